@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Brings a fresh Debian machine to the point where Lumora builds, runs and tests.
+# Installs only what is missing; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  # the desktop shell and back-end libraries
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
+  libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
+  ca-certificates
+  # opening files and links without a shell
+  xdg-utils libglib2.0-bin
+  # web layer
+  nodejs npm
+  # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium
+  fonts-dejavu-core openssl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+# node and npm may come from outside Debian on a developer's machine.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+if ((${#missing[@]})); then
+  echo "install: apt-get install ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci only when the lock changed since the last install.
+stamp=node_modules/.lock-stamp
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [[ ! -f $stamp || $(cat "$stamp") != "$want" ]]; then
+  npm ci --no-audit --no-fund
+  echo "$want" >"$stamp"
+fi

@@ -1,0 +1,51 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <thread>
+
+#include "../app.hpp"
+
+namespace shell::gtk {
+
+class GtkWebWindow;
+
+class GtkPlatform : public Platform {
+ public:
+  explicit GtkPlatform(bool automation);
+  ~GtkPlatform() override;
+
+  Status init(App& app) override;
+  int run(App& app) override;
+  void quit(int code) override;
+  bool post_main(std::function<void()> work) override;
+  bool on_main_thread() const override;
+  Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+
+  WebKitWebContext* context() const { return context_; }
+  WebKitUserContentManager* content_manager() const { return content_; }
+  bool automation() const { return automation_; }
+  void track(WebKitWebView* view, const std::string& label);
+  void untrack(WebKitWebView* view);
+  std::string label_of(WebKitWebView* view) const;
+  WebKitWebView* view_of(const std::string& label) const;
+
+ private:
+  static void serve_app(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_ipc(WebKitURISchemeRequest* request, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
+
+  App* app_ = nullptr;
+  bool automation_ = false;
+  std::thread::id main_thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> closed_{false};
+  int exit_code_ = 0;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::map<WebKitWebView*, std::string> labels_;
+};
+
+}  // namespace shell::gtk

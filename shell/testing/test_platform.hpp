@@ -1,0 +1,113 @@
+#pragma once
+// A platform without a display, for driving the dispatcher and commands in tests.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "../app.hpp"
+
+namespace shell::testing {
+
+class FakeWindow : public Window {
+ public:
+  explicit FakeWindow(WindowConfig config) : config_(std::move(config)) {
+    visible = config_.visible;
+    title_text = config_.title;
+    size = config_.size;
+  }
+  const std::string& label() const override { return config_.label; }
+  Result<PhysicalPosition> outer_position() const override;
+  Result<double> scale_factor() const override;
+  Status set_position(double x, double y) override;
+  Result<Size> inner_size() const override { return size; }
+  Status set_size(double w, double h) override { size = {w, h}; return {}; }
+  Status set_min_size(std::optional<Size>) override { return {}; }
+  Status center() override { centred = true; return {}; }
+  Status show() override { visible = true; return {}; }
+  Status hide() override { visible = false; return {}; }
+  Status set_focus() override { visible = focused = true; return {}; }
+  bool is_visible() const override { return visible; }
+  bool is_focused() const override { return focused; }
+  Status set_always_on_top(bool on) override { always_on_top = on; return {}; }
+  Status set_decorations(bool on) override { decorations = on; return {}; }
+  Status set_visible_on_all_workspaces(bool) override { return {}; }
+  Status set_title(const std::string& t) override { title_text = t; return {}; }
+  std::string title() const override { return title_text; }
+  Status start_dragging() override { return {}; }
+  std::string url() const override { return current_url; }
+  Status close() override { closed = true; return {}; }
+  Status reload() override { ++reloads; return {}; }
+  Status eval(std::string script) override;
+  std::vector<std::string> scripts() const;
+
+  const WindowConfig& config() const { return config_; }
+
+  // What a test sets or reads.
+  std::optional<PhysicalPosition> position = PhysicalPosition{0, 0};
+  std::optional<double> scale = 1.0;
+  bool fail_set_position = false;
+  std::optional<std::pair<double, double>> last_logical_position;
+  bool visible = false, focused = false, always_on_top = false, decorations = true;
+  bool centred = false, closed = false;
+  int reloads = 0;
+  Size size;
+  std::string title_text;
+  std::string current_url;
+
+ private:
+  WindowConfig config_;
+  mutable std::mutex lock_;
+  std::vector<std::string> scripts_;
+};
+
+class TestPlatform : public Platform {
+ public:
+  Status init(App&) override { main_ = std::this_thread::get_id(); return {}; }
+  int run(App& app) override;
+  void quit(int code) override;
+  bool post_main(std::function<void()> work) override;
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
+  Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+
+  /// Runs what was posted to the main thread, until nothing is left.
+  void drain();
+  /// Runs posted work until the predicate holds or the time is up.
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+  std::vector<int> quits;
+  std::vector<WindowBuilder> built;
+  bool closed = false;
+
+ private:
+  std::thread::id main_ = std::this_thread::get_id();
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+};
+
+/// A call and its answer, driven through the application as a web view would.
+struct CallResult {
+  bool answered = false;
+  Answer answer;
+  bool is_error() const { return answered && answer.kind == Answer::Kind::Error; }
+  const std::string& error() const { return answer.error; }
+  const json& value() const { return answer.value; }
+};
+
+/// Calls a command and pumps the main queue until it answers (or the limit passes).
+CallResult call(App& app, TestPlatform& platform, const std::string& command, Payload args,
+                const std::string& label = "main",
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+/// Builds an application on a test platform from a context.
+struct TestApp {
+  std::unique_ptr<App> app;
+  TestPlatform* platform = nullptr;
+};
+TestApp make_test_app(Builder builder, Context context);
+
+}  // namespace shell::testing

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "context.hpp"
+#include "result.hpp"
+
+namespace shell {
+
+struct PhysicalPosition {
+  int x = 0, y = 0;
+};
+
+/// A window and its one web view, addressed by label.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual Result<PhysicalPosition> outer_position() const = 0;
+  virtual Result<double> scale_factor() const = 0;
+  /// Moves the window to a position in logical pixels.
+  virtual Status set_position(double x, double y) = 0;
+  virtual Result<Size> inner_size() const = 0;
+  virtual Status set_size(double width, double height) = 0;
+  virtual Status set_min_size(std::optional<Size> size) = 0;
+  virtual Status center() = 0;
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status set_focus() = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual Status set_always_on_top(bool on) = 0;
+  virtual Status set_decorations(bool on) = 0;
+  virtual Status set_visible_on_all_workspaces(bool on) = 0;
+  virtual Status set_title(const std::string& title) = 0;
+  virtual std::string title() const = 0;
+  virtual Status start_dragging() = 0;
+  /// The URL the web view shows now.
+  virtual std::string url() const = 0;
+  virtual Status close() = 0;
+  virtual Status reload() = 0;
+  /// Runs script in the page; calls from one thread run in the order they were made.
+  virtual Status eval(std::string script) = 0;
+};
+
+/// A window to build, with the hooks that decide its web view's navigations.
+struct WindowBuilder {
+  WindowConfig config;
+  /// true lets the web view navigate, false cancels the navigation.
+  std::function<bool(const std::string& url)> on_navigation;
+  /// Called for each request of the page for a new window, which is always denied.
+  std::function<void(const std::string& url)> on_new_window;
+};
+
+struct WindowEvent {
+  enum class Kind { CloseRequested, Destroyed, Focused, Unfocused, Moved, Resized };
+  Kind kind;
+  bool close_prevented = false;
+  void prevent_close() { close_prevented = true; }
+};
+
+}  // namespace shell

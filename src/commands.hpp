@@ -1,0 +1,23 @@
+#pragma once
+#include <string_view>
+
+#include "shell/invoke.hpp"
+
+namespace app_lib::commands {
+
+enum class Kind { AtOnce, Task };
+
+struct Row {
+  std::string_view name;
+  Kind kind;
+  void (*body)(shell::Invoke& call);
+};
+
+/// Finds the row of a command by its exact, case-sensitive name.
+const Row* find(std::string_view name);
+
+/// The command handler: false when no command has the name (the shell then answers
+/// "Command {} not found").
+bool dispatch(shell::Invoke& call);
+
+}  // namespace app_lib::commands

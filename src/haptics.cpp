@@ -1,0 +1,131 @@
+#include "haptics.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+#include "args.hpp"
+#include "shell/log.hpp"
+
+namespace app_lib::haptics {
+namespace {
+
+std::mutex& performer_lock() {
+  static std::mutex m;
+  return m;
+}
+
+Performer& performer() {
+  static Performer p = [](Pattern pattern) {
+    shell::log::target("app_lib::haptics")->debug("haptic pattern {}", int(pattern.value));
+  };
+  return p;
+}
+
+// Decodes one UTF-8 code point; invalid bytes come back as themselves.
+char32_t next_code_point(const std::string& s, std::size_t& i) {
+  unsigned char c = s[i];
+  int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+  if (extra <= 0 || i + extra >= s.size()) {
+    ++i;
+    return c;
+  }
+  char32_t cp = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char cc = s[i + k];
+    if ((cc >> 6) != 0x2) {
+      ++i;
+      return c;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+bool printable(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+  if (cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+      (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+      (cp >= 0xFFF9 && cp <= 0xFFFB) || cp > 0x10FFFF)
+    return false;
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) out += char(cp);
+  else if (cp < 0x800) out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
+  else if (cp < 0x10000)
+    out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)),
+        out += char(0x80 | (cp & 0x3F));
+  else
+    out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)),
+        out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string debug_quoted(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = next_code_point(text, i);
+    switch (cp) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\0': out += "\\0"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      default: break;
+    }
+    if (printable(cp)) {
+      append_utf8(out, cp);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(cp));
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+shell::Result<Pattern> Pattern::parse(const std::string& text) {
+  if (text == "alignment") return Pattern{Alignment};
+  if (text == "level") return Pattern{Level};
+  if (text == "generic") return Pattern{Generic};
+  return shell::Result<Pattern>::failure("Unknown haptic pattern " + debug_quoted(text) +
+                                         ". Use alignment, level or generic.");
+}
+
+void set_performer(Performer p) {
+  std::lock_guard lock(performer_lock());
+  performer() = std::move(p);
+}
+
+shell::Status haptic(shell::App& app, const std::string& text) {
+  auto pattern = Pattern::parse(text);
+  if (!pattern) return shell::Status::failure(pattern.error());
+  auto job = [p = pattern.value()] {
+    Performer perform;
+    {
+      std::lock_guard lock(performer_lock());
+      perform = performer();
+    }
+    if (perform) perform(p);
+  };
+  if (app.on_main_thread()) {
+    job();
+    return {};
+  }
+  if (!app.post_main(job)) return shell::Status::failure("the event loop is closed");
+  return {};
+}
+
+void command(shell::Invoke& call) {
+  auto pattern = args::get<std::string>(call, "pattern");
+  if (!pattern) return call.responder->error(pattern.error());
+  auto done = haptic(*call.app, pattern.value());
+  if (!done) return call.responder->error(done.error());
+  call.responder->null();
+}
+
+}  // namespace app_lib::haptics

@@ -1,0 +1,53 @@
+// The real application plus a few commands that only the end-to-end tests call.
+#include "args.hpp"
+#include "lib.hpp"
+
+namespace {
+
+bool test_commands(shell::Invoke& call) {
+  if (call.command == "test_echo") {
+    if (auto* j = std::get_if<shell::json>(&call.payload)) call.responder->json(*j);
+    else call.responder->bytes(std::get<shell::Bytes>(call.payload));
+    return true;
+  }
+  if (call.command == "test_bytes") {
+    auto n = app_lib::args::get<std::uint64_t>(call, "size");
+    if (!n) return call.responder->error(n.error()), true;
+    shell::Bytes out(n.value());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    call.responder->bytes(std::move(out));
+    return true;
+  }
+  if (call.command == "test_channel") {
+    auto count = app_lib::args::get<std::uint32_t>(call, "count");
+    if (!count) return call.responder->error(count.error()), true;
+    auto channel = app_lib::args::channel(call, "onEvent");
+    if (!channel) return call.responder->error(channel.error()), true;
+    auto owned = std::make_shared<shell::Invoke>(std::move(call));
+    std::uint32_t n = count.value();
+    shell::Channel ch = channel.value();
+    owned->app->runtime().spawn([owned, n, ch] {
+      for (std::uint32_t i = 0; i < n; ++i) ch.send({{"seq", i}});
+      ch.send({{"done", true}});
+      owned->responder->null();
+    });
+    return true;
+  }
+  if (call.command == "test_emit") {
+    auto event = app_lib::args::get<std::string>(call, "event");
+    if (!event) return call.responder->error(event.error()), true;
+    call.app->emit(event.value(), {{"from", "back end"}});
+    call.responder->null();
+    return true;
+  }
+  if (call.command == "test_exit") {
+    call.responder->null();
+    call.app->exit(0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { app_lib::run_with(argc, argv, &test_commands); }

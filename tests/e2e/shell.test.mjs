@@ -1,0 +1,149 @@
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, describe, test } from 'node:test';
+
+import { freshHome, Session } from './webdriver.mjs';
+
+describe('the command channel in a real web view', () => {
+  let s;
+  before(async () => {
+    s = await Session.start();
+  });
+  after(async () => {
+    await s?.stop();
+  });
+
+  test('the main window loads the embedded page', async () => {
+    assert.equal(await s.url(), 'lumora://localhost/index.html');
+    assert.equal(await s.eval('document.title'), 'Lumora');
+    assert.match(await s.eval('document.body.innerText'), /Running in the desktop app/);
+  });
+
+  test('a command answers JSON, errors as text, and unknown names as not found', async () => {
+    assert.deepEqual(await s.invoke('test_echo', { a: [1, 'two'], b: null }), {
+      ok: { a: [1, 'two'], b: null },
+    });
+    assert.deepEqual(await s.invoke('haptic', { pattern: 'level' }), { ok: null });
+    assert.deepEqual(await s.invoke('haptic', { pattern: 'Level' }), {
+      err: 'Unknown haptic pattern "Level". Use alignment, level or generic.',
+    });
+    assert.deepEqual(await s.invoke('Haptic', { pattern: 'level' }), {
+      err: 'Command Haptic not found',
+    });
+    assert.deepEqual(await s.invoke('haptic', {}), {
+      err: 'invalid args `pattern` for command `haptic`: command haptic missing required key pattern',
+    });
+  });
+
+  test('raw bytes travel both ways, 1 MiB back', async () => {
+    const r = await s.run(`
+      const buf = await window.__LUMORA_IPC__.invoke('test_bytes', { size: 1048576 });
+      const a = new Uint8Array(buf);
+      let ok = a.length === 1048576;
+      for (let i = 0; i < a.length; i += 4099) ok = ok && a[i] === ((i * 31 + 7) & 255);
+      const echo = new Uint8Array(await window.__LUMORA_IPC__.invoke('test_echo', new Uint8Array([0, 1, 255])));
+      const bytesArg = await window.__LUMORA_IPC__.invoke('haptic', new Uint8Array([1])).catch((e) => e);
+      return { ok, length: a.length, echo: Array.from(echo), bytesArg };
+    `);
+    assert.deepEqual(r, {
+      ok: true,
+      length: 1048576,
+      echo: [0, 1, 255],
+      bytesArg:
+        'invalid args `pattern` for command `haptic`: command haptic expected a value for key pattern but the IPC call used a bytes payload',
+    });
+  });
+
+  test('1,000 channel messages arrive in order', async () => {
+    const r = await s.run(`
+      const seen = [];
+      let finished;
+      const over = new Promise((res) => (finished = res));
+      const id = window.__LUMORA_IPC__.registerChannel((m) => (m.done ? finished() : seen.push(m.seq)));
+      await window.__LUMORA_IPC__.invoke('test_channel', { count: 1000, onEvent: { __channel__: id } });
+      await over;
+      return { n: seen.length, ordered: seen.every((v, i) => v === i) };
+    `);
+    assert.deepEqual(r, { n: 1000, ordered: true });
+  });
+
+  test('broadcast events reach the page from the back end and from the page itself', async () => {
+    const r = await s.run(`
+      const got = [];
+      const ipc = window.__LUMORA_IPC__;
+      const a = ipc.listen('test://ping', (e) => got.push(e.payload));
+      await ipc.invoke('test_emit', { event: 'test://ping' });
+      await ipc.invoke('plugin:event|emit', { event: 'test://ping', payload: { from: 'page' } });
+      await new Promise((res) => setTimeout(res, 200));
+      ipc.unlisten('test://ping', a);
+      return got;
+    `);
+    assert.deepEqual(r, [{ from: 'back end' }, { from: 'page' }]);
+  });
+
+  test('the security policy blocks inline script, eval and outside fetches but allows inline style and data images', async () => {
+    let hits = 0;
+    const server = createServer((_, res) => {
+      hits++;
+      res.end('hello');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const port = server.address().port;
+    try {
+      const r = await s.run(`
+        window.__inline = false;
+        const el = document.createElement('script');
+        el.textContent = 'window.__inline = true';
+        document.head.appendChild(el);
+        let evalBlocked = false;
+        try { eval('1'); } catch (e) { evalBlocked = true; }
+        const fetched = await fetch('http://127.0.0.1:${port}/').then(() => 'fetched', () => 'blocked');
+        const div = document.createElement('div');
+        div.setAttribute('style', 'width: 17px');
+        document.body.appendChild(div);
+        const img = new Image();
+        const loaded = await new Promise((res) => {
+          img.onload = () => res(true);
+          img.onerror = () => res(false);
+          img.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+        });
+        return { inline: window.__inline, evalBlocked, fetched, style: div.getBoundingClientRect().width, loaded };
+      `);
+      assert.deepEqual(r, { inline: false, evalBlocked: true, fetched: 'blocked', style: 17, loaded: true });
+      assert.equal(hits, 0);
+    } finally {
+      server.close();
+    }
+  });
+
+  test('the page stays on its own origin when sent elsewhere', async () => {
+    await s.eval("(location.href = 'http://127.0.0.1:9/elsewhere', true)");
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await s.url(), 'lumora://localhost/index.html');
+    const r = await s.run(`return window.open('https://example.invalid/') === null;`);
+    assert.equal(r, true);
+  });
+
+  test('the app reports its identity to the page', async () => {
+    assert.deepEqual(await s.invoke('plugin:app|version'), { ok: '0.9.4' });
+    assert.deepEqual(await s.invoke('plugin:app|identifier'), { ok: 'com.torvinkestly.lumora' });
+  });
+});
+
+test('local storage survives a restart of the app', async () => {
+  const home = freshHome();
+  let s = await Session.start({ home });
+  try {
+    await s.eval("(localStorage.setItem('lumora-e2e', 'kept'), true)");
+    await new Promise((r) => setTimeout(r, 1500));
+    await s.invoke('test_exit', {}).catch(() => {});
+  } finally {
+    await s.stop();
+  }
+  s = await Session.start({ home });
+  try {
+    assert.equal(await s.eval("localStorage.getItem('lumora-e2e')"), 'kept');
+  } finally {
+    await s.stop();
+  }
+});

@@ -1,0 +1,131 @@
+// Starts the real application under WebKitWebDriver and runs scripts in its main window.
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const build = process.env.LUMORA_BUILD_DIR ?? join(process.cwd(), 'build');
+export const hostBinary = join(build, 'tests', 'lumora_e2e_host');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on('error', reject);
+  });
+}
+
+/** A fresh set of XDG folders, so a test never touches a student's real files. */
+export function freshHome() {
+  const root = mkdtempSync(join(tmpdir(), 'lumora-e2e-'));
+  return {
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    HOME: root,
+  };
+}
+
+async function request(base, method, path, body) {
+  const res = await fetch(base + path, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await res.json();
+  if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+export class Session {
+  static async start({ home = freshHome(), binary = hostBinary } = {}) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: { ...process.env, ...home },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    const base = `http://127.0.0.1:${port}`;
+    for (let i = 0; i < 100; i++) {
+      try {
+        await fetch(base + '/status');
+        break;
+      } catch {
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
+    const created = await request(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        },
+      },
+    });
+    const s = new Session(driver, base, created.sessionId, home);
+    await s.waitFor('!!window.__LUMORA_IPC__ && document.readyState === "complete"');
+    return s;
+  }
+
+  constructor(driver, base, id, home) {
+    this.driver = driver;
+    this.base = base;
+    this.id = id;
+    this.home = home;
+  }
+
+  /** Runs an async function body in the page; `done(value)` is its callback. */
+  async run(body, ...args) {
+    return request(this.base, 'POST', `/session/${this.id}/execute/async`, {
+      script: `const done = arguments[arguments.length - 1]; (async () => { ${body} })().then(done, (e) => done({ __error: String(e && e.message || e) }));`,
+      args,
+    });
+  }
+
+  async eval(expr) {
+    return request(this.base, 'POST', `/session/${this.id}/execute/sync`, {
+      script: `return (${expr});`,
+      args: [],
+    });
+  }
+
+  async waitFor(expr, ms = 10000) {
+    const end = Date.now() + ms;
+    for (;;) {
+      try {
+        if (await this.eval(expr)) return;
+      } catch {
+        /* the page may still be loading */
+      }
+      if (Date.now() > end) throw new Error(`timed out waiting for ${expr}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  /** Calls a command through the same bridge the web layer uses. */
+  async invoke(cmd, args) {
+    return this.run(
+      `const r = await window.__LUMORA_IPC__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args ?? {})}).then((v) => ({ ok: v }), (e) => ({ err: e })); return r;`,
+    );
+  }
+
+  async title() {
+    return request(this.base, 'GET', `/session/${this.id}/title`);
+  }
+
+  async url() {
+    return request(this.base, 'GET', `/session/${this.id}/url`);
+  }
+
+  async stop() {
+    try {
+      await request(this.base, 'DELETE', `/session/${this.id}`);
+    } catch {
+      /* the app may already have quit */
+    }
+    this.driver.kill();
+    await new Promise((r) => this.driver.once('exit', r));
+  }
+}

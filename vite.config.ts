@@ -1,0 +1,24 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+
+export default defineConfig({
+  root: 'web',
+  publicDir: 'public',
+  base: '/',
+  plugins: [react(), tailwindcss()],
+  server: { port: 5173, strictPort: true },
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    target: 'safari16',
+    // Every file goes into the executable's table; a file inlined as a data: URL would escape the policy's 'self'.
+    assetsInlineLimit: 0,
+  },
+  test: {
+    root: '.',
+    include: ['web/**/*.test.{ts,tsx}'],
+    environment: 'jsdom',
+    setupFiles: ['web/test-setup.ts'],
+  },
+});

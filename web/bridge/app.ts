@@ -1,0 +1,14 @@
+import { invoke } from './ipc';
+
+/** The application's version, as configured ("0.9.4"). */
+export function getVersion(): Promise<string> {
+  return invoke<string>('plugin:app|version');
+}
+
+export function getName(): Promise<string> {
+  return invoke<string>('plugin:app|name');
+}
+
+export function getIdentifier(): Promise<string> {
+  return invoke<string>('plugin:app|identifier');
+}

@@ -1,0 +1,55 @@
+import { invoke } from './ipc';
+
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+export interface LogicalSize {
+  width: number;
+  height: number;
+}
+
+/** A window of the application, by label; the calling window when no label is given. */
+export class AppWindow {
+  constructor(readonly label?: string) {}
+
+  private call<T>(op: string, extra: Record<string, unknown> = {}): Promise<T> {
+    const args = this.label ? { label: this.label, ...extra } : extra;
+    return invoke<T>(`plugin:window|${op}`, args);
+  }
+
+  show(): Promise<void> {
+    return this.call('show');
+  }
+  hide(): Promise<void> {
+    return this.call('hide');
+  }
+  setFocus(): Promise<void> {
+    return this.call('set_focus');
+  }
+  isVisible(): Promise<boolean> {
+    return this.call('is_visible');
+  }
+  isFocused(): Promise<boolean> {
+    return this.call('is_focused');
+  }
+  title(): Promise<string> {
+    return this.call('title');
+  }
+  innerSize(): Promise<LogicalSize> {
+    return this.call('inner_size');
+  }
+  outerPosition(): Promise<PhysicalPosition> {
+    return this.call('outer_position');
+  }
+  scaleFactor(): Promise<number> {
+    return this.call('scale_factor');
+  }
+  startDragging(): Promise<void> {
+    return this.call('start_dragging');
+  }
+}
+
+export function getCurrentWindow(): AppWindow {
+  return new AppWindow();
+}
