@@ -209,6 +209,11 @@ void App::exit(int code) {
   }
 }
 
+void App::exit_without_code() {
+  if (on_main_thread()) return request_exit(std::nullopt);
+  if (!post_main([this] { request_exit(std::nullopt); })) std::_Exit(0);
+}
+
 void App::restart() {
   restart_requested_ = true;
   exit(kRestartCode);

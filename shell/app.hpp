@@ -98,6 +98,8 @@ class App {
 
   /// Asks to exit with the code; the request passes the run-event hook, which may hold it back.
   void exit(int code);
+  /// Asks to exit with no particular code (0 unless the hook says otherwise).
+  void exit_without_code();
   /// Asks to restart: an exit request with the restart code, then the binary is run again.
   void restart();
   bool restart_requested() const { return restart_requested_.load(); }
