@@ -11,7 +11,8 @@
 
 namespace shell {
 
-using json = nlohmann::json;
+// Key order is kept: answers and files list their members in the order they were written.
+using json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 class App;

@@ -5,6 +5,7 @@
 #include "args.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
+#include "install.hpp"
 #include "recordings.hpp"
 #include "shell/app.hpp"
 #include "voice/pack.hpp"
@@ -35,6 +36,8 @@ void voice_download_cancel(shell::Invoke& call) {
 
 constexpr Row kTable[] = {
     {"haptic", Kind::AtOnce, &haptics::command},
+    {"install_location", Kind::AtOnce, &install::install_location_command},
+    {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
