@@ -5,6 +5,7 @@
 #include "args.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
+#include "help.hpp"
 #include "install.hpp"
 #include "recordings.hpp"
 #include "shell/app.hpp"
@@ -36,6 +37,7 @@ void voice_download_cancel(shell::Invoke& call) {
 
 constexpr Row kTable[] = {
     {"haptic", Kind::AtOnce, &haptics::command},
+    {"help_details", Kind::AtOnce, &help::help_details},
     {"install_location", Kind::AtOnce, &install::install_location_command},
     {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},
     {"update_restart", Kind::Task, &exit::update_restart},
