@@ -70,11 +70,9 @@ json file_scope() {
         // choose the AI provider behind the student's back, or reach recordings and the voice.
         path("$APPDATA/persisted-scope.json", "the folders and files picked in the panels"),
         path("$APPDATA/persisted-scope.json.*"),
-        path("$APPDATA/ai.json", "the AI provider and model choice"),
-        path("$APPDATA/ai.json.*"),
+        path("$APPDATA/ai.json", "the AI provider and model choice"), path("$APPDATA/ai.json.*"),
         path("$APPDATA/recordings", "the lecture recordings' audio and metadata"),
-        path("$APPDATA/recordings/**"),
-        path("$APPDATA/voice", "the downloaded voice pack"),
+        path("$APPDATA/recordings/**"), path("$APPDATA/voice", "the downloaded voice pack"),
         path("$APPDATA/voice/**")}},
   };
 }
@@ -83,8 +81,7 @@ json opener_scope() {
   return {
       {"allow",
        {url("https://canvas.quenby.edu.au/*", "the default university's learning platform"),
-        url("https://canvas.uts.edu.au/*", "uts"),
-        url("https://canvas.anu.edu.au/*", "anu"),
+        url("https://canvas.uts.edu.au/*", "uts"), url("https://canvas.anu.edu.au/*", "anu"),
         url("https://canvas.lms.unimelb.edu.au/*", "unimelb"),
         url("https://myuni.adelaide.edu.au/*", "adelaide"),
         url("https://canvas.qut.edu.au/*", "qut"),

@@ -9,8 +9,8 @@ namespace shell {
 namespace {
 
 // The shell's own plugins, reached as "plugin:<name>|<operation>" like any other.
-const std::vector<std::string> kCorePlugins = {"app",   "event",   "image",   "menu",  "path",
-                                               "resources", "tray", "webview", "window"};
+const std::vector<std::string> kCorePlugins = {"app",       "event", "image",   "menu",  "path",
+                                               "resources", "tray",  "webview", "window"};
 
 // What "core:default" grants: reading the application, window and screen state, events, paths,
 // images, menus and the tray. Nothing here moves, shows, hides, closes or restyles a window.
@@ -51,15 +51,22 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCoreDefault
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
       "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
       "set_show_menu_on_left_click"}},
-    {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
-    {"window",
-     {"get_all_windows",    "scale_factor",     "inner_position",     "outer_position",
-      "inner_size",         "outer_size",       "is_fullscreen",      "is_minimized",
-      "is_maximized",       "is_focused",       "is_decorated",       "is_resizable",
-      "is_maximizable",     "is_minimizable",   "is_closable",        "is_visible",
-      "is_enabled",         "title",            "current_monitor",    "primary_monitor",
-      "monitor_from_point", "available_monitors", "cursor_position",  "theme",
-      "is_always_on_top",   "activity_name",    "scene_identifier",   "internal_toggle_maximize"}},
+    {"webview",
+     {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
+    {"window", {"get_all_windows",    "scale_factor",
+                "inner_position",     "outer_position",
+                "inner_size",         "outer_size",
+                "is_fullscreen",      "is_minimized",
+                "is_maximized",       "is_focused",
+                "is_decorated",       "is_resizable",
+                "is_maximizable",     "is_minimizable",
+                "is_closable",        "is_visible",
+                "is_enabled",         "title",
+                "current_monitor",    "primary_monitor",
+                "monitor_from_point", "available_monitors",
+                "cursor_position",    "theme",
+                "is_always_on_top",   "activity_name",
+                "scene_identifier",   "internal_toggle_maximize"}},
 };
 
 std::string core_permission(const std::string& plugin, const std::string& op) {
@@ -333,7 +340,8 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
   }
   if (plugin == "resources") {
     if (op != "close") return false;
-    if (!args.contains("rid") || !args["rid"].is_number_unsigned()) {
+    if (!args.contains("rid") || !args["rid"].is_number_integer() ||
+        args["rid"].get<double>() < 0) {
       r.error("invalid args `rid` for command `close`: expected a resource id");
       return true;
     }

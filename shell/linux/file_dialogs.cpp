@@ -80,11 +80,13 @@ class GtkFileDialogs : public FileDialogs {
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, r.multiple);
     gtk_file_chooser_set_create_folders(chooser, r.can_create_directories);
-    if (r.kind == Request::Kind::Save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (r.kind == Request::Kind::Save)
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     for (const auto& f : r.filters) {
       GtkFileFilter* filter = gtk_file_filter_new();
       gtk_file_filter_set_name(filter, f.name.c_str());
-      for (const auto& e : f.extensions) gtk_file_filter_add_pattern(filter, pattern_for(e).c_str());
+      for (const auto& e : f.extensions)
+        gtk_file_filter_add_pattern(filter, pattern_for(e).c_str());
       gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
     }
     place_at(chooser, r);

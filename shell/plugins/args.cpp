@@ -12,8 +12,8 @@ std::optional<json> member(const json& args, std::string_view key) {
 }
 
 std::string missing(const Invoke& call, std::string_view key) {
-  return invalid(key, call, "command " + operation_of(call) + " missing required key " +
-                                std::string(key));
+  return invalid(key, call,
+                 "command " + operation_of(call) + " missing required key " + std::string(key));
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ Result<std::string> text(const Invoke& call, const json& args, std::string_view 
 Result<std::uint64_t> number(const Invoke& call, const json& args, std::string_view key) {
   auto v = member(args, key);
   if (!v) return Result<std::uint64_t>::failure(missing(call, key));
-  if (!v->is_number_unsigned())
+  if (!v->is_number_integer() ||
+      (v->is_number_integer() && !v->is_number_unsigned() && v->get<std::int64_t>() < 0))
     return Result<std::uint64_t>::failure(invalid(key, call, "expected an unsigned number"));
   return v->get<std::uint64_t>();
 }

@@ -11,7 +11,8 @@ namespace shell::plugins {
 Status write_atomically(const std::filesystem::path& file, std::string_view text) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Status::failure("couldn't create " + file.parent_path().string() + ": " + ec.message());
+  if (ec)
+    return Status::failure("couldn't create " + file.parent_path().string() + ": " + ec.message());
   std::filesystem::path tmp = file;
   tmp += ".tmp";
   auto fail = [&](const char* what) {

@@ -27,9 +27,7 @@ export interface SaveDialogOptions {
 }
 
 /** The picked path (a list when `multiple`), or null when the student cancelled. */
-export function open(
-  options: OpenDialogOptions & { multiple: true },
-): Promise<string[] | null>;
+export function open(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
 export function open(options?: OpenDialogOptions): Promise<string | null>;
 export function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
   return invoke('plugin:dialog|open', { options });

@@ -75,8 +75,10 @@ bool DialogPlugin::handle(App& app, const std::string& operation, Invoke& call) 
     responder->json(paths.front());
   };
   auto show = [this, a, label, req, done] { dialogs_->show(*a, label, req, done); };
-  if (app.on_main_thread()) show();
-  else if (!app.post_main(show)) call.responder->error("the application is closing");
+  if (app.on_main_thread())
+    show();
+  else if (!app.post_main(show))
+    call.responder->error("the application is closing");
   return true;
 }
 

@@ -92,7 +92,8 @@ class FileHandle : public Resource {
     while (done < data.size()) {
       ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Result<std::size_t>::failure(std::string("couldn't write: ") + reason(errno));
+      if (n < 0)
+        return Result<std::size_t>::failure(std::string("couldn't write: ") + reason(errno));
       done += static_cast<std::size_t>(n);
     }
     return done;
@@ -118,8 +119,7 @@ Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
 std::vector<stdfs::path> everything_below(const stdfs::path& folder) {
   std::vector<stdfs::path> out;
   std::error_code ec;
-  for (stdfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec))
+  for (stdfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     out.push_back(it->path());
   return out;
 }
@@ -176,7 +176,8 @@ class Op {
     auto p = path_in_scope("path", o.value(), follow);
     if (!p) return Answer::failure(p.error());
     struct stat st;
-    int rc = follow == Follow::All ? ::stat(p.value().c_str(), &st) : ::lstat(p.value().c_str(), &st);
+    int rc =
+        follow == Follow::All ? ::stat(p.value().c_str(), &st) : ::lstat(p.value().c_str(), &st);
     if (rc != 0) return Answer::failure(failed("stat", p.value(), errno));
     return info_of(st);
   }
@@ -310,8 +311,9 @@ class Op {
     if (!flags) return Answer::failure(flags.error());
     int fd = ::open(p.value().c_str(), flags.value(), 0666);
     if (fd < 0) return Answer::failure(failed("write", p.value(), errno));
-    Status s = text ? write_all(fd, reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size())
-                    : write_all(fd, bytes->data(), bytes->size());
+    Status s =
+        text ? write_all(fd, reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size())
+             : write_all(fd, bytes->data(), bytes->size());
     int closed = ::close(fd);
     if (!s) return Answer::failure("couldn't write " + p.value().string() + ": " + s.error());
     if (closed != 0) return Answer::failure(failed("write", p.value(), errno));
@@ -331,7 +333,8 @@ class Op {
     if (stdfs::is_directory(stdfs::symlink_status(from.value(), ec))) {
       for (const auto& entry : everything_below(from.value())) {
         auto moved = to.value() / entry.lexically_relative(from.value());
-        if (fs_.scope().allows(entry, Follow::NotLast) != fs_.scope().allows(moved, Follow::NotLast))
+        if (fs_.scope().allows(entry, Follow::NotLast) !=
+            fs_.scope().allows(moved, Follow::NotLast))
           return Answer::failure(forbidden(entry));
       }
     }
@@ -351,11 +354,13 @@ class Op {
     auto status = stdfs::symlink_status(p.value(), ec);
     if (ec) return Answer::failure(failed("remove", p.value(), ec.value()));
     if (!stdfs::is_directory(status)) {
-      if (::unlink(p.value().c_str()) != 0) return Answer::failure(failed("remove", p.value(), errno));
+      if (::unlink(p.value().c_str()) != 0)
+        return Answer::failure(failed("remove", p.value(), errno));
       return json(nullptr);
     }
     if (!recursive.value().value_or(false)) {
-      if (::rmdir(p.value().c_str()) != 0) return Answer::failure(failed("remove", p.value(), errno));
+      if (::rmdir(p.value().c_str()) != 0)
+        return Answer::failure(failed("remove", p.value(), errno));
       return json(nullptr);
     }
     for (const auto& entry : everything_below(p.value()))
@@ -368,7 +373,8 @@ class Op {
   Answer unwatch() {
     auto rid = number(call_, args_, "rid");
     if (!rid) return Answer::failure(rid.error());
-    if (!app_.resources().close(call_.label, rid.value())) return Answer::failure("resource not found");
+    if (!app_.resources().close(call_.label, rid.value()))
+      return Answer::failure("resource not found");
     return json(nullptr);
   }
 
@@ -440,8 +446,9 @@ Answer Op::watch() {
 
 bool FsPlugin::handle(App& app, const std::string& operation, Invoke& call) {
   static const std::vector<std::string> kOperations = {
-      "exists", "lstat", "stat",  "mkdir",           "read_dir", "read_file", "read_text_file",
-      "open",   "write", "write_file", "write_text_file", "rename", "remove",  "watch", "unwatch"};
+      "exists",          "lstat",          "stat",   "mkdir", "read_dir",
+      "read_file",       "read_text_file", "open",   "write", "write_file",
+      "write_text_file", "rename",         "remove", "watch", "unwatch"};
   if (std::find(kOperations.begin(), kOperations.end(), operation) == kOperations.end())
     return false;
   auto answer = [](Invoke& c, Op& op, Answer a) {

@@ -84,7 +84,7 @@ std::optional<stdfs::path> real_location(const stdfs::path& absolute, Follow fol
   }
   std::vector<std::string> done;  // the real folders so far
   int links = 0;
-  bool missing = false;           // past the first component that does not exist
+  bool missing = false;  // past the first component that does not exist
   while (!todo.empty()) {
     std::string part = std::move(todo.front());
     todo.pop_front();
@@ -120,9 +120,12 @@ Pattern Pattern::parse(const stdfs::path& base, const std::string& rest) {
   Pattern p;
   for (auto& c : components(base)) p.parts_.push_back({Part::Literal, std::move(c)});
   for (auto& c : split(rest)) {
-    if (c == "**") p.parts_.push_back({Part::Any, ""});
-    else if (c.find('*') != std::string::npos) p.parts_.push_back({Part::Glob, std::move(c)});
-    else p.parts_.push_back({Part::Literal, std::move(c)});
+    if (c == "**")
+      p.parts_.push_back({Part::Any, ""});
+    else if (c.find('*') != std::string::npos)
+      p.parts_.push_back({Part::Glob, std::move(c)});
+    else
+      p.parts_.push_back({Part::Literal, std::move(c)});
   }
   return p;
 }
@@ -179,10 +182,9 @@ Scope::Scope(const json& entries, const Variables& vars) {
     for (const auto& e : entries[kind]) {
       if (!e.is_object() || !e.contains("path") || !e["path"].is_string()) continue;
       std::string text = e["path"];
-      const std::pair<const char*, const stdfs::path*> bases[] = {
-          {"$APPDATA", &vars.app_data},
-          {"$APPCONFIG", &vars.app_config},
-          {"$DOCUMENT", &vars.document}};
+      const std::pair<const char*, const stdfs::path*> bases[] = {{"$APPDATA", &vars.app_data},
+                                                                  {"$APPCONFIG", &vars.app_config},
+                                                                  {"$DOCUMENT", &vars.document}};
       bool taken = false;
       for (const auto& [name, base] : bases) {
         std::string var(name);

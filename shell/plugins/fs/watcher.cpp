@@ -82,8 +82,8 @@ bool is_directory(const std::string& path) {
 }
 
 bool below(const std::string& path, const std::string& folder) {
-  return path == folder || (path.size() > folder.size() && path.rfind(folder, 0) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.rfind(folder, 0) == 0 && path[folder.size()] == '/');
 }
 
 // Every field is touched on the watch thread only.
@@ -114,11 +114,11 @@ struct Watch {
     g_signal_connect(monitor, "changed", G_CALLBACK(&Watch::on_changed), this);
     monitors[path] = monitor;
     if (folder && recursive) {
-      GFileEnumerator* entries = g_file_enumerate_children(
-          file, "standard::name,standard::type", G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr,
-          nullptr);
-      while (GFileInfo* info = entries ? g_file_enumerator_next_file(entries, nullptr, nullptr)
-                                       : nullptr) {
+      GFileEnumerator* entries =
+          g_file_enumerate_children(file, "standard::name,standard::type",
+                                    G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+      while (GFileInfo* info =
+                 entries ? g_file_enumerator_next_file(entries, nullptr, nullptr) : nullptr) {
         if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY)
           add(path + "/" + g_file_info_get_name(info), false);
         g_object_unref(info);
@@ -210,9 +210,12 @@ struct Watch {
         w->drop(path);
         bool shown = !to.empty() && w->allowed(to);
         if (shown && w->recursive && (was_folder || is_directory(to))) w->add(to, false);
-        if (seen && shown) w->record({"rename", {path, to}});
-        else if (seen) w->record({"remove", {path}});
-        else if (shown) w->record({"create", {to}});
+        if (seen && shown)
+          w->record({"rename", {path, to}});
+        else if (seen)
+          w->record({"remove", {path}});
+        else if (shown)
+          w->record({"create", {to}});
         break;
       }
       default:

@@ -105,8 +105,10 @@ Status OpenerPlugin::init(App& app) {
     if (!s.contains("allow") || !s["allow"].is_array()) continue;
     for (const auto& e : s["allow"]) {
       if (!e.is_object() || !e.contains("url") || !e["url"].is_string()) continue;
-      if (auto p = parse_pattern(e["url"])) list_.push_back(*p);
-      else log::target("shell::opener")->warn("skipped an opener entry it cannot read");
+      if (auto p = parse_pattern(e["url"]))
+        list_.push_back(*p);
+      else
+        log::target("shell::opener")->warn("skipped an opener entry it cannot read");
     }
   }
   return {};

@@ -149,8 +149,8 @@ void StorePlugin::load(App& app, std::shared_ptr<Invoke> call, std::filesystem::
 
 bool StorePlugin::handle(App& app, const std::string& operation, Invoke& call) {
   static const std::vector<std::string> kOperations = {
-      "load", "get_store", "get",   "set",     "has",    "delete", "clear",
-      "reset", "keys",     "values", "entries", "length", "reload", "save"};
+      "load",  "get_store", "get",    "set",     "has",    "delete", "clear",
+      "reset", "keys",      "values", "entries", "length", "reload", "save"};
   if (std::find(kOperations.begin(), kOperations.end(), operation) == kOperations.end())
     return false;
   json args = arguments(call);
@@ -175,9 +175,8 @@ bool StorePlugin::handle(App& app, const std::string& operation, Invoke& call) {
     if (!opts) return r.error(opts.error()), true;
     json defaults = opts.value().value("defaults", json::object());
     auto owned = std::make_shared<Invoke>(std::move(call));
-    app.runtime().spawn_blocking([this, &app, owned, f = file.value(), defaults] {
-      load(app, owned, f, defaults);
-    });
+    app.runtime().spawn_blocking(
+        [this, &app, owned, f = file.value(), defaults] { load(app, owned, f, defaults); });
     return true;
   }
 
@@ -192,8 +191,10 @@ bool StorePlugin::handle(App& app, const std::string& operation, Invoke& call) {
     auto keep = handle->store;
     app.runtime().spawn_blocking([owned, keep, operation] {
       Status s = operation == "save" ? keep->save() : keep->reload();
-      if (!s) owned->responder->error(s.error());
-      else owned->responder->null();
+      if (!s)
+        owned->responder->error(s.error());
+      else
+        owned->responder->null();
     });
     return true;
   }
