@@ -119,6 +119,8 @@ App::App(Context context, std::unique_ptr<Platform> platform, Hooks hooks,
 
 App::~App() {
   if (runtime_) runtime_->shutdown();
+  // Watches deliver from threads of their own: stop them while the windows still exist.
+  resources_.close_everything();
 }
 
 Status App::init() {

@@ -46,4 +46,13 @@ void Resources::close_all(const std::string& label) {
   for (auto& r : gone) r->close();
 }
 
+void Resources::close_everything() {
+  std::vector<std::string> labels;
+  {
+    std::lock_guard lock(lock_);
+    for (const auto& [label, held] : held_) labels.push_back(label);
+  }
+  for (const auto& l : labels) close_all(l);
+}
+
 }  // namespace shell

@@ -28,6 +28,8 @@ class Resources {
   bool close(const std::string& label, std::uint64_t id);
   /// Closes every handle of a web view (its page reloaded or its window went away).
   void close_all(const std::string& label);
+  /// Closes every handle of every web view (the application is ending).
+  void close_everything();
 
  private:
   mutable std::mutex lock_;
