@@ -69,6 +69,14 @@ Result<std::optional<std::string>> maybe_text(const Invoke& call, const json& ar
   return std::optional<std::string>(v->get<std::string>());
 }
 
+Result<std::optional<std::uint64_t>> maybe_number(const Invoke& call, const json& args,
+                                                  std::string_view key) {
+  if (!member(args, key)) return std::optional<std::uint64_t>();
+  auto n = number(call, args, key);
+  if (!n) return Result<std::optional<std::uint64_t>>::failure(n.error());
+  return std::optional<std::uint64_t>(n.value());
+}
+
 Result<json> options(const Invoke& call, const json& args, std::string_view key) {
   auto v = member(args, key);
   if (!v) return json::object();

@@ -23,6 +23,8 @@ Result<std::uint64_t> number(const Invoke& call, const json& args, std::string_v
 Result<std::optional<bool>> flag(const Invoke& call, const json& args, std::string_view key);
 Result<std::optional<std::string>> maybe_text(const Invoke& call, const json& args,
                                               std::string_view key);
+Result<std::optional<std::uint64_t>> maybe_number(const Invoke& call, const json& args,
+                                                  std::string_view key);
 /// An object member, or an empty object when it is absent or null.
 Result<json> options(const Invoke& call, const json& args, std::string_view key);
 
