@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -59,6 +60,8 @@ struct Invoke {
   std::string command;
   std::string label;
   Payload payload;
+  /// The request's headers, names in lower case; a byte payload's other arguments travel here.
+  std::map<std::string, std::string> headers;
   std::shared_ptr<Responder> responder;
   App* app = nullptr;
 };
