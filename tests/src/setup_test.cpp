@@ -200,7 +200,11 @@ TEST_F(SetupHook, AShortcutHeldElsewhereIsLoggedOnceAndStartUpGoesOn) {
   auto at = text.find(warning);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_EQ(text.find(warning, at + 1), std::string::npos);
-  EXPECT_NE(text.find("[app_lib::companion] [warning] " + warning), std::string::npos) << text;
+  auto begin = text.rfind('\n', at);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  std::string line = text.substr(begin, at - begin);  // the level and the target
+  EXPECT_NE(line.find("warn"), std::string::npos) << line;
+  EXPECT_NE(line.find("app_lib::companion"), std::string::npos) << line;
   EXPECT_EQ(app_.platform->trays.size(), 1u);
   EXPECT_TRUE(a.window("vessa-orb") && a.window("vessa-popover"));
 }

@@ -2,6 +2,7 @@
 #include <keybinder.h>
 
 #include <map>
+#include <mutex>
 
 #include "global_shortcut.hpp"
 
@@ -39,10 +40,15 @@ class KeybinderShortcuts : public ShortcutBackend {
   Status grab(const Accelerator& accelerator, std::function<void()> on_press) override {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return Status::failure("there is no display to register shortcuts on");
-    if (!started_) {
+    // keybinder keeps one filter on the display for the whole process. Raw matching compares
+    // the key and the modifiers as pressed; "cooked" matching would count Shift as used up by
+    // the capital letter and never match Ctrl+Shift+O.
+    static std::once_flag once;
+    std::call_once(once, [] {
       keybinder_init();
-      started_ = true;
-    }
+      keybinder_set_use_cooked_accelerators(FALSE);
+    });
+    started_ = true;
     if (!keybinder_supported())
       return Status::failure("this desktop does not support global shortcuts");
     std::string keys = keystring(accelerator);
