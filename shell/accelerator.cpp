@@ -22,10 +22,10 @@ std::string trim(const std::string& s) {
 
 // Named keys, in the form the canonical text uses.
 const std::vector<std::string> kNamedKeys = {
-    "Space",  "Enter",    "Tab",  "Escape", "Backspace", "Delete", "Insert",   "Home",
-    "End",    "PageUp",   "PageDown", "Up", "Down",      "Left",   "Right",    "Plus",
-    "Minus",  "Comma",    "Period", "Slash", "F1",       "F2",     "F3",       "F4",
-    "F5",     "F6",       "F7",   "F8",     "F9",        "F10",    "F11",      "F12"};
+    "Space", "Enter",  "Tab",      "Escape", "Backspace", "Delete", "Insert", "Home",
+    "End",   "PageUp", "PageDown", "Up",     "Down",      "Left",   "Right",  "Plus",
+    "Minus", "Comma",  "Period",   "Slash",  "F1",        "F2",     "F3",     "F4",
+    "F5",    "F6",     "F7",       "F8",     "F9",        "F10",    "F11",    "F12"};
 
 }  // namespace
 

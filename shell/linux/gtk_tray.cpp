@@ -16,9 +16,9 @@ namespace {
 GdkPixbuf* pixbuf_of(const Icon& icon) {
   if (!icon.width || icon.rgba.size() != std::size_t(icon.width) * icon.height * 4) return nullptr;
   // The copy keeps the pixbuf independent of the icon's storage.
-  GdkPixbuf* view = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                             icon.width, icon.height, icon.width * 4, nullptr,
-                                             nullptr);
+  GdkPixbuf* view =
+      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                               icon.height, icon.width * 4, nullptr, nullptr);
   GdkPixbuf* copy = gdk_pixbuf_copy(view);
   g_object_unref(view);
   return copy;
@@ -27,8 +27,8 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
 void set_accelerator(GtkWidget* item, const std::string& text) {
   auto parsed = Accelerator::parse(text);
   if (!parsed) return;
-  std::string name = parsed->key.size() == 1 ? std::string(1, char(std::tolower(parsed->key[0])))
-                                             : parsed->key;
+  std::string name =
+      parsed->key.size() == 1 ? std::string(1, char(std::tolower(parsed->key[0]))) : parsed->key;
   guint key = gdk_keyval_from_name(name.c_str());
   if (key == GDK_KEY_VoidSymbol) return;
   int mods = (parsed->ctrl ? GDK_CONTROL_MASK : 0) | (parsed->shift ? GDK_SHIFT_MASK : 0) |
@@ -55,7 +55,8 @@ bool GtkTray::tray_host_present() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
   GdkScreen* screen = gdk_display_get_default_screen(display);
-  std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  std::string name =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
   Atom selection = gdk_x11_get_xatom_by_name_for_display(display, name.c_str());
   return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), selection) != None;
 }
@@ -133,16 +134,19 @@ Status GtkTray::create_indicator() {
 
 Status GtkTray::set_tooltip(const std::string& text) {
   builder_.tooltip = text;
-  if (kind_ == Kind::StatusIcon) gtk_status_icon_set_tooltip_text(GTK_STATUS_ICON(icon_), text.c_str());
-  else app_indicator_set_title(APP_INDICATOR(icon_), text.c_str());
+  if (kind_ == Kind::StatusIcon)
+    gtk_status_icon_set_tooltip_text(GTK_STATUS_ICON(icon_), text.c_str());
+  else
+    app_indicator_set_title(APP_INDICATOR(icon_), text.c_str());
   return {};
 }
 
 Status GtkTray::set_visible(bool visible) {
-  if (kind_ == Kind::StatusIcon) gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
+  if (kind_ == Kind::StatusIcon)
+    gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
   else
-    app_indicator_set_status(APP_INDICATOR(icon_), visible ? APP_INDICATOR_STATUS_ACTIVE
-                                                           : APP_INDICATOR_STATUS_PASSIVE);
+    app_indicator_set_status(APP_INDICATOR(icon_),
+                             visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
   return {};
 }
 
@@ -179,7 +183,8 @@ TrayIconEvent event_at(GtkStatusIcon* icon, GdkEventButton* button, TrayIconEven
 gboolean GtkTray::on_button_press(GtkStatusIcon* icon, GdkEventButton* button, gpointer self) {
   auto* t = static_cast<GtkTray*>(self);
   t->emit(event_at(icon, button, TrayIconEvent::State::Down));
-  if (button->button == 1 && button->type == GDK_BUTTON_PRESS && t->builder_.show_menu_on_left_click)
+  if (button->button == 1 && button->type == GDK_BUTTON_PRESS &&
+      t->builder_.show_menu_on_left_click)
     gtk_menu_popup_at_pointer(GTK_MENU(t->menu_), reinterpret_cast<GdkEvent*>(button));
   // Handled here, so GTK's own left-click activation does not run as well.
   return button->button == 1;

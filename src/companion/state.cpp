@@ -17,9 +17,12 @@ constexpr const char* kPartFile = ".vessa.json.tmp";
 
 const char* edge_name(OrbEdge e) {
   switch (e) {
-    case OrbEdge::Top: return "Top";
-    case OrbEdge::Left: return "Left";
-    case OrbEdge::Right: return "Right";
+    case OrbEdge::Top:
+      return "Top";
+    case OrbEdge::Left:
+      return "Left";
+    case OrbEdge::Right:
+      return "Right";
   }
   return "Right";
 }
@@ -139,7 +142,8 @@ void spend_offer(shell::App& app) {
 bool existing_install(shell::App& app, const std::string& file_name) {
   std::error_code ec;
   return fs::symlink_status(app.paths().data_dir / file_name, ec).type() !=
-         fs::file_type::not_found && !ec;
+             fs::file_type::not_found &&
+         !ec;
 }
 
 }  // namespace app_lib::companion

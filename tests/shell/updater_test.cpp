@@ -41,9 +41,9 @@ std::vector<std::string> names_in(const fs::path& dir) {
 
 TEST(Semver, OrdersBySemanticVersionPrecedence) {
   // Each row is strictly older than the next.
-  const char* ladder[] = {"0.9.3",         "0.9.4-alpha",  "0.9.4-alpha.1", "0.9.4-alpha.beta",
-                          "0.9.4-beta.2",  "0.9.4-beta.11", "0.9.4-rc.1",   "0.9.4",
-                          "0.9.10",        "0.10.0",        "1.0.0"};
+  const char* ladder[] = {"0.9.3",        "0.9.4-alpha",   "0.9.4-alpha.1", "0.9.4-alpha.beta",
+                          "0.9.4-beta.2", "0.9.4-beta.11", "0.9.4-rc.1",    "0.9.4",
+                          "0.9.10",       "0.10.0",        "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ladder); ++i) {
     auto a = Version::parse(ladder[i]), b = Version::parse(ladder[i + 1]);
     ASSERT_TRUE(a && b) << ladder[i] << " / " << ladder[i + 1];
@@ -59,8 +59,9 @@ TEST(Semver, OrdersBySemanticVersionPrecedence) {
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("lumora-updater-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            ("lumora-updater-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     program_ = root_ / "lumora";
     fs::create_directories(program_);
@@ -98,14 +99,13 @@ class UpdaterTest : public ::testing::Test {
   }
 
   void publish(const std::string& version, const std::string& signature) {
-    json manifest = {{"version", version},
-                     {"notes", "  Faster sync.\n"},
-                     {"pub_date", "2025-02-01T10:00:00Z"},
-                     {"platforms",
-                      {{"linux-x86_64",
-                        {{"url", server_->url("/lumora.tar.gz")}, {"signature", signature}}},
-                       {"darwin-aarch64", {{"url", "https://example.invalid/x.dmg"},
-                                           {"signature", "eA=="}}}}}};
+    json manifest = {
+        {"version", version},
+        {"notes", "  Faster sync.\n"},
+        {"pub_date", "2025-02-01T10:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64", {{"url", server_->url("/lumora.tar.gz")}, {"signature", signature}}},
+          {"darwin-aarch64", {{"url", "https://example.invalid/x.dmg"}, {"signature", "eA=="}}}}}};
     serve("/latest.json", Reply{200, manifest.dump()});
   }
 
@@ -170,7 +170,8 @@ TEST_F(UpdaterTest, CheckFindsOnlyANewerVersionThatItsSignatureVouchesFor) {
     auto result = updater().check(std::chrono::seconds(10));
     if (!c.error.empty()) {
       ASSERT_FALSE(result) << c.name;
-      EXPECT_NE(result.error().find(c.error), std::string::npos) << c.name << ": " << result.error();
+      EXPECT_NE(result.error().find(c.error), std::string::npos)
+          << c.name << ": " << result.error();
       EXPECT_NE(result.error().find("signature"), std::string::npos) << c.name;
       continue;
     }
@@ -213,8 +214,8 @@ TEST_F(UpdaterTest, CheckReportsServersThatFailOrStall) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {"dropped connection", Reply{200, std::string(4000, ' ') + "{}", "application/json",
-                                   Reply::Mode::DropHalfway},
+      {"dropped connection",
+       Reply{200, std::string(4000, ' ') + "{}", "application/json", Reply::Mode::DropHalfway},
        true, std::chrono::seconds(10), "Could not fetch a valid release JSON"},
       {"time-out", Reply{200, "{}", "application/json", Reply::Mode::Hang}, true,
        std::chrono::milliseconds(300), "timed out"},
@@ -224,8 +225,8 @@ TEST_F(UpdaterTest, CheckReportsServersThatFailOrStall) {
       {"no entry for this platform",
        Reply{200, json{{"version", "1.0.0"}, {"platforms", json::object()}}.dump()}, true,
        std::chrono::seconds(10), "`linux-x86_64` was not found in the response"},
-      {"a certificate the system does not trust", Reply{200, "{}"}, false,
-       std::chrono::seconds(10), "Could not fetch a valid release JSON"},
+      {"a certificate the system does not trust", Reply{200, "{}"}, false, std::chrono::seconds(10),
+       "Could not fetch a valid release JSON"},
   };
   for (const auto& c : cases) {
     serve("/latest.json", c.manifest);
@@ -305,10 +306,11 @@ TEST_F(UpdaterTest, NothingIsWrittenIntoPlaceWhenTheDownloadIsNotTheSignedArchiv
   };
   for (const auto& c : cases) {
     std::string signed_bytes = c.signed_bytes.empty() ? bytes(archive_) : c.signed_bytes;
-    publish("1.0.0", key_.sign_base64(std::span<const std::uint8_t>(
-                                          reinterpret_cast<const std::uint8_t*>(signed_bytes.data()),
-                                          signed_bytes.size()),
-                                      tc("1.0.0")));
+    publish("1.0.0",
+            key_.sign_base64(std::span<const std::uint8_t>(
+                                 reinterpret_cast<const std::uint8_t*>(signed_bytes.data()),
+                                 signed_bytes.size()),
+                             tc("1.0.0")));
     serve("/lumora.tar.gz", c.archive);
     auto found = updater().check(std::chrono::seconds(10));
     ASSERT_TRUE(found && found.value()) << c.name;
@@ -331,14 +333,14 @@ TEST_F(UpdaterTest, ThePageChecksAndInstallsThroughItsCapability) {
   ASSERT_TRUE(app.build_window({main, {}, {}}));
   auto* window = dynamic_cast<shell::testing::FakeWindow*>(app.window("main").get());
 
-  auto refused = shell::testing::call(app, platform, "plugin:updater|check", json::object(),
-                                      "vessa-popover");
+  auto refused =
+      shell::testing::call(app, platform, "plugin:updater|check", json::object(), "vessa-popover");
   EXPECT_EQ(refused.error(),
             "updater.check not allowed. Permissions associated with this command: "
             "updater:allow-check");
 
-  auto checked = shell::testing::call(app, platform, "plugin:updater|check",
-                                      json{{"timeout", 20000}}, "main");
+  auto checked =
+      shell::testing::call(app, platform, "plugin:updater|check", json{{"timeout", 20000}}, "main");
   ASSERT_FALSE(checked.is_error()) << checked.error();
   const json& release = checked.value();
   EXPECT_EQ(release["version"], "1.0.0");
@@ -348,14 +350,14 @@ TEST_F(UpdaterTest, ThePageChecksAndInstallsThroughItsCapability) {
   auto rid = release["rid"].get<std::uint64_t>();
 
   // Another window cannot use the main window's found update.
-  auto elsewhere = shell::testing::call(app, platform, "plugin:updater|download_and_install",
-                                        json{{"rid", rid}, {"onEvent", {{"__channel__", 7u}}}},
-                                        "vessa-orb");
+  auto elsewhere =
+      shell::testing::call(app, platform, "plugin:updater|download_and_install",
+                           json{{"rid", rid}, {"onEvent", {{"__channel__", 7u}}}}, "vessa-orb");
   EXPECT_TRUE(elsewhere.is_error());
 
-  auto installed = shell::testing::call(app, platform, "plugin:updater|download_and_install",
-                                        json{{"rid", rid}, {"onEvent", {{"__channel__", 7u}}}},
-                                        "main");
+  auto installed =
+      shell::testing::call(app, platform, "plugin:updater|download_and_install",
+                           json{{"rid", rid}, {"onEvent", {{"__channel__", 7u}}}}, "main");
   ASSERT_FALSE(installed.is_error()) << installed.error();
   EXPECT_EQ(installed.value(), nullptr);
   EXPECT_EQ(read(program_ / "lumora"), "new program");
@@ -388,7 +390,8 @@ TEST(UpdateArchive, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
   std::vector<Case> cases = {
       {"parent component", {program, {"../escaped", "x"}}, "outside the program folder"},
       {"absolute path", {program, {"/tmp/lumora-escaped", "x"}}, "outside the program folder"},
-      {"through a link", {program, {"out", root.string(), TarEntry::Kind::Link}, {"out/escaped", "x"}},
+      {"through a link",
+       {program, {"out", root.string(), TarEntry::Kind::Link}, {"out/escaped", "x"}},
        "through a link"},
       {"not an archive", {}, "extract"},
   };

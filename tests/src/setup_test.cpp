@@ -147,9 +147,9 @@ TEST_F(SetupHook, BuildsTheThreeWindowsWithTheCompanionSettings) {
     double w, h;
     bool focus, shadow, first_mouse;
   };
-  for (const auto& e : {Expect{"vessa-orb", "index.html?surface=orb", 72, 72, false, false, true},
-                        Expect{"vessa-popover", "index.html?surface=popover", 360, 520, true, true,
-                               false}}) {
+  for (const auto& e :
+       {Expect{"vessa-orb", "index.html?surface=orb", 72, 72, false, false, true},
+        Expect{"vessa-popover", "index.html?surface=popover", 360, 520, true, true, false}}) {
     const shell::WindowConfig& c = window(e.label).config();
     EXPECT_EQ(c.url, e.url);
     EXPECT_EQ(c.title, "Vessa");
@@ -240,7 +240,8 @@ TEST_F(SetupHook, ThePopoverOpensBesideAVisibleOrb) {
       p.prepare_window = [&](FakeWindow& w) {
         int s = int(c.scale);
         w.monitor = shell::Monitor{{0, 0, 1920 * s, 1200 * s},
-                                   shell::PhysicalRect{0, 27 * s, 1920 * s, 1173 * s}, c.scale};
+                                   shell::PhysicalRect{0, 27 * s, 1920 * s, 1173 * s},
+                                   c.scale};
         w.scale = c.scale;
       };
     })));

@@ -11,9 +11,9 @@ namespace lumora::testing {
 
 struct Reply {
   enum class Mode {
-    Whole,          // the whole body, then the connection closes
-    DropHalfway,    // announces the full length, sends half, then drops the connection
-    Hang,           // reads the request and never answers
+    Whole,        // the whole body, then the connection closes
+    DropHalfway,  // announces the full length, sends half, then drops the connection
+    Hang,         // reads the request and never answers
   };
   int status = 200;
   std::string body;

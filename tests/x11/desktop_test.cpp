@@ -69,8 +69,8 @@ class Desktop : public ::testing::Test {
     char* argv[] = {arg0, nullptr};
     auto platform = shell::make_desktop_platform(1, argv);
     ASSERT_TRUE(platform);
-    auto built = app_lib::make_builder().build(app_lib::config::generate_context(),
-                                               std::move(platform));
+    auto built =
+        app_lib::make_builder().build(app_lib::config::generate_context(), std::move(platform));
     ASSERT_TRUE(built) << built.error();
     auto app = std::move(built.value());
     auto queue = std::make_shared<std::vector<std::function<void(shell::App&)>>>(std::move(steps));

@@ -126,8 +126,9 @@ bool GlobalShortcut::handle(App& app, const std::string& operation, Invoke& call
     Channel channel(&app, call.label, Channel::id_of(args["handler"]));
     for (const auto& s : strings_of(args, "shortcuts")) {
       auto done = register_shortcut(s, [channel](App&, const ShortcutEvent& e) {
-        channel.send({{"shortcut", e.shortcut},
-                      {"state", e.state == ShortcutEvent::State::Pressed ? "Pressed" : "Released"}});
+        channel.send(
+            {{"shortcut", e.shortcut},
+             {"state", e.state == ShortcutEvent::State::Pressed ? "Pressed" : "Released"}});
       });
       if (!done) return r.error(done.error()), true;
     }

@@ -11,12 +11,12 @@ namespace {
 
 // Key names as GTK's accelerator parser spells them.
 const std::map<std::string, std::string> kGtkKeyNames = {
-    {"Space", "space"},    {"Enter", "Return"},       {"Tab", "Tab"},
+    {"Space", "space"},    {"Enter", "Return"},        {"Tab", "Tab"},
     {"Escape", "Escape"},  {"Backspace", "BackSpace"}, {"Delete", "Delete"},
-    {"Insert", "Insert"},  {"Home", "Home"},          {"End", "End"},
-    {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"}, {"Up", "Up"},
-    {"Down", "Down"},      {"Left", "Left"},          {"Right", "Right"},
-    {"Plus", "plus"},      {"Minus", "minus"},        {"Comma", "comma"},
+    {"Insert", "Insert"},  {"Home", "Home"},           {"End", "End"},
+    {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"},  {"Up", "Up"},
+    {"Down", "Down"},      {"Left", "Left"},           {"Right", "Right"},
+    {"Plus", "plus"},      {"Minus", "minus"},         {"Comma", "comma"},
     {"Period", "period"},  {"Slash", "slash"}};
 
 std::string keystring(const Accelerator& a) {

@@ -40,8 +40,10 @@ bool Notifications::handle(App& app, const std::string& operation, Invoke& call)
   // The service is reached over the session bus, which may be slow to answer.
   app.runtime().spawn_blocking([this, n, responder] {
     auto shown = show(n);
-    if (shown) responder->null();
-    else responder->error(shown.error());
+    if (shown)
+      responder->null();
+    else
+      responder->error(shown.error());
   });
   return true;
 }

@@ -26,8 +26,8 @@ void start(State& s) {
   curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   curl_easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &s.transfer.status);
   if (s.sink->on_start &&
-      !s.sink->on_start(s.transfer.status, length >= 0 ? std::optional<std::uint64_t>(length)
-                                                       : std::nullopt))
+      !s.sink->on_start(s.transfer.status,
+                        length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt))
     s.stopped = true;
 }
 

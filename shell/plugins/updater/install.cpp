@@ -38,8 +38,8 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
   archive_read_support_filter_gzip(in);
   archive_read_support_format_tar(in);
   archive* out = archive_write_disk_new();
-  archive_write_disk_set_options(out, ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                          ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+  archive_write_disk_set_options(
+      out, ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
   auto close = [&](Status s) {
     archive_read_free(in);
     archive_write_free(out);
@@ -62,8 +62,7 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
     auto type = archive_entry_filetype(entry);
     if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
       return close(failed("the archive holds an entry that is not a file, folder or link"));
-    if (archive_entry_hardlink(entry))
-      return close(failed("the archive holds a hard link"));
+    if (archive_entry_hardlink(entry)) return close(failed("the archive holds a hard link"));
     // A link unpacked earlier must not lead a later entry out of the folder. The folder is new
     // and private (mode 0700), so what lstat sees is what this loop made.
     fs::path prefix = into;
@@ -86,10 +85,10 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
       int rb = archive_read_data_block(in, &block, &size, &offset);
       if (rb == ARCHIVE_EOF) break;
       if (rb != ARCHIVE_OK || archive_write_data_block(out, block, size, offset) != ARCHIVE_OK)
-        return close(failed(std::string("extracting ") + *name + " failed (" +
-                            (archive_error_string(in) ? archive_error_string(in)
-                                                      : archive_error_string(out)) +
-                            ")"));
+        return close(failed(
+            std::string("extracting ") + *name + " failed (" +
+            (archive_error_string(in) ? archive_error_string(in) : archive_error_string(out)) +
+            ")"));
     }
     if (archive_write_finish_entry(out) != ARCHIVE_OK)
       return close(failed(std::string("extracting ") + *name + " failed (" +
@@ -107,8 +106,8 @@ Status swap(const fs::path& fresh, const fs::path& program_dir, const fs::path& 
     return failed(std::string("the new program could not be put in place (") +
                   std::strerror(errno) + ")");
   if (::rename(program_dir.c_str(), aside.c_str()) != 0)
-    return failed(std::string("the old program could not be moved aside (") +
-                  std::strerror(errno) + ")");
+    return failed(std::string("the old program could not be moved aside (") + std::strerror(errno) +
+                  ")");
   if (::rename(fresh.c_str(), program_dir.c_str()) != 0) {
     int e = errno;
     ::rename(aside.c_str(), program_dir.c_str());
@@ -128,7 +127,8 @@ Status install_archive(const fs::path& program_dir, const std::string& executabl
   if (::stat(program_dir.c_str(), &old) != 0 || !S_ISDIR(old.st_mode))
     return failed("the program folder " + program_dir.string() + " was not found");
   // The new folder is made beside the old one, on the same file system, so the swap is a rename.
-  std::string pattern = (parent / ("." + program_dir.filename().string() + ".update-XXXXXX")).string();
+  std::string pattern =
+      (parent / ("." + program_dir.filename().string() + ".update-XXXXXX")).string();
   if (!::mkdtemp(pattern.data()))
     return failed(std::string("no temp directory could be made beside the program (") +
                   std::strerror(errno) + ")");

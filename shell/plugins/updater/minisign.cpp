@@ -80,9 +80,12 @@ Result<Signature> Signature::parse(const std::string& file_text) {
   auto raw = base64(lines[1]);
   if (!raw || raw->size() != 74) return fail("the signature line is malformed");
   Signature s;
-  if ((*raw)[0] == 'E' && (*raw)[1] == 'D') s.prehashed = true;
-  else if ((*raw)[0] == 'E' && (*raw)[1] == 'd') s.prehashed = false;
-  else return fail("its signature algorithm is not supported by this implementation");
+  if ((*raw)[0] == 'E' && (*raw)[1] == 'D')
+    s.prehashed = true;
+  else if ((*raw)[0] == 'E' && (*raw)[1] == 'd')
+    s.prehashed = false;
+  else
+    return fail("its signature algorithm is not supported by this implementation");
   std::memcpy(s.key_id.data(), raw->data() + 2, 8);
   std::memcpy(s.signature.data(), raw->data() + 10, 64);
   s.trusted_comment = lines[2].substr(std::strlen(kTrusted));
@@ -129,11 +132,11 @@ Status verify(const PublicKey& key, const Signature& sig, std::span<const std::u
   if (sig.prehashed) {
     std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
     crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
-    result = crypto_sign_verify_detached(sig.signature.data(), hash.data(), hash.size(),
-                                         key.key.data());
+    result =
+        crypto_sign_verify_detached(sig.signature.data(), hash.data(), hash.size(), key.key.data());
   } else {
-    result = crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(),
-                                         key.key.data());
+    result =
+        crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(), key.key.data());
   }
   if (result != 0)
     return Status::failure("the update archive's signature does not match its contents");

@@ -45,7 +45,8 @@ Result<FoundUpdate> parse_manifest(const std::string& body, const std::string& p
       if (required) return std::string("missing field `") + key + "`";
       return std::nullopt;
     }
-    if (!obj[key].is_string()) return std::string("invalid type for `") + key + "`, expected a string";
+    if (!obj[key].is_string())
+      return std::string("invalid type for `") + key + "`, expected a string";
     out = obj[key].get<std::string>();
     return std::nullopt;
   };
@@ -165,7 +166,8 @@ Result<std::optional<FoundUpdate>> Updater::check(std::chrono::milliseconds time
                             " but the update's signature was made for " + signed_version->text());
     return std::optional<FoundUpdate>(std::move(u));
   }
-  return Found::failure("Could not fetch a valid release JSON from the remote (" + last_error + ")");
+  return Found::failure("Could not fetch a valid release JSON from the remote (" + last_error +
+                        ")");
 }
 
 Status Updater::download_and_install(const FoundUpdate& update,
@@ -204,7 +206,8 @@ Status Updater::download_and_install(const FoundUpdate& update,
   };
   auto got = updater::get(request, sink);
   if (!got) {
-    if (archive.empty()) return Status::failure("could not fetch the update archive: " + got.error());
+    if (archive.empty())
+      return Status::failure("could not fetch the update archive: " + got.error());
     return Status::failure("the download stopped partway: " + got.error());
   }
   if (got->status < 200 || got->status > 299)
@@ -228,8 +231,9 @@ bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
     std::chrono::milliseconds timeout{30000};
     if (args.contains("timeout") && !args["timeout"].is_null()) {
       if (!args["timeout"].is_number() || args["timeout"].get<double>() < 0)
-        return responder->error("invalid args `timeout` for command `check`: expected a number "
-                                "of milliseconds"),
+        return responder->error(
+                   "invalid args `timeout` for command `check`: expected a number "
+                   "of milliseconds"),
                true;
       timeout = std::chrono::milliseconds(static_cast<std::int64_t>(args["timeout"].get<double>()));
     }
@@ -263,12 +267,14 @@ bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
   if (operation == "download_and_install") {
     auto rid = rid_of();
     if (!rid)
-      return responder->error("invalid args `rid` for command `download_and_install`: expected "
-                              "a resource id"),
+      return responder->error(
+                 "invalid args `rid` for command `download_and_install`: expected "
+                 "a resource id"),
              true;
     if (!args.contains("onEvent") || !Channel::is_channel(args["onEvent"]))
-      return responder->error("invalid args `onEvent` for command `download_and_install`: "
-                              "expected a channel"),
+      return responder->error(
+                 "invalid args `onEvent` for command `download_and_install`: "
+                 "expected a channel"),
              true;
     Channel channel(&app, label, Channel::id_of(args["onEvent"]));
     std::shared_ptr<FoundUpdate> update;
@@ -278,12 +284,13 @@ bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
       if (it != found_.end()) update = it->second;
     }
     if (!update)
-      return responder->error("That update is no longer available. Check for updates again."),
-             true;
+      return responder->error("That update is no longer available. Check for updates again."), true;
     app.runtime().spawn_blocking([this, responder, update, channel] {
       auto s = download_and_install(*update, [&channel](const json& e) { channel.send(e); });
-      if (s) responder->null();
-      else responder->error(s.error());
+      if (s)
+        responder->null();
+      else
+        responder->error(s.error());
     });
     return true;
   }
