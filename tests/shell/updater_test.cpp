@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "config/app_config.hpp"
 #include "shell/app.hpp"
 #include "shell/plugins/updater/install.hpp"
 #include "shell/plugins/updater/semver.hpp"
@@ -52,6 +53,16 @@ TEST(Semver, OrdersBySemanticVersionPrecedence) {
   EXPECT_EQ(*Version::parse("1.2.3+build.7"), *Version::parse("1.2.3"));
   for (const char* bad : {"1.2", "1.2.3.4", "01.2.3", "1.2.3-", "1.2.3-01", "v1.2.3", "1..3", ""})
     EXPECT_FALSE(Version::parse(bad)) << bad;
+}
+
+TEST(UpdaterConfiguration, TheConfiguredKeyAndEndpointAreUsable) {
+  auto context = app_lib::config::generate_context();
+  auto key = shell::plugins::updater::PublicKey::from_base64(context.updater.pubkey);
+  EXPECT_TRUE(key) << key.error();
+  EXPECT_EQ(context.updater.pubkey.size(), 152u);
+  ASSERT_EQ(context.updater.endpoints.size(), 1u);
+  EXPECT_EQ(context.updater.endpoints[0].rfind("https://", 0), 0u);
+  EXPECT_EQ(context.updater.platform_key, "linux-x86_64");
 }
 
 // A program folder beside which updates are unpacked, and an application whose updater looks at

@@ -47,15 +47,20 @@ struct OtherClient {
 };
 
 // Runs the real application with its own data folders; after start-up, each step runs on the
-// main thread 400 ms after the previous one, then the application exits.
+// main thread in turn and the application then exits. A step answering false is tried again
+// every 100 ms, for five seconds at most, so a slow display only makes the test slower.
+using Step = std::function<bool(shell::App&)>;
+
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(other_.display, nullptr) << "no X display: run under xvfb-run";
     home_ = fs::temp_directory_path() / ("lumora-x11-" + std::to_string(::getpid()));
     fs::remove_all(home_);
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-      ::setenv(var, (home_ / var).c_str(), 1), fs::create_directories(home_ / var);
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      fs::create_directories(home_ / var);
+      ::setenv(var, (home_ / var).c_str(), 1);
+    }
     sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
     shell::log::add_sink(sink_);
   }
@@ -64,7 +69,7 @@ class Desktop : public ::testing::Test {
     fs::remove_all(home_);
   }
 
-  void run(std::vector<std::function<void(shell::App&)>> steps) {
+  void run(std::vector<Step> steps) {
     char arg0[] = "lumora";
     char* argv[] = {arg0, nullptr};
     auto platform = shell::make_desktop_platform(1, argv);
@@ -73,22 +78,21 @@ class Desktop : public ::testing::Test {
         app_lib::make_builder().build(app_lib::config::generate_context(), std::move(platform));
     ASSERT_TRUE(built) << built.error();
     auto app = std::move(built.value());
-    auto queue = std::make_shared<std::vector<std::function<void(shell::App&)>>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(shell::App&, std::size_t)>>();
-    *next = [queue, next](shell::App& a, std::size_t i) {
-      a.runtime().after(400ms, [&a, queue, next, i] {
-        a.post_main([&a, queue, next, i] {
-          if (i < queue->size()) {
-            (*queue)[i](a);
-            (*next)(a, i + 1);
-          } else {
-            a.exit(0);
-          }
+    auto queue = std::make_shared<std::vector<Step>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(shell::App&, std::size_t, int)>>();
+    *next = [queue, next](shell::App& a, std::size_t i, int tries) {
+      a.runtime().after(100ms, [&a, queue, next, i, tries] {
+        a.post_main([&a, queue, next, i, tries] {
+          if (i == queue->size()) return a.exit(0);
+          bool done = (*queue)[i](a);
+          if (!done && tries < 50) return (*next)(a, i, tries + 1);
+          EXPECT_TRUE(done) << "step " << i << " did not come true";
+          (*next)(a, i + 1, 0);
         });
       });
     };
     int code = app->run([next](shell::App& a, shell::RunEvent& e) {
-      if (e.kind == shell::RunEvent::Kind::Ready) (*next)(a, 0);
+      if (e.kind == shell::RunEvent::Kind::Ready) (*next)(a, 0, 0);
     });
     EXPECT_EQ(code, 0);
     *next = nullptr;
@@ -109,6 +113,7 @@ TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
     EXPECT_TRUE(app.window("vessa-popover"));
     EXPECT_TRUE(app.tray("vessa"));
     checked = true;
+    return true;
   }});
   EXPECT_TRUE(checked);
   const std::string warning =
@@ -121,11 +126,15 @@ TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
 }
 
 TEST_F(Desktop, PressingTheShortcutTogglesThePopover) {
-  std::vector<bool> seen;
-  auto look = [&](shell::App& app) { seen.push_back(app.window("vessa-popover")->is_visible()); };
-  run({look, [&](shell::App&) { other_.press_ctrl_shift_o(); }, look,
-       [&](shell::App&) { other_.press_ctrl_shift_o(); }, look});
-  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  auto shown = [](bool visible) {
+    return
+        [visible](shell::App& app) { return app.window("vessa-popover")->is_visible() == visible; };
+  };
+  auto press = [&](shell::App&) {
+    other_.press_ctrl_shift_o();
+    return true;
+  };
+  run({shown(false), press, shown(true), press, shown(false)});
   EXPECT_EQ(log_.str().find("could not be registered"), std::string::npos) << log_.str();
 }
 
@@ -134,7 +143,10 @@ TEST_F(Desktop, TheTrayIsBuiltWithAndWithoutATrayHost) {
     OtherClient tray_host;
     if (host) tray_host.become_tray_host();
     bool built = false;
-    run({[&](shell::App& app) { built = app.tray("vessa") != nullptr; }});
+    run({[&](shell::App& app) {
+      built = app.tray("vessa") != nullptr;
+      return true;
+    }});
     EXPECT_TRUE(built) << (host ? "with" : "without") << " a tray host";
   }
 }

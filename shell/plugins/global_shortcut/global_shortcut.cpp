@@ -29,6 +29,10 @@ std::vector<std::string> strings_of(const json& args, const char* key) {
 GlobalShortcut::GlobalShortcut(std::unique_ptr<ShortcutBackend> backend)
     : backend_(std::move(backend)) {}
 
+GlobalShortcut::~GlobalShortcut() {
+  if (backend_) unregister_all();
+}
+
 Status GlobalShortcut::init(App& app) {
   app_ = &app;
   if (!backend_) backend_ = make_desktop_shortcuts();

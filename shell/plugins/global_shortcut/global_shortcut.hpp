@@ -36,6 +36,8 @@ std::unique_ptr<ShortcutBackend> make_desktop_shortcuts();
 class GlobalShortcut : public Plugin {
  public:
   explicit GlobalShortcut(std::unique_ptr<ShortcutBackend> backend = nullptr);
+  /// Gives the keys back to the desktop.
+  ~GlobalShortcut() override;
 
   std::string name() const override { return "global-shortcut"; }
   Status init(App& app) override;
