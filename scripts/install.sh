@@ -11,13 +11,14 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
+  libayatana-appindicator3-dev libarchive-dev
   ca-certificates
   # opening files and links without a shell
   xdg-utils libglib2.0-bin
   # web layer
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libssl-dev libxtst-dev
   fonts-dejavu-core openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng

@@ -186,6 +186,27 @@ std::vector<std::string> App::window_labels() const {
   return out;
 }
 
+Result<std::shared_ptr<TrayIcon>> App::build_tray(TrayBuilder builder) {
+  std::string id = builder.id;
+  {
+    std::lock_guard lock(windows_lock_);
+    if (trays_.count(id))
+      return Result<std::shared_ptr<TrayIcon>>::failure("a tray icon with the id " + id +
+                                                        " already exists");
+  }
+  auto made = platform_->create_tray(*this, std::move(builder));
+  if (!made) return made;
+  std::lock_guard lock(windows_lock_);
+  trays_[id] = made.value();
+  return made;
+}
+
+std::shared_ptr<TrayIcon> App::tray(const std::string& id) const {
+  std::lock_guard lock(windows_lock_);
+  auto it = trays_.find(id);
+  return it == trays_.end() ? nullptr : it->second;
+}
+
 void App::handle_window_destroyed(const std::string& label) {
   {
     std::lock_guard lock(windows_lock_);

@@ -15,6 +15,7 @@
 #include "resources.hpp"
 #include "result.hpp"
 #include "runtime.hpp"
+#include "tray.hpp"
 #include "window.hpp"
 
 namespace shell {
@@ -52,6 +53,9 @@ class Platform {
   virtual bool post_main(std::function<void()> work) = 0;
   virtual bool on_main_thread() const = 0;
   virtual Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) = 0;
+  virtual Result<std::shared_ptr<TrayIcon>> create_tray(App&, TrayBuilder) {
+    return Result<std::shared_ptr<TrayIcon>>::failure("this platform has no tray");
+  }
 };
 
 struct Hooks {
@@ -92,6 +96,10 @@ class App {
   Result<std::shared_ptr<Window>> build_window(WindowBuilder builder);
   std::shared_ptr<Window> window(const std::string& label) const;
   std::vector<std::string> window_labels() const;
+
+  /// Builds a tray icon with its menu; it lives as long as the application.
+  Result<std::shared_ptr<TrayIcon>> build_tray(TrayBuilder builder);
+  std::shared_ptr<TrayIcon> tray(const std::string& id) const;
 
   /// Sends an event to every web view and to the back end's listeners.
   void emit(const std::string& event, const json& payload);
@@ -142,6 +150,7 @@ class App {
 
   mutable std::mutex windows_lock_;
   std::map<std::string, std::shared_ptr<Window>> windows_;
+  std::map<std::string, std::shared_ptr<TrayIcon>> trays_;
 
   std::mutex listeners_lock_;
   std::uint64_t next_listener_ = 1;

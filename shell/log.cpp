@@ -28,7 +28,7 @@ std::shared_ptr<spdlog::logger> target(const std::string& name) {
   std::lock_guard lock(registry_lock());
   if (auto found = spdlog::get(name)) return found;
   auto logger = std::make_shared<spdlog::logger>(name, shared_sinks());
-  logger->set_pattern("%Y-%m-%dT%H:%M:%S%.e %l %n: %v");
+  logger->set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %n: %v");
   logger->set_level(spdlog::level::info);
   spdlog::register_logger(logger);
   return logger;

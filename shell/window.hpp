@@ -12,6 +12,18 @@ struct PhysicalPosition {
   int x = 0, y = 0;
 };
 
+/// A rectangle in physical pixels, in the desktop's coordinate space.
+struct PhysicalRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// A display, in physical pixels; `work_area` leaves out panels and docks when the desktop says.
+struct Monitor {
+  PhysicalRect frame;
+  std::optional<PhysicalRect> work_area;
+  double scale_factor = 1;
+};
+
 /// A window and its one web view, addressed by label.
 class Window {
  public:
@@ -28,11 +40,16 @@ class Window {
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status set_focus() = 0;
+  /// Restores the window when it is minimised.
+  virtual Status unminimize() { return Status::failure("unminimising is not supported"); }
   virtual bool is_visible() const = 0;
   virtual bool is_focused() const = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Status set_decorations(bool on) = 0;
   virtual Status set_visible_on_all_workspaces(bool on) = 0;
+  /// The display the window is on, and the desktop's primary display.
+  virtual std::optional<Monitor> current_monitor() const { return std::nullopt; }
+  virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
   virtual Status set_title(const std::string& title) = 0;
   virtual std::string title() const = 0;
   virtual Status start_dragging() = 0;

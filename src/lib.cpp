@@ -19,6 +19,9 @@
 #include "shell/plugins/opener/opener.hpp"
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
 #include "shell/plugins/store/store.hpp"
+#include "shell/plugins/global_shortcut/global_shortcut.hpp"
+#include "shell/plugins/notification/notification.hpp"
+#include "shell/plugins/updater/updater.hpp"
 #include "speech.hpp"
 
 namespace app_lib {
@@ -29,10 +32,15 @@ namespace {
   std::abort();
 }
 
-[[noreturn]] void relaunch(char** argv) {
+// Taken at start-up: an installed update replaces the program's folder, and the running
+// executable's own link then names the removed copy.
+std::string executable_path(char** argv) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string path = ec ? std::string(argv[0]) : self.string();
+  return ec ? std::string(argv[0]) : self.string();
+}
+
+[[noreturn]] void relaunch(const std::string& path, char** argv) {
   ::execv(path.c_str(), argv);
   std::fprintf(stderr, "could not relaunch %s: %s\n", path.c_str(), std::strerror(errno));
   std::_Exit(1);
@@ -75,7 +83,10 @@ shell::Builder make_builder() {
       .plugin(shell::plugins::persisted_scope::make())
       .plugin(shell::plugins::opener::make())
       .plugin(shell::plugins::store::make())
-      .plugin(shell::plugins::dialog::make());
+      .plugin(shell::plugins::dialog::make())
+      .plugin(std::make_unique<shell::plugins::Updater>())
+      .plugin(std::make_unique<shell::plugins::GlobalShortcut>())
+      .plugin(std::make_unique<shell::plugins::Notifications>());
   builder
       .on_web_content_terminated([](shell::App& app, const std::string& label) {
         speech::end_for_webview(app, label, true);
@@ -90,6 +101,7 @@ shell::Builder make_builder() {
 }
 
 void run_with(int argc, char** argv, ExtraCommands extra) {
+  const std::string self = executable_path(argv);
   auto platform = shell::make_desktop_platform(argc, argv);
   if (!platform) fatal("error while running the application: cannot open a display");
   auto builder = make_builder();
@@ -104,7 +116,7 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
   int code = app->run(&exit::on_run_event);
   bool restart = app->restart_requested();
   app.reset();
-  if (restart) relaunch(argv);
+  if (restart) relaunch(self, argv);
   std::exit(code);
 }
 

@@ -8,6 +8,7 @@
 
 #include "../log.hpp"
 #include "bridge_script.hpp"
+#include "gtk_tray.hpp"
 #include "gtk_window.hpp"
 
 namespace shell::gtk {
@@ -173,6 +174,14 @@ Result<std::shared_ptr<Window>> GtkPlatform::create_window(App& app, WindowBuild
   auto window = std::make_shared<GtkWebWindow>(app, *this, std::move(builder));
   window->create();
   return std::shared_ptr<Window>(window);
+}
+
+Result<std::shared_ptr<TrayIcon>> GtkPlatform::create_tray(App& app, TrayBuilder builder) {
+  if (!on_main_thread())
+    return Result<std::shared_ptr<TrayIcon>>::failure("tray icons are created on the main thread");
+  auto tray = std::make_shared<GtkTray>(app, std::move(builder));
+  if (auto s = tray->create(); !s) return Result<std::shared_ptr<TrayIcon>>::failure(s.error());
+  return std::shared_ptr<TrayIcon>(tray);
 }
 
 void GtkPlatform::track(WebKitWebView* view, const std::string& label) { labels_[view] = label; }

@@ -22,6 +22,7 @@ class GtkPlatform : public Platform {
   bool post_main(std::function<void()> work) override;
   bool on_main_thread() const override;
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+  Result<std::shared_ptr<TrayIcon>> create_tray(App& app, TrayBuilder builder) override;
 
   WebKitWebContext* context() const { return context_; }
   WebKitUserContentManager* content_manager() const { return content_; }

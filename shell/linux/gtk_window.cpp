@@ -8,6 +8,20 @@ namespace {
 
 Status gone() { return Status::failure("the window no longer exists"); }
 
+PhysicalRect physical(const GdkRectangle& r, int scale) {
+  return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+}
+
+Monitor monitor_of(GdkMonitor* m) {
+  int scale = gdk_monitor_get_scale_factor(m);
+  GdkRectangle frame{}, work{};
+  gdk_monitor_get_geometry(m, &frame);
+  gdk_monitor_get_workarea(m, &work);
+  Monitor out{physical(frame, scale), std::nullopt, double(scale)};
+  if (work.width > 0 && work.height > 0) out.work_area = physical(work, scale);
+  return out;
+}
+
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(App& app, GtkPlatform& platform, WindowBuilder builder)
@@ -172,6 +186,34 @@ Status GtkWebWindow::set_focus() {
     gtk_window_present(window_);
     return Status{};
   });
+}
+
+Status GtkWebWindow::unminimize() {
+  return on_main([this] {
+    gtk_window_deiconify(window_);
+    return Status{};
+  });
+}
+
+std::optional<Monitor> GtkWebWindow::current_monitor() const {
+  if (destroyed_) return std::nullopt;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkMonitor* m = display && gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                        : nullptr;
+  if (!m) return std::nullopt;
+  return monitor_of(m);
+}
+
+std::optional<Monitor> GtkWebWindow::primary_monitor() const {
+  if (destroyed_) return std::nullopt;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  if (!display) return std::nullopt;
+  GdkMonitor* m = gdk_display_get_primary_monitor(display);
+  // X servers without RandR output priorities name no primary display; the first one stands in.
+  if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+  if (!m) return std::nullopt;
+  return monitor_of(m);
 }
 
 bool GtkWebWindow::is_visible() const {

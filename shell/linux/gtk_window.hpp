@@ -27,11 +27,14 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
   Status show() override;
   Status hide() override;
   Status set_focus() override;
+  Status unminimize() override;
   bool is_visible() const override;
   bool is_focused() const override;
   Status set_always_on_top(bool on) override;
   Status set_decorations(bool on) override;
   Status set_visible_on_all_workspaces(bool on) override;
+  std::optional<Monitor> current_monitor() const override;
+  std::optional<Monitor> primary_monitor() const override;
   Status set_title(const std::string& title) override;
   std::string title() const override;
   Status start_dragging() override;

@@ -15,6 +15,13 @@ Result<double> FakeWindow::scale_factor() const {
 Status FakeWindow::set_position(double x, double y) {
   if (fail_set_position) return Status::failure("cannot move");
   last_logical_position = {x, y};
+  calls.push_back("move " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+  return {};
+}
+
+Status FakeWindow::set_visible_on_all_workspaces(bool on) {
+  if (fail_all_workspaces) return Status::failure("no workspaces here");
+  on_all_workspaces = on;
   return {};
 }
 
@@ -48,8 +55,20 @@ bool TestPlatform::post_main(std::function<void()> work) {
 }
 
 Result<std::shared_ptr<Window>> TestPlatform::create_window(App&, WindowBuilder builder) {
+  for (const auto& label : fail_windows)
+    if (label == builder.config.label)
+      return Result<std::shared_ptr<Window>>::failure("cannot build " + label);
   built.push_back(builder);
-  return std::shared_ptr<Window>(std::make_shared<FakeWindow>(builder.config));
+  auto window = std::make_shared<FakeWindow>(builder.config);
+  if (prepare_window) prepare_window(*window);
+  return std::shared_ptr<Window>(window);
+}
+
+Result<std::shared_ptr<TrayIcon>> TestPlatform::create_tray(App& app, TrayBuilder builder) {
+  if (fail_tray) return Result<std::shared_ptr<TrayIcon>>::failure("no tray here");
+  auto tray = std::make_shared<FakeTray>(app, std::move(builder));
+  trays.push_back(tray);
+  return std::shared_ptr<TrayIcon>(tray);
 }
 
 void TestPlatform::drain() {

@@ -27,14 +27,17 @@ class FakeWindow : public Window {
   Status set_size(double w, double h) override { size = {w, h}; return {}; }
   Status set_min_size(std::optional<Size>) override { return {}; }
   Status center() override { centred = true; return {}; }
-  Status show() override { visible = true; return {}; }
-  Status hide() override { visible = false; return {}; }
-  Status set_focus() override { visible = focused = true; return {}; }
+  Status show() override { calls.push_back("show"); visible = true; return {}; }
+  Status hide() override { calls.push_back("hide"); visible = false; return {}; }
+  Status set_focus() override { calls.push_back("focus"); visible = focused = true; return {}; }
+  Status unminimize() override { calls.push_back("unminimize"); minimized = false; return {}; }
   bool is_visible() const override { return visible; }
   bool is_focused() const override { return focused; }
   Status set_always_on_top(bool on) override { always_on_top = on; return {}; }
   Status set_decorations(bool on) override { decorations = on; return {}; }
-  Status set_visible_on_all_workspaces(bool) override { return {}; }
+  Status set_visible_on_all_workspaces(bool on) override;
+  std::optional<Monitor> current_monitor() const override { return monitor; }
+  std::optional<Monitor> primary_monitor() const override { return primary; }
   Status set_title(const std::string& t) override { title_text = t; return {}; }
   std::string title() const override { return title_text; }
   Status start_dragging() override { return {}; }
@@ -52,7 +55,12 @@ class FakeWindow : public Window {
   bool fail_set_position = false;
   std::optional<std::pair<double, double>> last_logical_position;
   bool visible = false, focused = false, always_on_top = false, decorations = true;
-  bool centred = false, closed = false;
+  bool centred = false, closed = false, minimized = false;
+  bool on_all_workspaces = false;
+  bool fail_all_workspaces = false;
+  std::optional<Monitor> monitor, primary;
+  /// Every call that changed the window, in order ("show", "hide", "focus", "move x,y" ...).
+  std::vector<std::string> calls;
   int reloads = 0;
   Size size;
   std::string title_text;
@@ -64,6 +72,28 @@ class FakeWindow : public Window {
   std::vector<std::string> scripts_;
 };
 
+/// A tray icon that records what it was built with; a test clicks it or picks a menu item.
+class FakeTray : public TrayIcon {
+ public:
+  FakeTray(App& app, TrayBuilder builder) : app_(app), builder(std::move(builder)) {}
+  const std::string& id() const override { return builder.id; }
+  Status set_tooltip(const std::string& text) override { builder.tooltip = text; return {}; }
+  Status set_visible(bool on) override { visible = on; return {}; }
+  void choose(const std::string& item_id) {
+    if (builder.on_menu) builder.on_menu(app_, item_id);
+  }
+  void send(const TrayIconEvent& event) {
+    if (builder.on_tray_event) builder.on_tray_event(app_, event);
+  }
+
+ private:
+  App& app_;
+
+ public:
+  TrayBuilder builder;
+  bool visible = true;
+};
+
 class TestPlatform : public Platform {
  public:
   Status init(App&) override { main_ = std::this_thread::get_id(); return {}; }
@@ -72,6 +102,7 @@ class TestPlatform : public Platform {
   bool post_main(std::function<void()> work) override;
   bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+  Result<std::shared_ptr<TrayIcon>> create_tray(App& app, TrayBuilder builder) override;
 
   /// Runs what was posted to the main thread, until nothing is left.
   void drain();
@@ -80,6 +111,12 @@ class TestPlatform : public Platform {
 
   std::vector<int> quits;
   std::vector<WindowBuilder> built;
+  std::vector<std::shared_ptr<FakeTray>> trays;
+  /// Window labels whose building fails, and whether building a tray fails.
+  std::vector<std::string> fail_windows;
+  bool fail_tray = false;
+  /// Applied to each window as it is built, before the application sees it.
+  std::function<void(FakeWindow&)> prepare_window;
   bool closed = false;
 
  private:

@@ -1,0 +1,154 @@
+// The application on a real X display (run under xvfb-run): the global shortcut and the tray as
+// the desktop sees them.
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "config/app_config.hpp"
+#include "lib.hpp"
+#include "shell/log.hpp"
+
+// Last: Xlib defines macros (Status, None) that clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A second X client, as another program on the same desktop would be.
+struct OtherClient {
+  Display* display = XOpenDisplay(nullptr);
+  ~OtherClient() {
+    if (display) XCloseDisplay(display);
+  }
+  KeyCode key(KeySym sym) const { return XKeysymToKeycode(display, sym); }
+  void grab_ctrl_shift_o() {
+    XGrabKey(display, key(XK_o), ControlMask | ShiftMask, DefaultRootWindow(display), True,
+             GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+  }
+  void press_ctrl_shift_o() {
+    for (KeySym k : {XK_Control_L, XK_Shift_L, XK_o}) XTestFakeKeyEvent(display, key(k), True, 0);
+    for (KeySym k : {XK_o, XK_Shift_L, XK_Control_L}) XTestFakeKeyEvent(display, key(k), False, 0);
+    XSync(display, False);
+  }
+  // Owning the system-tray selection is what makes a client a tray host.
+  void become_tray_host() {
+    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    XSetSelectionOwner(display, tray, w, CurrentTime);
+    XSync(display, False);
+  }
+};
+
+// Runs the real application with its own data folders; after start-up, each step runs on the
+// main thread in turn and the application then exits. A step answering false is tried again
+// every 100 ms, for five seconds at most, so a slow display only makes the test slower.
+using Step = std::function<bool(shell::App&)>;
+
+class Desktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(other_.display, nullptr) << "no X display: run under xvfb-run";
+    home_ = fs::temp_directory_path() / ("lumora-x11-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      fs::create_directories(home_ / var);
+      ::setenv(var, (home_ / var).c_str(), 1);
+    }
+    sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
+    shell::log::add_sink(sink_);
+  }
+  void TearDown() override {
+    shell::log::remove_sink(sink_);
+    fs::remove_all(home_);
+  }
+
+  void run(std::vector<Step> steps) {
+    char arg0[] = "lumora";
+    char* argv[] = {arg0, nullptr};
+    auto platform = shell::make_desktop_platform(1, argv);
+    ASSERT_TRUE(platform);
+    auto built =
+        app_lib::make_builder().build(app_lib::config::generate_context(), std::move(platform));
+    ASSERT_TRUE(built) << built.error();
+    auto app = std::move(built.value());
+    auto queue = std::make_shared<std::vector<Step>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(shell::App&, std::size_t, int)>>();
+    *next = [queue, next](shell::App& a, std::size_t i, int tries) {
+      a.runtime().after(100ms, [&a, queue, next, i, tries] {
+        a.post_main([&a, queue, next, i, tries] {
+          if (i == queue->size()) return a.exit(0);
+          bool done = (*queue)[i](a);
+          if (!done && tries < 50) return (*next)(a, i, tries + 1);
+          EXPECT_TRUE(done) << "step " << i << " did not come true";
+          (*next)(a, i + 1, 0);
+        });
+      });
+    };
+    int code = app->run([next](shell::App& a, shell::RunEvent& e) {
+      if (e.kind == shell::RunEvent::Kind::Ready) (*next)(a, 0, 0);
+    });
+    EXPECT_EQ(code, 0);
+    *next = nullptr;
+  }
+
+  OtherClient other_;
+  fs::path home_;
+  std::ostringstream log_;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+};
+
+TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
+  other_.grab_ctrl_shift_o();
+  bool checked = false;
+  run({[&](shell::App& app) {
+    EXPECT_TRUE(app.window("main"));
+    EXPECT_TRUE(app.window("vessa-orb"));
+    EXPECT_TRUE(app.window("vessa-popover"));
+    EXPECT_TRUE(app.tray("vessa"));
+    checked = true;
+    return true;
+  }});
+  EXPECT_TRUE(checked);
+  const std::string warning =
+      "CmdOrCtrl+Shift+O could not be registered, so Vessa opens from the orb and the menu bar "
+      "only (";
+  std::string text = log_.str();
+  auto at = text.find(warning);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(warning, at + 1), std::string::npos) << text;
+}
+
+TEST_F(Desktop, PressingTheShortcutTogglesThePopover) {
+  auto shown = [](bool visible) {
+    return
+        [visible](shell::App& app) { return app.window("vessa-popover")->is_visible() == visible; };
+  };
+  auto press = [&](shell::App&) {
+    other_.press_ctrl_shift_o();
+    return true;
+  };
+  run({shown(false), press, shown(true), press, shown(false)});
+  EXPECT_EQ(log_.str().find("could not be registered"), std::string::npos) << log_.str();
+}
+
+TEST_F(Desktop, TheTrayIsBuiltWithAndWithoutATrayHost) {
+  for (bool host : {false, true}) {
+    OtherClient tray_host;
+    if (host) tray_host.become_tray_host();
+    bool built = false;
+    run({[&](shell::App& app) {
+      built = app.tray("vessa") != nullptr;
+      return true;
+    }});
+    EXPECT_TRUE(built) << (host ? "with" : "without") << " a tray host";
+  }
+}
+
+}  // namespace
