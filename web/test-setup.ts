@@ -5,6 +5,22 @@ import { uninstallFakeBridges } from './testing/fake-bridge';
 import { installMatchMedia } from './testing/media';
 import { installObservers } from './testing/observers';
 
+// jsdom has no pointer events; this one carries what the app reads.
+if (typeof window.PointerEvent === 'undefined') {
+  class PointerEvent extends MouseEvent {
+    readonly pointerId: number;
+    readonly pointerType: string;
+    readonly isPrimary: boolean;
+    constructor(type: string, init: PointerEventInit = {}) {
+      super(type, init);
+      this.pointerId = init.pointerId ?? 1;
+      this.pointerType = init.pointerType ?? 'mouse';
+      this.isPrimary = init.isPrimary ?? true;
+    }
+  }
+  window.PointerEvent = PointerEvent as unknown as typeof window.PointerEvent;
+}
+
 // Every test starts with no media query matching and observers that stay quiet; a test that
 // needs more installs its own.
 beforeEach(() => {
