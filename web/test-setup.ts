@@ -21,6 +21,9 @@ if (typeof window.PointerEvent === 'undefined') {
   window.PointerEvent = PointerEvent as unknown as typeof window.PointerEvent;
 }
 
+// jsdom reports scrolling as not implemented; the primitives' scroll locks call it.
+window.scrollTo = () => {};
+
 // Every test starts with no media query matching and observers that stay quiet; a test that
 // needs more installs its own.
 beforeEach(() => {

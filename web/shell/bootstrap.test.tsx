@@ -17,7 +17,10 @@ const boot = async (query: string) => {
   await act(() => bootstrap(document));
 };
 
-test.each([['?surface=orb', 'orb'], ['?surface=popover', 'popover']])('%s mounts the companion surface', async (query, surface) => {
+test.each([
+  ['?surface=orb', 'orb'],
+  ['?surface=popover', 'popover'],
+])('%s mounts the companion surface', async (query, surface) => {
   await boot(query);
   expect(mount).toHaveBeenCalledWith(surface);
   expect(document.getElementById('root')).toBeEmptyDOMElement();

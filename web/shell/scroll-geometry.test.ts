@@ -35,11 +35,15 @@ describe('dragPosition', () => {
 });
 
 test('intersect', () => {
-  expect(intersect({ left: 0, top: 0, right: 10, bottom: 10 }, { left: 5, top: -5, right: 20, bottom: 5 })).toEqual({
+  expect(
+    intersect({ left: 0, top: 0, right: 10, bottom: 10 }, { left: 5, top: -5, right: 20, bottom: 5 }),
+  ).toEqual({
     left: 5,
     top: 0,
     right: 10,
     bottom: 5,
   });
-  expect(intersect({ left: 0, top: 0, right: 10, bottom: 10 }, { left: 10, top: 0, right: 20, bottom: 10 })).toBeNull();
+  expect(
+    intersect({ left: 0, top: 0, right: 10, bottom: 10 }, { left: 10, top: 0, right: 20, bottom: 10 }),
+  ).toBeNull();
 });

@@ -125,7 +125,9 @@ test('dragging the thumb by the free length of its track scrolls from top to bot
   const el = list();
   userScroll(el, 0);
   const y = thumb()!;
-  y.dispatchEvent(new PointerEvent('pointerdown', { button: 0, clientY: 10, bubbles: true, cancelable: true }));
+  y.dispatchEvent(
+    new PointerEvent('pointerdown', { button: 0, clientY: 10, bubbles: true, cancelable: true }),
+  );
   expect(document.documentElement).toHaveAttribute('data-scroll-dragging');
   // 94 px of track less the 28 px thumb leaves 66 px for 300 px of scrolling.
   y.dispatchEvent(new PointerEvent('pointermove', { clientY: 43 }));

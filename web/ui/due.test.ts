@@ -38,7 +38,12 @@ test.each([
 });
 
 test('dueInfo gathers text, class and urgency', () => {
-  expect(dueInfo(at(-3), now)).toMatchObject({ text: 'overdue by 3 h', urgency: 'urgent', overdue: true, hours: -3 });
+  expect(dueInfo(at(-3), now)).toMatchObject({
+    text: 'overdue by 3 h',
+    urgency: 'urgent',
+    overdue: true,
+    hours: -3,
+  });
   expect(dueInfo(at(-3), now).className).toContain('text-urgent-text');
   expect(dueInfo(null, now)).toMatchObject({ date: null, hours: Infinity, urgency: 'none', overdue: false });
 });

@@ -1,5 +1,12 @@
 import { describe, expect, test } from 'vitest';
-import { curveSamples, iconMotionNames, iconMotions, partFrame, partFrames, springStep } from './icon-motions';
+import {
+  curveSamples,
+  iconMotionNames,
+  iconMotions,
+  partFrame,
+  partFrames,
+  springStep,
+} from './icon-motions';
 
 describe('springStep', () => {
   test.each([
@@ -38,7 +45,10 @@ describe('curves', () => {
 test('partFrame writes only the changes given, rounded to four decimals', () => {
   expect(partFrame({ y: -2, rotate: -4 }, 0.5)).toEqual({ transform: 'translate(0px, -1px) rotate(-2deg)' });
   expect(partFrame({ scale: 0.08, scaleY: 0.1 }, 1 / 3)).toEqual({ transform: 'scale(1.0267, 1.06)' });
-  expect(partFrame({ y: 1.2, opacity: -0.75 }, 2)).toEqual({ transform: 'translate(0px, 2.4px)', opacity: 0 });
+  expect(partFrame({ y: 1.2, opacity: -0.75 }, 2)).toEqual({
+    transform: 'translate(0px, 2.4px)',
+    opacity: 0,
+  });
   expect(partFrame({}, 1)).toEqual({});
 });
 
@@ -49,7 +59,8 @@ test('the settings icon holds its 60° turn at the end; every other icon returns
       const last = frames[frames.length - 1];
       if (name === 'settings') expect(last).toEqual({ transform: 'rotate(60deg)' });
       else {
-        if (last.transform) expect(last.transform).toMatch(/^((translate\(0px, 0px\)|rotate\(0deg\)|scale\(1, 1\)) ?)+$/);
+        if (last.transform)
+          expect(last.transform).toMatch(/^((translate\(0px, 0px\)|rotate\(0deg\)|scale\(1, 1\)) ?)+$/);
         if (last.opacity !== undefined) expect(last.opacity).toBe(1);
       }
     }

@@ -27,7 +27,11 @@ describe('springTransition', () => {
   });
 
   test('bounce is clamped and rounded; a zero velocity is left out', () => {
-    expect(springTransition({ damping: 1.4, response: 0.3 }, 0)).toEqual({ type: 'spring', bounce: 0, duration: 0.3 });
+    expect(springTransition({ damping: 1.4, response: 0.3 }, 0)).toEqual({
+      type: 'spring',
+      bounce: 0,
+      duration: 0.3,
+    });
     expect(springTransition({ damping: 0.3333, response: 0.3 }, -120)).toEqual({
       type: 'spring',
       bounce: 0.667,
@@ -78,7 +82,12 @@ test('entering surfaces: scale, blur and the motion states', () => {
   expect(blurPx(0.5, 25)).toBe('12.50px');
   expect(blurPx(2, 20)).toBe('20.00px');
   expect(blurPx(-1, 20)).toBe('0.00px');
-  const moving = surfaceEnterMotion({ blurToken: '--mat-pop-blur', restBlur: 20, motionOk: true, flat: false });
+  const moving = surfaceEnterMotion({
+    blurToken: '--mat-pop-blur',
+    restBlur: 20,
+    motionOk: true,
+    flat: false,
+  });
   expect(moving.initial).toEqual({ opacity: 0, scale: 0.96, '--mat-pop-blur': '0px' });
   expect(moving.animate).toEqual({ opacity: 1, scale: 1, '--mat-pop-blur': '20px' });
   expect(moving.exit).toEqual(moving.initial);
@@ -86,7 +95,9 @@ test('entering surfaces: scale, blur and the motion states', () => {
     opacity: 0,
     scale: 0.96,
   });
-  expect(surfaceEnterMotion({ blurToken: '--b', restBlur: 20, motionOk: false, flat: false }).initial).toEqual({
+  expect(
+    surfaceEnterMotion({ blurToken: '--b', restBlur: 20, motionOk: false, flat: false }).initial,
+  ).toEqual({
     opacity: 0,
   });
 });

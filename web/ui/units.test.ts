@@ -9,7 +9,17 @@ test('unit colours: own codes sorted first, spread over the wheel, the ninth sta
     ['WXYZ3002', 'teal'],
   ]);
   const nine = unitColourMap(['A1', 'A2', 'A3', 'A4'], ['B1', 'A1', 'B2', 'B3', 'B4', 'B5']);
-  expect([...nine.values()]).toEqual(['olive', 'blue', 'teal', 'magenta', 'green', 'violet', 'cyan', 'rose', 'olive']);
+  expect([...nine.values()]).toEqual([
+    'olive',
+    'blue',
+    'teal',
+    'magenta',
+    'green',
+    'violet',
+    'cyan',
+    'rose',
+    'olive',
+  ]);
   expect([...nine.keys()]).toEqual(['A1', 'A2', 'A3', 'A4', 'B1', 'B2', 'B3', 'B4', 'B5']);
 });
 
