@@ -2,12 +2,13 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fontFiles } from './web/ui/font-files.ts';
+import { serviceMarks } from './web/ui/service-marks.build.ts';
 
 export default defineConfig({
   root: 'web',
   publicDir: 'public',
   base: '/',
-  plugins: [react(), tailwindcss(), fontFiles()],
+  plugins: [react(), tailwindcss(), fontFiles(), serviceMarks()],
   server: { port: 5173, strictPort: true },
   build: {
     outDir: '../dist',

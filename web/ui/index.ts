@@ -22,3 +22,4 @@ export * from './page';
 export * from './display';
 export * from './feedback';
 export * from './expand-list';
+export * from './marks';
