@@ -1,7 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import { fontFiles } from './web/ui/font-files.ts';
+import { fontFiles } from './web/ui/font-files.build.ts';
 import { serviceMarks } from './web/ui/service-marks.build.ts';
 
 export default defineConfig({
