@@ -1,0 +1,116 @@
+// The built web layer in a real browser: dist/ served on 127.0.0.1 with the app's security policy
+// and its fallbacks to index.html, driven by playwright-core in the system's Chromium.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const root = resolve(import.meta.dirname, '..', '..');
+export const distDir = process.env.LUMORA_DIST_DIR ?? join(root, 'dist');
+
+/** The policy the app serves its pages with, read from the compiled-in configuration. */
+export function appPolicy() {
+  const header = readFileSync(join(root, 'config', 'app_config.hpp'), 'utf8');
+  const decl = /kSecurityPolicy\s*=\s*((?:\s*"(?:[^"\\]|\\.)*")+)\s*;/.exec(header);
+  if (!decl) throw new Error('kSecurityPolicy not found in config/app_config.hpp');
+  return [...decl[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]).join('');
+}
+
+const types = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.woff2': 'font/woff2',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.txt': 'text/plain',
+  '.json': 'application/json',
+};
+
+const isFile = (p) => existsSync(p) && statSync(p).isFile();
+
+/** Serves dist/ the way the app's scheme does: the path, then .html, /index.html, then index.html. */
+export async function serveDist(dir = distDir) {
+  if (!isFile(join(dir, 'index.html')))
+    throw new Error(`${dir}/index.html is missing: run npm run build first`);
+  const policy = appPolicy();
+  const requests = [];
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    requests.push(url.pathname);
+    const path = decodeURIComponent(url.pathname).replace(/\/+$/, '').replace(/^\/+/, '') || 'index.html';
+    const candidates = [path, `${path}.html`, `${path}/index.html`, 'index.html'];
+    const found = candidates.map((c) => normalize(join(dir, c))).find((p) => p.startsWith(dir) && isFile(p));
+    if (!found) {
+      res.writeHead(404).end();
+      return;
+    }
+    const type = types[extname(found)] ?? 'application/octet-stream';
+    const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' };
+    if (type === 'text/html') headers['Content-Security-Policy'] = policy;
+    res.writeHead(200, headers).end(readFileSync(found));
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    policy,
+    requests,
+    close: () => new Promise((ok) => server.close(ok)),
+  };
+}
+
+function chromiumPath() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error('Chromium is not installed (Debian package chromium)');
+}
+
+/** Starts headless Chromium; the sandbox is turned off only when running as root, where it cannot start. */
+export function launchChromium() {
+  const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+/**
+ * A script for `addInitScript` that stands in for the shell's bridge: commands answer from a
+ * table (missing ones are "Command <name> not found") and events emitted by the page come back.
+ */
+export function fakeBridge(answers = {}) {
+  return `(() => {
+    const answers = ${JSON.stringify(answers)};
+    const listeners = new Map();
+    let next = 1;
+    window.__LUMORA_IPC__ = {
+      async invoke(cmd, args) {
+        if (cmd === 'plugin:event|emit') {
+          for (const [id, l] of listeners) if (l.event === args.event) l.handler({ event: args.event, payload: args.payload });
+          return null;
+        }
+        if (!(cmd in answers)) throw 'Command ' + cmd + ' not found';
+        return answers[cmd];
+      },
+      registerChannel() { return next++; },
+      dropChannel() {},
+      listen(event, handler) { const id = next++; listeners.set(id, { event, handler }); return id; },
+      unlisten(_e, id) { listeners.delete(id); },
+    };
+  })();`;
+}
+
+/** Collects the page's policy violations and errors from the moment it starts. */
+export const watchProblems = `(() => {
+  window.__problems = [];
+  document.addEventListener('securitypolicyviolation', (e) => {
+    window.__problems.push('policy: ' + e.violatedDirective + ' ' + e.blockedURI);
+  });
+  window.addEventListener('error', (e) => window.__problems.push('error: ' + e.message));
+  window.addEventListener('unhandledrejection', (e) => window.__problems.push('rejection: ' + e.reason));
+})();`;

@@ -1,0 +1,167 @@
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { fakeBridge, launchChromium, serveDist, watchProblems } from './browser.mjs';
+
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
+
+describe('the built page in Chromium', () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serveDist();
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function open({
+    query = '',
+    theme,
+    bridge,
+    colorScheme = 'light',
+    reducedMotion = 'no-preference',
+  } = {}) {
+    const context = await browser.newContext({
+      colorScheme,
+      reducedMotion,
+      viewport: { width: 1100, height: 700 },
+    });
+    await context.addInitScript(watchProblems);
+    if (theme !== undefined)
+      await context.addInitScript(`localStorage.setItem('lumora-theme', ${JSON.stringify(theme)})`);
+    // Records the theme attribute at the first frame and whether any style sheet applied before it was set.
+    await context.addInitScript(`(() => {
+      window.__boot = {};
+      new MutationObserver(() => {
+        if (!('sheetsWhenThemed' in window.__boot) && document.documentElement.hasAttribute('data-theme'))
+          window.__boot.sheetsWhenThemed = document.styleSheets.length;
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-theme'] });
+      requestAnimationFrame(() => { window.__boot.firstFrameTheme = document.documentElement.getAttribute('data-theme'); });
+    })();`);
+    if (bridge) await context.addInitScript(fakeBridge(bridge));
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/index.html${query}`);
+    await page.waitForFunction(() => document.querySelector('#root')?.childElementCount > 0);
+    await page.evaluate(() => document.fonts.ready);
+    return { page, context };
+  }
+
+  const ground = (page) => page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  const problems = (page) => page.evaluate(() => window.__problems);
+
+  test('a stored dark theme is painted before any style applies, on a light system', async () => {
+    const { page, context } = await open({ theme: 'dark' });
+    const boot = await page.evaluate(() => window.__boot);
+    assert.equal(boot.firstFrameTheme, 'dark');
+    assert.equal(boot.sheetsWhenThemed, 0);
+    assert.equal(await ground(page), 'rgb(17, 18, 25)');
+    await context.close();
+  });
+
+  test('"system", nothing stored or a light choice on a dark system', async () => {
+    for (const [theme, scheme, want, attr] of [
+      ['system', 'dark', 'rgb(17, 18, 25)', null],
+      [undefined, 'light', 'rgb(246, 246, 248)', null],
+      ['light', 'dark', 'rgb(246, 246, 248)', 'light'],
+    ]) {
+      const { page, context } = await open({ theme, colorScheme: scheme });
+      assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), attr);
+      assert.equal(await ground(page), want, `${theme} on ${scheme}`);
+      await context.close();
+    }
+  });
+
+  test('the page loads under the policy with no violation, its fonts from its own origin', async () => {
+    const { page, context } = await open({});
+    assert.deepEqual(await problems(page), []);
+    const fonts = await page.evaluate(() => ({
+      sans: document.fonts.check('16px Geist'),
+      serif: document.fonts.check('16px "Source Serif 4"'),
+      family: getComputedStyle(document.querySelector('h1')).fontFamily,
+    }));
+    assert.equal(fonts.sans, true);
+    assert.match(fonts.family, /^"Source Serif 4"/);
+    const fontFiles = server.requests.filter((p) => p.startsWith('/fonts/'));
+    assert.ok(fontFiles.length > 0 && fontFiles.every((p) => p.endsWith('.woff2')), fontFiles.join(' '));
+    mkdirSync(screens, { recursive: true });
+    await page.screenshot({ path: join(screens, 'first-page.png') });
+    await context.close();
+  });
+
+  test('with the shell bridge the page knows it runs in the desktop app', async () => {
+    const { page, context } = await open({ bridge: {} });
+    assert.match(await page.textContent('#root'), /Running in the desktop app\./);
+    await context.close();
+    const plain = await open({});
+    assert.match(await plain.page.textContent('#root'), /Running in a browser\./);
+    await plain.context.close();
+  });
+
+  test('surface=orb mounts the companion surface, a capitalised value the main application', async () => {
+    const orb = await open({ query: '?surface=orb' });
+    assert.equal(await orb.page.locator('[data-surface="orb"]').count(), 1);
+    assert.deepEqual(await problems(orb.page), []);
+    await orb.context.close();
+    const main = await open({ query: '?surface=Orb' });
+    assert.equal(await main.page.locator('[data-slot="app"]').count(), 1);
+    await main.context.close();
+  });
+
+  test('reduced motion stops the sweeping and shining animations', async () => {
+    const probe = (page) =>
+      page.evaluate(() => {
+        const out = {};
+        for (const cls of ['animate-progress', 'animate-skeleton', 'materialize']) {
+          const el = document.createElement('div');
+          el.className = cls;
+          document.body.appendChild(el);
+          const s = getComputedStyle(el);
+          out[cls] = `${s.animationName} ${s.animationDuration} ${s.animationIterationCount}`;
+        }
+        return out;
+      });
+    const moving = await open({});
+    assert.deepEqual(await probe(moving.page), {
+      'animate-progress': 'progress-sweep 1.2s infinite',
+      'animate-skeleton': 'fade-in 0.4s 1',
+      materialize: 'materialize 0.24s 1',
+    });
+    await moving.context.close();
+    const still = await open({ reducedMotion: 'reduce' });
+    assert.deepEqual(await probe(still.page), {
+      'animate-progress': 'none 0s 1',
+      'animate-skeleton': 'skeleton-pulse 1.6s infinite',
+      materialize: 'fade-in 0.12s 1',
+    });
+    await still.context.close();
+  });
+
+  test('wheeling a list shows its overlay thumb, which fades a second later', async () => {
+    const { page, context } = await open({});
+    await page.evaluate(() => {
+      const list = document.createElement('div');
+      list.id = 'list';
+      list.style.cssText = 'position:fixed;left:100px;top:100px;width:300px;height:200px;overflow-y:auto';
+      list.innerHTML = '<div style="height:2000px"></div>';
+      document.body.appendChild(list);
+    });
+    await page.mouse.move(200, 200);
+    await page.mouse.wheel(0, 400);
+    const thumb = page.locator('.scroll-thumb[data-axis="y"][data-on]');
+    await thumb.waitFor();
+    const box = await thumb.boundingBox();
+    assert.equal(Math.round(box.x + box.width), 399);
+    assert.ok(box.height >= 28);
+    await page.waitForFunction(() => !document.querySelector('.scroll-thumb[data-on]'), null, {
+      timeout: 3000,
+    });
+    assert.deepEqual(await problems(page), []);
+    await context.close();
+  });
+});

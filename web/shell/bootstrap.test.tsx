@@ -1,0 +1,38 @@
+import { act } from '@testing-library/react';
+import { beforeEach, expect, test, vi } from 'vitest';
+import { bootstrap } from './bootstrap';
+
+const mount = vi.fn();
+vi.mock('../companion/mount', () => ({ mount: (s: string) => mount(s) }));
+vi.mock('./App', () => ({ default: () => <p>main application</p> }));
+vi.mock('../ui/styles.css', () => ({}));
+
+beforeEach(() => {
+  mount.mockClear();
+  document.body.innerHTML = '<div id="root"></div>';
+});
+
+const boot = async (query: string) => {
+  window.history.replaceState(null, '', `/index.html${query}`);
+  await act(() => bootstrap(document));
+};
+
+test.each([
+  ['?surface=orb', 'orb'],
+  ['?surface=popover', 'popover'],
+])('%s mounts the companion surface', async (query, surface) => {
+  await boot(query);
+  expect(mount).toHaveBeenCalledWith(surface);
+  expect(document.getElementById('root')).toBeEmptyDOMElement();
+});
+
+test.each(['', '?surface=Orb', '?surface=tray'])('%o mounts the main application', async (query) => {
+  await boot(query);
+  expect(mount).not.toHaveBeenCalled();
+  expect(document.getElementById('root')).toHaveTextContent('main application');
+});
+
+test('the scroll thumbs are installed first', async () => {
+  await boot('');
+  expect(document.documentElement).toHaveAttribute('data-scroll-thumbs');
+});

@@ -1,0 +1,3 @@
+export * from './fake-bridge';
+export * from './media';
+export * from './observers';

@@ -1,0 +1,39 @@
+// Labels and tones shared by the status displays.
+
+export type ConnectionTone = 'off' | 'attention' | 'connected';
+
+export function connectionTone({
+  configured,
+  failing,
+}: {
+  configured: boolean;
+  failing?: boolean;
+}): ConnectionTone {
+  if (!configured) return 'off';
+  return failing ? 'attention' : 'connected';
+}
+
+export const connectionLabels: Record<ConnectionTone, string> = {
+  connected: 'Connected',
+  attention: 'Needs attention',
+  off: 'Not connected',
+};
+
+export const connectionToneClass: Record<ConnectionTone, string> = {
+  connected: 'text-good',
+  attention: 'text-warn',
+  off: 'text-ink-3',
+};
+
+export type AssessmentStatus = 'todo' | 'doing' | 'submitted' | 'marked';
+
+export const statusLabels: Record<AssessmentStatus, string> = {
+  todo: 'Not started',
+  doing: 'In progress',
+  submitted: 'Submitted',
+  marked: 'Marked',
+};
+
+export const statusOrder: readonly AssessmentStatus[] = ['todo', 'doing', 'submitted', 'marked'];
+
+export type AiRule = 'not-allowed' | 'limited' | 'allowed-acknowledge' | 'allowed' | 'unknown';
