@@ -6,6 +6,8 @@
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "recordings.hpp"
+#include "secrets.hpp"
+#include "settings.hpp"
 #include "shell/app.hpp"
 #include "voice/pack.hpp"
 
@@ -35,6 +37,11 @@ void voice_download_cancel(shell::Invoke& call) {
 
 constexpr Row kTable[] = {
     {"haptic", Kind::AtOnce, &haptics::command},
+    {"secret_exists", Kind::AtOnce, &secrets::secret_exists},
+    {"secret_set", Kind::AtOnce, &secrets::secret_set},
+    {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
+    {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
+    {"claude_key_check", Kind::Task, &settings::claude_key_check},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
