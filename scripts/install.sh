@@ -12,6 +12,8 @@ packages=(
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
   ca-certificates
+  # tests: TLS servers with certificates made for the run
+  libssl-dev
   # opening files and links without a shell
   xdg-utils libglib2.0-bin
   # web layer

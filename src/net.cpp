@@ -101,8 +101,10 @@ bool is_connect_phase(CURLcode code) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS: return true;
-    default: return false;
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -131,7 +133,8 @@ struct Exchange {
 };
 
 std::string_view trim_line(std::string_view s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+  while (!s.empty() &&
+         (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
     s.remove_suffix(1);
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
@@ -146,7 +149,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     // A new status line starts a new head (after an interim 1xx answer).
     x->head.headers.clear();
     auto sp = line.find(' ');
-    x->head.status = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+    x->head.status =
+        sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
     return line.size();
   }
   auto text = trim_line(line);
@@ -266,7 +270,8 @@ shell::Result<Client> ClientBuilder::build() const {
   if (!state->share) return shell::Result<Client>::failure("failed to create the HTTP client");
   // One pool of connections, names and TLS sessions per client.
   CURLSHcode rc = curl_share_setopt(state->share, CURLSHOPT_LOCKFUNC, &Client::State::lock);
-  if (rc == CURLSHE_OK) rc = curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, &Client::State::unlock);
+  if (rc == CURLSHE_OK)
+    rc = curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, &Client::State::unlock);
   if (rc == CURLSHE_OK) rc = curl_share_setopt(state->share, CURLSHOPT_USERDATA, state.get());
   for (auto data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
     if (rc == CURLSHE_OK) rc = curl_share_setopt(state->share, CURLSHOPT_SHARE, data);
@@ -331,7 +336,8 @@ Outcome<Streamed> Client::stream(const Request& request, const HeadSink& on_head
   } else if (request.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else {
-    if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method != "POST")
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.body || request.method == "POST") {
       const std::string& b = request.body ? *request.body : std::string();
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
@@ -389,8 +395,8 @@ std::string reason(const Failure& failure) {
 
 std::string_view built_in_roots() { return kBuiltInRoots; }
 
-void log_status(spdlog::logger& log, std::string_view method, std::string_view label,
-                long status, std::chrono::milliseconds elapsed) {
+void log_status(spdlog::logger& log, std::string_view method, std::string_view label, long status,
+                std::chrono::milliseconds elapsed) {
   log.info("{} {} {} {}ms", method, label, status, elapsed.count());
 }
 

@@ -148,8 +148,8 @@ std::string_view built_in_roots();
 
 /// The request lines of the log: "GET /v1/models 200 12ms" and
 /// "GET /v1/models transport-error 12ms (timed out)"; the label is a path, never a host.
-void log_status(spdlog::logger& log, std::string_view method, std::string_view label,
-                long status, std::chrono::milliseconds elapsed);
+void log_status(spdlog::logger& log, std::string_view method, std::string_view label, long status,
+                std::chrono::milliseconds elapsed);
 void log_failure(spdlog::logger& log, std::string_view method, std::string_view label,
                  std::chrono::milliseconds elapsed, const Failure& failure);
 

@@ -12,8 +12,8 @@
 namespace app_lib::secrets {
 namespace {
 
-constexpr std::array<std::string_view, 5> kKeys = {
-    "anthropic_api_key", "openai_api_key", "gemini_api_key", "xai_api_key", "canvas_token"};
+constexpr std::array<std::string_view, 5> kKeys = {"anthropic_api_key", "openai_api_key",
+                                                   "gemini_api_key", "xai_api_key", "canvas_token"};
 
 constexpr std::size_t kMaxValueBytes = 512;
 
@@ -47,8 +47,10 @@ bool is_no_access(const GError* e) {
     case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
     case G_DBUS_ERROR_SPAWN_FAILED:
     case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
-    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND: return true;
-    default: return false;
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -80,9 +82,13 @@ class SecretService final : public Store {
   shell::Status write(const std::string& account, const std::string& value) override {
     GError* error = nullptr;
     std::string label = std::string(kService) + ": " + account;
-    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                               nullptr, &error, "service", kService, "account", account.c_str(),
-                               nullptr);
+    // Stored with its length, so that a value holding a NUL character is not cut short.
+    SecretValue* data =
+        secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), data,
+                                      nullptr, &error, "service", kService, "account",
+                                      account.c_str(), nullptr);
+    secret_value_unref(data);
     if (error) return shell::Status::failure(describe(error));
     return {};
   }

@@ -81,8 +81,8 @@ Settings defaults(const shell::App& app) { return defaults(app.paths()); }
 std::optional<std::string> clean(const json& value) {
   if (!value.is_string()) return std::nullopt;
   std::string_view v = text::trim(value.get_ref<const std::string&>());
-  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') ||
-                        (v.front() == '\'' && v.back() == '\''))) {
+  if (v.size() >= 2 &&
+      ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\''))) {
     v = text::trim(v.substr(1, v.size() - 2));
   }
   if (v.empty()) return std::nullopt;

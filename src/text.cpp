@@ -7,8 +7,8 @@ namespace {
 
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Length of a well-formed UTF-8 sequence starting at s[i] that encodes white space, else 0.
@@ -93,8 +93,10 @@ std::string to_utf8_lossy(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     auto [n, ok] = sequence(s, i);
-    if (ok) out.append(s.substr(i, n));
-    else out += "\xEF\xBF\xBD";
+    if (ok)
+      out.append(s.substr(i, n));
+    else
+      out += "\xEF\xBF\xBD";
     i += n;
   }
   return out;
