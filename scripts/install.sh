@@ -13,6 +13,8 @@ packages=(
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
   libayatana-appindicator3-dev libarchive-dev
   ca-certificates
+  # tests: TLS servers with certificates made for the run
+  libssl-dev
   # opening files and links without a shell
   xdg-utils libglib2.0-bin
   # web layer

@@ -8,6 +8,8 @@
 #include "help.hpp"
 #include "install.hpp"
 #include "recordings.hpp"
+#include "secrets.hpp"
+#include "settings.hpp"
 #include "shell/app.hpp"
 #include "voice/pack.hpp"
 
@@ -40,6 +42,11 @@ constexpr Row kTable[] = {
     {"help_details", Kind::AtOnce, &help::help_details},
     {"install_location", Kind::AtOnce, &install::install_location_command},
     {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},
+    {"secret_exists", Kind::AtOnce, &secrets::secret_exists},
+    {"secret_set", Kind::AtOnce, &secrets::secret_set},
+    {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
+    {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
+    {"claude_key_check", Kind::Task, &settings::claude_key_check},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},

@@ -1,0 +1,16 @@
+#pragma once
+// Certificates made for one test run: a CA of its own and a server certificate it signed.
+#include <string>
+
+namespace lumora::testing {
+
+struct TestPki {
+  std::string ca_pem;
+  /// For 127.0.0.1 and localhost, signed by the CA.
+  std::string server_cert_pem;
+  std::string server_key_pem;
+};
+
+TestPki make_test_pki();
+
+}  // namespace lumora::testing
