@@ -7,6 +7,8 @@ inline constexpr const char* kProductName = "Lumora";
 inline constexpr const char* kVersion = "0.9.4";
 inline constexpr const char* kIdentifier = "com.torvinkestly.lumora";
 inline constexpr const char* kUpdatePlatform = "linux-x86_64";
+/// The host of the product's support service, which takes help messages at /v1/help.
+inline constexpr const char* kSupportHost = "support.torvinkestly.com";
 
 /// The content security policy of every page served from the asset table.
 inline constexpr const char* kSecurityPolicy =

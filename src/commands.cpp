@@ -40,6 +40,7 @@ void voice_download_cancel(shell::Invoke& call) {
 constexpr Row kTable[] = {
     {"haptic", Kind::AtOnce, &haptics::command},
     {"help_details", Kind::AtOnce, &help::help_details},
+    {"help_send", Kind::Task, &help::help_send},
     {"install_location", Kind::AtOnce, &install::install_location_command},
     {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},
     {"secret_exists", Kind::AtOnce, &secrets::secret_exists},

@@ -1,5 +1,6 @@
 #pragma once
 // Messages to the product's makers: what a message may carry, and sending it.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,18 @@ HelpResult result_for(long status, const std::string& body);
 shell::json to_json(const HelpResult& result);
 shell::json to_json(const HelpDetails& details);
 
+/// Where messages go and how long a send may take; tests point it at a loopback server.
+struct SupportTarget {
+  std::string base = std::string("https://") + "support.torvinkestly.com";
+  std::chrono::milliseconds timeout = std::chrono::seconds(15);
+  std::optional<std::string> test_roots;
+};
+SupportTarget default_target();
+
+/// Checks, sends and words the outcome of one message; never fails.
+HelpResult send(const HelpRequest& request, const SupportTarget& target);
+
 void help_details(shell::Invoke& call);
+void help_send(shell::Invoke& call);
 
 }  // namespace app_lib::help

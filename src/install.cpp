@@ -14,30 +14,14 @@
 
 #include "config/app_config.hpp"
 #include "shell/log.hpp"
+#include "text.hpp"
 
 extern char** environ;
 
 namespace app_lib::install {
 namespace {
 
-std::string lossy(const fs::path& p) {
-  // Paths are bytes here; invalid UTF-8 becomes U+FFFD in the text forms.
-  std::string raw = p.string(), out;
-  for (std::size_t i = 0; i < raw.size();) {
-    unsigned char c = raw[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    bool ok = extra >= 0 && i + extra < raw.size();
-    for (int k = 1; ok && k <= extra; ++k) ok = (static_cast<unsigned char>(raw[i + k]) >> 6) == 2;
-    if (!ok) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    out.append(raw, i, extra + 1);
-    i += extra + 1;
-  }
-  return out;
-}
+std::string lossy(const fs::path& p) { return text::to_utf8_lossy(p.string()); }
 
 bool begins_with(const fs::path& path, const fs::path& prefix) {
   auto p = path.begin(), q = prefix.begin();

@@ -134,6 +134,20 @@ describe('the command channel in a real web view', () => {
     assert.ok(small.width >= 1100 && small.height >= 700, JSON.stringify(small));
   });
 
+  test('install location, the move and help details answer from the real app', async () => {
+    assert.deepEqual(await s.invoke('install_location'), { ok: { kind: 'unbundled', canSelfUpdate: true } });
+    assert.deepEqual(await s.invoke('move_to_applications'), {
+      err: 'Lumora is not running from an app, so there is nothing to move',
+    });
+    const details = await s.invoke('help_details');
+    assert.equal(details.ok.appVersion, '0.9.4');
+    assert.equal(typeof details.ok.os, 'string');
+    assert.deepEqual(
+      await s.invoke('help_send', { req: { message: '  ', includeDetails: false, context: { where: 'settings:help' } } }),
+      { ok: { ok: false, code: 'bad_request' } },
+    );
+  });
+
   test('the app reports its identity to the page', async () => {
     assert.deepEqual(await s.invoke('plugin:app|version'), { ok: '0.9.4' });
     assert.deepEqual(await s.invoke('plugin:app|identifier'), { ok: 'com.torvinkestly.lumora' });
