@@ -13,20 +13,48 @@
 #include "shell/plugins/updater/install.hpp"
 #include "shell/plugins/updater/semver.hpp"
 #include "shell/testing/test_platform.hpp"
-#include "support/https_server.hpp"
+#include "support/loopback_server.hpp"
 #include "support/minisign_keys.hpp"
 #include "support/targz.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using lumora::testing::HttpsServer;
+using lumora::testing::LoopbackServer;
 using lumora::testing::MinisignKey;
-using lumora::testing::Reply;
 using lumora::testing::TarEntry;
 using shell::json;
 using shell::plugins::Updater;
 using shell::plugins::updater::Version;
+
+// What a path of the test's update site answers.
+struct Reply {
+  enum class Mode {
+    Whole,        // the whole body, then the connection closes
+    DropHalfway,  // announces the full length, sends half, then drops the connection
+    Hang,         // reads the request and never answers
+  };
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  Mode mode = Mode::Whole;
+
+  lumora::testing::Reply on_wire() const {
+    if (mode == Mode::Hang) return lumora::testing::Reply::silent();
+    auto whole = lumora::testing::Reply::with(status, body, {{"Content-Type", content_type}});
+    whole.close = true;
+    if (mode == Mode::DropHalfway) {
+      auto& bytes = whole.pieces.front().bytes;
+      bytes.resize(bytes.size() - body.size() / 2);
+    }
+    return whole;
+  }
+};
+
+const lumora::testing::TestPki& test_pki() {
+  static auto pki = lumora::testing::make_test_pki();
+  return pki;
+}
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -80,11 +108,14 @@ class UpdaterTest : public ::testing::Test {
     fs::permissions(program_ / "lumora", fs::perms::owner_all);
     std::ofstream(program_ / "notes.txt") << "old notes";
 
-    server_ = std::make_unique<HttpsServer>([this](const std::string& path) {
-      std::lock_guard lock(routes_lock_);
-      auto it = routes_.find(path);
-      return it == routes_.end() ? Reply{404, "not here"} : it->second;
-    });
+    server_ = std::make_unique<LoopbackServer>(
+        [this](const lumora::testing::Received& r) {
+          std::string path = r.target.substr(0, r.target.find('?'));
+          std::lock_guard lock(routes_lock_);
+          auto it = routes_.find(path);
+          return (it == routes_.end() ? Reply{404, "not here"} : it->second).on_wire();
+        },
+        &test_pki());
     archive_ = lumora::testing::make_targz({{"lumora", "new program", TarEntry::Kind::File, 0755},
                                             {"notes.txt", "new notes"},
                                             {"share", "", TarEntry::Kind::Folder, 0755},
@@ -133,7 +164,7 @@ class UpdaterTest : public ::testing::Test {
       app_ = shell::testing::make_test_app(std::move(b), std::move(c));
     }
     auto* u = dynamic_cast<Updater*>(app_.app->plugin("updater"));
-    if (trust) u->trust_test_authority(server_->ca_pem());
+    if (trust) u->trust_test_authority(test_pki().ca_pem);
     return *u;
   }
 
@@ -147,7 +178,7 @@ class UpdaterTest : public ::testing::Test {
 
   fs::path root_, program_;
   MinisignKey key_ = MinisignKey::generate();
-  std::unique_ptr<HttpsServer> server_;
+  std::unique_ptr<LoopbackServer> server_;
   std::mutex routes_lock_;
   std::map<std::string, Reply> routes_;
   std::vector<std::uint8_t> archive_;

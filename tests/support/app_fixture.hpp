@@ -1,7 +1,6 @@
 #pragma once
 // The application as start-up assembles it, on the display-less test platform.
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <mutex>
 #include <string>
@@ -13,6 +12,7 @@
 #include "recordings.hpp"
 #include "shell/log.hpp"
 #include "shell/testing/test_platform.hpp"
+#include "support/log_capture.hpp"
 #include "speech.hpp"
 #include "voice/pack.hpp"
 
@@ -22,34 +22,7 @@ using shell::json;
 using shell::testing::CallResult;
 using shell::testing::FakeWindow;
 
-/// Collects every log line written while it is alive.
-class LogCapture {
- public:
-  LogCapture() : sink_(std::make_shared<Sink>()) { shell::log::add_sink(sink_); }
-  ~LogCapture() { shell::log::remove_sink(sink_); }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(sink_->lock);
-    return sink_->lines;
-  }
-  bool has(const std::string& text) const {
-    for (const auto& l : lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    mutable std::mutex lock;
-    std::vector<std::string> lines;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard l(lock);
-      lines.push_back(std::string(msg.logger_name.begin(), msg.logger_name.end()) + ": " +
-                      std::string(msg.payload.begin(), msg.payload.end()));
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-};
+using LogCapture = lumora::testing::LogLines;
 
 inline void reset_flags() {
   app_lib::speech::RECORDING_LIVE = false;

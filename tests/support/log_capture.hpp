@@ -23,6 +23,12 @@ class LogLines {
     std::lock_guard lock(sink_->lines_lock);
     return sink_->lines;
   }
+  /// True when some line holds the text.
+  bool has(const std::string& text) const {
+    for (const auto& l : lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
 
  private:
   struct Sink : spdlog::sinks::base_sink<std::mutex> {
