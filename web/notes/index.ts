@@ -1,0 +1,50 @@
+import { setNotesPlatform, type NotesPlatform } from './platform';
+import { resetNotesIndex } from './notes-index';
+
+/** Connects the notes folder to the shell (or, in tests, to a fake); null disconnects it. */
+export function connectNotes(platform: NotesPlatform | null): void {
+  setNotesPlatform(platform);
+  resetNotesIndex();
+}
+
+export { VaultError, noNotesFolderText, notInDesktopText } from './errors';
+export {
+  describeNotesFolder,
+  notesFolderChoices,
+  notesFolderFacts,
+  notesFolderOfflineTip,
+  notesFolderSyncText,
+} from './folder';
+export type { NotesCloud, NotesFolderChoice, NotesFolderDescription, NotesPlace } from './folder';
+export { quoteFrontmatterValue, splitFrontmatter } from './frontmatter';
+export { captureToInbox, inboxPath, sydneyTimestamp } from './inbox';
+export { ensureVaultLayout } from './layout';
+export { chooseNotesFolder, storedVaultPath, vaultRoot } from './location';
+export { listNotes, notesIndex, notesSummary, readNote, searchNotes } from './notes-index';
+export type { Note, NoteBacklink, NoteListing, NotesIndex, ReadNote } from './notes-index';
+export { checkNotePath, importExtensions, joinPath, normalisePath } from './paths';
+export { notesPlatform } from './platform';
+export type {
+  FolderDialogOptions,
+  NotesDirEntry,
+  NotesFileInfo,
+  NotesFs,
+  NotesPlatform,
+  NotesSettings,
+} from './platform';
+export type { SearchHit } from './search';
+export { invalidateNotesIndex } from './stale';
+export { readNoteTool, searchNotesTool } from './tools';
+export {
+  deleteNote,
+  freeVaultPath,
+  moveVaultFile,
+  noteExists,
+  readOwnJson,
+  readVaultBytes,
+  vaultFileExists,
+  writeNote,
+  writeNoteAtomic,
+  writeOwnJson,
+  writeVaultBytes,
+} from './writes';

@@ -1,0 +1,278 @@
+import { noteMissingText, VaultError } from './errors';
+import {
+  frontmatterTags,
+  hashtags,
+  noteTitle,
+  splitFrontmatter,
+  uniqueInOrder,
+  wikiLinks,
+} from './frontmatter';
+import { alwaysIndexed, includeWarning, insideFolder, parseInclude } from './include';
+import { buildLinkGraph } from './links';
+import { requireVaultRoot, storedInclude, vaultRoot } from './location';
+import { joinPath } from './paths';
+import { notesPlatform, type NotesFs } from './platform';
+import { searchIndex, type SearchHit } from './search';
+import { notesGeneration } from './stale';
+
+export interface Note {
+  path: string;
+  title: string;
+  /** Seconds since the epoch; 0 when the file system gives none. */
+  mtime: number;
+  tags: string[];
+  text: string;
+  rawLinks: string[];
+  links: Map<string, string | null>;
+}
+
+export interface NotesIndex {
+  root: string;
+  name: string;
+  notes: Map<string, Note>;
+  backlinks: Map<string, Map<string, string>>;
+  includeWarning?: string;
+}
+
+const skippedFolders = new Set(['node_modules', '_builds', 'dist', 'build', '__pycache__', 'venv']);
+const maxNoteBytes = 1_048_576;
+const readsInFlight = 16;
+const cacheMs = 15_000;
+
+interface Walk {
+  candidates: string[];
+  folders: Set<string>;
+  unitFolders: Set<string>;
+}
+
+async function walk(fs: NotesFs, root: string): Promise<Walk> {
+  const found: Walk = { candidates: [], folders: new Set(), unitFolders: new Set() };
+  const visit = async (abs: string, rel: string): Promise<void> => {
+    let entries;
+    try {
+      entries = await fs.readDir(abs);
+    } catch {
+      return;
+    }
+    const subfolders: string[] = [];
+    for (const entry of entries) {
+      const childRel = rel ? `${rel}/${entry.name}` : entry.name;
+      if (entry.isDirectory) {
+        // A linked folder is never entered, so a link back up the tree cannot loop the walk.
+        if (entry.isSymlink || entry.name.startsWith('.') || skippedFolders.has(entry.name)) continue;
+        subfolders.push(entry.name);
+      } else if (entry.isFile || entry.isSymlink) {
+        if (rel !== '' && !rel.includes('/') && entry.name.toLowerCase() === '_unit.md') {
+          found.unitFolders.add(rel.toLowerCase());
+        }
+        if (entry.name.endsWith('.md') && !entry.name.startsWith('.')) found.candidates.push(childRel);
+      }
+    }
+    for (const name of subfolders) {
+      const childRel = rel ? `${rel}/${name}` : name;
+      found.folders.add(childRel.toLowerCase());
+      await visit(joinPath(abs, name), childRel);
+    }
+  };
+  await visit(root, '');
+  return found;
+}
+
+async function readNoteFile(fs: NotesFs, root: string, path: string): Promise<Note | null> {
+  const abs = joinPath(root, path);
+  let text: string;
+  let mtime = 0;
+  try {
+    const info = await fs.stat(abs);
+    if (info.isDirectory || info.size > maxNoteBytes) return null;
+    mtime = info.mtime ? info.mtime.getTime() / 1000 : 0;
+    text = await fs.readTextFile(abs);
+  } catch {
+    return null;
+  }
+  const { frontmatter, body } = splitFrontmatter(text);
+  return {
+    path,
+    title: noteTitle(frontmatter, body, path),
+    mtime: Number.isFinite(mtime) ? mtime : 0,
+    tags: uniqueInOrder([...frontmatterTags(frontmatter), ...hashtags(body)]),
+    text,
+    rawLinks: wikiLinks(text),
+    links: new Map(),
+  };
+}
+
+/** Reads the whole notes folder into an index (one build, no cache). */
+export async function buildNotesIndex(fs: NotesFs, root: string, include: string): Promise<NotesIndex> {
+  const { candidates, folders, unitFolders } = await walk(fs, root);
+  const entries = parseInclude(include);
+  let kept = candidates;
+  let warning: string | undefined;
+  if (entries) {
+    const matched = new Set<string>();
+    kept = candidates.filter((path) => {
+      const lower = path.toLowerCase();
+      let inside = false;
+      for (const e of entries) {
+        if (insideFolder(lower, e.prefix)) {
+          matched.add(e.prefix);
+          inside = true;
+        }
+      }
+      return inside || alwaysIndexed(lower, unitFolders);
+    });
+    const unmatched = entries
+      .filter((e) => !matched.has(e.prefix) && !folders.has(e.prefix))
+      .map((e) => e.raw);
+    warning = includeWarning(unmatched, entries.length);
+  }
+
+  const read: (Note | null)[] = new Array(kept.length).fill(null);
+  let next = 0;
+  const worker = async () => {
+    while (next < kept.length) {
+      const i = next++;
+      read[i] = await readNoteFile(fs, root, kept[i]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(readsInFlight, kept.length) }, worker));
+
+  const notes = new Map<string, Note>();
+  for (const note of read) if (note) notes.set(note.path, note);
+  const graph = buildLinkGraph([...notes.values()]);
+  for (const note of notes.values()) note.links = graph.links.get(note.path) ?? new Map();
+
+  const index: NotesIndex = {
+    root,
+    name: root.replace(/\/+$/, '').split('/').pop() ?? '',
+    notes,
+    backlinks: graph.backlinks,
+  };
+  if (warning !== undefined) index.includeWarning = warning;
+  return index;
+}
+
+interface Build {
+  key: string;
+  generation: number;
+  at: number;
+  promise: Promise<NotesIndex>;
+}
+
+let cached: { key: string; generation: number; at: number; index: NotesIndex } | null = null;
+let inFlight: Build | null = null;
+
+/** Forgets the cache and any build in flight (a new platform was connected). */
+export function resetNotesIndex(): void {
+  cached = null;
+  inFlight = null;
+}
+
+/** The notes index, from the 15-second cache or one shared build. */
+export async function notesIndex(options: { force?: boolean } = {}): Promise<NotesIndex> {
+  const { fs } = notesPlatform();
+  const root = await requireVaultRoot();
+  const include = await storedInclude();
+  const key = `${root}\n${include}`;
+  const generation = notesGeneration();
+  if (!options.force) {
+    if (
+      cached &&
+      cached.key === key &&
+      cached.generation === generation &&
+      Date.now() - cached.at < cacheMs
+    ) {
+      return cached.index;
+    }
+    // A build that started before the latest write may have missed it, so it is not joined.
+    if (inFlight && inFlight.key === key && inFlight.generation === generation) return inFlight.promise;
+  }
+  const at = Date.now();
+  const promise = buildNotesIndex(fs, root, include);
+  const build: Build = { key, generation, at, promise };
+  inFlight = build;
+  try {
+    const index = await promise;
+    if (notesGeneration() === generation) cached = { key, generation, at, index };
+    return index;
+  } finally {
+    if (inFlight === build) inFlight = null;
+  }
+}
+
+export interface NoteBacklink {
+  path: string;
+  title: string;
+  context: string;
+}
+
+export interface ReadNote {
+  path: string;
+  title: string;
+  tags: string[];
+  mtime: number;
+  content: string;
+  links: Map<string, string | null>;
+  backlinks: NoteBacklink[];
+}
+
+export async function readNote(path: string): Promise<ReadNote> {
+  const index = await notesIndex();
+  const key = String(path ?? '')
+    .trim()
+    .replace(/^\/+/, '');
+  const note = index.notes.get(key);
+  if (!note) throw new VaultError(noteMissingText);
+  const sources = [...(index.backlinks.get(note.path) ?? new Map<string, string>())];
+  const backlinks = sources
+    .map(([source, context]) => ({ note: index.notes.get(source)!, context }))
+    .sort((a, b) => b.note.mtime - a.note.mtime)
+    .map(({ note: s, context }) => ({ path: s.path, title: s.title, context }));
+  return {
+    path: note.path,
+    title: note.title,
+    tags: note.tags,
+    mtime: note.mtime,
+    content: note.text,
+    links: note.links,
+    backlinks,
+  };
+}
+
+export interface NoteListing {
+  path: string;
+  title: string;
+  mtime: number;
+  tags: string[];
+}
+
+export async function listNotes(): Promise<{ name: string; notes: NoteListing[] }> {
+  const index = await notesIndex();
+  const notes = [...index.notes.values()].map(({ path, title, mtime, tags }) => ({
+    path,
+    title,
+    mtime,
+    tags,
+  }));
+  const lower = (s: string) => s.toLowerCase();
+  notes.sort((a, b) => (lower(a.path) < lower(b.path) ? -1 : lower(a.path) > lower(b.path) ? 1 : 0));
+  return { name: index.name, notes };
+}
+
+export async function searchNotes(query: string, limit = 25): Promise<SearchHit[]> {
+  const index = await notesIndex();
+  return searchIndex(index.notes.values(), String(query ?? ''), limit);
+}
+
+/** The folder's name and note count, or null when there is no notes folder. */
+export async function notesSummary(): Promise<{ name: string; notes: number; warning?: string } | null> {
+  notesPlatform();
+  if ((await vaultRoot()) === null) return null;
+  const index = await notesIndex();
+  const summary: { name: string; notes: number; warning?: string } = {
+    name: index.name,
+    notes: index.notes.size,
+  };
+  if (index.includeWarning !== undefined) summary.warning = index.includeWarning;
+  return summary;
+}
