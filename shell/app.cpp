@@ -377,6 +377,18 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
       return r.error("resource not found"), true;
     return r.null(), true;
   }
+  if (plugin == "path") {
+    if (op != "resolve_directory") return false;
+    // The named folders the page may address; the names the file-system plugin uses.
+    std::string dir = args.value("directory", std::string());
+    const std::map<std::string, const std::filesystem::path*> named = {
+        {"AppData", &paths_.data_dir},    {"AppConfig", &paths_.config_dir},
+        {"AppCache", &paths_.cache_dir},  {"Document", &paths_.document_dir},
+        {"Home", &paths_.home_dir}};
+    auto it = named.find(dir);
+    if (it == named.end()) return r.error("unknown folder " + dir), true;
+    return r.json(it->second->string()), true;
+  }
   if (plugin != "window" && plugin != "event") return false;
   if (plugin == "event") {
     if (op == "listen" || op == "unlisten") return r.null(), true;

@@ -5,3 +5,4 @@ export * as fs from './fs';
 export * as store from './store';
 export * as dialog from './dialog';
 export * from './opener';
+export * from './path';

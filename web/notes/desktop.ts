@@ -1,4 +1,4 @@
-import { invoke, isDesktopApp } from '../bridge';
+import { dialog, documentDir, fs, homeDir, invoke, isDesktopApp, store } from '../bridge';
 import type { FolderDialogOptions, NotesFs, NotesPlatform, NotesSettingKey } from './platform';
 
 /** The settings store `settings.json` as the shell's key-value store plugin gives it. */
@@ -36,4 +36,43 @@ export function desktopNotesPlatform(bridge: NotesBridge): NotesPlatform {
       defaults: () => invoke<Partial<Record<NotesSettingKey, unknown>>>('settings_defaults'),
     },
   };
+}
+
+/** The shell's page-side calls the notes folder runs on in the desktop app. */
+export function shellNotesBridge(): NotesBridge {
+  let settings: Promise<SettingsStore> | null = null;
+  return {
+    fs: {
+      readDir: (path) => fs.readDir(path),
+      readTextFile: (path) => fs.readTextFile(path),
+      readFile: (path) => fs.readFile(path),
+      writeTextFile: (path, data, options) => fs.writeTextFile(path, data, options),
+      writeFile: (path, data, options) => fs.writeFile(path, data, options),
+      mkdir: (path, options) => fs.mkdir(path, options),
+      exists: (path) => fs.exists(path),
+      stat: (path) => fs.stat(path),
+      remove: (path) => fs.remove(path),
+      rename: (from, to) => fs.rename(from, to),
+      watch: async (paths, callback, options) => {
+        const stop = await fs.watch(paths, (events) => callback({ paths: events.flatMap((e) => e.paths) }), options);
+        return () => void stop();
+      },
+    },
+    documentDir,
+    homeDir,
+    open: (options) => dialog.open(options),
+    // One store per page, opened on first use; a failed opening is tried again next time.
+    settingsStore: () => {
+      settings ??= store.load('settings.json', { autoSave: false }).catch((e) => {
+        settings = null;
+        throw e;
+      });
+      return settings;
+    },
+  };
+}
+
+/** Connects the notes folder to the shell when the page runs in the desktop app. */
+export function connectDesktopNotes(connect: (platform: NotesPlatform) => void): void {
+  if (isDesktopApp()) connect(desktopNotesPlatform(shellNotesBridge()));
 }

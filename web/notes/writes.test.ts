@@ -74,20 +74,18 @@ describe('writing notes', () => {
     expect(readFileSync(join(t.vault, 'Deep/New/chat.md'), 'utf8')).toBe('made');
   });
 
-  it('removes the part file when the rename fails and reports the failure', async () => {
+  it('reports a failed write and leaves the old note whole', async () => {
     const seen: string[] = [];
     t = openTestVault({
-      writeTextFile: async (path, data, options) => {
+      writeTextFile: async (path) => {
         seen.push(path);
-        return nodeNotesFs().writeTextFile(path, data, options);
-      },
-      rename: async () => {
         throw new Error('disk full');
       },
     });
     t.put('a.md', 'old');
     await expect(writeNoteAtomic('a.md', 'new')).rejects.toThrow('disk full');
-    expect(seen).toEqual([join(t.vault, '.a.part.md')]);
+    // The note itself is written; the shell puts the whole file in place or nothing.
+    expect(seen).toEqual([join(t.vault, 'a.md')]);
     expect(readdirSync(t.vault)).toEqual(['a.md']);
     expect(readFileSync(join(t.vault, 'a.md'), 'utf8')).toBe('old');
   });

@@ -1,7 +1,6 @@
 import { VaultError } from './errors';
 import { requireVaultRoot, vaultRoot } from './location';
 import {
-  basename,
   checkNotePath,
   dirname,
   extensionOf,
@@ -72,23 +71,16 @@ function turnKey(path: string): string {
   }
 }
 
-/** Writes through a hidden ".<name>.part.md" sibling and a rename, so no reader sees half a note. */
+/**
+ * Writes a whole note so no reader sees half of it: the shell's file-system plugin writes every
+ * whole file through a hidden sibling of its own and a rename. (A hidden sibling written from here
+ * would be refused: the page's file scope keeps names beginning with a dot out of reach.)
+ */
 export function writeNoteAtomic(path: string, text: string): Promise<{ path: string }> {
   return inTurn(turnKey(path), async () => {
     const { fs, rel, abs } = await target(path, 'markdown');
-    const part = joinPath(dirname(abs), '.' + basename(rel).replace(/\.md$/i, '') + '.part.md');
     await ensureParent(fs, abs);
-    try {
-      await fs.writeTextFile(part, text);
-      await fs.rename(part, abs);
-    } catch (error) {
-      try {
-        if (await fs.exists(part)) await fs.remove(part);
-      } catch {
-        // The write's own failure is the one worth reporting.
-      }
-      throw error;
-    }
+    await fs.writeTextFile(abs, text);
     invalidateNotesIndex();
     return { path: rel };
   });

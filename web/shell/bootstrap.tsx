@@ -16,7 +16,13 @@ export async function bootstrap(doc: Document = document): Promise<void> {
     companion.mount(surface);
     return;
   }
-  const [app] = await Promise.all([import('./App'), import('../ui/styles.css')]);
+  const [app, notes, notesDesktop] = await Promise.all([
+    import('./App'),
+    import('../notes'),
+    import('../notes/desktop'),
+    import('../ui/styles.css'),
+  ]);
+  notesDesktop.connectDesktopNotes(notes.connectNotes);
   const root = doc.getElementById('root');
   if (!root) throw new Error('The page has no #root element');
   const App = app.default;

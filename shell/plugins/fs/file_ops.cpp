@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -41,6 +42,7 @@ Result<stdfs::path> place(const App& app, const Invoke& call, const json& args, 
 }
 
 namespace {
+
 
 using Answer = Result<json>;
 
@@ -297,14 +299,42 @@ class Op {
     if (!p) return Answer::failure(p.error());
     auto flags = open_flags(o.value(), true);
     if (!flags) return Answer::failure(flags.error());
+    const std::uint8_t* data = text ? reinterpret_cast<const std::uint8_t*>(chars.data())
+                                    : bytes->data();
+    std::size_t size = text ? chars.size() : bytes->size();
+    // A whole-file write goes through a hidden sibling and a rename, so a crash or a full disk
+    // never leaves half a file where a whole one was.
+    bool whole = (flags.value() & O_TRUNC) && !(flags.value() & (O_APPEND | O_EXCL));
+    if (whole) return write_replacing(p.value(), data, size);
     int fd = ::open(p.value().c_str(), flags.value(), 0666);
     if (fd < 0) return Answer::failure(failed("write", p.value(), errno));
-    Status s =
-        text ? write_all(fd, reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size())
-             : write_all(fd, bytes->data(), bytes->size());
+    Status s = write_all(fd, data, size);
     int closed = ::close(fd);
     if (!s) return Answer::failure("couldn't write " + p.value().string() + ": " + s.error());
     if (closed != 0) return Answer::failure(failed("write", p.value(), errno));
+    return json(nullptr);
+  }
+
+  Answer write_replacing(const stdfs::path& target, const std::uint8_t* data, std::size_t size) {
+    static std::atomic<unsigned> counter{0};
+    stdfs::path temp = target.parent_path() /
+                       ("." + target.filename().string() + ".lumora-" +
+                        std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
+    // A replaced file keeps its permission bits; a new one gets what a direct create would.
+    struct stat existing {};
+    bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd < 0) return Answer::failure(failed("write", target, errno));
+    Status s = write_all(fd, data, size);
+    bool ok = s && (!replacing || ::fchmod(fd, existing.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) ok = false, saved = errno;
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+      if (ok) saved = errno;
+      ::unlink(temp.c_str());
+      if (!s) return Answer::failure("couldn't write " + target.string() + ": " + s.error());
+      return Answer::failure(failed("write", target, saved));
+    }
     return json(nullptr);
   }
 

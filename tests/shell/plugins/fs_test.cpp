@@ -228,3 +228,35 @@ TEST_F(FsTest, WatchingBatchesABurstOfChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plugin_test;
+
+class FsReplaceTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  Built b = build();
+};
+
+TEST_F(FsReplaceTest, AWholeFileWriteReplacesThroughARenameAndKeepsThePermissionBits) {
+  stdfs::create_directories(home.notes);
+  auto note = home.notes / "draft.md";
+  std::ofstream(note) << "old text";
+  stdfs::permissions(note, stdfs::perms::owner_read | stdfs::perms::owner_write |
+                               stdfs::perms::group_read);
+  auto before = stdfs::hard_link_count(note);
+  ASSERT_FALSE(plugin_test::op(b, "plugin:fs|write_text_file",
+                               {{"path", note.string()}, {"data", "new text"}})
+                   .is_error());
+  std::ifstream in(note);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new text");
+  EXPECT_EQ(stdfs::status(note).permissions() & stdfs::perms::all,
+            stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+  EXPECT_EQ(stdfs::hard_link_count(note), before);
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(home.notes)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"draft.md"});  // no temporary file left beside it
+}
+
+}  // namespace
