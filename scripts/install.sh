@@ -11,6 +11,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
+  # tests: TLS servers with a CA of their own
+  libssl-dev
   ca-certificates
   # opening files and links without a shell
   xdg-utils libglib2.0-bin
