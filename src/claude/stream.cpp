@@ -274,7 +274,7 @@ void claude_stream(shell::Invoke& call, secrets::Secrets& secrets,
   }
   shell::App& app = *call.app;
   auto responder = call.responder;
-  app.runtime().spawn_blocking([&app, &secrets, &endpoints, timeout, responder, provider,
+  app.runtime().spawn_blocking([&app, &secrets, endpoints, timeout, responder, provider,
                                 channel = channel.value(), body = std::move(body.value()),
                                 betas = std::move(betas.value())]() mutable {
     auto key = secrets.get(provider.account());

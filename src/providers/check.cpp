@@ -115,7 +115,7 @@ void ai_key_check(shell::Invoke& call, secrets::Secrets& secrets, const Endpoint
   if (!p) return call.responder->error(p.error());
   auto responder = call.responder;
   Provider provider = p.value();
-  call.app->runtime().spawn_blocking([responder, provider, &secrets, &endpoints, timeout] {
+  call.app->runtime().spawn_blocking([responder, provider, &secrets, endpoints, timeout] {
     auto checked = key_check(provider, secrets, endpoints, timeout);
     if (!checked) return responder->error(checked.error());
     responder->json(json(checked->to_json()));
