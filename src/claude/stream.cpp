@@ -274,13 +274,14 @@ void claude_stream(shell::Invoke& call, secrets::Secrets& secrets,
   }
   shell::App& app = *call.app;
   auto responder = call.responder;
-  app.runtime().spawn_blocking([&app, &secrets, endpoints, timeout, responder, provider,
+  // Listed before the exchange is queued, so a stop that comes at once is not missed.
+  auto registered = std::make_shared<Registered>(channel->label(), channel->id());
+  app.runtime().spawn_blocking([&app, &secrets, endpoints, timeout, responder, provider, registered,
                                 channel = channel.value(), body = std::move(body.value()),
                                 betas = std::move(betas.value())]() mutable {
     auto key = secrets.get(provider.account());
     if (!key) return responder->error(key.error());
-    Registered registered(channel.label(), channel.id());
-    ChannelRelay relay(app, channel, registered.run());
+    ChannelRelay relay(app, channel, registered->run());
     if (!key.value()) {
       relay.deliver(ClaudeEvent::error_code(400, "Add your own AI key in Settings", "no_key"));
       return responder->null();
