@@ -122,9 +122,7 @@ class SocketConnection final : public Connection {
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
-      int n = read_some(buf, sizeof buf, left);
-      if (n < 0) return true;  // reset or TLS failure: gone
-      if (n == 0 && closed_) return true;
+      if (read_some(buf, sizeof buf, left) < 0) return true;
     }
   }
 
@@ -142,13 +140,11 @@ class SocketConnection final : public Connection {
       int e = SSL_get_error(ssl_, n);
       if (e == SSL_ERROR_WANT_READ) return 0;
     }
-    closed_ = true;
     return -1;
   }
 
   int fd_;
   SSL* ssl_;
-  bool closed_ = false;
 };
 
 }  // namespace
