@@ -20,7 +20,7 @@ packages=(
   # web layer
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libssl-dev libxtst-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev
   fonts-dejavu-core openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng

@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "args.hpp"
+#include "claude/stream.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "help.hpp"
 #include "install.hpp"
+#include "providers/check.hpp"
+#include "providers/choice.hpp"
 #include "recordings.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
@@ -49,6 +52,14 @@ constexpr Row kTable[] = {
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
     {"update_restart", Kind::Task, &exit::update_restart},
+    {"ai_providers_status", Kind::AtOnce, &providers::ai_providers_status},
+    {"ai_key_set", Kind::AtOnce, &providers::ai_key_set},
+    {"ai_key_clear", Kind::AtOnce, &providers::ai_key_clear},
+    {"ai_provider_select", Kind::AtOnce, &providers::ai_provider_select},
+    {"ai_model_select", Kind::AtOnce, &providers::ai_model_select},
+    {"ai_key_check", Kind::Task, &providers::ai_key_check},
+    {"claude_stream", Kind::Task, &claude::claude_stream},
+    {"claude_stream_stop", Kind::AtOnce, &claude::claude_stream_stop},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
     {"vessa_orb_drag", Kind::AtOnce, &vessa_orb_drag},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "claude/stream.hpp"
 #include "commands.hpp"
 #include "companion.hpp"
 #include "config/app_config.hpp"
@@ -90,11 +91,14 @@ shell::Builder make_builder() {
   builder
       .on_web_content_terminated([](shell::App& app, const std::string& label) {
         speech::end_for_webview(app, label, true);
+        claude::end_for_webview(label);
       })
       .invoke_handler(&commands::dispatch)
       .on_window_event(&companion::on_window_event)
       .on_page_load([](shell::App& app, const std::string& label, shell::PageLoad event) {
         speech::end_for_webview(app, label, event == shell::PageLoad::Started);
+        // A page loading again has dropped its channels, and the new one reuses their ids.
+        if (event == shell::PageLoad::Started) claude::end_for_webview(label);
       })
       .setup(&setup::setup);
   return builder;
@@ -114,6 +118,8 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
   if (!built) fatal("error while running the application: " + built.error());
   auto app = std::move(built.value());
   int code = app->run(&exit::on_run_event);
+  // The runtime waits for its work when it shuts down; a stream would hold the exit.
+  claude::end_all();
   bool restart = app->restart_requested();
   app.reset();
   if (restart) relaunch(self, argv);

@@ -112,6 +112,7 @@ bool is_connect_phase(CURLcode code) {
 struct Exchange {
   const HeadSink* on_head = nullptr;
   const BodySink* on_data = nullptr;
+  const std::function<bool()>* stop = nullptr;
   std::optional<std::chrono::milliseconds> idle;
   Clock::time_point last_activity = Clock::now();
   curl_off_t moved = 0;  // bytes sent and received so far
@@ -181,6 +182,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* x = static_cast<Exchange*>(user);
+  if (*x->stop && (*x->stop)()) {
+    x->stopped = true;
+    return 1;
+  }
   if (down + up != x->moved) {
     x->moved = down + up;
     x->last_activity = Clock::now();
@@ -303,6 +308,7 @@ Outcome<Streamed> Client::stream(const Request& request, const HeadSink& on_head
   Exchange x;
   x.on_head = &on_head;
   x.on_data = &on_data;
+  x.stop = &request.stop;
   x.idle = s.idle_timeout;
   char error[CURL_ERROR_SIZE] = {0};
 

@@ -32,6 +32,9 @@ struct Request {
   Headers headers;
   /// Sent as the body when set.
   std::optional<std::string> body;
+  /// Asked while the exchange runs, at least about once a second even when nothing arrives;
+  /// true ends it as a sink's false does.
+  std::function<bool()> stop;
 };
 
 /// The status line and headers of an answer.

@@ -1,13 +1,36 @@
 // The real application plus a few commands that only the end-to-end tests call.
 #include "args.hpp"
+#include "claude/stream.hpp"
 #include "lib.hpp"
+#include "providers/check.hpp"
 
 namespace {
 
+// The provider commands pointed at a local mock provider, whose address the test passes as
+// `base`; the app's own commands only ever reach the providers' public servers.
+bool provider_commands(shell::Invoke& call) {
+  if (call.command != "test_ai_key_check" && call.command != "test_claude_stream") return false;
+  auto base = app_lib::args::get<std::string>(call, "base");
+  if (!base) return call.responder->error(base.error()), true;
+  const std::string& b = base.value();
+  app_lib::providers::Endpoints local({b, b, b, b});
+  if (call.command == "test_ai_key_check") {
+    app_lib::providers::ai_key_check(call, app_lib::secrets::keychain(), local,
+                                     std::chrono::seconds(15));
+  } else {
+    app_lib::claude::claude_stream(call, app_lib::secrets::keychain(), local,
+                                   std::chrono::seconds(600));
+  }
+  return true;
+}
+
 bool test_commands(shell::Invoke& call) {
+  if (provider_commands(call)) return true;
   if (call.command == "test_echo") {
-    if (auto* j = std::get_if<shell::json>(&call.payload)) call.responder->json(*j);
-    else call.responder->bytes(std::get<shell::Bytes>(call.payload));
+    if (auto* j = std::get_if<shell::json>(&call.payload))
+      call.responder->json(*j);
+    else
+      call.responder->bytes(std::get<shell::Bytes>(call.payload));
     return true;
   }
   if (call.command == "test_bytes") {
