@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "claude/stream.hpp"
 #include "commands.hpp"
 #include "companion.hpp"
@@ -118,6 +121,13 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
   if (!built) fatal("error while running the application: " + built.error());
   auto app = std::move(built.value());
   int code = app->run(&exit::on_run_event);
+  // The loop has ended: whatever work is still running gets a few seconds to finish, and a
+  // piece of it that never ends cannot keep a quit process alive.
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::fprintf(stderr, "shutting down took too long; exiting\n");
+    std::_Exit(code);
+  }).detach();
   // The runtime waits for its work when it shuts down; a stream would hold the exit.
   claude::end_all();
   bool restart = app->restart_requested();

@@ -46,7 +46,8 @@ export class Session {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       env: { ...process.env, ...home },
-      stdio: ['ignore', 'ignore', 'pipe'],
+      // The app inherits these; a pipe would keep the test waiting on an app that outlived it.
+      stdio: 'ignore',
     });
     const base = `http://127.0.0.1:${port}`;
     for (let i = 0; i < 100; i++) {
