@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "args.hpp"
+#include "canvas/download.hpp"
+#include "canvas/request.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "recordings.hpp"
@@ -42,6 +44,8 @@ constexpr Row kTable[] = {
     {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
+    {"canvas_request", Kind::Task, &canvas::canvas_request},
+    {"canvas_download", Kind::Task, &canvas::canvas_download},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
