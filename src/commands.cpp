@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "args.hpp"
+#include "canvas/download.hpp"
+#include "canvas/request.hpp"
 #include "claude/stream.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
@@ -51,6 +53,8 @@ constexpr Row kTable[] = {
     {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
+    {"canvas_request", Kind::Task, &canvas::canvas_request},
+    {"canvas_download", Kind::Task, &canvas::canvas_download},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"ai_providers_status", Kind::AtOnce, &providers::ai_providers_status},
     {"ai_key_set", Kind::AtOnce, &providers::ai_key_set},

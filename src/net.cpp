@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
@@ -197,6 +198,24 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
+bool is_loopback(const curl_sockaddr& a) {
+  if (a.family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&a.addr);
+    return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (a.family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a.addr);
+    if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+curl_socket_t open_loopback_only(void*, curlsocktype, curl_sockaddr* a) {
+  if (!is_loopback(*a)) return CURL_SOCKET_BAD;
+  return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+}
+
 struct Slist {
   curl_slist* list = nullptr;
   ~Slist() { curl_slist_free_all(list); }
@@ -211,7 +230,8 @@ struct Client::State {
         connect_timeout(b.connect_timeout_),
         total_timeout(b.total_timeout_),
         idle_timeout(b.idle_timeout_),
-        roots(b.roots_ ? *b.roots_ : std::string(built_in_roots())) {
+        roots(b.roots_ ? *b.roots_ : std::string(built_in_roots())),
+        loopback_only(b.loopback_only_) {
     for (const auto& pin : b.pins_) pins.add(pin);
   }
   ~State() {
@@ -230,6 +250,7 @@ struct Client::State {
   std::optional<std::chrono::milliseconds> total_timeout;
   std::optional<std::chrono::milliseconds> idle_timeout;
   std::string roots;
+  bool loopback_only;
   Slist pins;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
@@ -265,6 +286,11 @@ ClientBuilder& ClientBuilder::resolve(std::string host, std::uint16_t port,
 
 ClientBuilder& ClientBuilder::test_roots(std::string pem) {
   roots_ = std::move(pem);
+  return *this;
+}
+
+ClientBuilder& ClientBuilder::loopback_only() {
+  loopback_only_ = true;
   return *this;
 }
 
@@ -331,6 +357,7 @@ Outcome<Streamed> Client::stream(const Request& request, const HeadSink& on_head
   curl_blob roots{const_cast<char*>(s.roots.data()), s.roots.size(), CURL_BLOB_NOCOPY};
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots);
   if (s.pins.list) curl_easy_setopt(h, CURLOPT_RESOLVE, s.pins.list);
+  if (s.loopback_only) curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &open_loopback_only);
 
   Slist headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

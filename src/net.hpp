@@ -123,6 +123,9 @@ class ClientBuilder {
   /// Trusts only these PEM certificates instead of the built-in roots; for tests that run a TLS
   /// server with a CA of their own.
   ClientBuilder& test_roots(std::string pem);
+  /// Refuses to connect to any address outside the loopback network, so that a test that
+  /// forgot a pin can never reach a real host.
+  ClientBuilder& loopback_only();
 
   shell::Result<Client> build() const;
 
@@ -134,6 +137,7 @@ class ClientBuilder {
   std::optional<std::chrono::milliseconds> idle_timeout_;
   std::vector<std::string> pins_;  // "host:port:address[,address]"
   std::optional<std::string> roots_;
+  bool loopback_only_ = false;
 };
 
 /// The shared configuration, unbuilt.

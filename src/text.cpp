@@ -102,4 +102,25 @@ std::string to_utf8_lossy(std::string_view s) {
   return out;
 }
 
+bool is_white_space(char32_t c) { return is_space(c); }
+
+std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
+  auto [n, ok] = sequence(s, i);
+  if (!ok) return {U'\uFFFD', n};
+  auto b = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]));
+  };
+  switch (n) {
+    case 1:
+      return {b(0), 1};
+    case 2:
+      return {((b(0) & 0x1F) << 6) | (b(1) & 0x3F), 2};
+    case 3:
+      return {((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F), 3};
+    default:
+      return {((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F),
+              4};
+  }
+}
+
 }  // namespace app_lib::text

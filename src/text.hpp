@@ -1,7 +1,9 @@
 #pragma once
 // Small text helpers shared by the modules that read what the student typed or stored.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace app_lib::text {
 
@@ -13,5 +15,12 @@ bool is_utf8(std::string_view bytes);
 
 /// The bytes as UTF-8, each malformed sequence replaced by U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
+
+/// True for the code points of the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+/// The code point that starts at byte `at` and the length of its sequence; a malformed
+/// sequence reads as U+FFFD over the bytes that `to_utf8_lossy` would replace.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at);
 
 }  // namespace app_lib::text

@@ -1,8 +1,10 @@
 // The real application plus a few commands that only the end-to-end tests call.
 #include "args.hpp"
+#include "canvas/transport.hpp"
 #include "claude/stream.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
+#include "support/test_pki.hpp"
 
 namespace {
 
@@ -63,6 +65,21 @@ bool test_commands(shell::Invoke& call) {
     call.responder->null();
     return true;
   }
+  // Makes a CA and a server identity for the named hosts, which the learning-platform clients
+  // then reach on 127.0.0.1 at the port; the test serves the platform with the identity.
+  if (call.command == "test_canvas_platform") {
+    auto port = app_lib::args::get<std::uint32_t>(call, "port");
+    if (!port) return call.responder->error(port.error()), true;
+    auto hosts = app_lib::args::get<std::vector<std::string>>(call, "hosts");
+    if (!hosts) return call.responder->error(hosts.error()), true;
+    auto pki = lumora::testing::make_test_pki(hosts.value());
+    app_lib::canvas::TestTransport transport{pki.ca_pem, {}};
+    for (const auto& host : hosts.value())
+      transport.loopback_hosts.emplace_back(host, static_cast<std::uint16_t>(port.value()));
+    app_lib::canvas::use_test_transport(std::move(transport));
+    call.responder->json({{"cert", pki.server_cert_pem}, {"key", pki.server_key_pem}});
+    return true;
+  }
   if (call.command == "test_exit") {
     call.responder->null();
     call.app->exit(0);
@@ -73,4 +90,8 @@ bool test_commands(shell::Invoke& call) {
 
 }  // namespace
 
-int main(int argc, char** argv) { app_lib::run_with(argc, argv, &test_commands); }
+int main(int argc, char** argv) {
+  // A test host never reaches a real learning platform, whatever a test sets.
+  app_lib::canvas::use_test_transport({});
+  app_lib::run_with(argc, argv, &test_commands);
+}

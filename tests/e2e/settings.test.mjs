@@ -1,33 +1,10 @@
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 
+import { startKeyring } from './keyring.mjs';
 import { freshHome, Session } from './webdriver.mjs';
-
-/** A private session bus with a throw-away keyring; resolves with its address and a stop. */
-function startKeyring() {
-  const child = spawn(
-    'bash',
-    ['scripts/with-keyring.sh', 'sh', '-c', 'echo "$DBUS_SESSION_BUS_ADDRESS"; exec cat'],
-    { stdio: ['pipe', 'pipe', 'ignore'] },
-  );
-  return new Promise((resolve, reject) => {
-    child.on('error', reject);
-    createInterface({ input: child.stdout }).once('line', (address) =>
-      resolve({
-        address,
-        stop: () =>
-          new Promise((done) => {
-            child.once('exit', done);
-            child.stdin.end();
-          }),
-      }),
-    );
-  });
-}
 
 describe('settings and secrets in the real app', () => {
   let s;

@@ -1,6 +1,7 @@
 #pragma once
 // Certificates made for one test run: a CA of its own and a server certificate it signed.
 #include <string>
+#include <vector>
 
 namespace lumora::testing {
 
@@ -11,6 +12,7 @@ struct TestPki {
   std::string server_key_pem;
 };
 
-TestPki make_test_pki();
+/// The server certificate also names `hosts`, for tests that pin a host name to 127.0.0.1.
+TestPki make_test_pki(const std::vector<std::string>& hosts = {});
 
 }  // namespace lumora::testing
