@@ -75,6 +75,27 @@ bool css_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' 
 bool css_newline(char c) { return c == '\n' || c == '\r' || c == '\f'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Past one white-space character, a CR LF pair counting as one (the style engine reads it as
+// one line feed).
+std::size_t skip_one_space(std::string_view s, std::size_t i) {
+  if (i >= s.size() || !css_space(s[i])) return i;
+  return s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
+// The position after the escape whose backslash is at `i`: up to six hexadecimal digits and one
+// white space after them, or else one character.
+std::size_t escape_end(std::string_view s, std::size_t i) {
+  ++i;
+  if (i >= s.size()) return i;
+  if (hex_digit(s[i])) {
+    for (int k = 0; k < 6 && i < s.size() && hex_digit(s[i]); ++k) ++i;
+    return skip_one_space(s, i);
+  }
+  if (s[i] == '\r') return skip_one_space(s, i);
+  next_code_point(s, i);
+  return i;
+}
+
 // Reads one code point of a name at `i` as the style engine does, escapes included; answers the
 // position after it, or nothing at the end of the text or where a name cannot go on.
 std::optional<std::size_t> name_code_point(std::string_view s, std::size_t i, char32_t& cp) {
@@ -92,9 +113,8 @@ std::optional<std::size_t> name_code_point(std::string_view s, std::size_t i, ch
   char32_t value = 0;
   for (int k = 0; k < 6 && i < s.size() && hex_digit(s[i]); ++k, ++i)
     value = value * 16 + (s[i] <= '9' ? s[i] - '0' : lower(s[i]) - 'a' + 10);
-  if (i < s.size() && css_space(s[i])) ++i;
   cp = value;
-  return i;
+  return skip_one_space(s, i);
 }
 
 // True when the name at `i`, read with its escapes, begins with `word` (lowercase ASCII);
@@ -127,7 +147,7 @@ std::size_t url_argument_end(std::string_view s, std::size_t from) {
   for (std::size_t j = from; j < s.size(); ++j) {
     const char c = s[j];
     if (c == '\\') {
-      ++j;
+      j = escape_end(s, j) - 1;
     } else if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
@@ -201,8 +221,8 @@ std::string clear_strings(std::string_view s) {
     const char q = s[i];
     if (q == '\\') {
       // An escaped quote outside a string opens no string for the style engine either.
-      const std::size_t from = i++;
-      if (i < s.size()) next_code_point(s, i);
+      const std::size_t from = i;
+      i = escape_end(s, i);
       out.append(s.substr(from, i - from));
       continue;
     }
@@ -212,12 +232,13 @@ std::string clear_strings(std::string_view s) {
       continue;
     }
     // A string ends at its quote, or at a line break that is not escaped, where the style
-    // engine ends it too; running on past the break would judge the wrong text.
+    // engine ends it too; escapes are read as it reads them (a hex escape takes the white space
+    // after it). Any other reading would judge the wrong text.
     std::size_t j = i + 1;
     bool closed = false;
     while (j < s.size()) {
       if (s[j] == '\\') {
-        j += 2;
+        j = escape_end(s, j);
       } else if (s[j] == q) {
         closed = true;
         break;
@@ -318,11 +339,17 @@ std::string escape_angle(std::string s) {
   if (s.find('<') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size() + 16);
+  std::size_t backslashes = 0;
   for (char c : s) {
-    if (c == '<')
-      out += "\\3c ";
-    else
-      out += c;
+    if (c == '<') {
+      // After an odd run of backslashes the "<" was itself escaped: that backslash starts the
+      // hex escape, so an escaped backslash cannot take the new one for its pair.
+      out += backslashes % 2 ? "3c " : "\\3c ";
+      backslashes = 0;
+      continue;
+    }
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    out += c;
   }
   return out;
 }
@@ -448,7 +475,7 @@ std::string css_unescape(std::string_view s) {
     for (int k = 0; k < 6 && i < s.size() && hex_digit(s[i]); ++k, ++i)
       value = value * 16 + (s[i] <= '9' ? s[i] - '0' : lower(s[i]) - 'a' + 10);
     if (value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) append_utf8(out, value);
-    if (i < s.size() && css_space(s[i])) ++i;
+    i = skip_one_space(s, i);
   }
   return out;
 }

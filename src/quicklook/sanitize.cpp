@@ -171,12 +171,9 @@ std::string emit(std::span<const Tok> tokens, Inliner& inliner) {
   std::string out;
   for (const Tok& tok : tokens) {
     if (const Text* text = std::get_if<Text>(&tok)) {
-      if (!text->raw_text) {
-        out += text->raw;
-        continue;
-      }
-      // Kept raw text (textarea, xmp) is plain markup again inside svg or math, so no "<" of it
-      // may open a tag there.
+      // No "<" of a text is written as it stands: two texts that a dropped token kept apart
+      // ("<" and "script>") would join into markup, and kept raw text (textarea, xmp) is plain
+      // markup again inside svg or math.
       for (char c : text->raw) {
         if (c == '<')
           out += "&lt;";

@@ -131,7 +131,7 @@ std::vector<Tok> tokenize(std::string_view s) {
       if (raw) {
         const std::size_t end = find_end_tag(s, name, i);
         const std::size_t stop = end == npos ? n : end;
-        if (stop > i) toks.emplace_back(Text{std::string(s.substr(i, stop - i)), true});
+        if (stop > i) toks.emplace_back(Text{std::string(s.substr(i, stop - i))});
         i = text_start = stop;
       }
     } else {

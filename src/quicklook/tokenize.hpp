@@ -18,8 +18,6 @@ struct Attr {
 /// Text as written, character references not decoded.
 struct Text {
   std::string raw;
-  /// The content of a raw-text element such as `textarea` or `xmp`.
-  bool raw_text = false;
   bool operator==(const Text&) const = default;
 };
 

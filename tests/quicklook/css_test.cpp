@@ -74,10 +74,17 @@ TEST_F(Css, Passes) {
       {"p{content:\"</style>\"}", false, "p{content:\"\\3c /style>\"}"},
       {"p{}</style><script>x</script>", false, "p{}\\3c /style>\\3c script>x\\3c /script>"},
       {"content:'<b>'", true, "content:'\\3c b>'"},
+      {"content:'\\<\\\\<'", true, "content:'\\3c \\\\\\3c '"},
       // A string ends at an unescaped line break, as in the style engine.
       {"p{x:\"a\n;background:image-set(\" //x/y.png \")}", false,
        "p{x:\"a\n;background:image-set(\"\")}"},
       {"p{x:\"a\\\n//x/y.png\"}", false, "p{x:\"\"}"},
+      // A hex escape takes the white space after it, a line break included, and a CR LF pair
+      // is one line break.
+      {"p{x:\"\\7\n;b:c\" ;d:image-set(\"https://x/y.png\")}", false,
+       "p{x:\"\\7\n;b:c\" ;d:image-set(\"\")}"},
+      {"p{background:\\75\r\nrl(https://x)}", false, "p{background:none}"},
+      {"p{x:\"a\\\r\n//x/y\"}", false, "p{x:\"\"}"},
       // An escaped quote opens no string.
       {"p{a:\\\"; b:image-set(\"https://x/y.png\")}", false, "p{a:\\\"; b:image-set(\"\")}"},
   };

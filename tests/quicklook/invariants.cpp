@@ -422,7 +422,9 @@ std::vector<std::string> css_breaches(std::string_view css) {
         break;
       case CssTok::String:
       case CssTok::BadString:
-        if (url_function ? !is_marker(v) && !data_image(v) : outside_address(v))
+        // A picture already embedded fetches nothing wherever it stands; in url() nothing else
+        // may stand.
+        if (!is_marker(v) && !data_image(v) && (url_function || outside_address(v)))
           out.push_back("string \"" + shown(v) + "\"");
         break;
       default:

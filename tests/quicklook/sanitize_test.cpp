@@ -56,6 +56,10 @@ TEST_F(Filter, KeepsMarkupAndDropsWhatCouldAct) {
        "<video><img><img>"},
       {"<p style=\"width:10;background:url(https://x/y.png)\">",
        "<p style=\"width:10px;background:none\">"},
+      // Texts that a dropped token kept apart cannot join into markup.
+      {"<<!---->script>alert(1)<<!---->/script>", "&lt;script>alert(1)&lt;/script>"},
+      {"<<embed>img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)>"},
+      {"a < b <1> </ 2>", "a &lt; b &lt;1> &lt;/ 2>"},
       // Kept raw text cannot open tags when the view parses the page in svg or math.
       {"<svg><xmp><img src=x onerror=alert(1)></xmp></svg>",
        "<svg><xmp>&lt;img src=x onerror=alert(1)></xmp></svg>"},

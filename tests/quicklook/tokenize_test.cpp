@@ -6,13 +6,13 @@ namespace ql = app_lib::quicklook;
 
 namespace {
 
-// A compact form of a token list: T:text, R:raw text, <name a="v"/>, </name>, ! for the rest.
+// A compact form of a token list: T:text, <name a="v"/>, </name>, ! for the rest.
 std::string shape(const std::vector<ql::Tok>& toks) {
   std::string out;
   for (const ql::Tok& tok : toks) {
     if (!out.empty()) out += '|';
     if (const auto* t = std::get_if<ql::Text>(&tok)) {
-      out += (t->raw_text ? "R:" : "T:") + t->raw;
+      out += "T:" + t->raw;
     } else if (const auto* s = std::get_if<ql::Start>(&tok)) {
       out += '<' + s->name;
       for (const ql::Attr& a : s->attrs) out += ' ' + a.name + "=\"" + a.value + '"';
@@ -53,13 +53,13 @@ TEST(Tokenize, TokensOfMarkup) {
       {"<p a=\"x>y", "<p a=\"x>y\">"},
       {"<p a=1", "<p a=\"1\">"},
       {"<p title=\"a&amp;b&lt;\">", "<p title=\"a&b<\">"},
-      {"<script>if (a<b) x=\"</div>\"</script>y", "<script>|R:if (a<b) x=\"</div>\"|</script>|T:y"},
-      {"<style>p{}</STYLE>", "<style>|R:p{}|</style>"},
-      {"<textarea>abc", "<textarea>|R:abc"},
-      {"<title>a</titlex>b", "<title>|R:a|</titlex>|T:b"},
+      {"<script>if (a<b) x=\"</div>\"</script>y", "<script>|T:if (a<b) x=\"</div>\"|</script>|T:y"},
+      {"<style>p{}</STYLE>", "<style>|T:p{}|</style>"},
+      {"<textarea>abc", "<textarea>|T:abc"},
+      {"<title>a</titlex>b", "<title>|T:a|</titlex>|T:b"},
       {"<script/>x<b>", "<script/>|T:x|<b>"},
       {"<style></style>", "<style>|</style>"},
-      {"<xmp><b>&amp;</xmp>", "<xmp>|R:<b>&amp;|</xmp>"},
+      {"<xmp><b>&amp;</xmp>", "<xmp>|T:<b>&amp;|</xmp>"},
   };
   for (const Case& c : cases) EXPECT_EQ(shape(ql::tokenize(c.input)), c.tokens) << c.input;
 }
