@@ -422,6 +422,9 @@ std::string sanitize_css(std::string_view text, bool inline_style, Inliner& inli
   s = clear_strings(s);
   s = declarations(s, inline_style);
   s = replace_addresses(s, inliner);
+  // The earlier passes can move quotes (an address taken out from inside a string, a line break
+  // trimmed off a font list), so strings are judged once more as the final text has them.
+  s = clear_strings(s);
   return escape_angle(std::move(s));
 }
 

@@ -85,6 +85,9 @@ TEST_F(Css, Passes) {
        "p{x:\"\\7\n;b:c\" ;d:image-set(\"\")}"},
       {"p{background:\\75\r\nrl(https://x)}", false, "p{background:none}"},
       {"p{x:\"a\\\r\n//x/y\"}", false, "p{x:\"\"}"},
+      // Strings are judged again once addresses and font lists have moved their quotes.
+      {"a{b:\"url(x\n;c:y) //e \")}", false, "a{b:\"\")}"},
+      {"p{font-family:Menlo, \"a\n;b:x //e \")}", false, "p{font-family:Menlo, \"\")}"},
       // An escaped quote opens no string.
       {"p{a:\\\"; b:image-set(\"https://x/y.png\")}", false, "p{a:\\\"; b:image-set(\"\")}"},
   };

@@ -397,7 +397,12 @@ std::string page_of(const ql::Parsed& parsed, ql::Inliner& inliner) {
 
 std::vector<std::string> breaches(std::string_view html, int style_elements) {
   std::vector<std::string> out;
-  GumboOutput* doc = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+  // This parser still expands isindex into a form, as the HTML standard once said; current
+  // parsers take it for an unknown element.
+  std::string page(html);
+  for (std::size_t at = 0; (at = page.find("<isindex", at)) != std::string::npos; at += 8)
+    page.replace(at + 1, 7, "isindeks");
+  GumboOutput* doc = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
   int styles = 0;
   walk(doc->root, styles, out);
   gumbo_destroy_output(&kGumboDefaultOptions, doc);
