@@ -18,7 +18,7 @@ const soffice = process.argv[2] ?? 'soffice';
 
 // A fixed sequence, so the corpus is the same every time it is made.
 let seed = 20240219;
-const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+const rand = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
 const pick = (list) => list[Math.floor(rand() * list.length)];
 
 const words = `cell membrane protein enzyme substrate pathway receptor signal gradient osmosis
@@ -27,9 +27,7 @@ criteria evidence analysis argument structure reference citation method result d
 hypothesis variable sample population survey interview theme framework policy economy market
 demand supply elasticity equilibrium revenue cost margin tax welfare statute contract tort duty
 negligence damages precedent court appeal judgment reasoning principle law theory model data
-graph trend outlier regression correlation probability distribution mean median variance`.split(
-  /\s+/,
-);
+graph trend outlier regression correlation probability distribution mean median variance`.split(/\s+/);
 
 const sentence = () => {
   const n = 8 + Math.floor(rand() * 14);
@@ -132,9 +130,24 @@ function csv(rows, cols) {
 }
 
 const documents = [
-  { name: 'lecture-notes', ext: 'html', to: 'docx:MS Word 2007 XML', text: writerDocument('Week 3: Cell transport', 6, 8, 2) },
-  { name: 'assignment-brief', ext: 'html', to: 'docx:MS Word 2007 XML', text: writerDocument('Assignment 2 brief', 4, 5, 1) },
-  { name: 'report', ext: 'html', to: 'docx:MS Word 2007 XML', text: writerDocument('Research report', 30, 10, 6) },
+  {
+    name: 'lecture-notes',
+    ext: 'html',
+    to: 'docx:MS Word 2007 XML',
+    text: writerDocument('Week 3: Cell transport', 6, 8, 2),
+  },
+  {
+    name: 'assignment-brief',
+    ext: 'html',
+    to: 'docx:MS Word 2007 XML',
+    text: writerDocument('Assignment 2 brief', 4, 5, 1),
+  },
+  {
+    name: 'report',
+    ext: 'html',
+    to: 'docx:MS Word 2007 XML',
+    text: writerDocument('Research report', 30, 10, 6),
+  },
   { name: 'marks', ext: 'csv', to: 'xlsx:Calc MS Excel 2007 XML', text: csv(400, 8) },
   { name: 'timetable', ext: 'csv', to: 'xlsx:Calc MS Excel 2007 XML', text: csv(60, 6) },
 ];
