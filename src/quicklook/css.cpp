@@ -159,6 +159,30 @@ std::size_t url_argument_end(std::string_view s, std::size_t from) {
   return npos;
 }
 
+// After text was taken out at `i`, what the text before and after it may now form: a "/" and a
+// "*" that open a comment, or an at-keyword whose name the removal completed as "import". Each
+// is taken out as well, until the join forms neither.
+void close_join(std::string& out, std::string_view s, std::size_t& i, bool imports) {
+  while (i < s.size()) {
+    if (!out.empty() && out.back() == '/' && s[i] == '*') {
+      out.pop_back();
+      const std::size_t close = s.find("*/", i + 1);
+      i = close == npos ? s.size() : close + 2;
+      continue;
+    }
+    // A name of "import" in escapes is at most six escapes of eight characters.
+    const std::size_t at = out.rfind('@');
+    if (!imports || at == npos || out.size() - at > 64) return;
+    const std::size_t kept = out.size() - at;
+    const std::string probe = out.substr(at) + std::string(s.substr(i, 64));
+    std::size_t end = 0;
+    if (!name_begins(probe, 1, "import", end) || end <= kept) return;
+    const std::size_t semi = s.find(';', i + (end - kept));
+    out.resize(at);
+    i = semi == npos ? s.size() : semi + 1;
+  }
+}
+
 std::string remove_comments(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -173,6 +197,7 @@ std::string remove_comments(std::string_view s) {
     const std::size_t close = s.find("*/", open + 2);
     if (close == npos) break;
     i = close + 2;
+    close_join(out, s, i, false);
   }
   return out;
 }
@@ -197,6 +222,7 @@ std::string remove_imports(std::string_view s) {
     }
     const std::size_t semi = s.find(';', end);
     i = semi == npos ? s.size() : semi + 1;
+    close_join(out, s, i, true);
   }
   return out;
 }

@@ -60,6 +60,12 @@ TEST_F(Css, Passes) {
        "p{background:url(\"\x01"
        "0\x01\")"},
       {"background:URL(\"https://x\") no-repeat", true, "background:none no-repeat"},
+      // What a removal joins is removed too.
+      {"@\\69m@\\69mport \"a.css\";port \"a.css\";p{}", false, "p{}"},
+      {"@imp@import x;ort \"a.css\";p{}", false, "p{}"},
+      {"//* x */* y */p{}", false, "p{}"},
+      {"/@import x;* y */p{}", false, "p{}"},
+      {"@im/**/port 'a.css';p{}", false, "p{}"},
       // Escaped function names and at-rules are the same functions and at-rules.
       {"p{background:u\\72l(https://x)}", false, "p{background:none}"},
       {"p{background:\\55 RL(https://x)}", false, "p{background:none}"},
