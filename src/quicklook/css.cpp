@@ -455,12 +455,14 @@ std::string sanitize_css(std::string_view text, bool inline_style, Inliner& inli
 }
 
 std::string cleaned_styles(std::span<const std::string> sheets, Inliner& inliner) {
-  std::string out;
+  // The sheets are cleaned as the one text the style element will hold: cleaned apart, a
+  // string or an escape left open at the end of one sheet would run on into the next.
+  std::string joined;
   for (std::size_t k = 0; k < sheets.size(); ++k) {
-    if (k > 0) out += '\n';
-    out += sanitize_css(sheets[k], false, inliner);
+    if (k > 0) joined += '\n';
+    joined += sheets[k];
   }
-  return out;
+  return sanitize_css(joined, false, inliner);
 }
 
 std::string px_declaration(std::string_view declaration) {

@@ -12,7 +12,7 @@ namespace app_lib::quicklook {
 /// Cleans a style sheet, or the value of a `style` attribute when `inline_style` is set.
 std::string sanitize_css(std::string_view text, bool inline_style, Inliner& inliner);
 
-/// Each sheet cleaned, joined with a line feed between sheets.
+/// The sheets joined with a line feed between them, cleaned as one style sheet.
 std::string cleaned_styles(std::span<const std::string> sheets, Inliner& inliner);
 
 /// One declaration with "px" after unitless lengths and a generic family after font families.

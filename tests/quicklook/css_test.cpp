@@ -113,6 +113,19 @@ TEST_F(Css, CleanedStylesJoinsSheets) {
   EXPECT_EQ(ql::cleaned_styles({}, inliner), "");
 }
 
+TEST_F(Css, NoSheetRunsOnIntoTheNext) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"p{x:\"a\\69d", ";b:image-set(\" //e/f.png \")}"},
+      {"p{}\\75", "rl(https://e/x)"},
+      {"p{x:'a\\", "'}q{b:image-set('https://e/x')}"},
+  };
+  for (const std::vector<std::string>& sheets : cases) {
+    const std::string out = ql::cleaned_styles(sheets, inliner);
+    for (const std::string& breach : quicklook_test::css_breaches(out))
+      ADD_FAILURE() << sheets[0] << " | " << sheets[1] << ": " << breach << " in " << out;
+  }
+}
+
 TEST(PxDeclaration, Declarations) {
   const std::pair<const char*, const char*> cases[] = {
       {"no colon here", "no colon here"},
