@@ -24,6 +24,8 @@ packages=(
   fonts-dejavu-core openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng
+  # tests: the preview sanitiser's invariant checker and its fuzz target
+  libgumbo-dev clang libclang-rt-dev
 )
 
 missing=()
