@@ -112,6 +112,11 @@ export function useZaz(): ZazValue {
   return value;
 }
 
+/** The study data, or null outside the provider (for controls that also live elsewhere). */
+export function useZazOptional(): ZazValue | null {
+  return useContext(ZazContext);
+}
+
 export const toastMs = 2600;
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : String(e));
