@@ -135,3 +135,22 @@ describe('htmlToPlainText', () => {
     expect(htmlToPlainText('<p>abcdefgh</p>', 5)).toBe('abcde…');
   });
 });
+
+test('in a plain browser every public read throws the desktop sentence', async () => {
+  const reads = await import('./canvasReads');
+  const sync = await import('./canvasSync');
+  const calls: (() => Promise<unknown>)[] = [
+    () => sync.canvasSync(),
+    () => sync.canvasCourses(),
+    () => sync.canvasCourseId('COMP1000'),
+    () => reads.canvasModules('1'),
+    () => reads.moduleFiles('1'),
+    () => reads.canvasInbox(),
+    () => reads.canvasConversations('1'),
+    () => reads.canvasAssignment('1', '2'),
+    () => reads.canvasOwnSubmission('1', '2'),
+    () => reads.canvasPage('1', 'week-1'),
+    () => reads.canvasAnnouncements('COMP1000'),
+  ];
+  for (const call of calls) await expect(call()).rejects.toThrow(canvasDesktopOnly);
+});
