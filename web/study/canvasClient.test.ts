@@ -127,6 +127,8 @@ describe('htmlToPlainText', () => {
     ['<ul><li>a</li><li>b</li></ul>', 'a\nb'],
     ['  <span>x</span>  ', 'x'],
     ['<img src=x onerror="alert(1)">Hi &#x1F600;', 'Hi 😀'],
+    ['a <b &amp; c', 'a <b & c'],
+    ['&lt;script&gt;x&lt;/script&gt;', '<script>x</script>'],
   ])('%j reads as %j', (html, text) => {
     expect(htmlToPlainText(html)).toBe(text);
   });

@@ -6,7 +6,8 @@ const anyTag = /<[^>]*>/g;
 
 export function decodeEntities(text: string): string {
   if (!text.includes('&')) return text;
-  const doc = new DOMParser().parseFromString(text, 'text/html');
+  // What is left of "<" after the tags went is text, not the start of a tag.
+  const doc = new DOMParser().parseFromString(text.replace(/</g, '&lt;'), 'text/html');
   return doc.documentElement.textContent ?? '';
 }
 

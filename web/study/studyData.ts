@@ -17,6 +17,7 @@ export { InboxMessageDrawer } from './InboxMessageDrawer';
 export { SheetDialog } from './SheetDialog';
 export { UnitsContext, useUnitsContext } from './UnitsContext';
 export { setStudyServices, type StudyServices, type VaultSummary } from './studyServices';
+export { announceCanvasBase } from './studySettings';
 export * from './canvasHosts';
 export * from './canvasClient';
 export * from './canvasSync';
