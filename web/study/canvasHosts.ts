@@ -8,7 +8,7 @@ export interface CanvasHost {
 }
 
 export const canvasHosts: readonly CanvasHost[] = [
-  { id: 'uqby', name: 'The University of Quenby', host: 'canvas.quenby.edu.au' },
+  { id: 'uqby', name: 'University of Quenby', host: 'canvas.quenby.edu.au' },
   { id: 'uts', name: 'University of Technology Sydney (UTS)', host: 'canvas.uts.edu.au' },
   { id: 'anu', name: 'Australian National University (ANU)', host: 'canvas.anu.edu.au' },
   { id: 'unimelb', name: 'University of Melbourne', host: 'canvas.lms.unimelb.edu.au' },
