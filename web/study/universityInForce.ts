@@ -7,6 +7,8 @@ export interface UniversityRow {
   name: string;
   short: string;
   campus: string | null;
+  /** The university's timetable service, when Lumora knows one. */
+  timetable?: { name: string } | null;
 }
 
 export interface UniversitySource {
@@ -15,6 +17,8 @@ export interface UniversitySource {
   findUniversity(id: string): UniversityRow | null;
   /** Calls back whenever the university in force changes; answers the unsubscribe. */
   subscribe(listener: () => void): () => void;
+  /** Makes the learning platform's university the one in force when the student chose none. */
+  setCanvasUniversity?(id: string): void;
 }
 
 export const quenbyRow: UniversityRow = {
@@ -22,6 +26,7 @@ export const quenbyRow: UniversityRow = {
   name: 'The University of Quenby',
   short: 'UQBY',
   campus: 'The University of Quenby',
+  timetable: { name: 'Quenby Timetable' },
 };
 
 const noChoice: UniversitySource = {
@@ -41,6 +46,10 @@ export function setUniversitySource(next: UniversitySource | null): void {
 
 export function universityIdInForce(): string | null {
   return source.getUniversityId();
+}
+
+export function setCanvasUniversity(id: string): void {
+  source.setCanvasUniversity?.(id);
 }
 
 export function findUniversityRow(id: string): UniversityRow | null {
