@@ -19,6 +19,8 @@ packages=(
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium
   fonts-dejavu-core openssl
+  # benchmarks: another speech front end to set our text passes beside
+  espeak-ng
 )
 
 missing=()

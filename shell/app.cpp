@@ -8,21 +8,69 @@
 namespace shell {
 namespace {
 
-// The core operations every window may be granted; "core:default" names the set below.
-const std::vector<std::string> kCoreDefault = {
-    "core:app:allow-version",          "core:app:allow-name",
-    "core:app:allow-identifier",       "core:event:allow-emit",
-    "core:event:allow-emit-to",        "core:event:allow-listen",
-    "core:event:allow-unlisten",       "core:window:allow-show",
-    "core:window:allow-hide",          "core:window:allow-set-focus",
-    "core:window:allow-is-visible",    "core:window:allow-is-focused",
-    "core:window:allow-inner-size",    "core:window:allow-outer-position",
-    "core:window:allow-scale-factor",  "core:window:allow-title",
-    "core:window:allow-current-monitor"};
+// The shell's own plugins, reached as "plugin:<name>|<operation>" like any other.
+const std::vector<std::string> kCorePlugins = {"app",       "event", "image",   "menu",  "path",
+                                               "resources", "tray",  "webview", "window"};
 
-std::string dashed(std::string op) {
-  std::replace(op.begin(), op.end(), '_', '-');
-  return op;
+// What "core:default" grants: reading the application, window and screen state, events, paths,
+// images, menus and the tray. Nothing here moves, shows, hides, closes or restyles a window.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kCoreDefault = {
+    {"app",
+     {"version", "name", "identifier", "bundle_type", "register_listener", "remove_listener",
+      "supports_multiple_windows", "shell_version"}},
+    {"event", {"emit", "emit_to", "listen", "unlisten"}},
+    {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
+    {"menu",
+     {"new",
+      "append",
+      "prepend",
+      "insert",
+      "remove",
+      "remove_at",
+      "items",
+      "get",
+      "popup",
+      "create_default",
+      "set_as_app_menu",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_as_help_menu_for_nsapp",
+      "text",
+      "set_text",
+      "is_enabled",
+      "set_enabled",
+      "set_accelerator",
+      "is_checked",
+      "set_checked",
+      "set_icon"}},
+    {"path",
+     {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
+      "is_absolute"}},
+    {"resources", {"close"}},
+    {"tray",
+     {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
+      "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
+      "set_show_menu_on_left_click"}},
+    {"webview",
+     {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
+    {"window", {"get_all_windows",    "scale_factor",
+                "inner_position",     "outer_position",
+                "inner_size",         "outer_size",
+                "is_fullscreen",      "is_minimized",
+                "is_maximized",       "is_focused",
+                "is_decorated",       "is_resizable",
+                "is_maximizable",     "is_minimizable",
+                "is_closable",        "is_visible",
+                "is_enabled",         "title",
+                "current_monitor",    "primary_monitor",
+                "monitor_from_point", "available_monitors",
+                "cursor_position",    "theme",
+                "is_always_on_top",   "activity_name",
+                "scene_identifier",   "internal_toggle_maximize"}},
+};
+
+std::string core_permission(const std::string& plugin, const std::string& op) {
+  return "core:" + plugin + ":allow-" + Plugin::dashed(op);
 }
 
 const json& object_payload(const Invoke& call) {
@@ -51,7 +99,8 @@ App::App(Context context, std::unique_ptr<Platform> platform, Hooks hooks,
     std::vector<std::string> perms;
     for (const auto& p : cap.permissions) {
       if (p == "core:default") {
-        perms.insert(perms.end(), kCoreDefault.begin(), kCoreDefault.end());
+        for (const auto& [plugin, ops] : kCoreDefault)
+          for (const auto& op : ops) perms.push_back(core_permission(plugin, op));
       } else if (p.size() > 8 && p.ends_with(":default")) {
         if (auto* pl = plugin(p.substr(0, p.size() - 8))) {
           auto d = pl->default_permissions();
@@ -70,6 +119,8 @@ App::App(Context context, std::unique_ptr<Platform> platform, Hooks hooks,
 
 App::~App() {
   if (runtime_) runtime_->shutdown();
+  // Watches deliver from threads of their own: stop them while the windows still exist.
+  resources_.close_everything();
 }
 
 Status App::init() {
@@ -136,8 +187,11 @@ std::vector<std::string> App::window_labels() const {
 }
 
 void App::handle_window_destroyed(const std::string& label) {
-  std::lock_guard lock(windows_lock_);
-  windows_.erase(label);
+  {
+    std::lock_guard lock(windows_lock_);
+    windows_.erase(label);
+  }
+  resources_.close_all(label);
 }
 
 void App::deliver_event(const std::string& event, const json& payload,
@@ -209,6 +263,11 @@ void App::exit(int code) {
   }
 }
 
+void App::exit_without_code() {
+  if (on_main_thread()) return request_exit(std::nullopt);
+  if (!post_main([this] { request_exit(std::nullopt); })) std::_Exit(0);
+}
+
 void App::restart() {
   restart_requested_ = true;
   exit(kRestartCode);
@@ -234,6 +293,8 @@ void App::handle_window_event(Window& window, WindowEvent& event) {
 }
 
 void App::handle_page_load(const std::string& label, PageLoad event) {
+  // A page's handles end with it; the next page starts with none.
+  if (event == PageLoad::Started) resources_.close_all(label);
   if (hooks_.page_load) hooks_.page_load(*this, label, event);
 }
 
@@ -254,14 +315,14 @@ void App::handle_invoke(Invoke call) {
     }
     std::string plugin_name = name.substr(7, bar - 7);
     std::string op = name.substr(bar + 1);
-    bool core = plugin_name == "window" || plugin_name == "event" || plugin_name == "app";
+    bool core = std::find(kCorePlugins.begin(), kCorePlugins.end(), plugin_name) !=
+                kCorePlugins.end();
     Plugin* p = core ? nullptr : plugin(plugin_name);
     if (!core && !p) {
       call.responder->error("plugin " + plugin_name + " not found");
       return;
     }
-    std::string permission =
-        core ? "core:" + plugin_name + ":allow-" + dashed(op) : p->permission_for(op);
+    std::string permission = core ? core_permission(plugin_name, op) : p->permission_for(op);
     if (!allowed(call.label, permission)) {
       call.responder->error(plugin_name + "." + op + " not allowed. Permissions associated with "
                             "this command: " + permission);
@@ -284,6 +345,18 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
     if (op == "identifier") return r.json(context_.info.identifier), true;
     return false;
   }
+  if (plugin == "resources") {
+    if (op != "close") return false;
+    if (!args.contains("rid") || !args["rid"].is_number_integer() ||
+        args["rid"].get<double>() < 0) {
+      r.error("invalid args `rid` for command `close`: expected a resource id");
+      return true;
+    }
+    if (!resources_.close(call.label, args["rid"].get<std::uint64_t>()))
+      return r.error("resource not found"), true;
+    return r.null(), true;
+  }
+  if (plugin != "window" && plugin != "event") return false;
   if (plugin == "event") {
     if (op == "listen" || op == "unlisten") return r.null(), true;
     if (!args.contains("event") || !args["event"].is_string()) {

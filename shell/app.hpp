@@ -12,6 +12,7 @@
 #include "invoke.hpp"
 #include "paths.hpp"
 #include "plugin.hpp"
+#include "resources.hpp"
 #include "result.hpp"
 #include "runtime.hpp"
 #include "window.hpp"
@@ -80,6 +81,13 @@ class App {
   Runtime& runtime() { return *runtime_; }
   Platform& platform() { return *platform_; }
   Plugin* plugin(const std::string& name) const;
+  /// The registered plugin of that name and type, or null.
+  template <typename T>
+  T* plugin_as(const std::string& name) const {
+    return dynamic_cast<T*>(plugin(name));
+  }
+  /// The handles the pages hold (file handles, watches, stores).
+  Resources& resources() { return resources_; }
 
   Result<std::shared_ptr<Window>> build_window(WindowBuilder builder);
   std::shared_ptr<Window> window(const std::string& label) const;
@@ -98,6 +106,8 @@ class App {
 
   /// Asks to exit with the code; the request passes the run-event hook, which may hold it back.
   void exit(int code);
+  /// Asks to exit with no particular code (0 unless the hook says otherwise).
+  void exit_without_code();
   /// Asks to restart: an exit request with the restart code, then the binary is run again.
   void restart();
   bool restart_requested() const { return restart_requested_.load(); }
@@ -126,6 +136,7 @@ class App {
   std::unique_ptr<Platform> platform_;
   Hooks hooks_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
+  Resources resources_;  // after the plugins: handles may refer to them
   std::unique_ptr<Runtime> runtime_;
   std::function<void(App&, RunEvent&)> on_run_event_;
 

@@ -116,7 +116,7 @@ std::string content_type_for(std::string_view path, std::span<const std::uint8_t
   if (starts_with_bytes(body, "wOF2")) return "font/woff2";
   if (starts_with_bytes(body, "wOFF")) return "font/woff";
   if (starts_with_bytes(body, "%PDF")) return "application/pdf";
-  if (starts_with_bytes(body, "\0asm")) return "application/wasm";
+  if (starts_with_bytes(body, std::string_view("\0asm", 4))) return "application/wasm";
   if (valid_utf8(body)) return "text/plain";
   return "application/octet-stream";
 }

@@ -20,8 +20,9 @@ bool Channel::send(const json& message) const {
 }
 
 bool Channel::is_channel(const json& v) {
-  return v.is_object() && v.size() == 1 && v.contains("__channel__") &&
-         v["__channel__"].is_number_unsigned();
+  if (!v.is_object() || v.size() != 1 || !v.contains("__channel__")) return false;
+  const auto& id = v["__channel__"];
+  return id.is_number_unsigned() || (id.is_number_integer() && id.get<std::int64_t>() >= 0);
 }
 
 std::uint64_t Channel::id_of(const json& v) { return v["__channel__"].get<std::uint64_t>(); }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -11,7 +12,8 @@
 
 namespace shell {
 
-using json = nlohmann::json;
+// Key order is kept: answers and files list their members in the order they were written.
+using json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 class App;
@@ -58,6 +60,8 @@ struct Invoke {
   std::string command;
   std::string label;
   Payload payload;
+  /// The request's headers, names in lower case; a byte payload's other arguments travel here.
+  std::map<std::string, std::string> headers;
   std::shared_ptr<Responder> responder;
   App* app = nullptr;
 };

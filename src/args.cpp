@@ -29,6 +29,10 @@ std::optional<U> read_unsigned(const json& v, std::string& why, std::string_view
     return std::nullopt;
   }
   if (v.is_number_integer()) {
+    // Positive numbers may be held as signed; only a negative one is out of range.
+    auto n = v.get<std::int64_t>();
+    if (n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<U>::max())
+      return static_cast<U>(n);
     why = "invalid value: " + describe(v) + ", expected " + std::string(name);
     return std::nullopt;
   }

@@ -5,6 +5,8 @@
 #include "args.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
+#include "help.hpp"
+#include "install.hpp"
 #include "recordings.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
@@ -42,13 +44,37 @@ constexpr Row kTable[] = {
     {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
+    {"help_details", Kind::AtOnce, &help::help_details},
+    {"install_location", Kind::AtOnce, &install::install_location_command},
+    {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
     {"vessa_orb_drag", Kind::AtOnce, &vessa_orb_drag},
 };
 
+// Text broadcast from the assistant is rendered in the orb and the popover, so those windows reach
+// only the commands their surfaces use: no secrets, downloads or the move into Applications.
+constexpr std::string_view kCompanionCommands[] = {
+    "vessa_orb_drag",       "vessa_orb_drop",          "vessa_popover_toggle",
+    "vessa_popover_close",  "vessa_show_main",         "vessa_notch_status",
+    "vessa_notch_drop_forget", "vessa_screen_status",  "vessa_screen_request",
+    "vessa_screen_capture", "refs_fetch",
+};
+
+bool companion_window(std::string_view label) {
+  return label == "vessa-orb" || label == "vessa-popover";
+}
+
+bool companion_may_call(std::string_view name) {
+  for (auto allowed : kCompanionCommands)
+    if (allowed == name) return true;
+  return false;
+}
+
 }  // namespace
+
+const char* const kCompanionRefused = "This command is not available in Vessa's windows";
 
 const Row* find(std::string_view name) {
   for (const auto& row : kTable)
@@ -59,6 +85,10 @@ const Row* find(std::string_view name) {
 bool dispatch(shell::Invoke& call) {
   const Row* row = find(call.command);
   if (!row) return false;
+  if (companion_window(call.label) && !companion_may_call(row->name)) {
+    call.responder->error(kCompanionRefused);
+    return true;
+  }
   if (row->kind == Kind::AtOnce) {
     row->body(call);
     return true;

@@ -13,11 +13,14 @@ struct Row {
   void (*body)(shell::Invoke& call);
 };
 
+/// The answer to a command that the orb or the popover may not call.
+extern const char* const kCompanionRefused;
+
 /// Finds the row of a command by its exact, case-sensitive name.
 const Row* find(std::string_view name);
 
 /// The command handler: false when no command has the name (the shell then answers
-/// "Command {} not found").
+/// "Command {} not found"). The orb and the popover reach only the commands of their surfaces.
 bool dispatch(shell::Invoke& call);
 
 }  // namespace app_lib::commands

@@ -31,11 +31,12 @@ void on_run_event(shell::App& app, shell::RunEvent& event) {
   request.prevent();
   int code = request.code.value_or(0);
   shell::App* a = &app;
-  app.runtime().spawn([a, code] { exit_task(*a, code); });
+  auto t = timing();
+  app.runtime().spawn([a, code, t] { exit_task(*a, code, t); });
 }
 
-void exit_task(shell::App& app, int code) {
-  recordings::settle_for_exit(app, timing());
+void exit_task(shell::App& app, int code, recordings::SettleTiming timing) {
+  recordings::settle_for_exit(app, timing);
   app.exit(code);
 }
 

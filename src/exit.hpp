@@ -9,7 +9,7 @@ namespace app_lib::exit {
 void on_run_event(shell::App& app, shell::RunEvent& event);
 
 /// Awaits the quit handshake, then asks the shell to exit with the code.
-void exit_task(shell::App& app, int code);
+void exit_task(shell::App& app, int code, recordings::SettleTiming timing = {});
 
 /// The `update_restart` command: settles recordings, then restarts.
 void update_restart(shell::Invoke& call);

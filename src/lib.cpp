@@ -14,6 +14,11 @@
 #include "exit.hpp"
 #include "setup.hpp"
 #include "shell/log.hpp"
+#include "shell/plugins/dialog/dialog.hpp"
+#include "shell/plugins/fs/fs.hpp"
+#include "shell/plugins/opener/opener.hpp"
+#include "shell/plugins/persisted_scope/persisted_scope.hpp"
+#include "shell/plugins/store/store.hpp"
 #include "speech.hpp"
 
 namespace app_lib {
@@ -66,6 +71,11 @@ shell::Context build_context_on_big_stack() {
 
 shell::Builder make_builder() {
   shell::Builder builder;
+  builder.plugin(shell::plugins::fs::make())
+      .plugin(shell::plugins::persisted_scope::make())
+      .plugin(shell::plugins::opener::make())
+      .plugin(shell::plugins::store::make())
+      .plugin(shell::plugins::dialog::make());
   builder
       .on_web_content_terminated([](shell::App& app, const std::string& label) {
         speech::end_for_webview(app, label, true);

@@ -4,6 +4,7 @@
 
 #include "shell/log.hpp"
 #include "shell/opener.hpp"
+#include "shell/plugins/opener/opener.hpp"
 #include "shell/url.hpp"
 
 namespace app_lib::window {
@@ -61,12 +62,22 @@ void open_externally(shell::App&, const std::string& url) {
   std::string scheme = parsed ? parsed->scheme : std::string();
   auto log = shell::log::target("app_lib::window");
   if (scheme == "https" || scheme == "mailto") {
+    // A mail link goes on with only its address, subject and body: no attachments.
+    std::string target = url;
+    if (scheme == "mailto") {
+      auto clean = shell::plugins::opener::clean_mailto(url);
+      if (!clean) {
+        log->warn("refused a mail link it could not read");
+        return;
+      }
+      target = *clean;
+    }
     Opener open;
     {
       std::lock_guard lock(opener_lock());
       open = opener();
     }
-    auto done = open(url);
+    auto done = open(target);
     if (!done) {
       std::string where = parsed && !parsed->host.empty() ? parsed->host : scheme;
       log->warn("couldn't open {} in the browser ({})", where, done.error());

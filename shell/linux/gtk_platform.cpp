@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 
@@ -219,7 +220,7 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
   const std::string origin = app.app_origin();
   const std::vector<std::pair<std::string, std::string>> cors = {
       {"Access-Control-Allow-Origin", origin},
-      {"Access-Control-Allow-Headers", "Content-Type"},
+      {"Access-Control-Allow-Headers", "Content-Type, Lumora-Args"},
       {"Access-Control-Allow-Methods", "POST"}};
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::strcmp(method, "OPTIONS") == 0) {
@@ -268,6 +269,16 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
   Invoke call;
   call.command = std::move(name);
   call.label = std::move(label);
+  if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        h,
+        [](const char* key, const char* value, gpointer out) {
+          std::string k(key);
+          for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          (*static_cast<std::map<std::string, std::string>*>(out))[k] = value;
+        },
+        &call.headers);
+  }
   call.responder = std::make_shared<Responder>(std::move(deliver));
   if (header(request, "Content-Type").rfind("application/octet-stream", 0) == 0) {
     call.payload = std::move(body);

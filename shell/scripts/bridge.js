@@ -5,13 +5,16 @@
   var channels = new Map();
   var nextId = 1;
 
-  function invoke(cmd, args) {
+  // A byte payload's other arguments travel as JSON in the Lumora-Args header.
+  function invoke(cmd, args, extra) {
     var raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     var body = raw ? args : JSON.stringify(args === undefined ? {} : args);
+    var headers = { 'Content-Type': raw ? 'application/octet-stream' : 'application/json' };
+    if (extra !== undefined) headers['Lumora-Args'] = encodeURIComponent(JSON.stringify(extra));
     return fetch('ipc://localhost/' + encodeURIComponent(cmd), {
       method: 'POST',
       body: body,
-      headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json' },
+      headers: headers,
     }).then(function (r) {
       var type = r.headers.get('Content-Type') || '';
       if (!r.ok) {

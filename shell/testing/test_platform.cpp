@@ -79,12 +79,16 @@ bool TestPlatform::pump_until(const std::function<bool()>& done,
 
 CallResult call(App& app, TestPlatform& platform, const std::string& command, Payload args,
                 const std::string& label, std::chrono::milliseconds limit) {
-  auto result = std::make_shared<CallResult>();
-  auto mutex = std::make_shared<std::mutex>();
   Invoke inv;
   inv.command = command;
   inv.label = label;
   inv.payload = std::move(args);
+  return call(app, platform, std::move(inv), limit);
+}
+
+CallResult call(App& app, TestPlatform& platform, Invoke inv, std::chrono::milliseconds limit) {
+  auto result = std::make_shared<CallResult>();
+  auto mutex = std::make_shared<std::mutex>();
   inv.responder = std::make_shared<Responder>([result, mutex](Answer a) {
     std::lock_guard lock(*mutex);
     result->answer = std::move(a);

@@ -103,6 +103,10 @@ CallResult call(App& app, TestPlatform& platform, const std::string& command, Pa
                 const std::string& label = "main",
                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+/// The same for a call prepared by the test (headers, a byte payload); its responder is set here.
+CallResult call(App& app, TestPlatform& platform, Invoke invoke,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
 /// Builds an application on a test platform from a context.
 struct TestApp {
   std::unique_ptr<App> app;

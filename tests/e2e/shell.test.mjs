@@ -124,6 +124,16 @@ describe('the command channel in a real web view', () => {
     assert.equal(r, true);
   });
 
+  test('the main window is 1440 by 900, centred, and stops shrinking at 1100 by 700', async () => {
+    const r = await s.rect();
+    assert.equal(r.width, 1440);
+    assert.equal(r.height, 900);
+    assert.equal(r.x, (1920 - 1440) / 2);
+    assert.equal(r.y, (1200 - 900) / 2);
+    const small = await s.setRect({ width: 800, height: 500 });
+    assert.ok(small.width >= 1100 && small.height >= 700, JSON.stringify(small));
+  });
+
   test('the app reports its identity to the page', async () => {
     assert.deepEqual(await s.invoke('plugin:app|version'), { ok: '0.9.4' });
     assert.deepEqual(await s.invoke('plugin:app|identifier'), { ok: 'com.torvinkestly.lumora' });

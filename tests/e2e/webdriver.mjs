@@ -111,6 +111,14 @@ export class Session {
     );
   }
 
+  async rect() {
+    return request(this.base, 'GET', `/session/${this.id}/window/rect`);
+  }
+
+  async setRect(rect) {
+    return request(this.base, 'POST', `/session/${this.id}/window/rect`, rect);
+  }
+
   async title() {
     return request(this.base, 'GET', `/session/${this.id}/title`);
   }

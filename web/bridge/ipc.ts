@@ -5,7 +5,7 @@ export type EventCallback<T> = (event: { event: string; payload: T }) => void;
 export type UnlistenFn = () => void;
 
 interface Ipc {
-  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  invoke(cmd: string, args?: unknown, extra?: Record<string, unknown>): Promise<unknown>;
   registerChannel(handler: (message: unknown) => void): number;
   dropChannel(id: number): void;
   listen(event: string, handler: (e: { event: string; payload: unknown }) => void): number;
@@ -50,15 +50,20 @@ export class Channel<T = unknown> {
   }
 }
 
-/** Calls a named command; rejects with the command's error text. */
+/**
+ * Calls a named command; rejects with the command's error text. A byte payload carries its other
+ * arguments in `extra`.
+ */
 export async function invoke<T = unknown>(
   cmd: string,
   args?: Record<string, unknown> | ArrayBuffer | Uint8Array,
+  extra?: Record<string, unknown>,
 ): Promise<T> {
   const bridge = ipc();
   if (!bridge) throw new Error(NOT_IN_DESKTOP);
   // Channels serialise themselves to their id through toJSON.
-  return (await bridge.invoke(cmd, args)) as T;
+  const answer = extra === undefined ? bridge.invoke(cmd, args) : bridge.invoke(cmd, args, extra);
+  return (await answer) as T;
 }
 
 /** Listens to a broadcast event; resolves to the function that stops listening. */

@@ -9,7 +9,10 @@ export interface LogicalSize {
   height: number;
 }
 
-/** A window of the application, by label; the calling window when no label is given. */
+/**
+ * A window of the application, by label; the calling window when no label is given. Pages read
+ * window state only: windows are shown, moved and hidden by the back end's commands.
+ */
 export class AppWindow {
   constructor(readonly label?: string) {}
 
@@ -18,15 +21,6 @@ export class AppWindow {
     return invoke<T>(`plugin:window|${op}`, args);
   }
 
-  show(): Promise<void> {
-    return this.call('show');
-  }
-  hide(): Promise<void> {
-    return this.call('hide');
-  }
-  setFocus(): Promise<void> {
-    return this.call('set_focus');
-  }
   isVisible(): Promise<boolean> {
     return this.call('is_visible');
   }

@@ -1,0 +1,91 @@
+#include "dialog.hpp"
+
+#include "../../app.hpp"
+#include "../args.hpp"
+#include "../fs/fs.hpp"
+
+namespace shell::plugins::dialog {
+namespace {
+
+Result<Request> read_request(const Invoke& call, const json& args, Request::Kind kind) {
+  auto opts = options(call, args, "options");
+  if (!opts) return Result<Request>::failure(opts.error());
+  const json& o = opts.value();
+  Request r;
+  r.kind = kind;
+  auto title = maybe_text(call, o, "title");
+  if (!title) return Result<Request>::failure(title.error());
+  r.title = title.value().value_or("");
+  auto path = maybe_text(call, o, "defaultPath");
+  if (!path) return Result<Request>::failure(path.error());
+  r.default_path = path.value();
+  for (auto [key, into] : {std::pair{"directory", &r.directory}, std::pair{"multiple", &r.multiple},
+                           std::pair{"canCreateDirectories", &r.can_create_directories}}) {
+    auto f = flag(call, o, key);
+    if (!f) return Result<Request>::failure(f.error());
+    if (f.value()) *into = *f.value();
+  }
+  if (kind == Request::Kind::Save) r.directory = r.multiple = false;
+  if (o.contains("filters") && !o["filters"].is_null()) {
+    if (!o["filters"].is_array())
+      return Result<Request>::failure(invalid("filters", call, "expected a list of filters"));
+    for (const auto& f : o["filters"]) {
+      if (!f.is_object() || !f.value("name", json()).is_string() ||
+          !f.value("extensions", json()).is_array())
+        return Result<Request>::failure(invalid("filters", call, "expected {name, extensions}"));
+      Filter filter{f["name"], {}};
+      for (const auto& e : f["extensions"])
+        if (e.is_string()) filter.extensions.push_back(e);
+      r.filters.push_back(std::move(filter));
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+DialogPlugin::DialogPlugin(std::unique_ptr<FileDialogs> dialogs) : dialogs_(std::move(dialogs)) {}
+
+bool DialogPlugin::handle(App& app, const std::string& operation, Invoke& call) {
+  if (operation != "open" && operation != "save") return false;
+  json args = arguments(call);
+  auto kind = operation == "open" ? Request::Kind::Open : Request::Kind::Save;
+  auto request = read_request(call, args, kind);
+  if (!request) return call.responder->error(request.error()), true;
+  auto recursive = flag(call, options(call, args, "options").value(), "recursive");
+  if (!recursive) return call.responder->error(recursive.error()), true;
+  bool whole_folder = recursive.value().value_or(false);
+
+  Request req = request.value();
+  auto responder = call.responder;
+  std::string label = call.label;
+  App* a = &app;
+  auto done = [a, req, whole_folder, responder](std::vector<std::string> picked) {
+    std::vector<std::string> paths;
+    for (const auto& p : picked)
+      if (auto n = fs::normalise(p)) paths.push_back(n->string());
+    if (auto* files = fs::find(*a)) {
+      // A picked folder joins the scope (with everything below it when asked for); a picked file
+      // joins by itself. The scope's denies keep their force.
+      for (const auto& p : paths)
+        files->scope().grant({p, req.kind == Request::Kind::Open && req.directory && whole_folder});
+    }
+    if (paths.empty()) return responder->null();
+    if (req.multiple) return responder->json(paths);
+    responder->json(paths.front());
+  };
+  auto show = [this, a, label, req, done] { dialogs_->show(*a, label, req, done); };
+  if (app.on_main_thread())
+    show();
+  else if (!app.post_main(show))
+    call.responder->error("the application is closing");
+  return true;
+}
+
+std::unique_ptr<Plugin> make() { return make(desktop_dialogs()); }
+
+std::unique_ptr<Plugin> make(std::unique_ptr<FileDialogs> dialogs) {
+  return std::make_unique<DialogPlugin>(std::move(dialogs));
+}
+
+}  // namespace shell::plugins::dialog

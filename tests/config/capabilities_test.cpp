@@ -1,0 +1,80 @@
+// Which window may call which plugin operation, with the application's real capabilities.
+#include <gtest/gtest.h>
+
+#include "shell/plugins/fixture.hpp"
+
+namespace {
+
+using namespace plugin_test;
+
+enum Gate { Both, MainOnly, Neither };
+
+TEST(Capabilities, EachWindowReachesOnlyItsOperations) {
+  TempHome home;
+  write(home.data / "settings.json", "{}");
+  Built b = build();
+  const struct {
+    const char* name;
+    json args;
+    Gate gate;
+  } rows[] = {
+      {"plugin:app|version", json::object(), Both},
+      {"plugin:event|listen", {{"event", "vessa://chat"}}, Both},
+      {"plugin:event|emit_to", {{"target", "main"}, {"event", "vessa://intent"}}, Both},
+      {"plugin:window|current_monitor", json::object(), Both},
+      {"plugin:window|internal_toggle_maximize", json::object(), Both},
+      {"plugin:window|start_dragging", json::object(), MainOnly},
+      {"plugin:store|load", {{"path", "settings.json"}}, MainOnly},
+      {"plugin:dialog|open", json::object(), MainOnly},
+      {"plugin:dialog|save", json::object(), MainOnly},
+      {"plugin:fs|read_text_file", {{"path", (home.data / "settings.json").string()}}, MainOnly},
+      {"plugin:fs|watch", json::object(), MainOnly},
+      {"plugin:opener|open_url", {{"url", "https://canvas.quenby.edu.au/"}}, MainOnly},
+      // granted to no window
+      {"plugin:window|show", json::object(), Neither},
+      {"plugin:window|hide", json::object(), Neither},
+      {"plugin:window|set_focus", json::object(), Neither},
+      {"plugin:window|set_position", json::object(), Neither},
+      {"plugin:window|close", json::object(), Neither},
+      {"plugin:dialog|message", json::object(), Neither},
+      {"plugin:dialog|ask", json::object(), Neither},
+      {"plugin:fs|copy_file", json::object(), Neither},
+      {"plugin:fs|truncate", json::object(), Neither},
+      {"plugin:fs|read", json::object(), Neither},
+      {"plugin:fs|seek", json::object(), Neither},
+      {"plugin:opener|open_path", json::object(), Neither},
+      {"plugin:opener|reveal_item_in_dir", json::object(), Neither},
+  };
+  for (const auto& row : rows) {
+    for (const char* label : {"main", "vessa-orb", "vessa-popover", "elsewhere"}) {
+      bool granted = std::string(label) == "main"        ? row.gate != Neither
+                     : std::string(label) == "elsewhere" ? false
+                                                         : row.gate == Both;
+      auto r = op(b, row.name, row.args, label);
+      bool refused =
+          r.is_error() && r.error().find(" not allowed. Permissions") != std::string::npos;
+      EXPECT_EQ(refused, !granted) << row.name << " from " << label << ": " << r.error();
+    }
+  }
+}
+
+TEST(Capabilities, UpdatesNotificationsAndShortcutsByLabel) {
+  TempHome home;
+  Built b = build();
+  const struct {
+    const char* permission;
+    bool main;
+  } rows[] = {
+      {"updater:allow-check", true},        {"updater:allow-download-and-install", true},
+      {"updater:allow-download", false},    {"updater:allow-install", false},
+      {"notification:allow-notify", false}, {"global-shortcut:allow-register", false},
+      {"core:tray:allow-set-icon", true},   {"core:path:allow-resolve-directory", true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(b.app().allowed("main", row.permission), row.main) << row.permission;
+    bool core = std::string(row.permission).rfind("core:", 0) == 0;
+    EXPECT_EQ(b.app().allowed("vessa-popover", row.permission), core) << row.permission;
+  }
+}
+
+}  // namespace

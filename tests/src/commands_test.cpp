@@ -1,0 +1,31 @@
+// The dispatcher keeps the companion windows to the commands of their surfaces.
+#include <gtest/gtest.h>
+
+#include "commands.hpp"
+#include "config/app_config.hpp"
+#include "lib.hpp"
+#include "shell/testing/test_platform.hpp"
+
+namespace {
+
+using shell::json;
+
+TEST(CompanionDispatch, WindowsReachOnlyTheirSurfacesCommands) {
+  auto t =
+      shell::testing::make_test_app(app_lib::make_builder(), app_lib::config::generate_context());
+  auto call = [&](const char* name, json args, const char* label) {
+    return shell::testing::call(*t.app, *t.platform, name, std::move(args), label);
+  };
+  for (const char* label : {"vessa-orb", "vessa-popover"}) {
+    EXPECT_FALSE(call("vessa_orb_drag", {{"dx", 4}, {"dy", -2}}, label).is_error()) << label;
+    for (const char* refused : {"haptic", "update_restart", "voice_download_cancel"}) {
+      auto r = call(refused, {{"pattern", "level"}}, label);
+      EXPECT_EQ(r.error(), app_lib::commands::kCompanionRefused) << refused << " from " << label;
+    }
+    EXPECT_EQ(call("no_such_command", json::object(), label).error(),
+              "Command no_such_command not found");
+  }
+  EXPECT_FALSE(call("haptic", {{"pattern", "level"}}, "main").is_error());
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// The unit code named in a free text, such as a class title. A bare five-digit number only counts
+// when it stands on its own, not inside a link, an address or a decimal.
+
+const capitalCode = /\b[A-Z]{4}\d{4}\b/;
+const numericCode = /(?<![A-Za-z0-9/=.#&?:-])\d{5}(?![\d.])/;
+
+export function findUnitCode(text: string): string | null {
+  return capitalCode.exec(text)?.[0] ?? numericCode.exec(text)?.[0] ?? null;
+}

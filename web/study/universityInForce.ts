@@ -1,0 +1,64 @@
+// Which university's calendar the dates follow. The university table and the choice itself
+// belong to the frame; it hands them over through `setUniversitySource`. Until it does, no
+// university is chosen and the default university's row stands.
+
+export interface UniversityRow {
+  id: string;
+  name: string;
+  short: string;
+  campus: string | null;
+}
+
+export interface UniversitySource {
+  /** The id in force (the chosen one, else the learning platform's), or null. */
+  getUniversityId(): string | null;
+  findUniversity(id: string): UniversityRow | null;
+  /** Calls back whenever the university in force changes; answers the unsubscribe. */
+  subscribe(listener: () => void): () => void;
+}
+
+export const quenbyRow: UniversityRow = {
+  id: 'uqby',
+  name: 'The University of Quenby',
+  short: 'UQBY',
+  campus: 'The University of Quenby',
+};
+
+const noChoice: UniversitySource = {
+  getUniversityId: () => null,
+  findUniversity: (id) => (id === quenbyRow.id ? quenbyRow : null),
+  subscribe: () => () => {},
+};
+
+let source: UniversitySource = noChoice;
+const sourceListeners = new Set<() => void>();
+
+/** Installs the frame's university state; null goes back to "nothing chosen". */
+export function setUniversitySource(next: UniversitySource | null): void {
+  source = next ?? noChoice;
+  for (const listener of sourceListeners) listener();
+}
+
+export function universityIdInForce(): string | null {
+  return source.getUniversityId();
+}
+
+export function findUniversityRow(id: string): UniversityRow | null {
+  return source.findUniversity(id);
+}
+
+/** Follows both the university in force and a change of source. */
+export function subscribeUniversity(listener: () => void): () => void {
+  sourceListeners.add(listener);
+  let stop = source.subscribe(listener);
+  const onSource = () => {
+    stop();
+    stop = source.subscribe(listener);
+  };
+  sourceListeners.add(onSource);
+  return () => {
+    stop();
+    sourceListeners.delete(listener);
+    sourceListeners.delete(onSource);
+  };
+}
