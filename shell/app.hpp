@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.hpp"
 #include "context.hpp"
 #include "invoke.hpp"
 #include "paths.hpp"
@@ -52,6 +53,8 @@ class Platform {
   virtual bool post_main(std::function<void()> work) = 0;
   virtual bool on_main_thread() const = 0;
   virtual Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) = 0;
+  /// The desktop clipboard, or null where there is none. Main thread only.
+  virtual Clipboard* clipboard() { return nullptr; }
 };
 
 struct Hooks {

@@ -6,8 +6,10 @@
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "help.hpp"
+#include "ics/ics.hpp"
 #include "install.hpp"
 #include "recordings.hpp"
+#include "refs/refs.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
@@ -44,6 +46,9 @@ constexpr Row kTable[] = {
     {"secret_delete", Kind::AtOnce, &secrets::secret_delete},
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
+    {"ics_fetch", Kind::Task, &ics::ics_fetch},
+    {"refs_fetch", Kind::Task, &refs::refs_fetch},
+    {"refs_copy", Kind::Task, &refs::refs_copy},
     {"help_details", Kind::AtOnce, &help::help_details},
     {"install_location", Kind::AtOnce, &install::install_location_command},
     {"move_to_applications", Kind::AtOnce, &install::move_to_applications_command},

@@ -120,6 +120,11 @@ class ClientBuilder {
   /// Trusts only these PEM certificates instead of the built-in roots; for tests that run a TLS
   /// server with a CA of their own.
   ClientBuilder& test_roots(std::string pem);
+  /// Never goes through a proxy, whatever the environment names: a proxy would resolve the host
+  /// itself and undo a caller's check of the addresses.
+  ClientBuilder& direct();
+  /// Refuses to open a connection to any address but these (IPv4 or IPv6 text).
+  ClientBuilder& connect_only_to(std::vector<std::string> addresses);
 
   shell::Result<Client> build() const;
 
@@ -131,6 +136,8 @@ class ClientBuilder {
   std::optional<std::chrono::milliseconds> idle_timeout_;
   std::vector<std::string> pins_;  // "host:port:address[,address]"
   std::optional<std::string> roots_;
+  bool direct_ = false;
+  std::optional<std::vector<std::string>> only_to_;
 };
 
 /// The shared configuration, unbuilt.

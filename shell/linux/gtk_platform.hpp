@@ -3,9 +3,11 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "../app.hpp"
+#include "clipboard.hpp"
 
 namespace shell::gtk {
 
@@ -22,6 +24,7 @@ class GtkPlatform : public Platform {
   bool post_main(std::function<void()> work) override;
   bool on_main_thread() const override;
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+  Clipboard* clipboard() override;
 
   WebKitWebContext* context() const { return context_; }
   WebKitUserContentManager* content_manager() const { return content_; }
@@ -46,6 +49,7 @@ class GtkPlatform : public Platform {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::map<WebKitWebView*, std::string> labels_;
+  std::unique_ptr<GtkTextClipboard> clipboard_;
 };
 
 }  // namespace shell::gtk

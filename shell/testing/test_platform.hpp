@@ -64,6 +64,24 @@ class FakeWindow : public Window {
   std::vector<std::string> scripts_;
 };
 
+/// A clipboard a test fills and reads; `copy` stands for another program copying text.
+class FakeClipboard : public Clipboard {
+ public:
+  void read_text(std::function<void(Text)> done) override;
+  bool set_text(const std::string& text) override;
+  /// Another program put this text (or, with nothing, something that is not text) there.
+  void copy(std::optional<std::string> text);
+  std::optional<std::string> text() const;
+
+  bool refuse_writes = false;
+  int reads = 0;
+
+ private:
+  mutable std::mutex lock_;
+  std::optional<std::string> text_;
+  bool ours_ = false;
+};
+
 class TestPlatform : public Platform {
  public:
   Status init(App&) override { main_ = std::this_thread::get_id(); return {}; }
@@ -72,6 +90,7 @@ class TestPlatform : public Platform {
   bool post_main(std::function<void()> work) override;
   bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
+  Clipboard* clipboard() override { return has_clipboard ? &fake_clipboard : nullptr; }
 
   /// Runs what was posted to the main thread, until nothing is left.
   void drain();
@@ -81,6 +100,8 @@ class TestPlatform : public Platform {
   std::vector<int> quits;
   std::vector<WindowBuilder> built;
   bool closed = false;
+  FakeClipboard fake_clipboard;
+  bool has_clipboard = true;
 
  private:
   std::thread::id main_ = std::this_thread::get_id();
