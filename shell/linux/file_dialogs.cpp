@@ -105,9 +105,12 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
 
 GtkMessageType message_type(Message::Level level) {
   switch (level) {
-    case Message::Level::Warning: return GTK_MESSAGE_WARNING;
-    case Message::Level::Error: return GTK_MESSAGE_ERROR;
-    default: return GTK_MESSAGE_INFO;
+    case Message::Level::Warning:
+      return GTK_MESSAGE_WARNING;
+    case Message::Level::Error:
+      return GTK_MESSAGE_ERROR;
+    default:
+      return GTK_MESSAGE_INFO;
   }
 }
 
@@ -118,10 +121,9 @@ class GtkMessageDialogs : public MessageDialogs {
     if (auto w = app.window(label))
       if (auto* g = dynamic_cast<gtk::GtkWebWindow*>(w.get())) parent = g->gtk_window();
     // The texts go in as arguments, never as a format: they may carry a host name.
-    GtkWidget* dialog =
-        gtk_message_dialog_new(parent,
-                               static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                               message_type(m.level), GTK_BUTTONS_NONE, "%s", m.title.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        message_type(m.level), GTK_BUTTONS_NONE, "%s", m.title.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", m.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), m.title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), m.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
