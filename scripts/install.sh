@@ -18,7 +18,7 @@ packages=(
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium
-  fonts-dejavu-core openssl libssl-dev xdotool
+  fonts-dejavu-core openssl libssl-dev xdotool xclip
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng
 )
