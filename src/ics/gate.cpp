@@ -99,10 +99,10 @@ std::set<std::string> read_approvals(const shell::App& app) {
   return parse_approvals(text.str());
 }
 
-std::string approvals_text(const std::set<std::string>& hosts) {
+std::string approvals_text(const Approvals& approvals) {
   shell::json doc = shell::json::object();
   doc["hosts"] = shell::json::array();
-  for (const auto& h : hosts) doc["hosts"].push_back(h);
+  for (const auto& h : approvals.hosts) doc["hosts"].push_back(h);
   try {
     return doc.dump(2);
   } catch (const std::exception&) {
@@ -117,7 +117,8 @@ void write_approvals(const shell::App& app, const std::set<std::string>& hosts) 
     log->warn("couldn't record the approved calendar host (no data folder)");
     return;
   }
-  if (auto written = shell::plugins::write_atomically(path, approvals_text(hosts)); !written)
+  if (auto written = shell::plugins::write_atomically(path, approvals_text(Approvals{hosts}));
+      !written)
     log->warn("couldn't record the approved calendar host ({})", written.error());
 }
 

@@ -64,14 +64,19 @@ enum class Verdict { Approved, NeedsConfirmation };
 /// happens next), then the approved set and the cap on new servers. Call with the lock held.
 shell::Result<Verdict> gate(const Url& url, GateState& state, Clock::time_point now);
 
+/// The contents of calendar-hosts.json: {"hosts": [host keys]}.
+struct Approvals {
+  std::set<std::string> hosts;
+};
+
 /// The host keys of an approvals file's text; anything malformed gives none.
 std::set<std::string> parse_approvals(std::string_view text);
 /// The approvals file of the data folder, read afresh; a missing or broken file gives none.
 std::set<std::string> read_approvals(const shell::App& app);
 /// Replaces the approvals file whole (through a temporary sibling); a failure is logged.
 void write_approvals(const shell::App& app, const std::set<std::string>& hosts);
-/// The file's text for a set of host keys.
-std::string approvals_text(const std::set<std::string>& hosts);
+/// The file's text, pretty-printed, hosts in order.
+std::string approvals_text(const Approvals& approvals);
 
 /// Asks the student once whether calendars may come from the host; `answered` gets true only
 /// for "Allow", false when the dialog could not be shown. It may run on the main thread.

@@ -60,15 +60,32 @@ void read_title(shell::App* app, Responder responder, std::string text) {
 }  // namespace
 
 namespace limiter {
+Locked LIMITER() {
+  auto& s = shared();
+  return Locked{std::unique_lock<std::mutex>(s.mutex), s.window};
+}
 void reset() {
-  auto l = locked();
+  auto l = LIMITER();
   l.window = ics::Limiter{};
 }
 }  // namespace limiter
 
-limiter::Locked locked() {
-  auto& s = shared();
-  return limiter::Locked{std::unique_lock<std::mutex>(s.mutex), s.window};
+limiter::Locked locked() { return limiter::LIMITER(); }
+
+void clipboard_text(shell::App& app, Pasted done) {
+  auto* board = app.platform().clipboard();
+  if (!board) return done(std::nullopt);
+  board->read_text([done](shell::Clipboard::Text got) { done(std::move(got)); });
+}
+
+bool read_clipboard(shell::App& app, Pasted done) {
+  shell::App* a = &app;
+  return app.post_main([a, done] { clipboard_text(*a, done); });
+}
+
+bool write_clipboard(shell::App& app, const std::string& text) {
+  auto* board = app.platform().clipboard();
+  return board && board->set_text(text);
 }
 
 ics::HopRules page_rules() {
@@ -97,18 +114,15 @@ shell::Result<std::string> fetch_head(const ics::Url& url, const ics::Reach& rea
 void refs_fetch(shell::Invoke& call) {
   shell::App* app = call.app;
   Responder responder = call.responder;
-  auto on_main = [app, responder] {
-    auto* board = app->platform().clipboard();
-    if (!board) return responder->error(kNoClipboard);
-    board->read_text([app, responder](shell::Clipboard::Text got) {
-      if (!got.text) return responder->error(kCopyFirst);
-      // What refs_copy put there came from the page's script, not from the student.
-      if (got.ours) return responder->error(kCopyFirst);
-      app->runtime().spawn_blocking(
-          [app, responder, text = std::move(*got.text)] { read_title(app, responder, text); });
-    });
-  };
-  if (!app->post_main(on_main)) responder->error(kNoClipboard);
+  bool posted = read_clipboard(*app, [app, responder](std::optional<shell::Clipboard::Text> got) {
+    if (!got) return responder->error(kNoClipboard);
+    if (!got->text) return responder->error(kCopyFirst);
+    // What refs_copy put there came from the page's script, not from the student.
+    if (got->ours) return responder->error(kCopyFirst);
+    app->runtime().spawn_blocking(
+        [app, responder, text = std::move(*got->text)] { read_title(app, responder, text); });
+  });
+  if (!posted) responder->error(kNoClipboard);
 }
 
 void refs_copy(shell::Invoke& call) {
@@ -117,8 +131,7 @@ void refs_copy(shell::Invoke& call) {
   shell::App* app = call.app;
   Responder responder = call.responder;
   auto on_main = [app, responder, t = std::move(text.value())] {
-    auto* board = app->platform().clipboard();
-    if (!board || !board->set_text(t)) return responder->error(kNoClipboard);
+    if (!write_clipboard(*app, t)) return responder->error(kNoClipboard);
     responder->null();
   };
   if (!app->post_main(on_main)) responder->error(kNoClipboard);

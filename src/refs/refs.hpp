@@ -2,13 +2,16 @@
 // Link references: "Paste link" reads an https link from the clipboard and reads the page's
 // title and details; a formatted reference goes back to the clipboard.
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ics/fetch.hpp"
 #include "ics/gate.hpp"
 #include "ics/guard.hpp"
 #include "refs/page.hpp"
+#include "shell/app.hpp"
 #include "shell/invoke.hpp"
 
 namespace app_lib::refs {
@@ -25,12 +28,23 @@ struct Locked {
   std::unique_lock<std::mutex> guard;
   ics::Limiter& window;
 };
+/// The window with its mutex held, created on first use.
+Locked LIMITER();
 /// Starts the window afresh (tests only).
 void reset();
 }  // namespace limiter
 
 /// Takes `refs::limiter::LIMITER`.
 limiter::Locked locked();
+
+using Pasted = std::function<void(std::optional<shell::Clipboard::Text>)>;
+
+/// Main thread: the clipboard's text, or nothing when the desktop has no clipboard.
+void clipboard_text(shell::App& app, Pasted done);
+/// Any thread: reads the clipboard on the main thread; false when the hop could not be made.
+bool read_clipboard(shell::App& app, Pasted done);
+/// Main thread: replaces what the clipboard holds with the text; true on success.
+bool write_clipboard(shell::App& app, const std::string& text);
 
 /// The page's rules for the guarded download.
 ics::HopRules page_rules();

@@ -75,9 +75,9 @@ TEST(Approvals, ReadingRules) {
        {std::string(264, 'h')}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_approvals(c.text), c.hosts) << c.text;
-  EXPECT_EQ(approvals_text({"b.example", "a.example:8443"}),
+  EXPECT_EQ(approvals_text(Approvals{{"b.example", "a.example:8443"}}),
             "{\n  \"hosts\": [\n    \"a.example:8443\",\n    \"b.example\"\n  ]\n}");
-  EXPECT_EQ(parse_approvals(approvals_text({"x.example", "y.example"})),
+  EXPECT_EQ(parse_approvals(approvals_text(Approvals{{"x.example", "y.example"}})),
             (std::set<std::string>{"x.example", "y.example"}));
 }
 
