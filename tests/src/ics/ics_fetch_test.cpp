@@ -174,6 +174,23 @@ TEST_F(FetchTest, EachHopLooksTheNameUpOnceAndConnectsOnlyThere) {
   EXPECT_EQ(server_.connections(), 2);
 }
 
+TEST_F(FetchTest, APinnedClientConnectsNowhereElse) {
+  // Even a name the client resolves to this server is not reached when the checked addresses
+  // are others.
+  auto client = app_lib::net::client_builder()
+                    .resolve("feed.test", server_.port(), {"127.0.0.1"})
+                    .connect_only_to({"127.0.0.2"})
+                    .test_roots(ca_.ca_pem())
+                    .build();
+  ASSERT_TRUE(client);
+  app_lib::net::Request request;
+  request.url = at("feed.test", "/");
+  auto sent = client->send(request);
+  ASSERT_FALSE(sent.ok());
+  EXPECT_EQ(sent.failure().kind, app_lib::net::Failure::Kind::Connect);
+  EXPECT_EQ(server_.connections(), 0);
+}
+
 TEST_F(FetchTest, ANameWithAFinalDotIsPinnedToo) {
   reach_test_server();
   messages_->answers = {true};
