@@ -8,7 +8,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git
   # the desktop shell and back-end libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libidn2-dev nlohmann-json3-dev
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
   libayatana-appindicator3-dev libarchive-dev
@@ -20,7 +20,7 @@ packages=(
   # web layer
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev xdotool xclip
   fonts-dejavu-core openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng

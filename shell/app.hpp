@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.hpp"
 #include "context.hpp"
 #include "invoke.hpp"
 #include "paths.hpp"
@@ -56,6 +57,8 @@ class Platform {
   virtual Result<std::shared_ptr<TrayIcon>> create_tray(App&, TrayBuilder) {
     return Result<std::shared_ptr<TrayIcon>>::failure("this platform has no tray");
   }
+  /// The desktop clipboard, or null where there is none. Main thread only.
+  virtual Clipboard* clipboard() { return nullptr; }
 };
 
 struct Hooks {

@@ -9,10 +9,12 @@
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "help.hpp"
+#include "ics/ics.hpp"
 #include "install.hpp"
 #include "providers/check.hpp"
 #include "providers/choice.hpp"
 #include "recordings.hpp"
+#include "refs/refs.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
@@ -55,6 +57,9 @@ constexpr Row kTable[] = {
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
     {"canvas_request", Kind::Task, &canvas::canvas_request},
     {"canvas_download", Kind::Task, &canvas::canvas_download},
+    {"ics_fetch", Kind::Task, &ics::ics_fetch},
+    {"refs_fetch", Kind::Task, &refs::refs_fetch},
+    {"refs_copy", Kind::Task, &refs::refs_copy},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"ai_providers_status", Kind::AtOnce, &providers::ai_providers_status},
     {"ai_key_set", Kind::AtOnce, &providers::ai_key_set},

@@ -1,5 +1,6 @@
 #include "net.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -211,9 +212,30 @@ bool is_loopback(const curl_sockaddr& a) {
   return false;
 }
 
-curl_socket_t open_loopback_only(void*, curlsocktype, curl_sockaddr* a) {
-  if (!is_loopback(*a)) return CURL_SOCKET_BAD;
-  return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+// The one text form of an address, so "::FFFF:a.b.c.d" and "[::ffff:a.b.c.d]" compare equal.
+std::optional<std::string> canonical_address(std::string_view text) {
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+    text = text.substr(1, text.size() - 2);
+  std::string s(text);
+  char out[INET6_ADDRSTRLEN] = {0};
+  in_addr v4{};
+  in6_addr v6{};
+  if (inet_pton(AF_INET, s.c_str(), &v4) == 1 && inet_ntop(AF_INET, &v4, out, sizeof out))
+    return std::string(out);
+  if (inet_pton(AF_INET6, s.c_str(), &v6) == 1 && inet_ntop(AF_INET6, &v6, out, sizeof out))
+    return std::string(out);
+  return std::nullopt;
+}
+
+std::optional<std::string> address_of(const sockaddr* sa) {
+  char out[INET6_ADDRSTRLEN] = {0};
+  if (sa->sa_family == AF_INET &&
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, out, sizeof out))
+    return std::string(out);
+  if (sa->sa_family == AF_INET6 &&
+      inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, out, sizeof out))
+    return std::string(out);
+  return std::nullopt;
 }
 
 struct Slist {
@@ -231,8 +253,14 @@ struct Client::State {
         total_timeout(b.total_timeout_),
         idle_timeout(b.idle_timeout_),
         roots(b.roots_ ? *b.roots_ : std::string(built_in_roots())),
-        loopback_only(b.loopback_only_) {
+        loopback_only(b.loopback_only_),
+        direct(b.direct_) {
     for (const auto& pin : b.pins_) pins.add(pin);
+    if (b.only_to_) {
+      only_to.emplace();
+      for (const auto& a : *b.only_to_)
+        if (auto c = canonical_address(a)) only_to->push_back(*c);
+    }
   }
   ~State() {
     if (share) curl_share_cleanup(share);
@@ -244,6 +272,17 @@ struct Client::State {
   static void unlock(CURL*, curl_lock_data data, void* user) {
     static_cast<State*>(user)->locks[data].unlock();
   }
+  static curl_socket_t open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    const auto* state = static_cast<State*>(user);
+    if (state->loopback_only && !is_loopback(*address)) return CURL_SOCKET_BAD;
+    if (state->only_to) {
+      auto text = address_of(&address->addr);
+      if (!text || std::find(state->only_to->begin(), state->only_to->end(), *text) ==
+                       state->only_to->end())
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
 
   std::string user_agent;
   std::chrono::milliseconds connect_timeout;
@@ -252,6 +291,8 @@ struct Client::State {
   std::string roots;
   bool loopback_only;
   Slist pins;
+  bool direct = false;
+  std::optional<std::vector<std::string>> only_to;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 };
@@ -291,6 +332,16 @@ ClientBuilder& ClientBuilder::test_roots(std::string pem) {
 
 ClientBuilder& ClientBuilder::loopback_only() {
   loopback_only_ = true;
+  return *this;
+}
+
+ClientBuilder& ClientBuilder::direct() {
+  direct_ = true;
+  return *this;
+}
+
+ClientBuilder& ClientBuilder::connect_only_to(std::vector<std::string> addresses) {
+  only_to_ = std::move(addresses);
   return *this;
 }
 
@@ -357,7 +408,12 @@ Outcome<Streamed> Client::stream(const Request& request, const HeadSink& on_head
   curl_blob roots{const_cast<char*>(s.roots.data()), s.roots.size(), CURL_BLOB_NOCOPY};
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots);
   if (s.pins.list) curl_easy_setopt(h, CURLOPT_RESOLVE, s.pins.list);
-  if (s.loopback_only) curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &open_loopback_only);
+  // An empty proxy overrides the proxy variables of the environment.
+  if (s.direct) curl_easy_setopt(h, CURLOPT_PROXY, "");
+  if (s.only_to || s.loopback_only) {
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Client::State::open_socket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, state_.get());
+  }
 
   Slist headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

@@ -126,6 +126,11 @@ class ClientBuilder {
   /// Refuses to connect to any address outside the loopback network, so that a test that
   /// forgot a pin can never reach a real host.
   ClientBuilder& loopback_only();
+  /// Never goes through a proxy, whatever the environment names: a proxy would resolve the host
+  /// itself and undo a caller's check of the addresses.
+  ClientBuilder& direct();
+  /// Refuses to open a connection to any address but these (IPv4 or IPv6 text).
+  ClientBuilder& connect_only_to(std::vector<std::string> addresses);
 
   shell::Result<Client> build() const;
 
@@ -138,6 +143,8 @@ class ClientBuilder {
   std::vector<std::string> pins_;  // "host:port:address[,address]"
   std::optional<std::string> roots_;
   bool loopback_only_ = false;
+  bool direct_ = false;
+  std::optional<std::vector<std::string>> only_to_;
 };
 
 /// The shared configuration, unbuilt.

@@ -1,4 +1,4 @@
-// The native open and save panels on GTK.
+// The native open and save panels and the message dialogs on GTK.
 #include <gtk/gtk.h>
 
 #include <cctype>
@@ -95,8 +95,55 @@ class GtkFileDialogs : public FileDialogs {
   }
 };
 
+using Answered = std::function<void(bool)>;
+
+void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<Answered> done(static_cast<Answered*>(data));
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  (*done)(response == GTK_RESPONSE_ACCEPT);
+}
+
+GtkMessageType message_type(Message::Level level) {
+  switch (level) {
+    case Message::Level::Warning:
+      return GTK_MESSAGE_WARNING;
+    case Message::Level::Error:
+      return GTK_MESSAGE_ERROR;
+    default:
+      return GTK_MESSAGE_INFO;
+  }
+}
+
+class GtkMessageDialogs : public MessageDialogs {
+ public:
+  void show(App& app, const std::string& label, const Message& m, Answered done) override {
+    GtkWindow* parent = nullptr;
+    if (auto w = app.window(label))
+      if (auto* g = dynamic_cast<gtk::GtkWebWindow*>(w.get())) parent = g->gtk_window();
+    // The texts go in as arguments, never as a format: they may carry a host name.
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        message_type(m.level), GTK_BUTTONS_NONE, "%s", m.title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", m.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), m.title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), m.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), m.ok_label.c_str(), GTK_RESPONSE_ACCEPT);
+    // Enter, Escape and closing the window all mean no.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(&on_message_response),
+                     new Answered(std::move(done)));
+    gtk_widget_show_all(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<FileDialogs> desktop_dialogs() { return std::make_unique<GtkFileDialogs>(); }
+
+std::unique_ptr<MessageDialogs> desktop_message_dialogs() {
+  return std::make_unique<GtkMessageDialogs>();
+}
 
 }  // namespace shell::plugins::dialog

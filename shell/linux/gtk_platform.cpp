@@ -82,8 +82,14 @@ GtkPlatform::GtkPlatform(bool automation) : automation_(automation) {}
 
 GtkPlatform::~GtkPlatform() {
   closed_ = true;
+  clipboard_.reset();
   if (content_) g_object_unref(content_);
   if (context_) g_object_unref(context_);
+}
+
+Clipboard* GtkPlatform::clipboard() {
+  if (!clipboard_) clipboard_ = std::make_unique<GtkTextClipboard>();
+  return clipboard_.get();
 }
 
 Status GtkPlatform::init(App& app) {

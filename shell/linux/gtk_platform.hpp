@@ -3,9 +3,11 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "../app.hpp"
+#include "clipboard.hpp"
 
 namespace shell::gtk {
 
@@ -23,6 +25,7 @@ class GtkPlatform : public Platform {
   bool on_main_thread() const override;
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
   Result<std::shared_ptr<TrayIcon>> create_tray(App& app, TrayBuilder builder) override;
+  Clipboard* clipboard() override;
 
   WebKitWebContext* context() const { return context_; }
   WebKitUserContentManager* content_manager() const { return content_; }
@@ -47,6 +50,7 @@ class GtkPlatform : public Platform {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::map<WebKitWebView*, std::string> labels_;
+  std::unique_ptr<GtkTextClipboard> clipboard_;
 };
 
 }  // namespace shell::gtk

@@ -36,6 +36,36 @@ std::vector<std::string> FakeWindow::scripts() const {
   return scripts_;
 }
 
+void FakeClipboard::read_text(std::function<void(Text)> done) {
+  Text got;
+  {
+    std::lock_guard lock(lock_);
+    ++reads;
+    got.text = text_;
+    got.ours = ours_;
+  }
+  done(std::move(got));
+}
+
+bool FakeClipboard::set_text(const std::string& text) {
+  std::lock_guard lock(lock_);
+  if (refuse_writes) return false;
+  text_ = text;
+  ours_ = true;
+  return true;
+}
+
+void FakeClipboard::copy(std::optional<std::string> text) {
+  std::lock_guard lock(lock_);
+  text_ = std::move(text);
+  ours_ = false;
+}
+
+std::optional<std::string> FakeClipboard::text() const {
+  std::lock_guard lock(lock_);
+  return text_;
+}
+
 int TestPlatform::run(App& app) {
   app.handle_ready();
   drain();

@@ -94,6 +94,24 @@ class FakeTray : public TrayIcon {
   bool visible = true;
 };
 
+/// A clipboard a test fills and reads; `copy` stands for another program copying text.
+class FakeClipboard : public Clipboard {
+ public:
+  void read_text(std::function<void(Text)> done) override;
+  bool set_text(const std::string& text) override;
+  /// Another program put this text (or, with nothing, something that is not text) there.
+  void copy(std::optional<std::string> text);
+  std::optional<std::string> text() const;
+
+  bool refuse_writes = false;
+  int reads = 0;
+
+ private:
+  mutable std::mutex lock_;
+  std::optional<std::string> text_;
+  bool ours_ = false;
+};
+
 class TestPlatform : public Platform {
  public:
   Status init(App&) override { main_ = std::this_thread::get_id(); return {}; }
@@ -103,6 +121,7 @@ class TestPlatform : public Platform {
   bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
   Result<std::shared_ptr<Window>> create_window(App& app, WindowBuilder builder) override;
   Result<std::shared_ptr<TrayIcon>> create_tray(App& app, TrayBuilder builder) override;
+  Clipboard* clipboard() override { return has_clipboard ? &fake_clipboard : nullptr; }
 
   /// Runs what was posted to the main thread, until nothing is left.
   void drain();
@@ -118,6 +137,8 @@ class TestPlatform : public Platform {
   /// Applied to each window as it is built, before the application sees it.
   std::function<void(FakeWindow&)> prepare_window;
   bool closed = false;
+  FakeClipboard fake_clipboard;
+  bool has_clipboard = true;
 
  private:
   std::thread::id main_ = std::this_thread::get_id();

@@ -1,5 +1,7 @@
 #include "dialog.hpp"
 
+#include <utility>
+
 #include "../../app.hpp"
 #include "../args.hpp"
 #include "../fs/fs.hpp"
@@ -44,7 +46,25 @@ Result<Request> read_request(const Invoke& call, const json& args, Request::Kind
 
 }  // namespace
 
-DialogPlugin::DialogPlugin(std::unique_ptr<FileDialogs> dialogs) : dialogs_(std::move(dialogs)) {}
+DialogPlugin::DialogPlugin(std::unique_ptr<FileDialogs> dialogs,
+                           std::unique_ptr<MessageDialogs> messages)
+    : dialogs_(std::move(dialogs)), messages_(std::move(messages)) {}
+
+void DialogPlugin::ask(App& app, const std::string& label, const Message& message,
+                       std::function<void(bool)> done) {
+  if (!messages_) return done(false);
+  // The answer is handed over once, whether the dialog answers or is dropped unanswered.
+  auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+  auto answer = [once](bool yes) {
+    if (*once) std::exchange(*once, nullptr)(yes);
+  };
+  App* a = &app;
+  auto show = [this, a, label, message, answer] { messages_->show(*a, label, message, answer); };
+  if (app.on_main_thread())
+    show();
+  else if (!app.post_main(show))
+    answer(false);
+}
 
 bool DialogPlugin::handle(App& app, const std::string& operation, Invoke& call) {
   if (operation != "open" && operation != "save") return false;
@@ -86,6 +106,11 @@ std::unique_ptr<Plugin> make() { return make(desktop_dialogs()); }
 
 std::unique_ptr<Plugin> make(std::unique_ptr<FileDialogs> dialogs) {
   return std::make_unique<DialogPlugin>(std::move(dialogs));
+}
+
+std::unique_ptr<Plugin> make(std::unique_ptr<FileDialogs> dialogs,
+                             std::unique_ptr<MessageDialogs> messages) {
+  return std::make_unique<DialogPlugin>(std::move(dialogs), std::move(messages));
 }
 
 }  // namespace shell::plugins::dialog

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog plugin: the native open and save panels. What the student picks joins the
-// file-system scope.
+// The dialog plugin: the native open and save panels, and message dialogs for the back end.
+// What the student picks joins the file-system scope.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,17 +41,50 @@ class FileDialogs {
 /// The desktop's panels (GtkFileChooserNative).
 std::unique_ptr<FileDialogs> desktop_dialogs();
 
+/// A message with a confirming and a cancelling button.
+struct Message {
+  enum class Level { Info, Warning, Error };
+  Level level = Level::Info;
+  std::string title;
+  std::string text;
+  std::string ok_label = "OK";
+  std::string cancel_label = "Cancel";
+};
+
+/// The native message dialogs; tests put their own in.
+class MessageDialogs {
+ public:
+  virtual ~MessageDialogs() = default;
+  /// Shows the message over the window of `label` (or on its own when there is none); `done`
+  /// gets true only for the confirming button. Called on the main thread; `done` may run later,
+  /// on the main thread.
+  virtual void show(App& app, const std::string& label, const Message& message,
+                    std::function<void(bool)> done) = 0;
+};
+
+/// The desktop's message dialogs (GtkMessageDialog).
+std::unique_ptr<MessageDialogs> desktop_message_dialogs();
+
 class DialogPlugin : public Plugin {
  public:
-  explicit DialogPlugin(std::unique_ptr<FileDialogs> dialogs);
+  explicit DialogPlugin(std::unique_ptr<FileDialogs> dialogs,
+                        std::unique_ptr<MessageDialogs> messages = desktop_message_dialogs());
   std::string name() const override { return "dialog"; }
   bool handle(App& app, const std::string& operation, Invoke& call) override;
 
+  /// Asks the student from the back end (pages have no such operation). Any thread; `done` gets
+  /// false when the dialog cannot be shown.
+  void ask(App& app, const std::string& label, const Message& message,
+           std::function<void(bool)> done);
+
  private:
   std::unique_ptr<FileDialogs> dialogs_;
+  std::unique_ptr<MessageDialogs> messages_;
 };
 
 std::unique_ptr<Plugin> make();
 std::unique_ptr<Plugin> make(std::unique_ptr<FileDialogs> dialogs);
+std::unique_ptr<Plugin> make(std::unique_ptr<FileDialogs> dialogs,
+                             std::unique_ptr<MessageDialogs> messages);
 
 }  // namespace shell::plugins::dialog

@@ -1,6 +1,9 @@
 // The open and save panels, the grants they make and the grants kept across a restart.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "fixture.hpp"
 
 namespace {
@@ -94,6 +97,64 @@ TEST(DialogGrants, APickedDeniedFileStaysDenied) {
   op(b, "plugin:dialog|open", json::object());
   EXPECT_TRUE(op(b, "plugin:fs|read_text_file", {{"path", (home.data / "vessa.json").string()}})
                   .is_error());
+}
+
+// Message dialogs are the back end's: asked from any thread, shown on the main thread, answered
+// once, and a dialog that cannot be shown answers no.
+class AnsweringMessages : public shell::plugins::dialog::MessageDialogs {
+ public:
+  void show(shell::App& app, const std::string& label, const shell::plugins::dialog::Message& m,
+            std::function<void(bool)> done) override {
+    on_main = app.on_main_thread();
+    asked.push_back(label + ": " + m.title);
+    done(true);
+    done(false);
+  }
+  bool on_main = false;
+  std::vector<std::string> asked;
+};
+
+TEST(MessageDialogs, AskedFromAWorkerAndAnsweredOnce) {
+  TempHome home;
+  auto messages = std::make_unique<AnsweringMessages>();
+  auto* seen = messages.get();
+  shell::Builder b;
+  b.plugin(shell::plugins::dialog::make(std::make_unique<ScriptedDialogs>(), std::move(messages)));
+  auto test = shell::testing::make_test_app(std::move(b), app_lib::config::generate_context());
+  auto* dialogs = test.app->plugin_as<shell::plugins::dialog::DialogPlugin>("dialog");
+  ASSERT_NE(dialogs, nullptr);
+  shell::plugins::dialog::Message m;
+  m.title = "Allow a calendar download?";
+  std::atomic<int> answers{0}, yes{0};
+  std::thread worker([&] {
+    dialogs->ask(*test.app, "main", m, [&](bool ok) {
+      ++answers;
+      yes += ok;
+    });
+  });
+  worker.join();
+  EXPECT_TRUE(test.platform->pump_until([&] { return answers > 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(seen->on_main);
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(yes, 1);
+  EXPECT_EQ(seen->asked, std::vector<std::string>{"main: Allow a calendar download?"});
+  // Pages have no message operation.
+  auto page = shell::testing::call(*test.app, *test.platform, "plugin:dialog|message",
+                                   json{{"title", "x"}});
+  EXPECT_TRUE(page.is_error());
+
+  // A loop that takes no more work cannot show it: the answer is no.
+  test.platform->closed = true;
+  bool answered = false, said_yes = true;
+  std::thread late([&] {
+    dialogs->ask(*test.app, "main", m, [&](bool ok) {
+      answered = true;
+      said_yes = ok;
+    });
+  });
+  late.join();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(said_yes);
 }
 
 }  // namespace
