@@ -44,7 +44,8 @@ export function vessaHomeDescription(home: VessaHome, notchOnScreen: boolean, no
   if (home === 'menubar') return 'Vessa is only in the menu bar. Click its icon or press ⌘⇧O to open it.';
   if (notchOnScreen)
     return 'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press ⌘⇧O to open it.';
-  if (noNotch === 'pill') return 'This Mac has no notch right now, so Vessa is a small pill under the menu bar.';
+  if (noNotch === 'pill')
+    return 'This Mac has no notch right now, so Vessa is a small pill under the menu bar.';
   if (noNotch === 'orb') return 'This Mac has no notch right now, so Vessa is the floating orb.';
   return 'This Mac has no notch right now, so Vessa is only in the menu bar.';
 }

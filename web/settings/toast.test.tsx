@@ -135,7 +135,9 @@ test('choosing the value already set does nothing, and outside the provider noth
     const { showToast } = useSettingsToast();
     return (
       <>
-        <button onClick={() => void change({ from: 'x', to: 'x', store, message: () => 'changed' })}>same</button>
+        <button onClick={() => void change({ from: 'x', to: 'x', store, message: () => 'changed' })}>
+          same
+        </button>
         <button onClick={() => showToast('hello')}>bare</button>
       </>
     );
