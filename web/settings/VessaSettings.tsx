@@ -1,4 +1,4 @@
-import { useEffect, useId, useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import {
   applyVessaHome,
@@ -30,12 +30,9 @@ import { useSettingsRead } from './useSettingsRead';
 
 /** One item of the column: its label, its control and a note under it. */
 function VessaItem({ label, note, children }: { label: string; note?: ReactNode; children: ReactNode }) {
-  const id = useId();
   return (
-    <div data-slot="vessa-item" role="group" aria-labelledby={id} className="flex flex-col gap-2">
-      <div id={id} className="type-body-strong text-ink">
-        {label}
-      </div>
+    <div data-slot="vessa-item" className="flex flex-col gap-2">
+      <div className="type-body-strong text-ink">{label}</div>
       <div className="flex flex-wrap items-center gap-2">{children}</div>
       {note ? <p className="max-w-[56ch] text-sm text-ink-2">{note}</p> : null}
     </div>
