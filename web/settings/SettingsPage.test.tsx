@@ -4,7 +4,6 @@ import { expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
 import { SettingsSeamsContext, settingsSeams, type SettingsSeams, type StudyView } from './seams';
 import { settingsFeature } from './feature';
-import { SettingsPage } from './SettingsPage';
 import { AtmosphereProvider, ThemeProvider } from './ThemeProvider';
 
 const settle = () => act(async () => {});

@@ -137,7 +137,7 @@ test('a failed settings read counts as on', async () => {
     throw new Error('no defaults');
   });
   const { useWidgetFileWriter: fresh } = await import('./WidgetFileWriter');
-  const write = vi.fn(async () => {});
+  const write = vi.fn(async (_: WidgetSnapshot) => {});
   function Writer() {
     fresh(studyView(['Essay']), write);
     return null;
@@ -145,7 +145,7 @@ test('a failed settings read counts as on', async () => {
   render(<Writer />);
   await settle();
   await wait(1500);
-  expect(write.mock.calls.map(([s]) => (s as WidgetSnapshot).enabled)).toEqual([true]);
+  expect(write.mock.calls.map(([s]) => s.enabled)).toEqual([true]);
 });
 
 test('when the units go away after a full write, the lists are emptied rather than left showing', async () => {

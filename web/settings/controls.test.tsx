@@ -61,7 +61,7 @@ describe('fixActions', () => {
   const replace = <Button variant="outline">Replace</Button>;
   const names = (fix: Fix, withRetry = true, primary = false) =>
     fixActions(fix, withRetry ? retry : null, replace, primary).map(
-      (b) => `${b.props.children as string}:${b.props.variant}`,
+      (b) => `${(b.props as { children?: string }).children}:${b.props.variant}`,
     );
   test.each<[Fix['next'], boolean, boolean, string[]]>([
     [undefined, true, false, ['Replace:outline']],
