@@ -6,7 +6,35 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 
-import { freshHome, Session } from './webdriver.mjs';
+import { freshHome, hostBinary, Session } from './webdriver.mjs';
+
+/** Whether an app started on these folders still runs (it may outlive its driver for a moment). */
+function appRunning(home) {
+  const mark = `XDG_DATA_HOME=${home.XDG_DATA_HOME}`;
+  return readdirSync('/proc')
+    .filter((pid) => /^\d+$/.test(pid))
+    .some((pid) => {
+      try {
+        const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        return (
+          cmd.startsWith(hostBinary) &&
+          readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(mark)
+        );
+      } catch {
+        return false;
+      }
+    });
+}
+
+// A second copy started on the same folders before the first has gone keeps the first from
+// ever quitting, so the restart waits for it.
+async function untilGone(home, ms = 10000) {
+  const end = Date.now() + ms;
+  while (appRunning(home)) {
+    if (Date.now() > end) throw new Error('the first copy of the app did not quit');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
 
 describe('appearance, settings and the widget file across a restart', () => {
   const home = freshHome();
@@ -66,6 +94,7 @@ describe('appearance, settings and the widget file across a restart', () => {
     assert.deepEqual(readdirSync(join(data, 'widgets')), ['widget.json']);
     await s.stop();
     s = undefined;
+    await untilGone(home);
   });
 
   test('after a restart the first frame is dark and every choice reads back', async () => {

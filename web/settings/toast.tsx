@@ -46,9 +46,8 @@ export function SettingsToastProvider({ children }: { children?: ReactNode }) {
     return () => window.clearTimeout(timer);
   }, [toast, resting]);
 
-  useEffect(() => {
-    if (!toast) setResting(false);
-  }, [toast]);
+  // A new toast has not been rested on yet, even where the pointer already is.
+  useEffect(() => setResting(false), [toast]);
 
   const value = useMemo(() => ({ showToast }), [showToast]);
   return (
