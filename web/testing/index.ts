@@ -1,3 +1,4 @@
 export * from './fake-bridge';
 export * from './media';
 export * from './observers';
+export * from './fake-store';

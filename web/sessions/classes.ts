@@ -1,0 +1,23 @@
+// Which kind of class a timetable entry is, and its time as the next-up lines say it.
+
+export type SessionStream = 'lecture' | 'tutorial';
+
+const lecture = /\b(?:lectures?|lec)\b/i;
+const tutorial = /\b(?:tutorials?|tut)\b/i;
+
+/** `lecture` or `tutorial` when the title names exactly one of them, else nothing. */
+export function sessionStreamOfTitle(title: string): SessionStream | undefined {
+  const isLecture = lecture.test(title);
+  const isTutorial = tutorial.test(title);
+  if (isLecture === isTutorial) return undefined;
+  return isLecture ? 'lecture' : 'tutorial';
+}
+
+/** "9am", "9:30pm": a 12-hour clock with the minutes only when they are not zero. */
+export function clock12(date: Date): string {
+  const h = date.getHours();
+  const m = date.getMinutes();
+  const hour = h % 12 || 12;
+  const suffix = h < 12 ? 'am' : 'pm';
+  return m ? `${hour}:${String(m).padStart(2, '0')}${suffix}` : `${hour}${suffix}`;
+}

@@ -1,0 +1,126 @@
+import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { expect, test } from 'vitest';
+import { installFakeBridge, installFakeSettings } from '../testing';
+import { SettingsSeamsContext, settingsSeams, type SettingsSeams, type StudyView } from './seams';
+import { settingsFeature } from './feature';
+import { AtmosphereProvider, ThemeProvider } from './ThemeProvider';
+
+const settle = () => act(async () => {});
+
+function Where() {
+  const { pathname, search } = useLocation();
+  return <output data-testid="where">{pathname + search}</output>;
+}
+
+function open(path: string, seams: Partial<SettingsSeams> = {}) {
+  return render(
+    <SettingsSeamsContext.Provider value={{ ...settingsSeams, ...seams }}>
+      <ThemeProvider>
+        <AtmosphereProvider>
+          <MemoryRouter initialEntries={[path]}>
+            <Routes>
+              {settingsFeature.routes.map((r) => (
+                <Route key={r.path} path={r.path} element={r.element} />
+              ))}
+            </Routes>
+            <Where />
+          </MemoryRouter>
+        </AtmosphereProvider>
+      </ThemeProvider>
+    </SettingsSeamsContext.Provider>,
+  );
+}
+
+const sectionTitles = () =>
+  [...document.querySelectorAll('[data-slot=settings-section] section[data-slot=section] h2')].map(
+    (h) => h.textContent,
+  );
+
+test('an unknown section is replaced by Connections, which the section links mark as current', async () => {
+  open('/settings/nonsense?x=1');
+  await settle();
+  expect(screen.getByTestId('where')).toHaveTextContent('/settings/connections?x=1');
+  const nav = screen.getByRole('navigation', { name: 'Settings sections' });
+  expect(
+    within(nav)
+      .getAllByRole('link')
+      .map((a) => a.textContent),
+  ).toEqual(['Connections', 'General', 'Vessa', 'AI', 'Memory', 'Privacy', 'Help']);
+  expect(within(nav).getByRole('link', { current: 'page' })).toHaveTextContent('Connections');
+  expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Settings');
+});
+
+test('in a browser, General has only Appearance and the voice, and Connections says it is for the app', async () => {
+  const general = open('/settings/general');
+  await settle();
+  expect(sectionTitles()).toEqual(['Appearance', "Vessa's voice"]);
+  general.unmount();
+
+  open('/settings/connections');
+  await settle();
+  expect(screen.getByText('This belongs to the Lumora desktop app.')).toBeInTheDocument();
+  expect(screen.getByText('0 of 3 essentials working')).toBeInTheDocument();
+});
+
+test('in the desktop app, General has every section in order and the voice slot holds its panel', async () => {
+  installFakeSettings(installFakeBridge({ 'plugin:app|version': () => '0.9.4' }));
+  open('/settings/general', { VoicePanel: () => <p>the voice panel</p> });
+  await settle();
+  expect(sectionTitles()).toEqual([
+    'Appearance',
+    'Notifications',
+    'Widgets',
+    'Recordings',
+    "Vessa's voice",
+    'Updates',
+  ]);
+  expect(screen.getByText('the voice panel')).toBeInTheDocument();
+  expect(
+    screen.getByText(
+      'Lumora 0.9.4 is running on this Mac. Updates come from the Lumora site and are checked against a signing key built into this app.',
+    ),
+  ).toBeInTheDocument();
+});
+
+test('Connections in the app: the connections slot, the essentials of the study data and the two links', async () => {
+  installFakeSettings(installFakeBridge());
+  const view: StudyView = {
+    today: new Date(),
+    units: [],
+    assessments: [],
+    timetable: { events: [] },
+    unitTone: () => null,
+    canvasState: 'live',
+    timetableError: new Error('The link stopped working.'),
+    vault: null,
+    cardsDue: 0,
+  };
+  open('/settings/connections', { ConnectionsBody: () => <p>the connections</p>, useStudyView: () => view });
+  await settle();
+  expect(screen.getByText('the connections')).toBeInTheDocument();
+  expect(screen.getByText('1 of 3 essentials working')).toBeInTheDocument();
+  expect(screen.getByRole('link', { name: 'Run the setup again' })).toHaveAttribute(
+    'href',
+    '/wizard?restart=1',
+  );
+  expect(screen.getByRole('link', { name: 'See everything that leaves this Mac' })).toHaveAttribute(
+    'href',
+    '/settings/privacy',
+  );
+});
+
+test('the sections of other areas show their header and meta, and their body once it exists', async () => {
+  open('/settings/ai', { AiPage: () => <p>the AI page</p> });
+  await settle();
+  expect(screen.getByRole('heading', { level: 2, name: 'AI' })).toBeInTheDocument();
+  expect(screen.getByText('What AI may do, where, and what it was used for')).toBeInTheDocument();
+  expect(screen.getByText('the AI page')).toBeInTheDocument();
+  cleanup();
+
+  open('/settings/vessa');
+  await settle();
+  expect(
+    screen.getByText('Vessa lives on your Mac, beside the app, so it is set up in the desktop app.'),
+  ).toBeInTheDocument();
+});

@@ -1,0 +1,163 @@
+import type { ReactNode } from 'react';
+import { Link, Navigate, useLocation, useParams } from 'react-router';
+import { isDesktopApp } from '../bridge';
+import { Section } from '../ui/card';
+import { cn } from '../ui/cn';
+import { EmptyState, PageHeader, PageLevelContext } from '../ui/page';
+import { AppearanceSettings } from './AppearanceSettings';
+import { ConnectionsStatusList } from './essentials';
+import { NotificationsSettings } from './NotificationsSettings';
+import { RecordingsSettings } from './RecordingsSettings';
+import { useSettingsSeams } from './seams';
+import { isSettingsSection, settingsPath, settingsSections, type SettingsSectionId } from './sections';
+import { SettingsToastProvider } from './toast';
+import { UpdatesSettings } from './UpdatesSettings';
+import { VessaSettings } from './VessaSettings';
+import { WidgetsSettings } from './WidgetsSettings';
+
+const linkClass = 'text-link underline-offset-2 hover:underline';
+
+/** The General section: appearance and the voice everywhere, the Mac's own rows in the desktop app. */
+export function GeneralSettings() {
+  const { VoicePanel } = useSettingsSeams();
+  const desktop = isDesktopApp();
+  return (
+    <div data-slot="general-settings" className="flex flex-col gap-(--gap-card)">
+      <AppearanceSettings />
+      {desktop ? <NotificationsSettings /> : null}
+      {desktop ? <WidgetsSettings /> : null}
+      {desktop ? <RecordingsSettings /> : null}
+      <Section title="Vessa's voice" aria-label="Vessa's voice">
+        {VoicePanel ? <VoicePanel /> : null}
+      </Section>
+      {desktop ? <UpdatesSettings /> : null}
+    </div>
+  );
+}
+
+function ConnectionsSection() {
+  const { ConnectionsBody } = useSettingsSeams();
+  if (!isDesktopApp())
+    return (
+      <Section title="Connections" aria-label="Connections">
+        <EmptyState
+          title="This belongs to the Lumora desktop app."
+          body="Your keys, your notes folder and your timetable link live on your Mac, so they are set up there."
+        />
+      </Section>
+    );
+  return (
+    <div className="flex flex-col gap-(--gap-group)">
+      {ConnectionsBody ? <ConnectionsBody /> : null}
+      <p className="flex flex-wrap gap-x-6 gap-y-1 text-sm text-ink-2">
+        <span>
+          Setting up from the start?{' '}
+          <Link to="/wizard?restart=1" className={linkClass}>
+            Run the setup again
+          </Link>
+        </span>
+        <span>
+          Want the whole picture?{' '}
+          <Link to={settingsPath('privacy')} className={linkClass}>
+            See everything that leaves this Mac
+          </Link>
+        </span>
+      </p>
+    </div>
+  );
+}
+
+function VessaSection() {
+  return (
+    <Section title="Vessa on this Mac" aria-label="Vessa on this Mac">
+      {isDesktopApp() ? (
+        <VessaSettings />
+      ) : (
+        <p className="text-sm text-ink-2">
+          Vessa lives on your Mac, beside the app, so it is set up in the desktop app.
+        </p>
+      )}
+    </Section>
+  );
+}
+
+const sectionMeta: Partial<Record<SettingsSectionId, string>> = {
+  ai: 'What AI may do, where, and what it was used for',
+  memory: 'What Vessa remembers between chats',
+  help: 'Ask the Lumora team',
+};
+
+/** A section's body under its header. */
+export function SettingsSection({ section }: { section: SettingsSectionId }) {
+  const seams = useSettingsSeams();
+  const label = settingsSections.find((s) => s.value === section)?.label ?? 'Settings';
+  // The privacy page brings its own header.
+  if (section === 'privacy' && seams.PrivacyPage) return <seams.PrivacyPage />;
+
+  let body: ReactNode = null;
+  switch (section) {
+    case 'connections':
+      body = <ConnectionsSection />;
+      break;
+    case 'general':
+      body = <GeneralSettings />;
+      break;
+    case 'vessa':
+      body = <VessaSection />;
+      break;
+    case 'ai':
+      body = seams.AiPage ? <seams.AiPage /> : null;
+      break;
+    case 'memory':
+      body = seams.MemorySettings ? <seams.MemorySettings /> : null;
+      break;
+    case 'help':
+      body = seams.HelpPage ? <seams.HelpPage /> : null;
+      break;
+  }
+  return (
+    <div data-slot="settings-section" data-section={section} className="flex flex-col gap-(--gap-card)">
+      <PageHeader
+        title={label}
+        meta={sectionMeta[section]}
+        actions={section === 'connections' ? <ConnectionsStatusList /> : undefined}
+      />
+      {body}
+    </div>
+  );
+}
+
+/** The Settings route: a row of sections and the chosen one's body; an unknown section goes to Connections. */
+export function SettingsPage() {
+  const { section } = useParams();
+  const { search } = useLocation();
+  if (!isSettingsSection(section)) return <Navigate to={`${settingsPath()}${search}`} replace />;
+  return (
+    <SettingsToastProvider>
+      <div data-slot="settings-page" className="flex flex-col">
+        <PageHeader title="Settings" />
+        <nav aria-label="Settings sections" className="mb-(--gap-group) flex flex-wrap gap-1">
+          {settingsSections.map((s) => {
+            const current = s.value === section;
+            return (
+              <Link
+                key={s.value}
+                to={settingsPath(s.value)}
+                aria-current={current ? 'page' : undefined}
+                className={cn(
+                  'inline-flex h-8 items-center rounded-full px-3.5 type-control transition-colors',
+                  current ? 'bg-action-tint text-action-text' : 'text-ink-2 hover:bg-hover hover:text-ink',
+                )}
+              >
+                {s.label}
+              </Link>
+            );
+          })}
+        </nav>
+        <PageLevelContext.Provider value="section">
+          <SettingsSection section={section} />
+        </PageLevelContext.Provider>
+      </div>
+    </SettingsToastProvider>
+  );
+}

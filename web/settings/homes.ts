@@ -1,0 +1,67 @@
+// Where Vessa lives on the Mac and how it behaves there, as the settings hold it.
+
+export type VessaHome = 'notch' | 'orb' | 'menubar';
+export type VessaHomeSetting = VessaHome | 'auto';
+
+export const vessaHomes: readonly VessaHome[] = ['notch', 'orb', 'menubar'];
+
+export const vessaHomeLabels: Record<VessaHome, string> = {
+  notch: 'Notch',
+  orb: 'Floating orb',
+  menubar: 'Menu bar only',
+};
+
+export function normaliseVessaHome(value: unknown): VessaHomeSetting {
+  return value === 'notch' || value === 'orb' || value === 'menubar' ? value : 'auto';
+}
+
+export type NoNotchHome = 'nothing' | 'pill' | 'orb';
+
+export const noNotchHomes: readonly NoNotchHome[] = ['nothing', 'pill', 'orb'];
+
+export const noNotchHomeLabels: Record<NoNotchHome, string> = {
+  nothing: 'Nothing',
+  pill: 'Pill',
+  orb: 'Orb',
+};
+
+export function normaliseNoNotchHome(value: unknown): NoNotchHome {
+  return value === 'pill' || value === 'orb' ? value : 'nothing';
+}
+
+/** Peeking on hover is on unless the setting is exactly "click". */
+export function peekOnHover(value: string | null | undefined): boolean {
+  return value !== 'click';
+}
+
+/** On when empty or "on"; unlike `isOnValue`, an empty value counts as on. */
+export function isSettingOn(value: string | null | undefined): boolean {
+  return !value || value === 'on';
+}
+
+export function vessaHomeDescription(home: VessaHome, notchOnScreen: boolean, noNotch: NoNotchHome): string {
+  if (home === 'orb') return 'Vessa floats over your windows. Drag it to any edge and it stays there.';
+  if (home === 'menubar') return 'Vessa is only in the menu bar. Click its icon or press ⌘⇧O to open it.';
+  if (notchOnScreen)
+    return 'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press ⌘⇧O to open it.';
+  if (noNotch === 'pill')
+    return 'This Mac has no notch right now, so Vessa is a small pill under the menu bar.';
+  if (noNotch === 'orb') return 'This Mac has no notch right now, so Vessa is the floating orb.';
+  return 'This Mac has no notch right now, so Vessa is only in the menu bar.';
+}
+
+/** Vessa's offer to move into the notch, shown once as a proposal. */
+export const notchOfferProposal = {
+  role: 'proposal',
+  id: 'vessa-home-offer',
+  text: 'Move Vessa to the notch',
+  why: 'In the notch Vessa takes no screen. Not now keeps the floating orb.',
+  state: 'open',
+  accept: 'Move Vessa to the notch',
+} as const;
+
+/** The two actions for a file dropped on the notch. */
+export function dropActionLabels(unit?: string | null, canAsk = true): { file: string; ask?: string } {
+  const file = unit ? `File to ${unit}` : 'File to your notes';
+  return canAsk ? { file, ask: 'Ask Vessa about it' } : { file };
+}
