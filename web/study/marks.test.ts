@@ -99,10 +99,15 @@ describe('unitStanding', () => {
     expect(needsOf(s).P).toBe(50);
     expect(s.hurdles).toMatchObject([{ min: 50, mark: null, state: 'pending' }]);
     // The student's own target replaces the default 50, clamped to 0..100.
-    const own = unitStanding(s.hurdles.map((h) => h.assessment).concat(), {});
-    expect(own.needs[0].need).toBe(50);
     const hurdleId = s.hurdles[0].assessment.id;
+    const own = unitStanding(
+      s.hurdles.map((h) => h.assessment),
+      { hurdles: { [hurdleId]: 60 } },
+    );
+    expect(own.needs[0].need).toBe(60);
     expect(targetMarkOf(s.hurdles[0].assessment, { [hurdleId]: 140 })).toBe(100);
+    expect(targetMarkOf(s.hurdles[0].assessment, { [hurdleId]: Number.NaN })).toBe(50);
+    expect(targetMarkOf({ ...s.hurdles[0].assessment, hurdle: false })).toBeNull();
   });
 
   it('reports hurdle states met and missed', () => {
