@@ -2,8 +2,8 @@
 
 export type SessionStream = 'lecture' | 'tutorial';
 
-const lecture = /\b(?:lectures?|lec)\b/i;
-const tutorial = /\b(?:tutorials?|tut)\b/i;
+const lecture = /\blectures?\b/i;
+const tutorial = /\b(?:tutorials?|tutes?|workshops?|practicals?|pracs?|labs?|laboratory|laboratories)\b/i;
 
 /** `lecture` or `tutorial` when the title names exactly one of them, else nothing. */
 export function sessionStreamOfTitle(title: string): SessionStream | undefined {

@@ -37,22 +37,22 @@ describe('the enabled record', () => {
   test('classes: under way counts, ended does not; the week ahead only; sorted and at most six', () => {
     const events = [
       klass('KOLV3412 Lecture', -1, 10 / 60),
-      klass('KOLV3412 Workshop', -2, -1 / 60),
+      klass('KOLV3412 Studio', -2, -1 / 60),
       klass('KOLV3412', 24 * 7 + 1, 24 * 7 + 2),
       klass('Holiday', 0, 24, { allDay: true }),
       klass('Club night', 5, 6, { unit: null }),
       klass('Broken', 3, 4, { start: 'soon' }),
-      ...[6, 2, 5, 3, 4].map((h) => klass(`KOLV3412 Workshop ${h}`, h, h + 1)),
+      ...[6, 2, 5, 3, 4].map((h) => klass(`KOLV3412 Studio ${h}`, h, h + 1)),
       klass('KOLV3412', 24 * 7, 24 * 7 + 1, { where: '  Room\n  4.12,   Hall ' }),
     ];
     const snap = buildWidgetSnapshot(now, events, [], tone, 0, 'Week 3 of 13');
     expect(snap.classes.map((c) => [c.title, c.start])).toEqual([
       ['Lecture', at(-1)],
-      ['Workshop 2', at(2)],
-      ['Workshop 3', at(3)],
-      ['Workshop 4', at(4)],
-      ['Workshop 5', at(5)],
-      ['Workshop 6', at(6)],
+      ['Studio 2', at(2)],
+      ['Studio 3', at(3)],
+      ['Studio 4', at(4)],
+      ['Studio 5', at(5)],
+      ['Studio 6', at(6)],
     ]);
     expect(snap.classes[0]).toEqual({
       unit: 'KOLV3412',
@@ -130,12 +130,12 @@ describe('the enabled record', () => {
 
 describe('labels', () => {
   test.each([
-    ['KOLV3412 Workshop', 'KOLV3412', 'Workshop'],
+    ['KOLV3412 Workshop', 'KOLV3412', 'Tutorial'],
     ['KOLV3412', 'KOLV3412', 'Class'],
     ['kolv3412 - Seminar:', 'KOLV3412', 'Seminar'],
-    ['Lab, KOLV3412', 'KOLV3412', 'Lab'],
+    ['Lab, KOLV3412', 'KOLV3412', 'Tutorial'],
     ['KOLV3412 Lecture 2', 'KOLV3412', 'Lecture'],
-    ['Tut 3', 'KOLV3412', 'Tutorial'],
+    ['Tut 3', 'KOLV3412', 'Tut 3'],
     ['KOLV34120 Studio', 'KOLV3412', 'KOLV34120 Studio'],
     ['  Studio  ', null, 'Studio'],
   ])('classLabel(%j, %j) is %j', (title, unit, want) => {
@@ -169,7 +169,7 @@ describe('labels', () => {
       nextUpLabel(now, { kind: 'class', title: 'KOLV3412 Lecture', at: day(0, 14, 30), unit: 'KOLV3412' }),
     ).toBe('Lecture 2:30pm');
     expect(nextUpLabel(now, { kind: 'class', title: 'KOLV3412 Lab', at: day(1, 9), unit: 'KOLV3412' })).toBe(
-      'Lab Wed 9am',
+      'Tutorial Wed 9am',
     );
   });
 });

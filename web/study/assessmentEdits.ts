@@ -9,7 +9,6 @@ import {
   type OverridePatch,
 } from './assessments';
 import { shortDateYear, timeHHMM } from './dates';
-import type { Unit } from './studyMerge';
 
 /** Whole numbers without decimals, others with one. */
 export function numberText(n: number): string {
@@ -274,7 +273,11 @@ export function weightOverrides(
   return patches;
 }
 
-export function editedMarksNote(units: readonly Unit[]): string | null {
-  const codes = units.filter((u) => u.scoreFromEdits && typeof u.score === 'number').map((u) => u.code);
+export function editedMarksNote(
+  units: readonly { code: string; score?: number | null; scoreFromEdits?: boolean }[],
+): string | null {
+  const codes = units
+    .filter((u) => u.scoreFromEdits && typeof u.score === 'number' && Number.isFinite(u.score))
+    .map((u) => u.code);
   return codes.length ? `From your edited marks in ${joinAnd(codes)}.` : null;
 }

@@ -1,3 +1,5 @@
+import { sessionStreamOfTitle } from '../sessions/classes';
+import { editedMarksNote } from './assessmentEdits';
 // Marks arithmetic shared by the marks, unit, deadline and Today pages: grade bands, what a unit
 // still needs for each band, credit-weighted averages and the single next-up item. Pure: nothing
 // here reads or writes storage.
@@ -501,12 +503,8 @@ export function nextUpItem(
 
 const unitCodeAnyCase = /^(?:[A-Za-z]{4}\d{4}|\d{5})$/;
 
-const lectureWord = /\blectures?\b/i;
-const tutorialWord = /\b(?:tutorials?|tutes?|workshops?|practicals?|pracs?|labs?|laboratory|laboratories)\b/i;
-
-/** The class's stream from its title; lecture when the title says neither or both. */
 function streamOfTitle(title: string): 'lecture' | 'tutorial' {
-  return tutorialWord.test(title) && !lectureWord.test(title) ? 'tutorial' : 'lecture';
+  return sessionStreamOfTitle(title) ?? 'lecture';
 }
 
 export function nextUpLink(item: NextUpItem): { to: string; label: string } {
@@ -562,19 +560,6 @@ export function nextUpLead(now: Date, item: NextUpItem | null, emptyHere = false
 }
 
 // ---- Summaries and Today ----
-
-function joinedCodes(codes: readonly string[]): string {
-  if (codes.length <= 1) return codes.join('');
-  return `${codes.slice(0, -1).join(', ')} and ${codes[codes.length - 1]}`;
-}
-
-/** The note under the average when some unit's score comes from the student's own edits. */
-function editedMarksNote(units: readonly MarksUnit[]): string | null {
-  const codes = units
-    .filter((u) => u.scoreFromEdits && typeof u.score === 'number' && Number.isFinite(u.score))
-    .map((u) => u.code);
-  return codes.length ? `From your edited marks in ${joinedCodes(codes)}.` : null;
-}
 
 export interface MarksSummary {
   average: number | null;
