@@ -1,0 +1,24 @@
+import { cn } from '../../ui/cn';
+
+export type MaterialKind = 'rail' | 'bar' | 'panel' | 'drawer' | 'sheet' | 'popover' | 'toast';
+
+/** Blur radii in pixels; entering surfaces grow their blur up to these. */
+export const materialBlur: Record<MaterialKind, number> = {
+  rail: 30,
+  bar: 20,
+  panel: 40,
+  drawer: 40,
+  sheet: 40,
+  popover: 20,
+  toast: 16,
+};
+
+const classOf = (kind: MaterialKind) => (kind === 'popover' ? 'mat-pop' : `mat-${kind}`);
+
+/** The background token of a material, also the default tint of its scroll edge. */
+export const materialBackground = (kind: MaterialKind) => `var(--${classOf(kind)}-bg)`;
+
+/** The class and attribute that give a surface its material. */
+export function materialProps(kind: MaterialKind, extra?: string): { className: string; 'data-material': MaterialKind } {
+  return { className: cn(classOf(kind), extra), 'data-material': kind };
+}
