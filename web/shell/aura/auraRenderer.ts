@@ -108,9 +108,9 @@ export function createAuraRenderer(canvas: HTMLCanvasElement, onLost: () => void
       gl.uniform1f(u.aspect, frame.cssWidth / Math.max(1, frame.cssHeight));
       gl.uniform2f(u.px, frame.cssWidth, frame.cssHeight);
       gl.uniform1f(u.floor, frame.floor);
-      gl.uniform3fv(u.c1, frame.colours[0] as number[]);
-      gl.uniform3fv(u.c2, frame.colours[1] as number[]);
-      gl.uniform3fv(u.c3, frame.colours[2] as number[]);
+      gl.uniform3fv(u.c1, [...frame.colours[0]]);
+      gl.uniform3fv(u.c2, [...frame.colours[1]]);
+      gl.uniform3fv(u.c3, [...frame.colours[2]]);
       gl.uniform2fv(u.edgeL, flat(frame.edgeLeft, 7));
       gl.uniform2fv(u.edgeR, flat(frame.edgeRight, 7));
       gl.uniform2fv(u.top, flat(frame.top, 4));
