@@ -27,7 +27,10 @@ export async function copyErrorDetails(where: string, message: string): Promise<
 export function ErrorHelp({ where, message }: { where: string; message: string }) {
   const [copied, setCopied] = useState<'idle' | 'copied' | 'failed'>('idle');
   return (
-    <div data-error-help="" className="mt-3 flex flex-col gap-1.5 border-t border-line pt-3 text-sm text-ink-2">
+    <div
+      data-error-help=""
+      className="mt-3 flex flex-col gap-1.5 border-t border-line pt-3 text-sm text-ink-2"
+    >
       <div className="type-label text-ink">If it keeps happening</div>
       <p>
         Reinstall Lumora: quit it, drag it from Applications to the Bin, then download it again from{' '}
@@ -103,7 +106,9 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, State> {
         }
       >
         {reason}
-        {again ? ' It failed again after a retry, so reload the app.' : ' The rest of the app is still working.'}
+        {again
+          ? ' It failed again after a retry, so reload the app.'
+          : ' The rest of the app is still working.'}
         <ErrorHelp where={`crash:${crashSlug(label)}`} message={reason} />
       </AlertRow>
     );

@@ -5,7 +5,8 @@ const oneLine = (text: string) => text.replace(/\s+/g, ' ').trim();
 function thrownText(error: unknown): string {
   if (error instanceof Error) return error.message;
   if (error === null || error === undefined) return '';
-  if (typeof error === 'object' && 'message' in error && typeof error.message === 'string') return error.message;
+  if (typeof error === 'object' && 'message' in error && typeof error.message === 'string')
+    return error.message;
   return String(error);
 }
 

@@ -44,7 +44,10 @@ export interface FeatureDescriptor {
 type AnyComponent = ComponentType<Record<string, unknown>>;
 
 /** The component inside an error boundary with the label, all properties passed through. */
-export function guardComponent<P extends object>(Component: ComponentType<P>, label: string): ComponentType<P> {
+export function guardComponent<P extends object>(
+  Component: ComponentType<P>,
+  label: string,
+): ComponentType<P> {
   function Guarded(props: P) {
     return (
       <ErrorBoundary label={label}>
@@ -70,7 +73,12 @@ export function wrapFeatureRoutes(features: readonly FeatureDescriptor[]): Featu
     })),
     ...(f.TodayHero ? { TodayHero: guardComponent(f.TodayHero as AnyComponent, f.label) } : {}),
     ...(f.todayCard
-      ? { todayCard: { order: f.todayCard.order, Component: guardComponent(f.todayCard.Component as AnyComponent, f.label) } }
+      ? {
+          todayCard: {
+            order: f.todayCard.order,
+            Component: guardComponent(f.todayCard.Component as AnyComponent, f.label),
+          },
+        }
       : {}),
   }));
 }
@@ -82,6 +90,9 @@ export function useFeatures(): readonly FeatureDescriptor[] {
 }
 
 /** The registered feature whose canonical path is the given one. */
-export function featureAt(features: readonly FeatureDescriptor[], path: string): FeatureDescriptor | undefined {
+export function featureAt(
+  features: readonly FeatureDescriptor[],
+  path: string,
+): FeatureDescriptor | undefined {
   return features.find((f) => f.path === path);
 }

@@ -24,7 +24,10 @@ describe('paths', () => {
     [paths.unitWeeks('abcd1234', 3, 'lecture'), '/units/ABCD1234/weeks/3?stream=lecture'],
     [paths.unitWeeks('abcd1234', 0, 'lecture'), '/units/ABCD1234/weeks'],
     [paths.unitWeeks('abcd1234', '7', null), '/units/ABCD1234/weeks/7'],
-    [paths.unitAssessments('abcd1234', 'ABCD1234/Assignments/Essay 1'), '/units/ABCD1234/assessments/ABCD1234%2FAssignments%2FEssay%201'],
+    [
+      paths.unitAssessments('abcd1234', 'ABCD1234/Assignments/Essay 1'),
+      '/units/ABCD1234/assessments/ABCD1234%2FAssignments%2FEssay%201',
+    ],
     [paths.unitAssessments('abcd1234'), '/units/ABCD1234/assessments'],
     [paths.unitFiles('12345'), '/units/12345/files'],
     [paths.unitNotes('abcd1234', 'n.md', 20), '/units/ABCD1234/notes?note=n.md'],
@@ -39,8 +42,19 @@ describe('paths', () => {
   });
 
   test('a query leaves out empty values and is empty when nothing remains', () => {
-    expect(queryString([['a', ''], ['b', null], ['c', undefined]])).toBe('');
-    expect(queryString([['q', 'x y&z'], ['n', 0]])).toBe('?q=x+y%26z&n=0');
+    expect(
+      queryString([
+        ['a', ''],
+        ['b', null],
+        ['c', undefined],
+      ]),
+    ).toBe('');
+    expect(
+      queryString([
+        ['q', 'x y&z'],
+        ['n', 0],
+      ]),
+    ).toBe('?q=x+y%26z&n=0');
   });
 });
 
@@ -79,16 +93,42 @@ describe('unit codes and weeks', () => {
 });
 
 describe('studyLocation', () => {
-  const current = { tab: 'notes', unit: 'ABCD1234', week: 4, stream: 'tutorial', workspace: 'WXYZ9876/Assignments/A' };
+  const current = {
+    tab: 'notes',
+    unit: 'ABCD1234',
+    week: 4,
+    stream: 'tutorial',
+    workspace: 'WXYZ9876/Assignments/A',
+  };
   test.each([
-    ['nothing given keeps the current tab, unit, week and stream', {}, current, '/units/ABCD1234/weeks/4?stream=tutorial'],
+    [
+      'nothing given keeps the current tab, unit, week and stream',
+      {},
+      current,
+      '/units/ABCD1234/weeks/4?stream=tutorial',
+    ],
     ['no current location is home without a unit', {}, {}, '/units'],
     ['a new tab drops the week and stream', { tab: 'notes' }, current, '/units/ABCD1234/weeks'],
     ['an empty unit key drops the unit', { unit: '' }, current, '/units'],
     ['exams go to Revise for the unit', { tab: 'exams' }, current, '/revise?unit=ABCD1234'],
-    ['assignments with the unit and the workspace', { tab: 'assignments' }, current, '/units/ABCD1234/assessments/WXYZ9876%2FAssignments%2FA'],
-    ['assignments take the unit of the workspace', { tab: 'assignments', unit: null }, current, '/units/WXYZ9876/assessments/WXYZ9876%2FAssignments%2FA'],
-    ['assignments without any unit', { tab: 'assignments', unit: null, workspace: null }, current, '/deadlines'],
+    [
+      'assignments with the unit and the workspace',
+      { tab: 'assignments' },
+      current,
+      '/units/ABCD1234/assessments/WXYZ9876%2FAssignments%2FA',
+    ],
+    [
+      'assignments take the unit of the workspace',
+      { tab: 'assignments', unit: null },
+      current,
+      '/units/WXYZ9876/assessments/WXYZ9876%2FAssignments%2FA',
+    ],
+    [
+      'assignments without any unit',
+      { tab: 'assignments', unit: null, workspace: null },
+      current,
+      '/deadlines',
+    ],
     ['home of a unit', { tab: 'home', unit: 'abcd1234' }, {}, '/units/ABCD1234'],
   ])('%s', (_, input, cur, want) => {
     expect(studyLocation(input, cur)).toBe(want);
@@ -111,7 +151,11 @@ describe('legacyRedirect', () => {
     ['/study', null, null],
     ['/study?x=1', null, null],
     ['/study?tab=revise&unit=abcd1234', null, '/revise?unit=ABCD1234'],
-    ['/study?tab=notes&unit=ABCD1234&week=3&stream=tutorial&x=1', null, '/units/ABCD1234/weeks/3?stream=tutorial&x=1'],
+    [
+      '/study?tab=notes&unit=ABCD1234&week=3&stream=tutorial&x=1',
+      null,
+      '/units/ABCD1234/weeks/3?stream=tutorial&x=1',
+    ],
     ['/study?tab=bogus', null, '/units'],
     ['/study?tab=notes&unit=nope&week=30', null, '/units'],
     ['/study/revise?unit=abcd1234&tab=exams', null, '/revise?unit=ABCD1234&tab=exams'],

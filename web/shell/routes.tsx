@@ -36,7 +36,9 @@ export function FallbackRedirect() {
 
 const routesOf = (features: readonly FeatureDescriptor[]) =>
   features.flatMap((f) =>
-    f.routes.map((r) => <Route key={`${f.id}:${r.path}`} path={r.path} element={<LegacyGate>{r.element}</LegacyGate>} />),
+    f.routes.map((r) => (
+      <Route key={`${f.id}:${r.path}`} path={r.path} element={<LegacyGate>{r.element}</LegacyGate>} />
+    )),
   );
 
 /** The route switch: fullscreen pages alone, every other page inside the app shell. */

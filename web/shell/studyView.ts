@@ -22,7 +22,10 @@ function useNoStudyData(): FrameStudyData {
 export const useStudyView: () => FrameStudyData = studyData.useStudyData ?? useNoStudyData;
 
 /** The class on now with its teaching week, or null (also while the class rules are absent). */
-export function currentClassOf(now: Date, events: readonly TimetableEvent[] | null | undefined): CurrentClass | null {
+export function currentClassOf(
+  now: Date,
+  events: readonly TimetableEvent[] | null | undefined,
+): CurrentClass | null {
   const { classItemsOn } = studyData;
   const { classOnNow } = sessions;
   if (!classItemsOn || !classOnNow) return null;

@@ -157,11 +157,15 @@ function Aura({ hue, left = 0, right = 0, inset = 0, home = false }: AuraBackgro
       time += elapsed;
       floor = easeFloor(floor, targetFloor(), elapsed);
       draw();
-      timer = setTimeout(() => {
-        raf = requestAnimationFrame(frame);
-      }, nextFrameDelay(performance.now() - started));
+      timer = setTimeout(
+        () => {
+          raf = requestAnimationFrame(frame);
+        },
+        nextFrameDelay(performance.now() - started),
+      );
     };
-    const shouldRun = () => motionAllowed() && visible && document.visibilityState !== 'hidden' && !renderer.lost;
+    const shouldRun = () =>
+      motionAllowed() && visible && document.visibilityState !== 'hidden' && !renderer.lost;
     const stop = () => {
       running = false;
       if (raf) cancelAnimationFrame(raf);
@@ -235,7 +239,11 @@ function Aura({ hue, left = 0, right = 0, inset = 0, home = false }: AuraBackgro
       data-home={home ? '' : undefined}
       style={hostStyle}
     >
-      <div ref={stage} className="vessa-aura-stage" style={still && masks ? { maskImage: masks.stage } : undefined}>
+      <div
+        ref={stage}
+        className="vessa-aura-stage"
+        style={still && masks ? { maskImage: masks.stage } : undefined}
+      >
         <div
           className="vessa-aura-body"
           style={still ? { backgroundImage: auraStillBackground, maskImage: masks?.body } : undefined}

@@ -58,9 +58,31 @@ describe('falloff', () => {
       [430, 0.25 * 0.36],
       [560, 0],
     ]);
-    expect(topStops(5)).toEqual([[0, 0.9], [1, 0.9], [9, 0.4], [29, 0]]);
-    expect(drainStops(300)).toEqual([[0, 1], [1, 0.55], [50, 0]]);
-    expect(padStops([[0, 1], [5, 0]], 4)).toEqual([[0, 1], [5, 0], [5, 0], [5, 0]]);
+    expect(topStops(5)).toEqual([
+      [0, 0.9],
+      [1, 0.9],
+      [9, 0.4],
+      [29, 0],
+    ]);
+    expect(drainStops(300)).toEqual([
+      [0, 1],
+      [1, 0.55],
+      [50, 0],
+    ]);
+    expect(
+      padStops(
+        [
+          [0, 1],
+          [5, 0],
+        ],
+        4,
+      ),
+    ).toEqual([
+      [0, 1],
+      [5, 0],
+      [5, 0],
+      [5, 0],
+    ]);
   });
 
   test.each([
@@ -73,7 +95,15 @@ describe('falloff', () => {
   });
 
   test('a segment shorter than a pixel counts as one pixel', () => {
-    expect(stopValue([[0, 1], [0, 0]], 0.5)).toBeCloseTo(0.5, 6);
+    expect(
+      stopValue(
+        [
+          [0, 1],
+          [0, 0],
+        ],
+        0.5,
+      ),
+    ).toBeCloseTo(0.5, 6);
   });
 
   test('the still masks write strengths with three decimals at positions with one', () => {
@@ -85,7 +115,9 @@ describe('falloff', () => {
       levels: { floor: 0.11, tail: 0.18, home: 0.15 },
       floor: 0.11,
     });
-    expect(body.startsWith('linear-gradient(to right, rgba(0, 0, 0, 0.900) 0.0px, rgba(0, 0, 0, 0.800) 28.8px,')).toBe(true);
+    expect(
+      body.startsWith('linear-gradient(to right, rgba(0, 0, 0, 0.900) 0.0px, rgba(0, 0, 0, 0.800) 28.8px,'),
+    ).toBe(true);
     expect(body.endsWith('linear-gradient(rgba(0, 0, 0, 0.110), rgba(0, 0, 0, 0.110))')).toBe(true);
     expect(body.match(/linear-gradient/g)).toHaveLength(4);
     expect(stage).toBe(

@@ -48,13 +48,19 @@ export function parseAuraColour(text: string): Rgb | null {
   }
   const fn = /^rgba?\(([^)]*)\)$/i.exec(t);
   if (!fn) return null;
-  const nums = fn[1].split(/[\s,/]+/).filter(Boolean).slice(0, 3).map(Number);
+  const nums = fn[1]
+    .split(/[\s,/]+/)
+    .filter(Boolean)
+    .slice(0, 3)
+    .map(Number);
   if (nums.length < 3 || nums.some((n) => !Number.isFinite(n))) return null;
   return nums.map((n) => n / 255) as unknown as Rgb;
 }
 
 export function auraColours(read: Read): Rgb[] {
-  return ['--aura-1', '--aura-2', '--aura-3'].map((t, i) => parseAuraColour(read(t)) ?? auraDefaultColours[i]);
+  return ['--aura-1', '--aura-2', '--aura-3'].map(
+    (t, i) => parseAuraColour(read(t)) ?? auraDefaultColours[i],
+  );
 }
 
 /** Full light at an edge, fading out over its width and a tail beyond it. */
@@ -113,7 +119,11 @@ export function stopValue(stops: readonly Stop[], d: number): number {
 }
 
 /** One fifth of the device resolution, each side at least 8 and at most 640 pixels. */
-export function auraCanvasSize(width: number, height: number, ratio: number): { width: number; height: number } {
+export function auraCanvasSize(
+  width: number,
+  height: number,
+  ratio: number,
+): { width: number; height: number } {
   const side = (css: number) => Math.min(640, Math.max(8, Math.ceil((css * ratio) / 5)));
   return { width: side(width), height: side(height) };
 }
@@ -145,7 +155,10 @@ export interface AuraLayout {
 }
 
 /** The still form's masks: the edges, the top and the floor on the body, the drain on the stage. */
-export function auraMasks({ left, right, chrome, height, levels, floor }: AuraLayout): { body: string; stage: string } {
+export function auraMasks({ left, right, chrome, height, levels, floor }: AuraLayout): {
+  body: string;
+  stage: string;
+} {
   const f = clamp01(floor).toFixed(3);
   const body = [
     maskGradient('to right', edgeStops(left, levels.tail)),

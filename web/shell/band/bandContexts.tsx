@@ -22,4 +22,3 @@ export function useOwnBand(own: boolean): void {
     return () => set(false);
   }, [own, set]);
 }
-

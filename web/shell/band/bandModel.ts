@@ -29,7 +29,11 @@ export function pageTint(location: string): BandKind | null {
   const segs = path.split('/').filter(Boolean);
   if (segs[0] === 'study' && segs.length <= 2) return { kind: 'app', tint: 'sand' };
   if (segs[0] === 'settings') return { kind: 'app', tint: 'slate' };
-  if (segs[0] === 'units' && isUnitCode(segs[1]) && (segs.length === 2 || (segs.length === 3 && unitSections.has(segs[2]))))
+  if (
+    segs[0] === 'units' &&
+    isUnitCode(segs[1]) &&
+    (segs.length === 2 || (segs.length === 3 && unitSections.has(segs[2])))
+  )
     return { kind: 'unit', code: segs[1].toUpperCase() };
   return null;
 }
@@ -47,11 +51,20 @@ export interface BandInput {
 }
 
 /** The hue of the shell's band, or null when the page has none. */
-export function bandHue({ path, atmosphere, holdOn, bandOff, ownBand, unitCodes, unitTone }: BandInput): BandHue | null {
+export function bandHue({
+  path,
+  atmosphere,
+  holdOn,
+  bandOff,
+  ownBand,
+  unitCodes,
+  unitTone,
+}: BandInput): BandHue | null {
   if (atmosphere === 'off' || bandOff || ownBand) return null;
   if (holdOn && !isStudyPath(path)) return null;
   const kind = pageTint(path);
   if (!kind) return null;
-  if (kind.kind === 'unit' && unitCodes.some((c) => c.toUpperCase() === kind.code)) return unitTone(kind.code) ?? atmosphere;
+  if (kind.kind === 'unit' && unitCodes.some((c) => c.toUpperCase() === kind.code))
+    return unitTone(kind.code) ?? atmosphere;
   return atmosphere;
 }

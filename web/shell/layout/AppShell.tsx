@@ -1,6 +1,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { Outlet, useLocation } from 'react-router';
-import { animate, motion, useMotionValue, useMotionValueEvent, useTransform, type MotionValue } from 'motion/react';
+import {
+  animate,
+  motion,
+  useMotionValue,
+  useMotionValueEvent,
+  useTransform,
+  type MotionValue,
+} from 'motion/react';
 import { cn } from '../../ui/cn';
 import { Progress } from '../../ui/feedback';
 import { useMediaQuery, useMotionAllowed } from '../../ui/media';
@@ -51,7 +58,17 @@ function Rail({ holdOn }: { holdOn: boolean }) {
 }
 
 /** The assistant panel, re-rendered with the open progress as it moves. */
-function SheetSlot({ open, onClose, progress, anchor }: { open: boolean; onClose: () => void; progress: MotionValue<number>; anchor: RefObject<HTMLElement | null> }) {
+function SheetSlot({
+  open,
+  onClose,
+  progress,
+  anchor,
+}: {
+  open: boolean;
+  onClose: () => void;
+  progress: MotionValue<number>;
+  anchor: RefObject<HTMLElement | null>;
+}) {
   const Sheet = assistant.AssistantSheet;
   const [p, setP] = useState(progress.get());
   useMotionValueEvent(progress, 'change', setP);
@@ -102,7 +119,9 @@ function TopBar({
           {NotificationsBell ? <NotificationsBell now={now} /> : null}
         </div>
       </div>
-      {study.live.state === 'syncing' ? <Progress label="Syncing Canvas" className="top-auto bottom-0" /> : null}
+      {study.live.state === 'syncing' ? (
+        <Progress label="Syncing Canvas" className="top-auto bottom-0" />
+      ) : null}
       <ScrollEdge side="top" surface="bar" active={scrolledUnder} />
     </header>
   );
@@ -173,14 +192,26 @@ export function AppShell() {
 
   const progress = useMotionValue(panelOpen ? 1 : 0);
   useEffect(() => {
-    const controls = animate(progress, panelOpen ? 1 : 0, motionOk ? springTransition(springs.move) : quickFade);
+    const controls = animate(
+      progress,
+      panelOpen ? 1 : 0,
+      motionOk ? springTransition(springs.move) : quickFade,
+    );
     return () => controls.stop();
   }, [panelOpen, motionOk, progress]);
   const roomForPanel = hasPanel && wide && !holdOn && pathname !== '/vessa';
   const paddingRight = useTransform(progress, (p) => (roomForPanel ? p * panelWidth : 0));
 
   const units = study.units.map((u) => u.code);
-  const hue = bandHue({ path: pathname, atmosphere, holdOn, bandOff, ownBand, unitCodes: units, unitTone: study.unitTone });
+  const hue = bandHue({
+    path: pathname,
+    atmosphere,
+    holdOn,
+    bandOff,
+    ownBand,
+    unitCodes: units,
+    unitTone: study.unitTone,
+  });
   const kind = pageTint(pathname);
   const bandHeight = pathname === '/today' ? 480 : 420;
   const [topSentinel, scrolledUnder] = useScrollEdge({ offset: 24 });
@@ -212,14 +243,27 @@ export function AppShell() {
         style={{ '--side-w': holdOn || !pinned ? '64px' : '220px' } as CSSProperties}
       >
         <Rail holdOn={holdOn} />
-        <motion.div data-slot="page-column" className="@container relative isolate min-w-0" style={{ paddingRight }}>
+        <motion.div
+          data-slot="page-column"
+          className="@container relative isolate min-w-0"
+          style={{ paddingRight }}
+        >
           {hue ? (
-            <div aria-hidden="true" className="pointer-events-none absolute inset-x-0 top-0 -z-10" style={{ height: bandHeight }}>
+            <div
+              aria-hidden="true"
+              className="pointer-events-none absolute inset-x-0 top-0 -z-10"
+              style={{ height: bandHeight }}
+            >
               <AtmosphereBand hue={hue} tint={kind?.kind === 'app' ? kind.tint : undefined} />
               <div ref={bandSentinel} className="absolute inset-x-0 bottom-0 h-px" />
             </div>
           ) : null}
-          <TopBar onBand={barOnBand} clear={barOnBand && !scrolledUnder} overBand={overBand} scrolledUnder={scrolledUnder} />
+          <TopBar
+            onBand={barOnBand}
+            clear={barOnBand && !scrolledUnder}
+            overBand={overBand}
+            scrolledUnder={scrolledUnder}
+          />
           <div ref={topSentinel} aria-hidden="true" className="-mb-px h-px" />
           <main
             data-slot="page"

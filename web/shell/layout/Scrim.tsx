@@ -1,7 +1,15 @@
 import { cn } from '../../ui/cn';
 
 /** The dimmed window behind a modal surface; a click closes the surface. */
-export function Scrim({ open, onClose, className }: { open: boolean; onClose: () => void; className?: string }) {
+export function Scrim({
+  open,
+  onClose,
+  className,
+}: {
+  open: boolean;
+  onClose: () => void;
+  className?: string;
+}) {
   return (
     <button
       type="button"

@@ -7,7 +7,12 @@ import { materialBlur, materialProps } from './materials';
 export function Toast({ message }: { message: string | null | undefined }) {
   const motionOk = useMotionAllowed();
   const flat = useReducedTransparency();
-  const states = surfaceEnterMotion({ blurToken: '--mat-toast-blur', restBlur: materialBlur.toast, motionOk, flat });
+  const states = surfaceEnterMotion({
+    blurToken: '--mat-toast-blur',
+    restBlur: materialBlur.toast,
+    motionOk,
+    flat,
+  });
   const rise = motionOk ? 12 : 0;
   return (
     <div
@@ -23,7 +28,10 @@ export function Toast({ message }: { message: string | null | undefined }) {
             animate={{ ...states.animate, y: 0 }}
             exit={{ ...states.exit, y: rise }}
             transition={motionOk ? springTransition(springs.toast) : quickFade}
-            {...materialProps('toast', 'max-w-[calc(100vw-32px)] rounded-xl px-4 py-2.5 text-md font-semibold text-ink shadow-float')}
+            {...materialProps(
+              'toast',
+              'max-w-[calc(100vw-32px)] rounded-xl px-4 py-2.5 text-md font-semibold text-ink shadow-float',
+            )}
           >
             {message}
           </motion.div>

@@ -1,6 +1,15 @@
 // Whether the assistant's side panel is open, one queued request to the assistant, and the holds
 // by which a page takes the whole window.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { useNavigate } from 'react-router';
 import { assistant } from '../pieces/assistant';
 
@@ -57,7 +66,8 @@ export function AssistantOpenProvider({ children }: { children: ReactNode }) {
 
 export function useAssistantOpen(): AssistantOpenValue {
   const value = useContext(AssistantOpenContext);
-  if (!value) throw new Error('The assistant can only be opened inside the app shell (AssistantOpenProvider)');
+  if (!value)
+    throw new Error('The assistant can only be opened inside the app shell (AssistantOpenProvider)');
   return value;
 }
 

@@ -13,12 +13,25 @@ export const materialBlur: Record<MaterialKind, number> = {
   toast: 16,
 };
 
-const classOf = (kind: MaterialKind) => (kind === 'popover' ? 'mat-pop' : `mat-${kind}`);
+// Written out whole so the style sheet's generator finds each class.
+const materialClass: Record<MaterialKind, string> = {
+  rail: 'mat-rail',
+  bar: 'mat-bar',
+  panel: 'mat-panel',
+  drawer: 'mat-drawer',
+  sheet: 'mat-sheet',
+  popover: 'mat-pop',
+  toast: 'mat-toast',
+};
+const classOf = (kind: MaterialKind) => materialClass[kind];
 
 /** The background token of a material, also the default tint of its scroll edge. */
 export const materialBackground = (kind: MaterialKind) => `var(--${classOf(kind)}-bg)`;
 
 /** The class and attribute that give a surface its material. */
-export function materialProps(kind: MaterialKind, extra?: string): { className: string; 'data-material': MaterialKind } {
+export function materialProps(
+  kind: MaterialKind,
+  extra?: string,
+): { className: string; 'data-material': MaterialKind } {
   return { className: cn(classOf(kind), extra), 'data-material': kind };
 }

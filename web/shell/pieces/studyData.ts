@@ -54,7 +54,11 @@ export interface StudyDataPieces {
   /** The connection summary of the live state, the feed's error and the AI key check. */
   useConnectionsHealth?: (now: Date) => ConnectionsHealth;
   needsAttentionText?: (names: readonly string[]) => string | null | undefined;
-  classItemsOn?: (date: Date, layers: Record<string, boolean>, events: readonly TimetableEvent[] | null) => ClassItem[];
+  classItemsOn?: (
+    date: Date,
+    layers: Record<string, boolean>,
+    events: readonly TimetableEvent[] | null,
+  ) => ClassItem[];
   /** The label of an assessment's kind ("Exam", "Quiz" …). */
   assessmentKindLabel?: (assessment: FrameAssessment) => string;
 }

@@ -107,7 +107,10 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
   return (
     <Dialog.Root open={open} onOpenChange={(o) => !o && onClose()}>
       <Dialog.Portal>
-        <Dialog.Overlay data-slot="palette-scrim" className="fixed inset-0 z-70 bg-scrim animate-[fade-in_0.12s_ease-out]" />
+        <Dialog.Overlay
+          data-slot="palette-scrim"
+          className="fixed inset-0 z-70 bg-scrim animate-[fade-in_0.12s_ease-out]"
+        />
         <Dialog.Content
           data-slot="search-palette"
           aria-describedby={undefined}
@@ -150,7 +153,13 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
                 align="center"
               />
             ) : (
-              <div ref={listRef} id="palette-list" role="listbox" aria-label="Results" className="max-h-[52vh] overflow-y-auto p-1.5">
+              <div
+                ref={listRef}
+                id="palette-list"
+                role="listbox"
+                aria-label="Results"
+                className="max-h-[52vh] overflow-y-auto p-1.5"
+              >
                 {items.map((item, i) => {
                   const head = i === 0 || items[i - 1].kind !== item.kind;
                   const current = i === at;
@@ -176,7 +185,9 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
                         <span className="min-w-0 flex-1 truncate">{item.title}</span>
                         {item.code ? <Tag tone={study.unitTone(item.code)}>{item.code}</Tag> : null}
                         {item.sub ? (
-                          <span className="hidden max-w-[45%] truncate text-sm text-ink-3 sm:block">{item.sub}</span>
+                          <span className="hidden max-w-[45%] truncate text-sm text-ink-3 sm:block">
+                            {item.sub}
+                          </span>
                         ) : null}
                       </div>
                     </div>

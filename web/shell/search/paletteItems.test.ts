@@ -30,11 +30,19 @@ const source: PaletteSource = {
   kindLabel: () => 'Assignment',
   tourAvailable: true,
 };
-const ids = (q: string, src: Partial<PaletteSource> = {}) => paletteItems(q, { ...source, ...src }).map((i) => i.id);
+const ids = (q: string, src: Partial<PaletteSource> = {}) =>
+  paletteItems(q, { ...source, ...src }).map((i) => i.id);
 
 describe('palette items', () => {
   test('an empty query lists pages with routes, units and assessments', () => {
-    expect(ids('')).toEqual(['page:today', 'page:study', 'page:vessa', 'unit:ABCD1234', 'unit:WXYZ9876', 'a:a1']);
+    expect(ids('')).toEqual([
+      'page:today',
+      'page:study',
+      'page:vessa',
+      'unit:ABCD1234',
+      'unit:WXYZ9876',
+      'a:a1',
+    ]);
   });
 
   test('"stu" lists the page, a study item for every unit, and what matches', () => {

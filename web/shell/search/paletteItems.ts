@@ -48,7 +48,8 @@ export interface PaletteSource {
 
 export function paletteItems(query: string, src: PaletteSource): PaletteItem[] {
   const q = query.toLowerCase().trim();
-  const hit = (field: string | null | undefined, needle = q) => !needle || (field ?? '').toLowerCase().includes(needle);
+  const hit = (field: string | null | undefined, needle = q) =>
+    !needle || (field ?? '').toLowerCase().includes(needle);
   const items: PaletteItem[] = [];
   for (const f of src.features) {
     if (f.fullscreen || f.routes.length === 0) continue;
@@ -87,9 +88,21 @@ export function paletteItems(query: string, src: PaletteSource): PaletteItem[] {
         to: paths.deadlines(a.id),
       });
   for (const n of src.notes)
-    items.push({ id: `note:${n.path}`, kind: 'note', title: n.title, sub: n.snippet, to: paths.brain(n.path) });
+    items.push({
+      id: `note:${n.path}`,
+      kind: 'note',
+      title: n.title,
+      sub: n.snippet,
+      to: paths.brain(n.path),
+    });
   const list = items.slice(0, paletteLimit);
   if (src.tourAvailable && q.length >= 2 && helpWords.some((w) => w.startsWith(q) || q.startsWith(w)))
-    list.push({ id: 'action:tour', kind: 'action', title: 'Take the tour', sub: 'A one-minute look at the app', action: 'tour' });
+    list.push({
+      id: 'action:tour',
+      kind: 'action',
+      title: 'Take the tour',
+      sub: 'A one-minute look at the app',
+      action: 'tour',
+    });
   return list;
 }

@@ -43,7 +43,9 @@ export const rowClass = (active: boolean) =>
   cn(
     'group/nav relative flex h-10 w-full items-center gap-3 rounded-md px-[11px] text-md whitespace-nowrap transition-colors outline-none',
     'focus-visible:outline-2 focus-visible:-outline-offset-2',
-    active ? 'bg-side-active font-semibold text-ink shadow-card dark:shadow-none' : 'text-ink-2 hover:bg-side-hover',
+    active
+      ? 'bg-side-active font-semibold text-ink shadow-card dark:shadow-none'
+      : 'text-ink-2 hover:bg-side-hover',
   );
 
 /** A click that asks for a background tab: Cmd or Ctrl held, or the middle button. */
@@ -126,7 +128,11 @@ export function NavGroup({
 }) {
   const { open, animate } = useSidebar();
   return (
-    <div role="group" aria-label={label} className={cn('flex flex-col gap-0.5 border-t border-line px-2 pt-2 pb-1', className)}>
+    <div
+      role="group"
+      aria-label={label}
+      className={cn('flex flex-col gap-0.5 border-t border-line px-2 pt-2 pb-1', className)}
+    >
       {bare ? null : (
         <motion.div
           aria-hidden="true"

@@ -73,7 +73,15 @@ function MenuPopup({
   );
 }
 
-export function ProductMenu({ profileName, canPin, showSettings }: { profileName?: string | null; canPin: boolean; showSettings: boolean }) {
+export function ProductMenu({
+  profileName,
+  canPin,
+  showSettings,
+}: {
+  profileName?: string | null;
+  canPin: boolean;
+  showSettings: boolean;
+}) {
   const { open: railOpen, pinned, togglePinned, drawer, close } = useSidebar();
   const navigate = useNavigate();
   const button = useRef<HTMLButtonElement>(null);
@@ -112,7 +120,8 @@ export function ProductMenu({ profileName, canPin, showSettings }: { profileName
             'focus-visible:outline-2 focus-visible:-outline-offset-2',
           )}
         >
-          <span className="flex size-7 shrink-0 items-center justify-center rounded-md bg-white shadow-card">
+          {/* The logo sits on white in both modes. */}
+          <span className="flex size-7 shrink-0 items-center justify-center rounded-md bg-[#fff] shadow-card">
             <img src="/lumora-logo.png" alt="" width={22} height={22} className="size-[22px]" />
           </span>
           <RailText className="flex-1 type-body-strong text-ink">Lumora</RailText>
@@ -144,7 +153,9 @@ export function ProductMenu({ profileName, canPin, showSettings }: { profileName
           )}
         </button>
       ) : null}
-      {menu && button.current ? <MenuPopup anchor={button.current} items={items} onClose={closeMenu} /> : null}
+      {menu && button.current ? (
+        <MenuPopup anchor={button.current} items={items} onClose={closeMenu} />
+      ) : null}
     </div>
   );
 }

@@ -131,7 +131,11 @@ export function SidebarRail({ children, foot }: { children: ReactNode; foot?: Re
       <div className="relative h-(--titlebar-h) shrink-0">
         <WindowDragRegion />
       </div>
-      <div ref={setScroller} data-sidebar-scroller="" className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto">
+      <div
+        ref={setScroller}
+        data-sidebar-scroller=""
+        className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto"
+      >
         <SidebarScrollerContext.Provider value={scroller}>{children}</SidebarScrollerContext.Provider>
         <div ref={sentinel} aria-hidden="true" className="h-px" />
       </div>
@@ -156,7 +160,11 @@ export function SidebarDrawer({ children, foot }: { children: ReactNode; foot?: 
 
   useEffect(() => {
     if (open) setMounted(true);
-    const controls = animateValue(progress, open ? 1 : 0, motionOk ? springTransition(springs.panel) : quickFade);
+    const controls = animateValue(
+      progress,
+      open ? 1 : 0,
+      motionOk ? springTransition(springs.panel) : quickFade,
+    );
     let live = true;
     controls.then(
       () => live && !open && setMounted(false),
@@ -177,7 +185,15 @@ export function SidebarDrawer({ children, foot }: { children: ReactNode; foot?: 
   const grows = motionOk && !flat;
 
   const value = useMemo<SidebarValue>(
-    () => ({ open: true, setOpen: () => {}, pinned: true, togglePinned: () => {}, animate: false, drawer: true, close }),
+    () => ({
+      open: true,
+      setOpen: () => {},
+      pinned: true,
+      togglePinned: () => {},
+      animate: false,
+      drawer: true,
+      close,
+    }),
     [close],
   );
 

@@ -43,12 +43,28 @@ const useNoAi = assistant.useAiPolicy ? () => assistant.useAiPolicy!().noAi : ()
 function NavIcon({ id }: { id: string }) {
   const icon = navIcons[id];
   return icon ? (
-    <MotionIcon name={id as IconMotionName} icon={icon} className="size-[18px]" strokeWidth={1.6} aria-hidden="true" />
+    <MotionIcon
+      name={id as IconMotionName}
+      icon={icon}
+      className="size-[18px]"
+      strokeWidth={1.6}
+      aria-hidden="true"
+    />
   ) : null;
 }
 
 /** A row whose badge comes from its feature's hook (so the hook is called by one component). */
-function FeatureRow({ feature, id, label, active }: { feature: FeatureDescriptor; id: string; label: string; active: boolean }) {
+function FeatureRow({
+  feature,
+  id,
+  label,
+  active,
+}: {
+  feature: FeatureDescriptor;
+  id: string;
+  label: string;
+  active: boolean;
+}) {
   const badge = feature.useBadge?.() ?? null;
   return (
     <NavRow
@@ -127,7 +143,13 @@ function AskButton() {
         }}
         className={cn(rowClass(false), 'text-left')}
       >
-        <MotionIcon name="ask" icon={MessageCircleQuestionMark} className="size-[18px] shrink-0" strokeWidth={1.6} aria-hidden="true" />
+        <MotionIcon
+          name="ask"
+          icon={MessageCircleQuestionMark}
+          className="size-[18px] shrink-0"
+          strokeWidth={1.6}
+          aria-hidden="true"
+        />
         <RailText className="flex-1">Ask Vessa</RailText>
         <RailText className="flex-none">
           <Kbd>⌘J</Kbd>
@@ -152,7 +174,11 @@ export function SidebarNav({ canPin }: { canPin: boolean }) {
   const besideSearch = pinned || drawer;
   return (
     <div data-slot="sidebar-nav" className="flex flex-col">
-      <ProductMenu profileName={study.live.me?.name} canPin={canPin} showSettings={!!featureAt(features, '/settings/connections')} />
+      <ProductMenu
+        profileName={study.live.me?.name}
+        canPin={canPin}
+        showSettings={!!featureAt(features, '/settings/connections')}
+      />
       <div className={cn('flex gap-1 px-2 pb-2', besideSearch ? 'flex-row items-center' : 'flex-col')}>
         {avatar}
         <div className="min-w-0 flex-1">
@@ -206,7 +232,8 @@ export function SidebarNav({ canPin }: { canPin: boolean }) {
   );
 }
 
-const independence = 'An independent student project, not officially affiliated with or endorsed by any university.';
+const independence =
+  'An independent student project, not officially affiliated with or endorsed by any university.';
 
 function AffiliationNote() {
   const university = useUniversity();
@@ -216,7 +243,9 @@ function AffiliationNote() {
     <TooltipWrap tooltip={independence}>
       <p data-not-affiliated="" className="px-[11px] text-xs text-ink-3">
         <span aria-hidden="true">{visible}</span>
-        <span className="sr-only">{named ? `For students at ${university.name}. ${independence}` : independence}</span>
+        <span className="sr-only">
+          {named ? `For students at ${university.name}. ${independence}` : independence}
+        </span>
       </p>
     </TooltipWrap>
   );
@@ -243,13 +272,20 @@ export function SidebarFoot() {
         />
       ) : null}
       <div
-        className={cn('flex flex-col gap-2 overflow-hidden', animate && 'transition-[max-height,opacity] duration-200', open ? 'max-h-40 opacity-100' : 'max-h-0 opacity-0')}
+        className={cn(
+          'flex flex-col gap-2 overflow-hidden',
+          animate && 'transition-[max-height,opacity] duration-200',
+          open ? 'max-h-40 opacity-100' : 'max-h-0 opacity-0',
+        )}
         aria-hidden={open ? undefined : true}
       >
         <AffiliationNote />
         {name ? (
           <div className="flex items-center gap-2 px-[11px]">
-            <span aria-hidden="true" className="inline-flex size-6 shrink-0 items-center justify-center rounded-full bg-hover type-label text-ink-2">
+            <span
+              aria-hidden="true"
+              className="inline-flex size-6 shrink-0 items-center justify-center rounded-full bg-hover type-label text-ink-2"
+            >
               {name.charAt(0).toUpperCase()}
             </span>
             <span className="flex min-w-0 flex-col leading-tight">

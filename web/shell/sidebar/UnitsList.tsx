@@ -11,7 +11,10 @@ import { RailText, RailTooltip, rowClass, useBackgroundOpen, NavGroup } from './
 import { SidebarScrollerContext, useSidebar } from './Sidebar';
 
 function useAvailableSpace(list: HTMLElement | null, scroller: HTMLElement | null, drawer: boolean) {
-  const [space, setSpace] = useState<{ height: number | null; width: number | null }>({ height: null, width: null });
+  const [space, setSpace] = useState<{ height: number | null; width: number | null }>({
+    height: null,
+    width: null,
+  });
   useEffect(() => {
     if (drawer || !list || !scroller) {
       setSpace({ height: null, width: null });
@@ -35,9 +38,20 @@ function useAvailableSpace(list: HTMLElement | null, scroller: HTMLElement | nul
   return space;
 }
 
-const isUnder = (path: string, code: string) => path === paths.unit(code) || path.startsWith(`${paths.unit(code)}/`);
+const isUnder = (path: string, code: string) =>
+  path === paths.unit(code) || path.startsWith(`${paths.unit(code)}/`);
 
-function UnitBadge({ code, initials, tone, className }: { code: string; initials: string; tone?: UnitColour | null; className?: string }) {
+function UnitBadge({
+  code,
+  initials,
+  tone,
+  className,
+}: {
+  code: string;
+  initials: string;
+  tone?: UnitColour | null;
+  className?: string;
+}) {
   return (
     <span
       aria-hidden="true"
@@ -53,7 +67,19 @@ function UnitBadge({ code, initials, tone, className }: { code: string; initials
   );
 }
 
-function UnitRow({ code, next, tone, initials, active }: { code: string; next: string | null; tone?: UnitColour | null; initials: string; active: boolean }) {
+function UnitRow({
+  code,
+  next,
+  tone,
+  initials,
+  active,
+}: {
+  code: string;
+  next: string | null;
+  tone?: UnitColour | null;
+  initials: string;
+  active: boolean;
+}) {
   const { close } = useSidebar();
   const to = paths.unit(code);
   const background = useBackgroundOpen(to);
@@ -87,11 +113,25 @@ function MoreRow({ count, active, compact }: { count: number; active: boolean; c
         to="/units"
         aria-label={label}
         aria-current={active ? 'page' : undefined}
-        className={compact ? cn('inline-flex size-7 items-center justify-center rounded-full bg-hover type-label text-ink-2 outline-none', active && 'bg-side-active text-ink') : cn(rowClass(active), 'h-8 px-[14px]')}
+        className={
+          compact
+            ? cn(
+                'inline-flex size-7 items-center justify-center rounded-full bg-hover type-label text-ink-2 outline-none',
+                active && 'bg-side-active text-ink',
+              )
+            : cn(rowClass(active), 'h-8 px-[14px]')
+        }
         onClick={(e) => !background.onClick(e) && close()}
         onAuxClick={background.onAuxClick}
       >
-        <span className={cn('inline-flex size-6 shrink-0 items-center justify-center type-label', !compact && 'rounded-full bg-hover')}>+{count}</span>
+        <span
+          className={cn(
+            'inline-flex size-6 shrink-0 items-center justify-center type-label',
+            !compact && 'rounded-full bg-hover',
+          )}
+        >
+          +{count}
+        </span>
         {compact ? null : <RailText className="flex-1">{label}</RailText>}
       </Link>
     </RailTooltip>

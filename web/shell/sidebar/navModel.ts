@@ -91,25 +91,40 @@ function largest(limit: number, fits: (k: number) => boolean): number {
   return k;
 }
 
-const nothing = (layout: UnitLayout['layout']): UnitLayout => ({ layout, label: false, shown: 0, left: 0, spacer: false });
+const nothing = (layout: UnitLayout['layout']): UnitLayout => ({
+  layout,
+  label: false,
+  shown: 0,
+  left: 0,
+  spacer: false,
+});
 
 /**
  * How the units list fits its height: all rows, a strip of badges, or as many as fit with the rest
  * behind a "+n" item.
  */
-export function sidebarUnitLayout(n: number, h: number | null, labelWanted: boolean, perStrip: number): UnitLayout {
+export function sidebarUnitLayout(
+  n: number,
+  h: number | null,
+  labelWanted: boolean,
+  perStrip: number,
+): UnitLayout {
   if (h === null || n === 0) return { layout: 'rows', label: labelWanted, shown: n, left: 0, spacer: true };
   if (!labelWanted) {
-    if (m.railHead + rowsHeight(n) + m.spacer <= h) return { layout: 'rows', label: false, shown: n, left: 0, spacer: true };
+    if (m.railHead + rowsHeight(n) + m.spacer <= h)
+      return { layout: 'rows', label: false, shown: n, left: 0, spacer: true };
     const k = largest(n, (j) => m.railHead + rowsHeight(j) <= h);
     if (k === 0) return nothing('rows');
     return { layout: 'rows', label: false, shown: k - 1, left: n - k + 1, spacer: false };
   }
-  if (m.head + rowsHeight(n) + m.spacer <= h) return { layout: 'rows', label: true, shown: n, left: 0, spacer: true };
+  if (m.head + rowsHeight(n) + m.spacer <= h)
+    return { layout: 'rows', label: true, shown: n, left: 0, spacer: true };
   const p = Math.max(1, perStrip);
   const a = Math.ceil(n / p);
-  if (m.head + stripsHeight(a) <= h) return { layout: 'badges', label: true, shown: n, left: 0, spacer: false };
-  if (m.bareHead + stripsHeight(a) <= h) return { layout: 'badges', label: false, shown: n, left: 0, spacer: false };
+  if (m.head + stripsHeight(a) <= h)
+    return { layout: 'badges', label: true, shown: n, left: 0, spacer: false };
+  if (m.bareHead + stripsHeight(a) <= h)
+    return { layout: 'badges', label: false, shown: n, left: 0, spacer: false };
   const o = largest(a - 1, (j) => m.bareHead + stripsHeight(j) <= h);
   if (o === 0) return nothing('badges');
   const shown = Math.max(0, o * p - 1);
@@ -137,7 +152,10 @@ export function classKind(title: string, unit: string, stream: SessionStream | n
   if (stream === 'lecture') return 'Lecture';
   if (stream === 'tutorial') return 'Tutorial';
   const code = unit.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-  const cleaned = (code ? title.replace(new RegExp(code, 'gi'), '') : title).replace(/^[\s,:-]+|[\s,:-]+$/g, '');
+  const cleaned = (code ? title.replace(new RegExp(code, 'gi'), '') : title).replace(
+    /^[\s,:-]+|[\s,:-]+$/g,
+    '',
+  );
   return cleaned || 'Class';
 }
 
@@ -148,7 +166,8 @@ export function nextUpText(
   streamOf: (title: string) => SessionStream | null | undefined = () => null,
 ): string | null {
   if (!next) return null;
-  if (next.kind === 'assessment') return `${next.title} · ${next.overdue ? 'overdue' : sidebarDay(next.at, now)}`;
+  if (next.kind === 'assessment')
+    return `${next.title} · ${next.overdue ? 'overdue' : sidebarDay(next.at, now)}`;
   const kind = classKind(next.title, next.unit, streamOf(next.title));
   const day = sameDay(next.at, now) ? null : sidebarDay(next.at, now);
   return [kind, day, clockTime(next.at)].filter(Boolean).join(' ');

@@ -17,7 +17,17 @@ function tick() {
 
 const dragThreshold = 8;
 
-function TabItem({ tab, title, active, list }: { tab: Tab; title: string; active: boolean; list: () => HTMLElement | null }) {
+function TabItem({
+  tab,
+  title,
+  active,
+  list,
+}: {
+  tab: Tab;
+  title: string;
+  active: boolean;
+  list: () => HTMLElement | null;
+}) {
   const tabs = useTabs();
   const offset = useMotionValue(0);
   const scale = useMotionValue(1);
@@ -40,7 +50,13 @@ function TabItem({ tab, title, active, list }: { tab: Tab; title: string; active
     tracker.add(e.clientX, e.timeStamp);
     offset.set(0);
     dragged.current = false;
-    drag.current = { startX: e.clientX, startLeft: e.currentTarget.offsetLeft, dx: 0, dragging: false, tracker };
+    drag.current = {
+      startX: e.clientX,
+      startLeft: e.currentTarget.offsetLeft,
+      dx: 0,
+      dragging: false,
+      tracker,
+    };
   };
 
   const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {

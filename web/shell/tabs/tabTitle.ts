@@ -10,7 +10,9 @@ function unitTitle(section: string, code: string, rest: string[]): string | null
     case undefined:
       return code;
     case 'weeks':
-      return rest[1] !== undefined && /^\d+$/.test(rest[1]) ? `${code} Week ${Number(rest[1])}` : `${code} Weeks`;
+      return rest[1] !== undefined && /^\d+$/.test(rest[1])
+        ? `${code} Week ${Number(rest[1])}`
+        : `${code} Weeks`;
     case 'notes':
       return `${code} Notes`;
     case 'assessments':
@@ -23,7 +25,8 @@ function unitTitle(section: string, code: string, rest: string[]): string | null
   }
 }
 
-const under = (path: string, prefix: string) => prefix !== '/' && (path === prefix || path.startsWith(`${prefix}/`));
+const under = (path: string, prefix: string) =>
+  prefix !== '/' && (path === prefix || path.startsWith(`${prefix}/`));
 
 /** The title of a tab at a location. */
 export function tabTitle(location: string, features: readonly Titled[]): string {
@@ -39,7 +42,8 @@ export function tabTitle(location: string, features: readonly Titled[]): string 
   let best: { label: string; length: number } | null = null;
   for (const f of features)
     for (const prefix of [f.path, ...(f.activeFor ?? [])])
-      if (under(path, prefix) && (!best || prefix.length > best.length)) best = { label: f.label, length: prefix.length };
+      if (under(path, prefix) && (!best || prefix.length > best.length))
+        best = { label: f.label, length: prefix.length };
   if (best) return best.label;
   const first = segments[0];
   return first ? first.charAt(0).toUpperCase() + first.slice(1).toLowerCase() : 'Lumora';

@@ -1,5 +1,14 @@
 import { describe, expect, test } from 'vitest';
-import { closeTab, followLocation, moveTab, newTabId, openTab, parseTabs, selectTab, type TabsRecord } from './tabsModel';
+import {
+  closeTab,
+  followLocation,
+  moveTab,
+  newTabId,
+  openTab,
+  parseTabs,
+  selectTab,
+  type TabsRecord,
+} from './tabsModel';
 import { tabTitle } from './tabTitle';
 
 const rec = (ids: string[], active: string): TabsRecord => ({
@@ -41,11 +50,27 @@ describe('the stored tabs record', () => {
 describe('tab operations', () => {
   test.each([
     ['open after the active tab', (r: TabsRecord) => openTab(r, '/n', false, 'n'), 'a b n c | n'],
-    ['open in the background keeps the active tab', (r: TabsRecord) => openTab(r, '/n', true, 'n'), 'a b n c | b'],
-    ['open with no active tab goes to the end', (r: TabsRecord) => openTab({ ...r, activeId: 'x' }, '/n', false, 'n'), 'a b c n | n'],
+    [
+      'open in the background keeps the active tab',
+      (r: TabsRecord) => openTab(r, '/n', true, 'n'),
+      'a b n c | b',
+    ],
+    [
+      'open with no active tab goes to the end',
+      (r: TabsRecord) => openTab({ ...r, activeId: 'x' }, '/n', false, 'n'),
+      'a b c n | n',
+    ],
     ['close an inactive tab', (r: TabsRecord) => closeTab(r, 'a'), 'b c | b'],
-    ['close the active tab activates the one now at its place', (r: TabsRecord) => closeTab(r, 'b'), 'a c | c'],
-    ['close the active last tab activates the new last', (r: TabsRecord) => closeTab({ ...r, activeId: 'c' }, 'c'), 'a b | b'],
+    [
+      'close the active tab activates the one now at its place',
+      (r: TabsRecord) => closeTab(r, 'b'),
+      'a c | c',
+    ],
+    [
+      'close the active last tab activates the new last',
+      (r: TabsRecord) => closeTab({ ...r, activeId: 'c' }, 'c'),
+      'a b | b',
+    ],
     ['close an unknown tab', (r: TabsRecord) => closeTab(r, 'x'), 'a b c | b'],
     ['select', (r: TabsRecord) => selectTab(r, 'c'), 'a b c | c'],
     ['select an unknown tab', (r: TabsRecord) => selectTab(r, 'x'), 'a b c | b'],
@@ -58,7 +83,10 @@ describe('tab operations', () => {
   test('the only tab cannot be closed; the active tab follows the location', () => {
     const one = rec(['a'], 'a');
     expect(closeTab(one, 'a')).toBe(one);
-    expect(followLocation(rec(['a', 'b'], 'b'), '/today?x=1').tabs[1]).toEqual({ id: 'b', path: '/today?x=1' });
+    expect(followLocation(rec(['a', 'b'], 'b'), '/today?x=1').tabs[1]).toEqual({
+      id: 'b',
+      path: '/today?x=1',
+    });
   });
 });
 

@@ -57,7 +57,12 @@ export function followLocation(record: TabsRecord, path: string): TabsRecord {
 }
 
 /** A new tab right after the active one (at the end when none is active). */
-export function openTab(record: TabsRecord, path: string, background: boolean, id: string = newTabId()): TabsRecord {
+export function openTab(
+  record: TabsRecord,
+  path: string,
+  background: boolean,
+  id: string = newTabId(),
+): TabsRecord {
   const at = record.tabs.findIndex((t) => t.id === record.activeId);
   const tabs = [...record.tabs];
   tabs.splice(at < 0 ? tabs.length : at + 1, 0, { id, path });
