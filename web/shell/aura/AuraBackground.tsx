@@ -2,7 +2,6 @@ import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { motionAllowed, reducedMotionQuery } from '../../ui/motion';
 import { useAtmosphere } from '../atmosphere';
 import { GrainLayer } from '../band/AtmosphereBand';
-import '../band/band.css';
 import {
   auraCanvasSize,
   auraColours,

@@ -1,6 +1,5 @@
 import { cn } from '../../ui/cn';
 import type { BandHue, BandTint } from './bandModel';
-import './band.css';
 
 export function GrainLayer({ className }: { className?: string }) {
   return <div aria-hidden="true" className={cn('grain-layer', className)} />;
