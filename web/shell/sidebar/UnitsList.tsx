@@ -103,6 +103,38 @@ function UnitRow({
   );
 }
 
+function UnitBadgeLink({
+  code,
+  line,
+  tone,
+  initials,
+  active,
+}: {
+  code: string;
+  line: string | null;
+  tone?: UnitColour | null;
+  initials: string;
+  active: boolean;
+}) {
+  const { close } = useSidebar();
+  const to = paths.unit(code);
+  const background = useBackgroundOpen(to);
+  return (
+    <TooltipWrap tooltip={line ? `${code} · ${line}` : code}>
+      <Link
+        to={to}
+        aria-label={line ? `${code}, ${line}` : code}
+        aria-current={active ? 'page' : undefined}
+        className="rounded-full outline-none focus-visible:outline-2"
+        onClick={(e) => !background.onClick(e) && close()}
+        onAuxClick={background.onAuxClick}
+      >
+        <UnitBadge code={code} initials={initials} tone={tone} />
+      </Link>
+    </TooltipWrap>
+  );
+}
+
 function MoreRow({ count, active, compact }: { count: number; active: boolean; compact: boolean }) {
   const { close } = useSidebar();
   const label = `${count} more unit${count === 1 ? '' : 's'}`;
@@ -140,7 +172,7 @@ function MoreRow({ count, active, compact }: { count: number; active: boolean; c
 
 /** The student's units: rows while they fit, a strip of badges when the rail is tall enough for those. */
 export function UnitsList() {
-  const { open, drawer, close } = useSidebar();
+  const { open, drawer } = useSidebar();
   const scroller = useContext(SidebarScrollerContext);
   const study = useStudyView();
   const { pathname } = useLocation();
@@ -176,22 +208,16 @@ export function UnitsList() {
       </div>
     ) : (
       <div className="flex flex-wrap gap-1 px-1 py-0.5">
-        {shown.map((code) => {
-          const line = nextOf(code);
-          return (
-            <TooltipWrap key={code} tooltip={line ? `${code} · ${line}` : code}>
-              <Link
-                to={paths.unit(code)}
-                aria-label={line ? `${code}, ${line}` : code}
-                aria-current={isUnder(pathname, code) ? 'page' : undefined}
-                className="rounded-full outline-none focus-visible:outline-2"
-                onClick={() => close()}
-              >
-                <UnitBadge code={code} initials={unitInitials(code, codes)} tone={study.unitTone(code)} />
-              </Link>
-            </TooltipWrap>
-          );
-        })}
+        {shown.map((code) => (
+          <UnitBadgeLink
+            key={code}
+            code={code}
+            line={nextOf(code)}
+            tone={study.unitTone(code)}
+            initials={unitInitials(code, codes)}
+            active={isUnder(pathname, code)}
+          />
+        ))}
         {layout.left > 0 ? <MoreRow count={layout.left} active={moreActive} compact /> : null}
       </div>
     );
