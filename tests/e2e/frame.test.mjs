@@ -85,6 +85,35 @@ describe('the app shell in Chromium', () => {
     await context.close();
   });
 
+  test('dragging a tab past its neighbours reorders the tabs and keeps the active one', async () => {
+    const { page, context } = await open('#/today', {
+      storage: {
+        'lumora-tabs': JSON.stringify({
+          tabs: [
+            { id: 'a', path: '/today' },
+            { id: 'b', path: '/calendar' },
+            { id: 'c', path: '/broken' },
+          ],
+          activeId: 'a',
+        }),
+      },
+    });
+    const tabs = page.getByRole('tablist', { name: 'Open pages' }).getByRole('tab');
+    await tabs.nth(2).waitFor();
+    const first = await tabs.nth(0).boundingBox();
+    const last = await tabs.nth(2).boundingBox();
+    await page.mouse.move(first.x + 10, first.y + first.height / 2);
+    await page.mouse.down();
+    for (let x = first.x + 10; x <= last.x + last.width; x += 12)
+      await page.mouse.move(x, first.y + first.height / 2);
+    await page.mouse.up();
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem('lumora-tabs')).tabs[2].id === 'a');
+    assert.deepEqual(await tabs.allTextContents(), ['Calendar', 'Broken page', 'Today']);
+    assert.equal(await tabs.nth(2).getAttribute('aria-selected'), 'true');
+    await page.locator('[data-test-page="today"]').waitFor();
+    await context.close();
+  });
+
   test('an old path is moved with its query, and an unknown one goes to Today in its place', async () => {
     const { page, context } = await open('#/inbox?x=1');
     await page.waitForURL(/#\/today\?x=1$/);
