@@ -1,14 +1,35 @@
+import { resolve } from 'node:path';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fontFiles } from './web/ui/font-files.build.ts';
 import { serviceMarks } from './web/ui/service-marks.build.ts';
 
-export default defineConfig({
+// The browser tests build the page with their own small feature list and semester in place of
+// the product's (`vite build --mode e2e`); nothing else of the build changes.
+const testSwaps: Record<string, string> = {
+  'web/shell/featureList.ts': 'tests/e2e/fixtures/features.tsx',
+  'web/shell/pieces/studyData.ts': 'tests/e2e/fixtures/studyData.ts',
+};
+
+function testBuild(): Plugin {
+  const swaps = new Map(Object.entries(testSwaps).map(([from, to]) => [resolve(from), resolve(to)]));
+  return {
+    name: 'lumora-test-build',
+    enforce: 'pre',
+    async resolveId(source, importer, options) {
+      const found = await this.resolve(source, importer, { ...options, skipSelf: true });
+      return found && swaps.has(found.id) ? swaps.get(found.id)! : null;
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => ({
   root: 'web',
   publicDir: 'public',
   base: '/',
-  plugins: [react(), tailwindcss(), fontFiles(), serviceMarks()],
+  plugins: [react(), tailwindcss(), fontFiles(), serviceMarks(), ...(mode === 'e2e' ? [testBuild()] : [])],
   server: { port: 5173, strictPort: true },
   build: {
     outDir: '../dist',
@@ -33,4 +54,4 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['web/test-setup.ts'],
   },
-});
+}));

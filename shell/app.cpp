@@ -426,6 +426,7 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
   if (op == "start_dragging") return status_answer(w->start_dragging()), true;
   if (op == "is_visible") return r.json(w->is_visible()), true;
   if (op == "is_focused") return r.json(w->is_focused()), true;
+  if (op == "is_fullscreen") return r.json(w->is_fullscreen()), true;
   if (op == "title") return r.json(w->title()), true;
   if (op == "inner_size") {
     auto s = w->inner_size();

@@ -44,6 +44,8 @@ class Window {
   virtual Status unminimize() { return Status::failure("unminimising is not supported"); }
   virtual bool is_visible() const = 0;
   virtual bool is_focused() const = 0;
+  /// Whether the window fills its display as a fullscreen window.
+  virtual bool is_fullscreen() const { return false; }
   virtual Status set_always_on_top(bool on) = 0;
   virtual Status set_decorations(bool on) = 0;
   virtual Status set_visible_on_all_workspaces(bool on) = 0;

@@ -222,6 +222,12 @@ bool GtkWebWindow::is_visible() const {
 
 bool GtkWebWindow::is_focused() const { return !destroyed_ && focused_; }
 
+bool GtkWebWindow::is_fullscreen() const {
+  if (destroyed_) return false;
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
 Status GtkWebWindow::set_always_on_top(bool on) {
   return on_main([this, on] {
     gtk_window_set_keep_above(window_, on);

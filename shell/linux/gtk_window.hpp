@@ -30,6 +30,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
   Status unminimize() override;
   bool is_visible() const override;
   bool is_focused() const override;
+  bool is_fullscreen() const override;
   Status set_always_on_top(bool on) override;
   Status set_decorations(bool on) override;
   Status set_visible_on_all_workspaces(bool on) override;

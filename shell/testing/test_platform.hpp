@@ -33,6 +33,7 @@ class FakeWindow : public Window {
   Status unminimize() override { calls.push_back("unminimize"); minimized = false; return {}; }
   bool is_visible() const override { return visible; }
   bool is_focused() const override { return focused; }
+  bool is_fullscreen() const override { return fullscreen; }
   Status set_always_on_top(bool on) override { always_on_top = on; return {}; }
   Status set_decorations(bool on) override { decorations = on; return {}; }
   Status set_visible_on_all_workspaces(bool on) override;
@@ -55,7 +56,7 @@ class FakeWindow : public Window {
   bool fail_set_position = false;
   std::optional<std::pair<double, double>> last_logical_position;
   bool visible = false, focused = false, always_on_top = false, decorations = true;
-  bool centred = false, closed = false, minimized = false;
+  bool centred = false, closed = false, minimized = false, fullscreen = false;
   bool on_all_workspaces = false;
   bool fail_all_workspaces = false;
   std::optional<Monitor> monitor, primary;

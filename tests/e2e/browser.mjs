@@ -74,8 +74,8 @@ function chromiumPath() {
 }
 
 /** Starts headless Chromium; the sandbox is turned off only when running as root, where it cannot start. */
-export function launchChromium() {
-  const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+export function launchChromium(extra = []) {
+  const args = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), ...extra];
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 

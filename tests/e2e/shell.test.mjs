@@ -1,8 +1,13 @@
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { freshHome, Session } from './webdriver.mjs';
+
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
 describe('the command channel in a real web view', () => {
   let s;
@@ -13,10 +18,18 @@ describe('the command channel in a real web view', () => {
     await s?.stop();
   });
 
-  test('the main window loads the embedded page', async () => {
-    assert.equal(await s.url(), 'lumora://localhost/index.html');
+  test('the main window loads the embedded page with its app shell', async () => {
+    assert.match(await s.url(), /^lumora:\/\/localhost\/index\.html(#\/today)?$/);
     assert.equal(await s.eval('document.title'), 'Lumora');
-    assert.match(await s.eval('document.body.innerText'), /Running in the desktop app/);
+    await s.waitFor('!!document.querySelector(\'nav[aria-label="Main"]\')');
+    assert.equal(
+      await s.eval(
+        'document.querySelector(\'[data-slot="sidebar-rail"] button\').getAttribute("aria-label")',
+      ),
+      'Lumora',
+    );
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'app-shell-desktop.png'), await s.screenshot());
   });
 
   test('a command answers JSON, errors as text, and unknown names as not found', async () => {
@@ -119,7 +132,7 @@ describe('the command channel in a real web view', () => {
   test('the page stays on its own origin when sent elsewhere', async () => {
     await s.eval("(location.href = 'http://127.0.0.1:9/elsewhere', true)");
     await new Promise((r) => setTimeout(r, 500));
-    assert.equal(await s.url(), 'lumora://localhost/index.html');
+    assert.match(await s.url(), /^lumora:\/\/localhost\/index\.html(#\/today)?$/);
     const r = await s.run(`return window.open('https://example.invalid/') === null;`);
     assert.equal(r, true);
   });
@@ -151,6 +164,25 @@ describe('the command channel in a real web view', () => {
   test('the app reports its identity to the page', async () => {
     assert.deepEqual(await s.invoke('plugin:app|version'), { ok: '0.9.4' });
     assert.deepEqual(await s.invoke('plugin:app|identifier'), { ok: 'com.torvinkestly.lumora' });
+  });
+
+  test('a window that covers the screen makes the shell ask the back end whether it is fullscreen', async () => {
+    // The bridge's own object is frozen; its requests go through the page's fetch, which can be watched.
+    await s.eval(`(() => {
+      const fetch = window.fetch.bind(window);
+      window.__asked = [];
+      window.fetch = (url, init) => {
+        const answer = fetch(url, init);
+        if (String(url).endsWith(encodeURIComponent('plugin:window|is_fullscreen')))
+          answer.then((r) => r.clone().text()).then((t) => window.__asked.push(t));
+        return answer;
+      };
+      return true;
+    })()`);
+    await s.setRect({ x: 0, y: 0, width: 1920, height: 1200 });
+    await s.waitFor('window.__asked.length > 0');
+    assert.deepEqual(await s.eval('window.__asked'), ['false']);
+    assert.equal(await s.eval('document.documentElement.hasAttribute("data-fullscreen")'), false);
   });
 });
 

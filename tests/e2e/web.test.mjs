@@ -79,14 +79,14 @@ describe('the built page in Chromium', () => {
 
   test('the page loads under the policy with no violation, its fonts from its own origin', async () => {
     const { page, context } = await open({});
+    await page.locator('nav[aria-label="Main"]').waitFor();
     assert.deepEqual(await problems(page), []);
     const fonts = await page.evaluate(() => ({
       sans: document.fonts.check('16px Geist'),
-      serif: document.fonts.check('16px "Source Serif 4"'),
-      family: getComputedStyle(document.querySelector('h1')).fontFamily,
+      family: getComputedStyle(document.querySelector('nav[aria-label="Main"]')).fontFamily,
     }));
     assert.equal(fonts.sans, true);
-    assert.match(fonts.family, /^"Source Serif 4"/);
+    assert.match(fonts.family, /^Geist/);
     const fontFiles = server.requests.filter((p) => p.startsWith('/fonts/'));
     assert.ok(fontFiles.length > 0 && fontFiles.every((p) => p.endsWith('.woff2')), fontFiles.join(' '));
     mkdirSync(screens, { recursive: true });
@@ -94,12 +94,22 @@ describe('the built page in Chromium', () => {
     await context.close();
   });
 
-  test('with the shell bridge the page knows it runs in the desktop app', async () => {
-    const { page, context } = await open({ bridge: {} });
-    assert.match(await page.textContent('#root'), /Running in the desktop app\./);
+  test('with the shell bridge the page asks the shell whether its window is fullscreen', async () => {
+    // A viewport as large as the screen counts as covering it; only then is the shell asked.
+    const { page, context } = await open({ bridge: { 'plugin:window|is_fullscreen': true } });
+    await page.locator('nav[aria-label="Main"]').waitFor();
+    await page.waitForFunction(() => document.documentElement.hasAttribute('data-fullscreen'));
+    assert.equal(
+      await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--titlebar-h')),
+      '0px',
+    );
     await context.close();
     const plain = await open({});
-    assert.match(await plain.page.textContent('#root'), /Running in a browser\./);
+    await plain.page.locator('nav[aria-label="Main"]').waitFor();
+    assert.equal(
+      await plain.page.evaluate(() => document.documentElement.hasAttribute('data-fullscreen')),
+      false,
+    );
     await plain.context.close();
   });
 
@@ -109,7 +119,7 @@ describe('the built page in Chromium', () => {
     assert.deepEqual(await problems(orb.page), []);
     await orb.context.close();
     const main = await open({ query: '?surface=Orb' });
-    assert.equal(await main.page.locator('[data-slot="app"]').count(), 1);
+    assert.equal(await main.page.locator('[data-slot="app-shell"]').count(), 1);
     await main.context.close();
   });
 
@@ -147,7 +157,8 @@ describe('the built page in Chromium', () => {
     await page.evaluate(() => {
       const list = document.createElement('div');
       list.id = 'list';
-      list.style.cssText = 'position:fixed;left:100px;top:100px;width:300px;height:200px;overflow-y:auto';
+      list.style.cssText =
+        'position:fixed;z-index:100;left:100px;top:100px;width:300px;height:200px;overflow-y:auto';
       list.innerHTML = '<div style="height:2000px"></div>';
       document.body.appendChild(list);
     });

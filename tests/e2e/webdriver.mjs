@@ -120,6 +120,11 @@ export class Session {
     return request(this.base, 'POST', `/session/${this.id}/window/rect`, rect);
   }
 
+  /** The window's picture as PNG bytes. */
+  async screenshot() {
+    return Buffer.from(await request(this.base, 'GET', `/session/${this.id}/screenshot`), 'base64');
+  }
+
   async title() {
     return request(this.base, 'GET', `/session/${this.id}/title`);
   }

@@ -82,6 +82,26 @@ TEST(Capabilities, PluginOperationsAreGatedByTheCallersLabel) {
   EXPECT_EQ(ask("settings_defaults", "orb").error(), "Command settings_defaults not found");
 }
 
+TEST(WindowState, ThePageReadsItsOwnWindowOrANamedOne) {
+  auto b = build();
+  auto& app = *b->app;
+  shell::WindowConfig m, o;
+  m.label = "main";
+  o.label = "orb";
+  auto& main = static_cast<FakeWindow&>(*app.build_window({m, {}, {}}).value());
+  app.build_window({o, {}, {}});
+  auto ask = [&](const std::string& cmd, const std::string& label, json args = json::object()) {
+    return shell::testing::call(app, *b->platform, cmd, std::move(args), label);
+  };
+  EXPECT_EQ(ask("plugin:window|is_fullscreen", "main").value(), false);
+  main.fullscreen = true;
+  EXPECT_EQ(ask("plugin:window|is_fullscreen", "main").value(), true);
+  EXPECT_EQ(ask("plugin:window|is_fullscreen", "orb").value(), false);
+  EXPECT_EQ(ask("plugin:window|is_fullscreen", "orb", {{"label", "main"}}).value(), true);
+  EXPECT_EQ(ask("plugin:window|is_fullscreen", "main", {{"label", "nobody"}}).error(),
+            "window not found");
+}
+
 TEST(Events, EmitReachesEveryWindowAndListenersEmitToOnlyOne) {
   auto b = build();
   auto& app = *b->app;

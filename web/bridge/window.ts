@@ -36,6 +36,9 @@ export class AppWindow {
   outerPosition(): Promise<PhysicalPosition> {
     return this.call('outer_position');
   }
+  isFullscreen(): Promise<boolean> {
+    return this.call('is_fullscreen');
+  }
   scaleFactor(): Promise<number> {
     return this.call('scale_factor');
   }

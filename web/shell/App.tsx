@@ -1,14 +1,48 @@
-import { isDesktopApp } from '../bridge';
-import { PageHeader } from '../ui/page';
+import type { ComponentType, ReactNode } from 'react';
+import { HashRouter } from 'react-router';
+import { ErrorBoundary } from './ErrorBoundary';
+import { FeaturesContext } from './features';
+import { appFeatures } from './featureList';
+import { appearance } from './pieces/appearance';
+import { assistant } from './pieces/assistant';
+import { companion } from './pieces/companion';
+import { sessions } from './pieces/sessions';
+import { settings } from './pieces/settings';
+import { studyData } from './pieces/studyData';
+import { AppRoutes } from './routes';
 
-/** The main application's root. Until the router lands it shows only that the page booted. */
+type Provider = ComponentType<{ children: ReactNode }> | undefined;
+
+/** A provider of another area, or its children alone while that area is absent. */
+function Optional({ provider: P, children }: { provider: Provider; children: ReactNode }) {
+  return P ? <P>{children}</P> : <>{children}</>;
+}
+
+function Present({ component: C }: { component: ComponentType | undefined }) {
+  return C ? <C /> : null;
+}
+
+/** The main window's whole tree. */
 export default function App() {
   return (
-    <main data-slot="app" className="min-h-screen bg-ground px-8 pt-[calc(var(--titlebar-h)+2rem)]">
-      <PageHeader
-        title="Lumora"
-        meta={isDesktopApp() ? 'Running in the desktop app.' : 'Running in a browser.'}
-      />
-    </main>
+    <Optional provider={appearance.ThemeProvider}>
+      <Optional provider={appearance.AtmosphereProvider}>
+        <ErrorBoundary label="Lumora" className="m-8">
+          <Optional provider={studyData.ZazProvider}>
+            <Optional provider={assistant.AssistantProvider}>
+              <Present component={companion.CompanionController} />
+              <Present component={studyData.ChangeDigestUpdater} />
+              <Present component={settings.CanvasTokenReminder} />
+              <Present component={sessions.RecorderHost} />
+              <FeaturesContext.Provider value={appFeatures}>
+                <HashRouter>
+                  <AppRoutes features={appFeatures} />
+                </HashRouter>
+              </FeaturesContext.Provider>
+            </Optional>
+          </Optional>
+        </ErrorBoundary>
+      </Optional>
+    </Optional>
   );
 }

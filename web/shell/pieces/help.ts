@@ -1,0 +1,12 @@
+// Seam for help and updates: the update banner above each page and the support details that
+// "Copy the details" puts in front of an error.
+import type { ComponentType } from 'react';
+
+export interface HelpPieces {
+  UpdateBanner?: ComponentType<{ className?: string }>;
+  /** The app version and system, or null outside the desktop app; never rejects. */
+  helpDetails?: () => Promise<unknown>;
+  supportContextLine?: (details: unknown, extra: string) => string;
+}
+
+export const help: HelpPieces = {};

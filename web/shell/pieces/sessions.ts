@@ -1,0 +1,41 @@
+// Seam for dictation, recordings and the class on now: the recorder and its pill, the class
+// auto-start, and the class rules the sidebar and the redirects use.
+import type { ComponentType } from 'react';
+import type { TimetableEvent } from '../../study/ics';
+import type { SessionStream } from '../paths';
+import type { ClassItem, FrameAssessment } from './studyData';
+
+export interface ClassNow {
+  unit: string;
+  stream: SessionStream;
+  title: string;
+  start: Date;
+  end: Date;
+}
+
+export type NextUp =
+  | { kind: 'assessment'; title: string; at: Date; overdue: boolean }
+  | { kind: 'class'; title: string; at: Date; unit: string };
+
+export interface SessionsPieces {
+  RecorderHost?: ComponentType;
+  RecordingPill?: ComponentType;
+  ClassAutoStart?: ComponentType;
+  classOnNow?: (now: Date, items: readonly ClassItem[]) => ClassNow | null;
+  currentClassInUnits?: (
+    now: Date,
+    items: readonly ClassItem[],
+    codes: readonly string[],
+  ) => { klass: ClassNow; week: number } | null;
+  claimClassAutoStart?: (klass: ClassNow) => boolean;
+  classNotesLink?: (klass: ClassNow, now: Date) => string;
+  nextUpByUnit?: (
+    now: Date,
+    codes: readonly string[],
+    assessments: readonly FrameAssessment[],
+    events: readonly TimetableEvent[] | null,
+  ) => Map<string, NextUp | null>;
+  sessionStreamOfTitle?: (title: string) => SessionStream | null | undefined;
+}
+
+export const sessions: SessionsPieces = {};

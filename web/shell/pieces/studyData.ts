@@ -1,0 +1,66 @@
+// Seam for the study data: its provider, what the frame reads of it, and the pieces of that area
+// the frame places (the notifications bell, the change digest, the connection summary).
+import type { ComponentType, ReactNode } from 'react';
+import type { TimetableEvent } from '../../study/ics';
+import type { UnitColour } from '../../ui/units';
+
+export interface FrameUnit {
+  code: string;
+  name: string;
+  score?: number | null;
+}
+
+export interface FrameAssessment {
+  id: string;
+  unit: string;
+  name: string;
+  due?: Date | string | number | null;
+  status?: string;
+}
+
+export type LiveStateName = 'syncing' | 'empty' | 'live' | 'error';
+
+export interface FrameStudyData {
+  today: Date;
+  units: readonly FrameUnit[];
+  assessments: readonly FrameAssessment[];
+  timetable: { events: readonly TimetableEvent[] } | null | undefined;
+  unitTone: (code: string) => UnitColour | null | undefined;
+  toastMessage?: string | null;
+  live: { state: LiveStateName; me?: { name: string } | null };
+}
+
+export interface ClassItem {
+  start: Date;
+  end: Date;
+  title: string;
+  unit?: string | null;
+  where?: string | null;
+}
+
+export type HealthStatus = 'attention' | 'syncing' | 'connected' | 'off';
+
+export interface ConnectionsHealth {
+  text: string;
+  status: HealthStatus;
+  needs: readonly string[];
+}
+
+export interface StudyDataPieces {
+  ZazProvider?: ComponentType<{ children: ReactNode }>;
+  useStudyData?: () => FrameStudyData;
+  ChangeDigestUpdater?: ComponentType;
+  NotificationsBell?: ComponentType<{ now: Date }>;
+  /** The connection summary of the live state, the feed's error and the AI key check. */
+  useConnectionsHealth?: (now: Date) => ConnectionsHealth;
+  needsAttentionText?: (names: readonly string[]) => string | null | undefined;
+  classItemsOn?: (
+    date: Date,
+    layers: Record<string, boolean>,
+    events: readonly TimetableEvent[] | null,
+  ) => ClassItem[];
+  /** The label of an assessment's kind ("Exam", "Quiz" …). */
+  assessmentKindLabel?: (assessment: FrameAssessment) => string;
+}
+
+export const studyData: StudyDataPieces = {};
