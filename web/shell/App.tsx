@@ -10,6 +10,7 @@ import { sessions } from './pieces/sessions';
 import { settings } from './pieces/settings';
 import { studyData } from './pieces/studyData';
 import { AppRoutes } from './routes';
+import './wiring';
 
 type Provider = ComponentType<{ children: ReactNode }> | undefined;
 
