@@ -32,6 +32,14 @@ describe('the command channel in a real web view', () => {
     writeFileSync(join(screens, 'app-shell-desktop.png'), await s.screenshot());
   });
 
+  test('the Settings page opens in the shell, and an unknown section goes to Connections', async () => {
+    await s.eval("(location.hash = '#/settings/nonsense', true)");
+    await s.waitFor("location.hash === '#/settings/connections'");
+    await s.waitFor("[...document.querySelectorAll('h1')].some((h) => h.textContent.trim() === 'Settings')");
+    await s.eval("(location.hash = '#/today', true)");
+    await s.waitFor("location.hash === '#/today'");
+  });
+
   test('a command answers JSON, errors as text, and unknown names as not found', async () => {
     assert.deepEqual(await s.invoke('test_echo', { a: [1, 'two'], b: null }), {
       ok: { a: [1, 'two'], b: null },
