@@ -1,21 +1,18 @@
-export const settingsSections = [
-  { value: 'connections', label: 'Connections' },
-  { value: 'general', label: 'General' },
-  { value: 'vessa', label: 'Vessa' },
-  { value: 'ai', label: 'AI' },
-  { value: 'memory', label: 'Memory' },
-  { value: 'privacy', label: 'Privacy' },
-  { value: 'help', label: 'Help' },
-] as const;
+// The settings sections are the frame's; the page reads them in the shape of its tab list.
+import {
+  defaultSettingsSection,
+  isSettingsSection,
+  paths,
+  settingsSections as frameSections,
+  type SettingsSection,
+} from '../shell/paths';
 
-export type SettingsSectionId = (typeof settingsSections)[number]['value'];
+export type SettingsSectionId = SettingsSection;
+export { defaultSettingsSection, isSettingsSection };
 
-export const defaultSettingsSection: SettingsSectionId = 'connections';
-
-export function isSettingsSection(value: unknown): value is SettingsSectionId {
-  return settingsSections.some((s) => s.value === value);
-}
+export const settingsSections: readonly { value: SettingsSectionId; label: string }[] =
+  frameSections.map((s) => ({ value: s.id, label: s.label }));
 
 export function settingsPath(section: SettingsSectionId = defaultSettingsSection): string {
-  return `/settings/${section}`;
+  return paths.settings(section);
 }
