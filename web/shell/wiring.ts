@@ -1,6 +1,7 @@
 // Fills the frame's seams with the areas that exist: appearance, study data, the widget file and
 // the notes search. Imported once by the app root, before it renders.
 import { searchNotes } from '../notes';
+import { installUniversitySource } from '../onboarding';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
@@ -30,3 +31,4 @@ Object.assign(appearance, {
 Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
+installUniversitySource();

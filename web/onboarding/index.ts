@@ -1,0 +1,2 @@
+export * from './universities';
+export { UniversityPicker, useUniversity, pickerCards } from './UniversityPicker';
