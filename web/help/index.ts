@@ -1,0 +1,3 @@
+export * from './help';
+export { HelpLink, HelpMessageDialog, useHelpForm, type HelpContext } from './HelpMessageDialog';
+export { HelpPage } from './HelpPage';
