@@ -2,7 +2,7 @@
 // the notes search. Imported once by the app root, before it renders.
 import { searchNotes } from '../notes';
 import { installUniversitySource } from '../onboarding';
-import { HelpPage, helpDetails, supportContextLine } from '../help';
+import { HelpPage, PrivacyPage, helpDetails, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
@@ -35,7 +35,7 @@ Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
 installUniversitySource();
-Object.assign(settingsSeams, { HelpPage });
+Object.assign(settingsSeams, { HelpPage, PrivacyPage });
 Object.assign(help, {
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
