@@ -2,7 +2,8 @@
 // the notes search. Imported once by the app root, before it renders.
 import { searchNotes } from '../notes';
 import { installUniversitySource } from '../onboarding';
-import { HelpPage, PrivacyPage, helpDetails, supportContextLine } from '../help';
+import { updaterPieces } from '../help/updaterPieces';
+import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
@@ -35,8 +36,9 @@ Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
 installUniversitySource();
-Object.assign(settingsSeams, { HelpPage, PrivacyPage });
+Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
 Object.assign(help, {
+  UpdateBanner,
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
 });
