@@ -1,7 +1,7 @@
 // Fills the frame's seams with the areas that exist: appearance, study data, the widget file and
 // the notes search. Imported once by the app root, before it renders.
 import { searchNotes } from '../notes';
-import { installUniversitySource } from '../onboarding';
+import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
@@ -36,6 +36,7 @@ Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
 installUniversitySource();
+void openWizardIfNew();
 Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
 Object.assign(help, {
   UpdateBanner,
