@@ -48,6 +48,10 @@ describe('classifyUpdateError', () => {
     ['download started then stopped', 'unknown'],
     ['the avatar was not found', 'unknown'],
     ['something odd', 'unknown'],
+    ['the update could not be installed: the archive holds a hard link', 'install'],
+    ['could not start a network request', 'unreachable'],
+    ["the update's signature was created with a different key than the updater's public key", 'signature'],
+    ['the running version is not a valid semver version', 'manifest'],
   ])('%s → %s', (text, kind) => {
     expect(classifyUpdateError(text)).toBe(kind);
   });

@@ -81,7 +81,6 @@ export function SetupWizard() {
     next.delete('step');
     setParams(next, { replace: true });
     // Only once the state is ready.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [state.ready]);
 
   // Once welcome was done, the stored platform address names the university.

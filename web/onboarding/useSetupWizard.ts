@@ -40,7 +40,6 @@ export function useSetupWizard(timetable: boolean) {
       gone = true;
     };
     // Hydrates once; the timetable flag is followed below.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => setLive((l) => (l.timetable === timetable ? l : { ...l, timetable })), [timetable]);
