@@ -103,3 +103,15 @@ test.each([
   await check;
   expect(window.location.hash).toBe(expected);
 });
+
+test('the Canvas step names the chosen university and its platform host', async () => {
+  setCanvasUniversity('uts');
+  localStorage.setItem('lumora-onboarding', JSON.stringify({ version: 3, lastStep: 'welcome', skipped: [] }));
+  open();
+  await settle();
+  expect(
+    screen.getByText(/For UTS's Canvas, at canvas\.uts\.edu\.au\. Your token only works there\./),
+  ).toBeInTheDocument();
+  fireEvent.click(screen.getByRole('button', { name: 'Change university' }));
+  expect(screen.getByRole('heading', { name: 'Lumora runs on this Mac' })).toBeInTheDocument();
+});

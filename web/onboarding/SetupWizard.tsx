@@ -20,7 +20,7 @@ import {
 } from './setup';
 import { storeUniversityChoice } from './universities';
 import { storedTimetable } from './setupStore';
-import { UniversityPicker } from './UniversityPicker';
+import { UniversityPicker, useUniversity } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
@@ -68,6 +68,7 @@ export function SetupWizard() {
   const navigate = useNavigate();
   const [picked, setPicked] = useState<string | null>(null);
   const [storing, setStoring] = useState(false);
+  const university = useUniversity();
 
   useEffect(() => {
     if (!state.ready) return;
@@ -121,6 +122,7 @@ export function SetupWizard() {
     );
 
   const canRun = live.desktop && !liveError;
+  const platform = canvasHosts.find((h) => h.id === university?.id);
   const connectionStep = (
     step: SetupStep,
     connection: SetupConnection,
@@ -133,6 +135,14 @@ export function SetupWizard() {
       <>
         <Title>{title}</Title>
         <Lead>{lead}</Lead>
+        {step === 'canvas' && !connected ? (
+          <p className="mt-4 flex flex-wrap items-center gap-2 text-sm text-ink-2">
+            {`For ${university?.short ?? platform?.name ?? 'your university'}'s Canvas, at ${platform?.host ?? 'its address'}. Your token only works there.`}
+            <Button variant="text" size="sm" onClick={() => wizard.goto('welcome')}>
+              Change university
+            </Button>
+          </p>
+        ) : null}
         <Footer
           step={step}
           onBack={wizard.back}
@@ -265,7 +275,7 @@ export function SetupWizard() {
         'timetable',
         'Settings, under Connections',
         'Your timetable',
-        "Your classes, rooms and times from your university's timetable, or any calendar you subscribe to: Outlook, Google, iCloud or another link. The link is checked as you add it.",
+        `Your classes, rooms and times from ${university?.timetable?.name ?? "your university's timetable"}, or any calendar you subscribe to: Outlook, Google, iCloud or another link. The link is checked as you add it.`,
       );
       break;
     case 'notes':
