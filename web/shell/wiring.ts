@@ -1,6 +1,11 @@
 // Fills the frame's seams with the areas that exist: appearance, study data, the widget file and
 // the notes search. Imported once by the app root, before it renders.
 import { searchNotes } from '../notes';
+import { installUniversitySource, openWizardIfNew } from '../onboarding';
+import { updaterPieces } from '../help/updaterPieces';
+import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
+import { settingsSeams } from '../settings/seams';
+import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
@@ -30,3 +35,11 @@ Object.assign(appearance, {
 Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
+installUniversitySource();
+void openWizardIfNew();
+Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
+Object.assign(help, {
+  UpdateBanner,
+  helpDetails,
+  supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
+});

@@ -3,7 +3,9 @@ import type { ComponentType } from 'react';
 
 export interface OnboardingPieces {
   WelcomeTour?: ComponentType;
-  startTour?: (origin: 'find') => void;
+  startTour?: (origin: 'find' | 'settings') => void;
+  /** Whether a tour record exists (the student has seen or left the tour). */
+  readTourSeen?: () => boolean;
 }
 
 export const onboarding: OnboardingPieces = {};

@@ -1,0 +1,15 @@
+export * from './help';
+export { HelpLink, HelpMessageDialog, useHelpForm, type HelpContext } from './HelpMessageDialog';
+export { HelpPage } from './HelpPage';
+export { PrivacyPage, DestinationList, DataFlowDiagram } from './PrivacyPage';
+export * from './privacy';
+export { privacyFeature } from './feature';
+export * from './updater';
+export {
+  MoveToApplicationsButton,
+  ReleaseNotes,
+  UpdateBanner,
+  UpdateProgress,
+  useInstallLocation,
+  useUpdater,
+} from './UpdateBanner';
