@@ -94,6 +94,10 @@ export function fakeBridge(answers = {}) {
           for (const [id, l] of listeners) if (l.event === args.event) l.handler({ event: args.event, payload: args.payload });
           return null;
         }
+        // A student's store files, when the test gives them: every file reads the same keys.
+        if (answers.__store && cmd === 'plugin:store|load') return 1;
+        if (answers.__store && cmd === 'plugin:store|get')
+          return args.key in answers.__store ? [answers.__store[args.key], true] : [null, false];
         if (!(cmd in answers)) throw 'Command ' + cmd + ' not found';
         return answers[cmd];
       },

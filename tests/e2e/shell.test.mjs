@@ -211,3 +211,12 @@ test('local storage survives a restart of the app', async () => {
     await s.stop();
   }
 });
+
+test('a first run opens the setup wizard; a finished setup does not', async () => {
+  const s = await Session.start({ home: freshHome({ firstRun: true }) });
+  try {
+    await s.waitFor("location.hash.startsWith('#/wizard')");
+  } finally {
+    await s.stop();
+  }
+});

@@ -96,7 +96,13 @@ describe('the built page in Chromium', () => {
 
   test('with the shell bridge the page asks the shell whether its window is fullscreen', async () => {
     // A viewport as large as the screen counts as covering it; only then is the shell asked.
-    const { page, context } = await open({ bridge: { 'plugin:window|is_fullscreen': true } });
+    const { page, context } = await open({
+      bridge: {
+        'plugin:window|is_fullscreen': true,
+        // A student who has finished setup, so the shell rather than the wizard shows.
+        __store: { version: 3, completedAt: '2026-01-01T00:00:00.000Z' },
+      },
+    });
     await page.locator('nav[aria-label="Main"]').waitFor();
     await page.waitForFunction(() => document.documentElement.hasAttribute('data-fullscreen'));
     assert.equal(

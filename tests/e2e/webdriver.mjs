@@ -1,6 +1,6 @@
 // Starts the real application under WebKitWebDriver and runs scripts in its main window.
 import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,9 +19,20 @@ function freePort() {
   });
 }
 
-/** A fresh set of XDG folders, so a test never touches a student's real files. */
-export function freshHome() {
+/**
+ * A fresh set of XDG folders, so a test never touches a student's real files. Unless asked for a
+ * first run, the student has finished setup, so the app opens on its shell rather than the wizard.
+ */
+export function freshHome({ firstRun = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), 'lumora-e2e-'));
+  if (!firstRun) {
+    const data = join(root, 'data', 'com.torvinkestly.lumora');
+    mkdirSync(data, { recursive: true });
+    writeFileSync(
+      join(data, 'onboarding.json'),
+      JSON.stringify({ version: 3, completedAt: '2026-01-01T00:00:00.000Z' }, null, 2),
+    );
+  }
   return {
     XDG_DATA_HOME: join(root, 'data'),
     XDG_CONFIG_HOME: join(root, 'config'),
