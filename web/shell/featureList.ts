@@ -1,10 +1,11 @@
 // The pages of the main window, in this order: today, calendar, deadlines, study, units, revise,
 // brain, vessa, settings, marks, privacy, wizard. Each page's own area adds its descriptor here;
 // a page that is not built yet has no entry, so the frame never links to a page that is missing.
+import { deadlinesFeature } from '../deadlines/feature';
 import { settingsFeature } from '../settings/feature';
 import { wrapFeatureRoutes, type FeatureDescriptor } from './features';
 
-export const registeredFeatures: readonly FeatureDescriptor[] = [settingsFeature];
+export const registeredFeatures: readonly FeatureDescriptor[] = [deadlinesFeature, settingsFeature];
 
 /** The registry as the tree reads it: every page, hero and card in its own error boundary. */
 export const appFeatures: readonly FeatureDescriptor[] = wrapFeatureRoutes(registeredFeatures);

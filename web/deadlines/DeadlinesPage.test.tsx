@@ -1,0 +1,106 @@
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { Assessment } from '../study/assessments';
+import type { ZazValue } from '../study/ZazProvider';
+import { DeadlinesView } from './DeadlinesPage';
+
+afterEach(cleanup);
+
+const now = new Date(2026, 2, 4, 9, 0);
+const at = (d: number, h = 12) => new Date(2026, 2, d, h).toISOString();
+const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
+  unit: 'MERQ3243',
+  name: over.id,
+  due: null,
+  weight: 10,
+  status: 'todo',
+  mark: null,
+  ai: 'na',
+  ...over,
+});
+
+function fake(assessments: Assessment[], live: Partial<ZazValue['live']> = {}) {
+  return {
+    today: now,
+    units: [{ code: 'MERQ3243' }, { code: 'ABCD1000' }],
+    assessments,
+    unitTone: {},
+    live: { state: 'live', canvasConfigured: true, ...live },
+    statusLock: () => null,
+    setStatus: vi.fn(),
+    toast: vi.fn(),
+  } as unknown as ZazValue;
+}
+
+const show = (data: ZazValue) =>
+  render(
+    <MemoryRouter>
+      <DeadlinesView data={data} now={now} />
+    </MemoryRouter>,
+  );
+
+const gridNames = () =>
+  within(screen.getByRole('grid', { name: 'Deadlines' }))
+    .getAllByRole('row')
+    .slice(1)
+    .map((r) => within(r).getAllByRole('gridcell')[1].textContent);
+
+describe('Deadlines page', () => {
+  const data = () =>
+    fake([
+      a({ id: 'Essay', due: at(6), weight: 40 }),
+      a({ id: 'Quiz 1', unit: 'ABCD1000', due: at(4, 23), ai: 'ok' }),
+      a({ id: 'Report', due: at(1), status: 'submitted' }),
+      a({ id: 'Own task', manual: true, note: 'Room 204' }),
+    ]);
+
+  test('lists the open rows in order with the summary and the next due', () => {
+    show(data());
+    expect(gridNames()).toEqual(['Quiz 1', 'Essay', 'Own task · Added by you · Room 204']);
+    expect(screen.getByText('3 left this semester · 2 in the next 7 days · 1 due in 48 h')).toBeTruthy();
+    const next = screen.getByRole('region', { name: 'Next due' });
+    expect(within(next).getByText('Wed, in 14 h')).toBeTruthy();
+    expect(within(next).getByRole('button', { name: 'Start' })).toBeTruthy();
+  });
+
+  test('the Done chip shows handed-in work, and clearing a dead-end filter comes back', () => {
+    show(data());
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    expect(gridNames()).toEqual(['Report']);
+    fireEvent.click(screen.getByRole('button', { name: 'AI allowed' }));
+    expect(screen.getByText('Nothing matches these filters')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Clear filters' }));
+    expect(gridNames()).toHaveLength(3);
+  });
+
+  test('changing a status from the list sets it and says so', () => {
+    const d = data();
+    show(d);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Status of Essay' }), {
+      target: { value: 'doing' },
+    });
+    expect(d.setStatus).toHaveBeenCalledWith('Essay', 'doing');
+    expect(d.toast).toHaveBeenCalledWith('MERQ3243 Essay: In progress');
+  });
+
+  test('on the board Alt+Right moves a card, and an exam refuses the move', () => {
+    const d = fake([a({ id: 'Quiz 1', kind: 'quiz' }), a({ id: 'Mid exam', kind: 'exam', due: at(9) })]);
+    show(d);
+    fireEvent.click(screen.getByRole('tab', { name: 'Board' }));
+    fireEvent.keyDown(screen.getByRole('article', { name: 'Quiz 1' }), { key: 'ArrowRight', altKey: true });
+    expect(d.setStatus).toHaveBeenCalledWith('Quiz 1', 'doing');
+    fireEvent.keyDown(screen.getByRole('article', { name: 'Mid exam' }), { key: 'ArrowRight', altKey: true });
+    expect(d.toast).toHaveBeenLastCalledWith('An exam is sat, not started or submitted.');
+    expect(screen.getByText('Nothing is in progress.')).toBeTruthy();
+  });
+
+  test.each([
+    [{ state: 'error' as const }, 'Canvas did not sync'],
+    [{ canvasConfigured: true }, 'Nothing listed yet'],
+    [{ canvasConfigured: false }, 'Your deadlines show here'],
+  ])('with no rows and %o it reads %s', (live, title) => {
+    show(fake([], live));
+    expect(screen.getByText(title)).toBeTruthy();
+  });
+});
