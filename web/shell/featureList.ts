@@ -3,9 +3,14 @@
 // a page that is not built yet has no entry, so the frame never links to a page that is missing.
 import { deadlinesFeature } from '../deadlines/feature';
 import { settingsFeature } from '../settings/feature';
+import { todayFeature } from '../today/feature';
 import { wrapFeatureRoutes, type FeatureDescriptor } from './features';
 
-export const registeredFeatures: readonly FeatureDescriptor[] = [deadlinesFeature, settingsFeature];
+export const registeredFeatures: readonly FeatureDescriptor[] = [
+  todayFeature,
+  deadlinesFeature,
+  settingsFeature,
+];
 
 /** The registry as the tree reads it: every page, hero and card in its own error boundary. */
 export const appFeatures: readonly FeatureDescriptor[] = wrapFeatureRoutes(registeredFeatures);
