@@ -25,6 +25,7 @@ import {
   assessmentKinds,
   type AssessmentKind,
 } from '../study/assessments';
+import { shortDate, timeHHMM } from '../study/dates';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { DataGrid, type GridColumn } from './DataGrid';
 import {
@@ -559,7 +560,7 @@ function DeadlineDrawer({ row, now, onClose }: { row: DeadlineRow; now: Date; on
     .filter(Boolean)
     .join(' · ');
   const when = row.due
-    ? `${row.due.toLocaleDateString('en-AU', { day: 'numeric', month: 'short' })}, ${row.due.toLocaleTimeString('en-AU', { hour: '2-digit', minute: '2-digit', hour12: false })}`
+    ? `${shortDate(row.due)}, ${timeHHMM(row.due)}`
     : row.kind === 'exam'
       ? 'Not out yet'
       : 'No due date';

@@ -136,9 +136,9 @@ describe('due texts', () => {
   it.each([
     [{ due: at(4, 23, 59) }, 'Wed, in 15 h'],
     [{ due: at(4, 7) }, 'overdue by 2 h'],
-    [{ due: at(20) }, '20 Mar'],
-    [{ due: at(2), status: 'submitted' as const }, '2 Mar'],
-    [{ due: new Date(2027, 0, 5).toISOString() }, '5 Jan 2027'],
+    [{ due: at(20) }, 'Fri 20 Mar'],
+    [{ due: at(2), status: 'submitted' as const }, 'Mon 2 Mar'],
+    [{ due: new Date(2027, 0, 5).toISOString() }, 'Tue 5 Jan 2027'],
     [{}, 'No due date'],
     [{ kind: 'exam' as const }, 'Date not out yet'],
   ])('%o reads %s', (over, text) => {

@@ -3,6 +3,7 @@
 import { dueInfo, statusLabels, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
+import { shortDateYear, weekdayShort } from '../study/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
 
 export type RowSource = 'canvas' | 'manual' | 'exam';
@@ -250,13 +251,10 @@ export function summaryLine(rows: readonly DeadlineRow[], shown: number, f: Filt
   return parts.join(' · ');
 }
 
-const weekdayShort = (d: Date) => d.toLocaleDateString('en-AU', { weekday: 'short' });
+const weekdayShortOf = (d: Date) => weekdayShort[d.getDay()];
 
-export function shortDate(d: Date, now: Date): string {
-  const opts: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short' };
-  if (d.getFullYear() !== now.getFullYear()) opts.year = 'numeric';
-  return d.toLocaleDateString('en-AU', opts);
-}
+/** The short date, with the year when it is not this year. */
+export const shortDate = (d: Date, now: Date) => shortDateYear(d, now);
 
 export interface RowDue {
   text: string;
@@ -270,7 +268,7 @@ export function rowDueText(row: DeadlineRow, now: Date): RowDue {
   const info = dueInfo(row.due, now);
   if (info.overdue) return { text: info.text, className: info.className };
   if (info.urgency === 'urgent')
-    return { text: `${weekdayShort(row.due)}, ${info.text}`, className: info.className };
+    return { text: `${weekdayShortOf(row.due)}, ${info.text}`, className: info.className };
   return { text: shortDate(row.due, now), className: info.className };
 }
 

@@ -1,6 +1,7 @@
 // The pages of the main window, in this order: today, calendar, deadlines, study, units, revise,
 // brain, vessa, settings, marks, privacy, wizard. Each page's own area adds its descriptor here;
 // a page that is not built yet has no entry, so the frame never links to a page that is missing.
+import { calendarFeature } from '../calendar/feature';
 import { deadlinesFeature } from '../deadlines/feature';
 import { settingsFeature } from '../settings/feature';
 import { todayFeature } from '../today/feature';
@@ -8,6 +9,7 @@ import { wrapFeatureRoutes, type FeatureDescriptor } from './features';
 
 export const registeredFeatures: readonly FeatureDescriptor[] = [
   todayFeature,
+  calendarFeature,
   deadlinesFeature,
   settingsFeature,
 ];
