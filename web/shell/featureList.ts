@@ -5,12 +5,14 @@ import { calendarFeature } from '../calendar/feature';
 import { deadlinesFeature } from '../deadlines/feature';
 import { settingsFeature } from '../settings/feature';
 import { todayFeature } from '../today/feature';
+import { unitsFeature } from '../units/feature';
 import { wrapFeatureRoutes, type FeatureDescriptor } from './features';
 
 export const registeredFeatures: readonly FeatureDescriptor[] = [
   todayFeature,
   calendarFeature,
   deadlinesFeature,
+  unitsFeature,
   settingsFeature,
 ];
 
