@@ -104,3 +104,22 @@ describe('Deadlines page', () => {
     expect(screen.getByText(title)).toBeTruthy();
   });
 });
+
+test('Add a deadline adds the student’s own after the errors are mended', async () => {
+  const d = Object.assign(fake([]), { addAssessment: vi.fn(), units: [] });
+  show(d);
+  fireEvent.click(screen.getByRole('button', { name: 'Add a deadline' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Add' }));
+  expect(screen.getByText('Which unit is this for?')).toBeTruthy();
+  fireEvent.change(screen.getByPlaceholderText('MERQ3243'), { target: { value: 'merq3243' } });
+  fireEvent.change(screen.getByPlaceholderText('Group presentation'), { target: { value: 'Talk' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Add' }));
+  expect(d.addAssessment).toHaveBeenCalledWith({
+    unit: 'MERQ3243',
+    name: 'Talk',
+    kind: 'assignment',
+    due: null,
+    weight: null,
+  });
+  expect(d.toast).toHaveBeenCalledWith('MERQ3243 Talk: added');
+});

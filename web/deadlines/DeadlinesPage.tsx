@@ -27,6 +27,7 @@ import {
 } from '../study/assessments';
 import { shortDate, timeHHMM } from '../study/dates';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { AddDeadlineDialog } from './AddDeadlineDialog';
 import { DataGrid, type GridColumn } from './DataGrid';
 import {
   boardMove,
@@ -96,6 +97,7 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
   const [view, setView] = useState<'list' | 'board'>('list');
   const [filters, setFilters] = useState<Filters>(startFilters);
   const [kindsOpen, setKindsOpen] = useState(false);
+  const [adding, setAdding] = useState(false);
   const [params, setParams] = useSearchParams();
   const navigate = useNavigate();
   const selected = params.get('id');
@@ -275,7 +277,11 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
       <PageHeader
         title="Deadlines"
         meta={summary || undefined}
-        actions={<Button variant="outline">Add a deadline</Button>}
+        actions={
+          <Button variant="outline" onClick={() => setAdding(true)}>
+            Add a deadline
+          </Button>
+        }
       />
       {next ? <NextDue row={next} data={data} now={now} onMove={changeStatus} /> : null}
       {rows.length > 0 ? (
@@ -376,6 +382,7 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
         </div>
       ) : null}
       {content}
+      <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       {selectedRow ? <DeadlineDrawer row={selectedRow} now={now} onClose={() => setParams({})} /> : null}
     </div>
   );

@@ -5,6 +5,7 @@ import { Link, useNavigate } from 'react-router';
 import { AiRuleChip, Button, EmptyState, Skeleton, cn } from '../ui';
 import { paths } from '../shell/paths';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
+import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
 import { groupDigestItems, whatChangedHeading, itemTimeText, type DigestEntry } from '../study/changeDigest';
@@ -45,6 +46,7 @@ const changedShown = 6;
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const [layout, setLayout] = useState<Layout>(defaultLayout);
   const [editing, setEditing] = useState(false);
+  const [adding, setAdding] = useState(false);
   const [announce, setAnnounce] = useState('');
   const [lastHidden, setLastHidden] = useState<string | null>(null);
   const ids = todaySections.map((s) => s.id);
@@ -94,7 +96,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           </p>
         ) : null}
         <div className="flex gap-2">
-          <Button variant="outline" onClick={() => undefined}>
+          <Button variant="outline" onClick={() => setAdding(true)}>
             Add a deadline
           </Button>
           <Button variant="ghost" onClick={() => setEditing((e) => !e)}>
@@ -102,6 +104,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           </Button>
         </div>
       </header>
+      <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
         {announce}
       </p>
