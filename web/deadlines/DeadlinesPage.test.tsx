@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { Assessment } from '../study/assessments';
+import { emptyNotMine, type Assessment } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 
@@ -26,6 +26,7 @@ function fake(assessments: Assessment[], live: Partial<ZazValue['live']> = {}) {
     units: [{ code: 'MERQ3243' }, { code: 'ABCD1000' }],
     assessments,
     unitTone: {},
+    notMine: emptyNotMine(),
     live: { state: 'live', canvasConfigured: true, ...live },
     statusLock: () => null,
     setStatus: vi.fn(),

@@ -28,6 +28,7 @@ import {
 import { shortDate, timeHHMM } from '../study/dates';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { AddDeadlineDialog } from './AddDeadlineDialog';
+import { CrossListQuestions } from './CrossListQuestions';
 import { DataGrid, type GridColumn } from './DataGrid';
 import {
   boardMove,
@@ -284,6 +285,7 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
         }
       />
       {next ? <NextDue row={next} data={data} now={now} onMove={changeStatus} /> : null}
+      <CrossListQuestions data={data} />
       {rows.length > 0 ? (
         <div className="flex flex-wrap items-center gap-3">
           <div role="tablist" aria-label="Deadlines view" className="flex gap-1">

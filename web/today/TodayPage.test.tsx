@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
-import type { Assessment } from '../study/assessments';
+import { emptyNotMine, type Assessment } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
 import { TodayView } from './TodayPage';
 
@@ -25,6 +25,7 @@ function fake(over: Partial<ZazValue> = {}, live: Partial<ZazValue['live']> = {}
     past: [],
     timetable: null,
     unitTone: {},
+    notMine: emptyNotMine(),
     live: { state: 'empty', canvasConfigured: false, me: { name: 'Ada Lovelace' }, vault: null, ...live },
     ...over,
   } as unknown as ZazValue;

@@ -6,6 +6,7 @@ import { AiRuleChip, Button, EmptyState, Skeleton, cn } from '../ui';
 import { paths } from '../shell/paths';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
+import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
 import { groupDigestItems, whatChangedHeading, itemTimeText, type DigestEntry } from '../study/changeDigest';
@@ -148,6 +149,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           ) : null}
         </div>
       ) : null}
+      <CrossListQuestions data={data} compact />
       {visible.length === 0 ? (
         <p className="text-ink-2">Every section is hidden. Edit layout brings them back.</p>
       ) : (
