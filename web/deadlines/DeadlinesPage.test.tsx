@@ -27,6 +27,7 @@ function fake(assessments: Assessment[], live: Partial<ZazValue['live']> = {}) {
     assessments,
     unitTone: {},
     notMine: emptyNotMine(),
+    notForMe: [],
     live: { state: 'live', canvasConfigured: true, ...live },
     statusLock: () => null,
     setStatus: vi.fn(),
@@ -123,4 +124,21 @@ test('Add a deadline adds the student’s own after the errors are mended', asyn
     weight: null,
   });
   expect(d.toast).toHaveBeenCalledWith('MERQ3243 Talk: added');
+});
+
+test('what is not for the student can be shown again', () => {
+  const hidden = a({ id: 'Old quiz', due: at(2) });
+  const d = Object.assign(fake([a({ id: 'Essay' })]), {
+    notForMe: [hidden],
+    notMine: { ids: ['Old quiz'], streams: { MERQ3243: ['MERQ3943'] }, answered: ['MERQ3243'] },
+    setNotForMe: vi.fn(),
+    setStreams: vi.fn(),
+  });
+  show(d);
+  fireEvent.click(screen.getByRole('button', { name: "Show what's not for you (1)" }));
+  expect(screen.getByText('All MERQ3943 work in MERQ3243 is hidden.')).toBeTruthy();
+  fireEvent.click(screen.getByRole('button', { name: 'Show again' }));
+  expect(d.setNotForMe).toHaveBeenCalledWith('Old quiz', false);
+  fireEvent.click(screen.getByRole('button', { name: 'Show it again' }));
+  expect(d.setStreams).toHaveBeenCalledWith('MERQ3243', null);
 });

@@ -30,6 +30,7 @@ import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { AddDeadlineDialog } from './AddDeadlineDialog';
 import { CrossListQuestions } from './CrossListQuestions';
 import { DataGrid, type GridColumn } from './DataGrid';
+import { NotForYou } from './NotForYou';
 import {
   boardMove,
   buildRows,
@@ -384,6 +385,7 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
         </div>
       ) : null}
       {content}
+      <NotForYou data={data} now={now} />
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       {selectedRow ? <DeadlineDrawer row={selectedRow} now={now} onClose={() => setParams({})} /> : null}
     </div>
