@@ -142,3 +142,14 @@ test('what is not for the student can be shown again', () => {
   fireEvent.click(screen.getByRole('button', { name: 'Show it again' }));
   expect(d.setStreams).toHaveBeenCalledWith('MERQ3243', null);
 });
+
+test('the drawer opens from a row with its facts and the AI rule', () => {
+  show(fake([a({ id: 'Essay', due: at(6, 17), weight: 40, ai: 'no' })]));
+  fireEvent.click(screen.getAllByRole('row')[1]);
+  const drawer = screen.getByRole('complementary', { name: 'Deadline details' });
+  expect(within(drawer).getByText('Fri 6 Mar, 17:00')).toBeTruthy();
+  expect(within(drawer).getByText('40%')).toBeTruthy();
+  expect(
+    within(drawer).getByText('This assessment does not allow AI. Lumora turns its AI help off for it.'),
+  ).toBeTruthy();
+});

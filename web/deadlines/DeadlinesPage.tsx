@@ -408,6 +408,16 @@ function toggleKind(kinds: readonly AssessmentKind[], k: AssessmentKind): Assess
     : assessmentKinds.filter((x) => x === k || kinds.includes(x));
 }
 
+export const aiRuleExplanations: Record<ReturnType<typeof aiRule>, string> = {
+  'not-allowed': 'This assessment does not allow AI. Lumora turns its AI help off for it.',
+  limited: 'Some AI use is allowed, on the terms in the unit outline. Read them before you use it.',
+  'allowed-acknowledge':
+    'AI use is allowed if you acknowledge it. Lumora logs each request you make for this task, so the statement writes itself.',
+  allowed: 'AI use is allowed for this assessment.',
+  unknown:
+    'Lumora has not been told this rule yet. Check the unit outline and set it here, so AI help follows it.',
+};
+
 /** The AI-use rule from the stored short code. */
 export function aiRule(code: string) {
   switch (code) {
@@ -622,6 +632,11 @@ function DeadlineDrawer({ row, now, onClose }: { row: DeadlineRow; now: Date; on
         <dt className="text-ink-3">Status</dt>
         <dd>{statusFaceText(row, now)}</dd>
       </dl>
+      <section aria-label="AI use" className="mt-4 flex flex-col gap-1 text-sm">
+        <h3 className="font-semibold">AI use</h3>
+        <AiRuleChip rule={aiRule(a.ai)} />
+        <p>{aiRuleExplanations[aiRule(a.ai)]}</p>
+      </section>
     </aside>
   );
 }
