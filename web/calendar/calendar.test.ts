@@ -1,0 +1,182 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import {
+  blockGeometry,
+  classItemsOn,
+  durationText,
+  namesAPlace,
+  needsAttentionText,
+  shortTime,
+  timeAgo,
+} from './calendarRules';
+import {
+  allStudyBlocks,
+  applyExamPlan,
+  readSkippedExamPlans,
+  removeStudyBlock,
+  saveStudyBlock,
+  studyBlocksKey,
+  type StudyBlock,
+} from './studyBlocks';
+import { foldLine, studyPlanIcs } from './studyPlanIcs';
+
+const block = (over: Partial<StudyBlock> & { id: string }): StudyBlock => ({
+  date: '2026-03-02',
+  start: '09:30',
+  end: '11:00',
+  unit: 'MERQ3243',
+  title: 'Revise week 2',
+  why: 'Quiz on Friday',
+  source: 'week',
+  ...over,
+});
+
+describe('blockGeometry', () => {
+  it.each([
+    ['21:30', '23:00', 622, 67],
+    ['07:00', '08:00', 0, 44],
+    ['10:00', '10:10', 93, 20],
+  ])('%s to %s', (s, e, top, height) => {
+    expect(blockGeometry(s, e)).toEqual({ top, height });
+  });
+});
+
+describe('studyPlanIcs', () => {
+  const now = new Date(Date.UTC(2026, 1, 20, 4, 5, 6));
+  it('writes the calendar byte for byte', () => {
+    const text = studyPlanIcs(
+      'Semester, 1',
+      [{ unit: 'MERQ3243', block: block({ id: 'b;1', title: 'Essay, Draft; One' }) }],
+      now,
+    );
+    expect(text).toBe(
+      [
+        'BEGIN:VCALENDAR',
+        'VERSION:2.0',
+        'PRODID:-//Lumora//Study plan//EN',
+        'CALSCALE:GREGORIAN',
+        'METHOD:PUBLISH',
+        'X-WR-CALNAME:Semester\\, 1',
+        'BEGIN:VEVENT',
+        'UID:b\\;1@study-plan.lumora.local',
+        'DTSTAMP:20260220T040506Z',
+        'DTSTART:20260302T093000',
+        'DTEND:20260302T110000',
+        'SUMMARY:MERQ3243 essay\\, draft\\; one',
+        'DESCRIPTION:Quiz on Friday. Planned by Lumora.',
+        'END:VEVENT',
+        'END:VCALENDAR',
+        '',
+      ].join('\r\n'),
+    );
+  });
+
+  it('escapes backslashes and line breaks', () => {
+    const text = studyPlanIcs(
+      'x',
+      [{ unit: 'U', block: block({ id: 'a', why: 'one\\two\r\nthree\nfour' }) }],
+      now,
+    );
+    expect(text).toContain('DESCRIPTION:one\\\\two\\nthree\\nfour. Planned by Lumora.\r\n');
+  });
+
+  it('folds a 200-character line into three, continuations starting with one space', () => {
+    const lines = foldLine('S'.repeat(200));
+    expect(lines.map((l) => l.length)).toEqual([73, 73, 56]);
+    expect(lines.slice(1).every((l) => l.startsWith(' ') && l[1] === 'S')).toBe(true);
+  });
+
+  it('never splits an emoji or a multi-byte character at a fold, and keeps lines within 75 octets', () => {
+    const line = `${'a'.repeat(72)}😀${'é'.repeat(60)}`;
+    const lines = foldLine(line);
+    const enc = new TextEncoder();
+    expect(lines[0]).toBe('a'.repeat(72));
+    expect(lines[1].startsWith(' 😀')).toBe(true);
+    expect(lines.every((l) => enc.encode(l).length <= 75)).toBe(true);
+    expect(lines.map((l, i) => (i === 0 ? l : l.slice(1))).join('')).toBe(line);
+    expect(lines.join('')).not.toMatch(/\uFFFD/);
+  });
+});
+
+describe('the study-block store', () => {
+  beforeEach(() => localStorage.clear());
+
+  it('sorts blocks and ignores ones without an id or date', () => {
+    localStorage.setItem(
+      studyBlocksKey,
+      JSON.stringify({ B: [block({ id: '2', date: '2026-03-01' }), { date: 'x' }], A: [block({ id: '1' })] }),
+    );
+    expect(allStudyBlocks().map((e) => e.block.id)).toEqual(['2', '1']);
+    localStorage.setItem(studyBlocksKey, '[1]');
+    expect(allStudyBlocks()).toEqual([]);
+  });
+
+  it('a removed exam-plan block is skipped until a new plan for its assessment', () => {
+    const exam = block({ id: 'exam:a1:2026-03-10', date: '2026-03-10', source: 'exam', assessmentId: 'a1' });
+    saveStudyBlock('MERQ3243', exam);
+    removeStudyBlock('MERQ3243', exam.id);
+    expect([...readSkippedExamPlans()]).toEqual([exam.id]);
+    applyExamPlan(['a1'], [exam], new Date(2026, 2, 1));
+    expect(readSkippedExamPlans().size).toBe(0);
+    expect(localStorage.getItem('lumora-exam-plan-skipped')).toBeNull();
+    expect(allStudyBlocks().map((e) => e.block.id)).toEqual([exam.id]);
+  });
+
+  it('a new plan replaces future exam blocks and keeps today and earlier', () => {
+    const past = block({ id: 'exam:a1:2026-03-01', date: '2026-03-01', source: 'exam', assessmentId: 'a1' });
+    const future = block({
+      id: 'exam:a1:2026-03-09',
+      date: '2026-03-09',
+      source: 'exam',
+      assessmentId: 'a1',
+    });
+    const other = block({ id: 'exam:b2:2026-03-09', date: '2026-03-09', source: 'exam', assessmentId: 'b2' });
+    for (const b of [past, future, other]) saveStudyBlock('MERQ3243', b);
+    const fresh = block({ id: 'exam:a1:2026-03-12', date: '2026-03-12', source: 'exam', assessmentId: 'a1' });
+    applyExamPlan(['a1'], [fresh], new Date(2026, 2, 1, 10));
+    expect(allStudyBlocks().map((e) => e.block.id)).toEqual([past.id, other.id, fresh.id]);
+  });
+});
+
+describe('calendar helpers', () => {
+  it('lists the timed classes of a day in start order, none when hidden', () => {
+    const ev = (uid: string, h: number, allDay?: true) => ({
+      uid,
+      start: new Date(2026, 2, 2, h).toISOString(),
+      end: new Date(2026, 2, 2, h + 1).toISOString(),
+      title: uid,
+      ...(allDay ? { allDay } : {}),
+    });
+    const events = [ev('late', 15), ev('early', 9), ev('all', 0, true)];
+    expect(classItemsOn(new Date(2026, 2, 2), new Set(), events).map((c) => [c.key, c.start])).toEqual([
+      ['early', '09:00'],
+      ['late', '15:00'],
+    ]);
+    expect(classItemsOn(new Date(2026, 2, 2), new Set(['timetable']), events)).toEqual([]);
+  });
+
+  it.each([
+    ['Zoom meeting', false],
+    ['Room 204', true],
+    ['TBA', false],
+    ['', false],
+    ['Microsoft Teams', false],
+  ])('%s names a place: %s', (where, yes) => {
+    expect(namesAPlace(where)).toBe(yes);
+  });
+
+  it('writes times, durations, ages and the attention line', () => {
+    expect(shortTime('09:30')).toBe('9:30');
+    expect(durationText(90)).toBe('1 hour 30 minutes');
+    expect(durationText(120)).toBe('2 hours');
+    expect(durationText(0)).toBe('');
+    const now = new Date(2026, 2, 4, 12);
+    expect(timeAgo(new Date(now.getTime() - 30_000), now)).toBe('just now');
+    expect(timeAgo(new Date(now.getTime() - 5 * 60_000), now)).toBe('5 min ago');
+    expect(timeAgo(new Date(now.getTime() - 25 * 3_600_000), now)).toBe('yesterday');
+    expect(timeAgo(new Date(now.getTime() - 72 * 3_600_000), now)).toBe('3 days ago');
+    expect(needsAttentionText(['Canvas'])).toBe('Canvas needs attention. Open Connections to fix it.');
+    expect(needsAttentionText(['Canvas', 'Timetable', 'AI'])).toBe(
+      'Canvas, Timetable and AI need attention. Open Connections to fix it.',
+    );
+  });
+});

@@ -1,0 +1,56 @@
+// Saving the study plan, copying text and opening outside links.
+import { dialog, fs, isDesktopApp, openUrl } from '../bridge';
+
+export type SaveOutcome = 'saved' | 'cancelled' | 'copied' | 'failed';
+
+export async function copyToClipboard(text: string): Promise<boolean> {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export const copyText = copyToClipboard;
+
+export async function saveCalendarFile(
+  name: string,
+  text: string,
+  fileName = `${name.toLowerCase()}-study-plan.ics`,
+): Promise<SaveOutcome> {
+  const fallback = async (): Promise<SaveOutcome> => ((await copyToClipboard(text)) ? 'copied' : 'failed');
+  try {
+    if (isDesktopApp()) {
+      const path = await dialog.save({
+        defaultPath: fileName,
+        filters: [{ name: 'Calendar file', extensions: ['ics'] }],
+      });
+      if (!path) return 'cancelled';
+      await fs.writeTextFile(path, text);
+      return 'saved';
+    }
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/calendar;charset=utf-8' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = fileName;
+    a.click();
+    URL.revokeObjectURL(url);
+    return 'saved';
+  } catch {
+    return fallback();
+  }
+}
+
+/** Only https links leave the app; anything else is ignored. */
+export function openExternalUrl(url: string): void {
+  let parsed: URL;
+  try {
+    parsed = new URL(url);
+  } catch {
+    return;
+  }
+  if (parsed.protocol !== 'https:') return;
+  if (isDesktopApp()) void openUrl(parsed.href).catch(() => undefined);
+  else window.open(parsed.href, '_blank', 'noopener,noreferrer');
+}

@@ -1,0 +1,15 @@
+import type { ReactNode } from 'react';
+import { CalendarDays } from 'lucide-react';
+import type { FeatureDescriptor } from '../shell/features';
+import { paths } from '../shell/paths';
+import { CalendarPage } from './CalendarPage';
+
+export const calendarFeature: FeatureDescriptor = {
+  id: 'calendar',
+  label: 'Calendar',
+  icon: CalendarDays,
+  group: 'plan',
+  order: 2,
+  path: paths.calendar(),
+  routes: [{ path: '/calendar', element: (<CalendarPage />) as ReactNode }],
+};

@@ -1,0 +1,152 @@
+// The student's study blocks, kept per unit in local storage, and the exam plans they skipped.
+
+export interface StudyBlock {
+  id: string;
+  /** YYYY-MM-DD */
+  date: string;
+  /** HH:MM */
+  start: string;
+  end: string;
+  unit: string;
+  title: string;
+  why: string;
+  source: 'exam' | 'week';
+  assessmentId?: string;
+}
+
+export interface UnitBlock {
+  unit: string;
+  block: StudyBlock;
+}
+
+export const studyBlocksKey = 'lumora-study-blocks';
+export const skippedExamPlansKey = 'lumora-exam-plan-skipped';
+
+type BlockMap = Record<string, StudyBlock[]>;
+
+const byDateStart = (a: StudyBlock, b: StudyBlock) =>
+  a.date < b.date ? -1 : a.date > b.date ? 1 : a.start < b.start ? -1 : a.start > b.start ? 1 : 0;
+
+function readMap(): BlockMap {
+  let raw: unknown;
+  try {
+    raw = JSON.parse(localStorage.getItem(studyBlocksKey) ?? 'null');
+  } catch {
+    return {};
+  }
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
+  const out: BlockMap = {};
+  for (const [unit, list] of Object.entries(raw as Record<string, unknown>)) {
+    if (!Array.isArray(list)) continue;
+    const blocks = list.filter(
+      (b): b is StudyBlock =>
+        !!b &&
+        typeof b === 'object' &&
+        typeof (b as StudyBlock).id === 'string' &&
+        typeof (b as StudyBlock).date === 'string',
+    );
+    if (blocks.length) out[unit] = blocks.sort(byDateStart);
+  }
+  return out;
+}
+
+function writeMap(map: BlockMap): void {
+  try {
+    localStorage.setItem(studyBlocksKey, JSON.stringify(map));
+  } catch {
+    // A full or blocked storage leaves the blocks as they were.
+  }
+}
+
+export function allStudyBlocks(): UnitBlock[] {
+  const out: UnitBlock[] = [];
+  for (const [unit, blocks] of Object.entries(readMap()))
+    for (const block of blocks) out.push({ unit, block });
+  return out.sort(
+    (x, y) => byDateStart(x.block, y.block) || (x.unit < y.unit ? -1 : x.unit > y.unit ? 1 : 0),
+  );
+}
+
+export function saveStudyBlock(unit: string, block: StudyBlock): StudyBlock[] {
+  const map = readMap();
+  const list = (map[unit] ?? []).filter((b) => b.id !== block.id);
+  list.push(block);
+  map[unit] = list.sort(byDateStart);
+  writeMap(map);
+  return map[unit];
+}
+
+export const isExamBlock = (block: StudyBlock, assessmentId?: string) =>
+  block.source === 'exam' && (assessmentId === undefined || block.assessmentId === assessmentId);
+
+export function readSkippedExamPlans(): Set<string> {
+  try {
+    const raw: unknown = JSON.parse(localStorage.getItem(skippedExamPlansKey) ?? '[]');
+    return new Set(Array.isArray(raw) ? raw.filter((x): x is string => typeof x === 'string') : []);
+  } catch {
+    return new Set();
+  }
+}
+
+function writeSkipped(ids: Set<string>): void {
+  try {
+    if (ids.size === 0) localStorage.removeItem(skippedExamPlansKey);
+    else localStorage.setItem(skippedExamPlansKey, JSON.stringify([...ids].sort()));
+  } catch {
+    // As above.
+  }
+}
+
+export function removeStudyBlock(unit: string, id: string): void {
+  const map = readMap();
+  const block = map[unit]?.find((b) => b.id === id);
+  if (!block) return;
+  map[unit] = map[unit].filter((b) => b.id !== id);
+  if (map[unit].length === 0) delete map[unit];
+  writeMap(map);
+  if (isExamBlock(block)) {
+    const skipped = readSkippedExamPlans();
+    skipped.add(block.id);
+    writeSkipped(skipped);
+  }
+}
+
+/** "exam:<assessment id>:<YYYY-MM-DD>" names the assessment it plans for. */
+const assessmentOfPlanId = (id: string) => {
+  const m = /^exam:(.*):\d{4}-\d{2}-\d{2}$/.exec(id);
+  return m ? m[1] : null;
+};
+
+const isoDay = (d: Date) =>
+  `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+
+/** Puts a fresh exam plan in place of the old one for those assessments. */
+export function applyExamPlan(
+  assessmentIds: readonly string[],
+  blocks: readonly StudyBlock[],
+  now: Date,
+  skipped: readonly string[] = [],
+): void {
+  const ids = new Set(assessmentIds);
+  const inList = (planId: string) => {
+    const a = assessmentOfPlanId(planId);
+    return a !== null && ids.has(a);
+  };
+  const nextSkipped = new Set([...readSkippedExamPlans()].filter((s) => !inList(s)));
+  for (const s of skipped) if (inList(s)) nextSkipped.add(s);
+  writeSkipped(nextSkipped);
+
+  const today = isoDay(now);
+  const map = readMap();
+  for (const unit of Object.keys(map)) {
+    map[unit] = map[unit].filter(
+      (b) => !(isExamBlock(b) && b.assessmentId !== undefined && ids.has(b.assessmentId) && b.date > today),
+    );
+    if (map[unit].length === 0) delete map[unit];
+  }
+  for (const b of blocks) {
+    if (!b.assessmentId || !ids.has(b.assessmentId)) continue;
+    map[b.unit] = [...(map[b.unit] ?? []).filter((x) => x.id !== b.id), b].sort(byDateStart);
+  }
+  writeMap(map);
+}

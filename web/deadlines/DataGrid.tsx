@@ -1,0 +1,130 @@
+// A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open.
+import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { cn } from '../ui';
+
+export interface GridColumn<R> {
+  key: string;
+  header: ReactNode;
+  width?: number | string;
+  numeric?: boolean;
+  align?: 'left' | 'right';
+  cell: (row: R) => ReactNode;
+}
+
+export interface DataGridProps<R> {
+  label: string;
+  columns: readonly GridColumn<R>[];
+  rows: readonly R[];
+  rowKey: (row: R) => string;
+  onOpen?: (row: R) => void;
+  selectedKey?: string | null;
+  empty?: ReactNode;
+}
+
+const pageStep = 10;
+
+/** Where a key moves the focus from `at` among `count` rows, or null when it is not a move. */
+export function gridMove(key: string, at: number, count: number): number | null {
+  if (count === 0) return null;
+  const clamp = (i: number) => Math.max(0, Math.min(count - 1, i));
+  switch (key) {
+    case 'ArrowDown':
+    case 'j':
+      return at < 0 ? 0 : clamp(at + 1);
+    case 'ArrowUp':
+    case 'k':
+      return at < 0 ? 0 : clamp(at - 1);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    case 'PageDown':
+      return clamp(at + pageStep);
+    case 'PageUp':
+      return clamp(at - pageStep);
+    default:
+      return null;
+  }
+}
+
+export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey, empty }: DataGridProps<R>) {
+  const [focused, setFocused] = useState<string | null>(null);
+  const body = useRef<HTMLDivElement>(null);
+  const keys = rows.map(rowKey);
+  const tabKey =
+    (focused && keys.includes(focused) ? focused : null) ??
+    (selectedKey && keys.includes(selectedKey) ? selectedKey : null) ??
+    keys[0];
+  const template = columns
+    .map((c) => (typeof c.width === 'number' ? `${c.width}px` : (c.width ?? 'minmax(0,1fr)')))
+    .join(' ');
+
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>, index: number, row: R) => {
+    if (e.metaKey || e.ctrlKey || e.altKey) return;
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      onOpen?.(row);
+      return;
+    }
+    const next = gridMove(e.key, index, rows.length);
+    if (next === null) return;
+    e.preventDefault();
+    setFocused(keys[next]);
+    body.current?.querySelectorAll<HTMLElement>('[role=row]')[next]?.focus();
+  };
+
+  return (
+    <div
+      role="grid"
+      aria-label={label}
+      aria-rowcount={rows.length + 1}
+      data-slot="data-grid"
+      className="flex flex-col"
+    >
+      <div
+        role="row"
+        className="sticky top-0 z-1 grid gap-3 border-b border-line bg-surface px-3 py-2 text-sm text-ink-3"
+        style={{ gridTemplateColumns: template }}
+      >
+        {columns.map((c) => (
+          <div
+            key={c.key}
+            role="columnheader"
+            className={cn(c.numeric && c.align !== 'left' && 'text-right')}
+          >
+            {c.header}
+          </div>
+        ))}
+      </div>
+      <div ref={body} role="rowgroup">
+        {rows.length === 0 ? empty : null}
+        {rows.map((row, i) => {
+          const key = keys[i];
+          return (
+            <div
+              key={key}
+              role="row"
+              tabIndex={key === tabKey ? 0 : -1}
+              aria-selected={key === selectedKey || undefined}
+              onFocus={() => setFocused(key)}
+              onKeyDown={(e) => onKeyDown(e, i, row)}
+              onClick={() => onOpen?.(row)}
+              className="grid h-[50px] cursor-default items-center gap-3 border-b border-line px-3 hover:bg-hover aria-selected:bg-hover"
+              style={{ gridTemplateColumns: template }}
+            >
+              {columns.map((c) => (
+                <div
+                  key={c.key}
+                  role="gridcell"
+                  className={cn('min-w-0', c.numeric && c.align !== 'left' ? 'text-right num' : 'truncate')}
+                >
+                  {c.cell(row)}
+                </div>
+              ))}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

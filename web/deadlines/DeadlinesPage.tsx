@@ -1,0 +1,642 @@
+// The Deadlines page: every assessment of the semester as a list or a board of four status
+// columns, with filters, the next thing due and a details drawer.
+import { useMemo, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useNavigate, useSearchParams } from 'react-router';
+import {
+  AiRuleChip,
+  Button,
+  ChipGroup,
+  EmptyState,
+  FilterChip,
+  PageHeader,
+  SearchField,
+  Skeleton,
+  statusLabels,
+  statusOrder,
+  unitTagClass,
+  cn,
+  type AssessmentStatus,
+} from '../ui';
+import { paths } from '../shell/paths';
+import { exams } from '../shell/pieces/exams';
+import {
+  assessmentKindLabels,
+  assessmentKindPlurals,
+  assessmentKinds,
+  type AssessmentKind,
+} from '../study/assessments';
+import { shortDate, timeHHMM } from '../study/dates';
+import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { AddDeadlineDialog } from './AddDeadlineDialog';
+import { CrossListQuestions } from './CrossListQuestions';
+import { DataGrid, type GridColumn } from './DataGrid';
+import { NotForYou } from './NotForYou';
+import {
+  boardMove,
+  buildRows,
+  extraFilterCount,
+  isOpen,
+  isSat,
+  keyboardMoveTarget,
+  matches,
+  nextDue,
+  rowDueText,
+  shownStatus,
+  sortRows,
+  startFilters,
+  statusFilterLabels,
+  statusToast,
+  summaryLine,
+  weightText,
+  type DeadlineRow,
+  type Filters,
+  type StatusFilter,
+} from './rows';
+
+const emptyColumn: Record<AssessmentStatus, string> = {
+  todo: 'Nothing is waiting to start.',
+  doing: 'Nothing is in progress.',
+  submitted: 'Nothing is submitted yet.',
+  marked: 'Nothing is marked yet.',
+};
+
+const sittingOf = (unit: string) => exams.examSitting?.(unit) ?? null;
+
+/** The rows of the study data, exam sittings included. */
+export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): DeadlineRow[] {
+  return useMemo(
+    () =>
+      buildRows(
+        data.assessments,
+        data.units.map((u) => u.code),
+        sittingOf,
+      ),
+    [data.assessments, data.units],
+  );
+}
+
+export function DeadlinesPage() {
+  const data = useZaz();
+  return <DeadlinesView data={data} now={data.today} />;
+}
+
+function UnitChip({ code, data }: { code: string; data: ZazValue }) {
+  return (
+    <span className={cn('rounded px-1.5 py-0.5 text-xs font-semibold', unitTagClass(data.unitTone[code]))}>
+      {code}
+    </span>
+  );
+}
+
+function statusFaceText(row: DeadlineRow, now: Date): string {
+  if (row.kind === 'exam' && row.open && isSat(row, now)) return 'Done';
+  if (isOpen(row, now) && row.due && row.due.getTime() < now.getTime()) return 'Overdue';
+  return statusLabels[shownStatus(row, now)];
+}
+
+export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
+  const rows = useDeadlineRows(data);
+  const [view, setView] = useState<'list' | 'board'>('list');
+  const [filters, setFilters] = useState<Filters>(startFilters);
+  const [kindsOpen, setKindsOpen] = useState(false);
+  const [adding, setAdding] = useState(false);
+  const [params, setParams] = useSearchParams();
+  const navigate = useNavigate();
+  const selected = params.get('id');
+  const set = (patch: Partial<Filters>) => setFilters((f) => ({ ...f, ...patch }));
+  const open = (row: DeadlineRow) => setParams({ id: row.id });
+  const syncing = data.live.state === 'syncing';
+
+  const shown = useMemo(
+    () =>
+      sortRows(
+        rows.filter((r) => matches(r, filters, now, view === 'list')),
+        filters.status,
+      ),
+    [rows, filters, now, view],
+  );
+  const anyMark = shown.some((r) => r.assessment.mark !== null);
+  const next = nextDue(rows, now);
+  const extra = extraFilterCount(filters, view);
+  const unitCodes = [...new Set(rows.map((r) => r.assessment.unit))].sort();
+
+  const changeStatus = (row: DeadlineRow, status: AssessmentStatus) => {
+    data.setStatus(row.id, status);
+    data.toast(statusToast(row.assessment, status));
+  };
+
+  const columns: GridColumn<DeadlineRow>[] = [
+    {
+      key: 'unit',
+      header: 'Unit',
+      width: 80,
+      cell: (r) => <UnitChip code={r.assessment.unit} data={data} />,
+    },
+    {
+      key: 'name',
+      header: 'Assessment',
+      cell: (r) => {
+        const a = r.assessment;
+        const extraText = r.exam?.venue
+          ? ` · ${r.exam.venue}`
+          : a.manual
+            ? ' · Added by you'
+            : a.edited && Object.keys(a.edited).length > 0
+              ? ' · Edited'
+              : '';
+        const note = a.manual && r.kind !== 'exam' && a.note ? ` · ${a.note}` : '';
+        return (
+          <span>
+            {a.name}
+            <span className="text-ink-3">{extraText + note}</span>
+          </span>
+        );
+      },
+    },
+    { key: 'weight', header: 'Weight', width: 72, numeric: true, cell: (r) => weightText(r.assessment) },
+    { key: 'ai', header: 'AI use', width: 150, cell: (r) => <AiRuleChip rule={aiRule(r.assessment.ai)} /> },
+    {
+      key: 'status',
+      header: 'Status',
+      width: 130,
+      cell: (r) => {
+        if (r.exam?.source === 'timetable' || r.source === 'exam') return isSat(r, now) ? 'Done' : null;
+        return (
+          <select
+            aria-label={`Status of ${r.assessment.name}`}
+            value={shownStatus(r, now)}
+            onClick={(e) => e.stopPropagation()}
+            onKeyDown={(e) => e.stopPropagation()}
+            onChange={(e) => changeStatus(r, e.target.value as AssessmentStatus)}
+            className="bg-transparent text-sm"
+          >
+            {statusOrder.map((s) => (
+              <option key={s} value={s}>
+                {s === shownStatus(r, now) ? statusFaceText(r, now) : statusLabels[s]}
+              </option>
+            ))}
+          </select>
+        );
+      },
+    },
+    ...(anyMark
+      ? [
+          {
+            key: 'mark',
+            header: 'Mark',
+            width: 80,
+            numeric: true,
+            cell: (r: DeadlineRow) => {
+              const m = r.assessment.mark;
+              return m === null
+                ? null
+                : typeof m === 'number'
+                  ? `${Number.isInteger(m) ? m : m.toFixed(1)}`
+                  : m;
+            },
+          },
+        ]
+      : []),
+    {
+      key: 'due',
+      header: 'Due',
+      width: 140,
+      cell: (r) => {
+        const d = rowDueText(r, now);
+        return <span className={d.className}>{d.text}</span>;
+      },
+    },
+  ];
+
+  const summary = syncing ? '' : summaryLine(rows, shown.length, filters, now);
+
+  let content;
+  if (rows.length === 0) {
+    content = syncing ? (
+      <div aria-busy="true" className="flex flex-col gap-2">
+        {Array.from({ length: 6 }, (_, i) => (
+          <Skeleton key={i} className="h-[50px]" />
+        ))}
+      </div>
+    ) : data.live.state === 'error' ? (
+      <EmptyState
+        title="Canvas did not sync"
+        body="So there is nothing to show yet. Retry from the sync line at the top, or check your token in Settings."
+      />
+    ) : data.live.canvasConfigured ? (
+      <EmptyState
+        title="Nothing listed yet"
+        body="Assessments show here as your units publish them on Canvas. Add anything Canvas does not list."
+      />
+    ) : (
+      <EmptyState
+        title="Your deadlines show here"
+        body="Connect Canvas to bring in every assessment with its weight and due date, or add one yourself."
+        action={
+          <Button variant="outline" onClick={() => navigate(paths.settings('connections'))}>
+            Open settings
+          </Button>
+        }
+      />
+    );
+  } else if (view === 'board') {
+    content = <Board rows={shown} data={data} now={now} onOpen={open} onMove={changeStatus} />;
+  } else {
+    const empty =
+      rows.some((r) => isOpen(r, now)) || filters.status !== 'open' || !isStartFiltersButStatus(filters) ? (
+        <EmptyState
+          title="Nothing matches these filters"
+          body="Widen the unit, type or status above, or clear them."
+          action={
+            <Button variant="outline" onClick={() => setFilters(startFilters)}>
+              Clear filters
+            </Button>
+          }
+        />
+      ) : (
+        <EmptyState
+          title="Nothing left to do"
+          body="Everything this semester is handed in. Done shows what you have submitted."
+        />
+      );
+    content = (
+      <DataGrid
+        label="Deadlines"
+        columns={columns}
+        rows={shown}
+        rowKey={(r) => r.id}
+        onOpen={open}
+        selectedKey={selected}
+        empty={empty}
+      />
+    );
+  }
+
+  const selectedRow = selected ? (rows.find((r) => r.id === selected) ?? null) : null;
+
+  return (
+    <div data-slot="deadlines-page" className="flex flex-col gap-4">
+      <PageHeader
+        title="Deadlines"
+        meta={summary || undefined}
+        actions={
+          <Button variant="outline" onClick={() => setAdding(true)}>
+            Add a deadline
+          </Button>
+        }
+      />
+      {next ? <NextDue row={next} data={data} now={now} onMove={changeStatus} /> : null}
+      <CrossListQuestions data={data} />
+      {rows.length > 0 ? (
+        <div className="flex flex-wrap items-center gap-3">
+          <div role="tablist" aria-label="Deadlines view" className="flex gap-1">
+            {(['list', 'board'] as const).map((v) => (
+              <button
+                key={v}
+                role="tab"
+                type="button"
+                aria-selected={view === v}
+                onClick={() => setView(v)}
+                className="px-2 py-1 text-sm aria-selected:font-semibold"
+              >
+                {v === 'list' ? 'List' : 'Board'}
+              </button>
+            ))}
+          </div>
+          <SearchField
+            label="Search assessments"
+            placeholder="Search"
+            value={filters.query}
+            onChange={(query) => set({ query })}
+            onClear={() => set({ query: '' })}
+          />
+        </div>
+      ) : null}
+      {rows.length > 0 ? (
+        <ChipGroup label="Filter deadlines">
+          {unitCodes.length >= 2 ? (
+            <select
+              aria-label="Unit"
+              value={filters.unit ?? ''}
+              onChange={(e) => set({ unit: e.target.value || null })}
+              className="rounded-md border border-line-2 px-2 text-sm"
+            >
+              <option value="">All units</option>
+              {unitCodes.map((c) => (
+                <option key={c} value={c}>
+                  {c}
+                </option>
+              ))}
+            </select>
+          ) : null}
+          <FilterChip on={filters.next7} onClick={() => set({ next7: !filters.next7 })}>
+            Next 7 days
+          </FilterChip>
+          <FilterChip on={filters.aiAllowed} onClick={() => set({ aiAllowed: !filters.aiAllowed })}>
+            AI allowed
+          </FilterChip>
+          <FilterChip
+            on={filters.kinds.length === 1 && filters.kinds[0] === 'exam'}
+            onClick={() =>
+              set({
+                kinds: filters.kinds.length === 1 && filters.kinds[0] === 'exam' ? assessmentKinds : ['exam'],
+              })
+            }
+          >
+            Exams
+          </FilterChip>
+          {view === 'list' ? (
+            <FilterChip
+              on={filters.status === 'done'}
+              onClick={() => set({ status: filters.status === 'done' ? 'open' : 'done' })}
+            >
+              Done
+            </FilterChip>
+          ) : null}
+          <FilterChip on={kindsOpen} onClick={() => setKindsOpen((o) => !o)} aria-expanded={kindsOpen}>
+            Filters{extra > 0 ? ` ${extra}` : ''}
+          </FilterChip>
+        </ChipGroup>
+      ) : null}
+      {kindsOpen && rows.length > 0 ? (
+        <div className="flex flex-wrap gap-4">
+          <ChipGroup label="Assessment type">
+            <span className="text-sm text-ink-3">Type</span>
+            {assessmentKinds.map((k) => (
+              <FilterChip
+                key={k}
+                on={filters.kinds.includes(k)}
+                onClick={() => set({ kinds: toggleKind(filters.kinds, k) })}
+              >
+                {assessmentKindPlurals[k]}
+              </FilterChip>
+            ))}
+          </ChipGroup>
+          {view === 'list' ? (
+            <ChipGroup label="Status">
+              <span className="text-sm text-ink-3">Status</span>
+              {(Object.keys(statusFilterLabels) as StatusFilter[]).map((s) => (
+                <FilterChip key={s} on={filters.status === s} onClick={() => set({ status: s })}>
+                  {statusFilterLabels[s]}
+                </FilterChip>
+              ))}
+            </ChipGroup>
+          ) : null}
+        </div>
+      ) : null}
+      {content}
+      <NotForYou data={data} now={now} />
+      <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
+      {selectedRow ? <DeadlineDrawer row={selectedRow} now={now} onClose={() => setParams({})} /> : null}
+    </div>
+  );
+}
+
+function isStartFiltersButStatus(f: Filters) {
+  return (
+    f.unit === null &&
+    !f.next7 &&
+    !f.aiAllowed &&
+    f.kinds.length === assessmentKinds.length &&
+    f.query.trim() === ''
+  );
+}
+
+function toggleKind(kinds: readonly AssessmentKind[], k: AssessmentKind): AssessmentKind[] {
+  return kinds.includes(k)
+    ? kinds.filter((x) => x !== k)
+    : assessmentKinds.filter((x) => x === k || kinds.includes(x));
+}
+
+export const aiRuleExplanations: Record<ReturnType<typeof aiRule>, string> = {
+  'not-allowed': 'This assessment does not allow AI. Lumora turns its AI help off for it.',
+  limited: 'Some AI use is allowed, on the terms in the unit outline. Read them before you use it.',
+  'allowed-acknowledge':
+    'AI use is allowed if you acknowledge it. Lumora logs each request you make for this task, so the statement writes itself.',
+  allowed: 'AI use is allowed for this assessment.',
+  unknown:
+    'Lumora has not been told this rule yet. Check the unit outline and set it here, so AI help follows it.',
+};
+
+/** The AI-use rule from the stored short code. */
+export function aiRule(code: string) {
+  switch (code) {
+    case 'no':
+    case 'not-allowed':
+      return 'not-allowed' as const;
+    case 'limited':
+      return 'limited' as const;
+    case 'ok':
+    case 'allowed-acknowledge':
+      return 'allowed-acknowledge' as const;
+    case 'allowed':
+      return 'allowed' as const;
+    default:
+      return 'unknown' as const;
+  }
+}
+
+function NextDue({
+  row,
+  data,
+  now,
+  onMove,
+}: {
+  row: DeadlineRow;
+  data: ZazValue;
+  now: Date;
+  onMove: (r: DeadlineRow, s: AssessmentStatus) => void;
+}) {
+  const navigate = useNavigate();
+  const a = row.assessment;
+  const due = row.due ? rowDueText(row, now) : { text: 'no due date', className: 'text-ink-3' };
+  const doing = a.status === 'doing';
+  return (
+    <section
+      aria-label="Next due"
+      className="flex flex-wrap items-center gap-3 rounded-lg border border-line p-3"
+    >
+      <span className="text-sm text-ink-3">Next due</span>
+      <span className={due.className}>{due.text}</span>
+      <span className="font-semibold">{a.name}</span>
+      <UnitChip code={a.unit} data={data} />
+      <span>{weightText(a)}</span>
+      <AiRuleChip rule={aiRule(a.ai)} />
+      <Button
+        size="sm"
+        className="ms-auto"
+        onClick={() => {
+          if (!doing) onMove(row, 'doing');
+          navigate(paths.unitAssessments(a.unit, a.id));
+        }}
+      >
+        {doing ? 'Continue' : 'Start'}
+      </Button>
+    </section>
+  );
+}
+
+function Board({
+  rows,
+  data,
+  now,
+  onOpen,
+  onMove,
+}: {
+  rows: readonly DeadlineRow[];
+  data: ZazValue;
+  now: Date;
+  onOpen: (r: DeadlineRow) => void;
+  onMove: (r: DeadlineRow, s: AssessmentStatus) => void;
+}) {
+  const [dragging, setDragging] = useState<DeadlineRow | null>(null);
+  const [over, setOver] = useState<AssessmentStatus | null>(null);
+  const tryMove = (row: DeadlineRow, target: AssessmentStatus) => {
+    const r = boardMove(row, target, now, data.statusLock);
+    if (r.ok) onMove(row, target);
+    else if (r.reason) data.toast(r.reason);
+  };
+  const onCardKey = (e: KeyboardEvent, row: DeadlineRow) => {
+    if (!e.altKey || (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight')) return;
+    e.preventDefault();
+    const { target, reason } = keyboardMoveTarget(row, e.key === 'ArrowRight' ? 1 : -1, now, data.statusLock);
+    if (target) onMove(row, target);
+    else if (reason) data.toast(reason);
+  };
+  const allowed = (s: AssessmentStatus) =>
+    dragging !== null && boardMove(dragging, s, now, data.statusLock).ok;
+  return (
+    <div data-slot="deadlines-board" className="grid grid-cols-4 gap-3">
+      <p className="sr-only">
+        Drag to move a card to another column, or hold Alt and press the left or right arrow key.
+      </p>
+      {statusOrder.map((status) => {
+        const cards = rows.filter((r) => shownStatus(r, now) === status);
+        return (
+          <section
+            key={status}
+            aria-label={statusLabels[status]}
+            data-over={over === status && allowed(status) ? '' : undefined}
+            onDragOver={(e: DragEvent) => {
+              e.preventDefault();
+              setOver(status);
+            }}
+            onDragLeave={() => setOver(null)}
+            onDrop={(e: DragEvent) => {
+              e.preventDefault();
+              if (dragging) tryMove(dragging, status);
+              setDragging(null);
+              setOver(null);
+            }}
+            className="flex flex-col gap-2 rounded-lg bg-surface-2 p-2 data-over:ring-2"
+          >
+            <h2 className="text-sm font-semibold">
+              {statusLabels[status]} <span className="text-ink-3">{cards.length}</span>
+            </h2>
+            {cards.length === 0 ? <p className="text-sm text-ink-3">{emptyColumn[status]}</p> : null}
+            {cards.map((r) => {
+              const d = rowDueText(r, now);
+              return (
+                <article
+                  key={r.id}
+                  draggable
+                  tabIndex={0}
+                  aria-label={r.assessment.name}
+                  onDragStart={() => setDragging(r)}
+                  onDragEnd={() => setDragging(null)}
+                  onKeyDown={(e) => onCardKey(e, r)}
+                  className="flex flex-col gap-1 rounded-md bg-surface p-2 shadow-sm"
+                >
+                  <div className="flex items-center gap-2">
+                    <UnitChip code={r.assessment.unit} data={data} />
+                    <span className="text-sm">{weightText(r.assessment)}</span>
+                  </div>
+                  <button type="button" className="text-left font-semibold" onClick={() => onOpen(r)}>
+                    {r.assessment.name}
+                  </button>
+                  <span className={cn('text-sm', d.className)}>{d.text}</span>
+                  {status === 'marked' && r.assessment.mark !== null ? (
+                    <span className="text-sm">{r.assessment.mark}</span>
+                  ) : null}
+                </article>
+              );
+            })}
+          </section>
+        );
+      })}
+    </div>
+  );
+}
+
+function DeadlineDrawer({ row, now, onClose }: { row: DeadlineRow; now: Date; onClose: () => void }) {
+  const a = row.assessment;
+  const meta = [
+    a.unit,
+    row.source === 'exam' || row.exam?.source === 'timetable'
+      ? 'Exam timetable'
+      : assessmentKindLabels[row.kind],
+    a.groupWork ? 'Group work' : null,
+    a.manual ? 'Added by you' : null,
+  ]
+    .filter(Boolean)
+    .join(' · ');
+  const when = row.due
+    ? `${shortDate(row.due)}, ${timeHHMM(row.due)}`
+    : row.kind === 'exam'
+      ? 'Not out yet'
+      : 'No due date';
+  const weight = a.excluded
+    ? 'Does not count'
+    : a.hurdle
+      ? 'Hurdle'
+      : a.weight === null
+        ? 'Not stated'
+        : `${a.weight}%`;
+  return (
+    <aside
+      aria-label="Deadline details"
+      className="fixed top-12 right-0 bottom-0 w-[400px] max-w-full overflow-auto border-l border-line bg-surface p-4"
+    >
+      <div className="flex items-start justify-between">
+        <div>
+          <div className="text-sm text-ink-3">{meta}</div>
+          <h2 className="type-section">{a.name}</h2>
+        </div>
+        <Button variant="ghost" size="sm" onClick={onClose}>
+          Close
+        </Button>
+      </div>
+      <dl className="mt-4 grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
+        <dt className="text-ink-3">{row.kind === 'exam' ? 'When' : 'Due'}</dt>
+        <dd>{when}</dd>
+        <dt className="text-ink-3">Weight</dt>
+        <dd>{weight}</dd>
+        {row.kind !== 'exam' && a.note ? (
+          <>
+            <dt className="text-ink-3">Note</dt>
+            <dd>{a.note}</dd>
+          </>
+        ) : null}
+        {row.exam?.venue ? (
+          <>
+            <dt className="text-ink-3">Venue</dt>
+            <dd>{row.exam.venue}</dd>
+          </>
+        ) : null}
+        {row.exam?.seat ? (
+          <>
+            <dt className="text-ink-3">Seat</dt>
+            <dd>{row.exam.seat}</dd>
+          </>
+        ) : null}
+        <dt className="text-ink-3">Status</dt>
+        <dd>{statusFaceText(row, now)}</dd>
+      </dl>
+      <section aria-label="AI use" className="mt-4 flex flex-col gap-1 text-sm">
+        <h3 className="font-semibold">AI use</h3>
+        <AiRuleChip rule={aiRule(a.ai)} />
+        <p>{aiRuleExplanations[aiRule(a.ai)]}</p>
+      </section>
+    </aside>
+  );
+}

@@ -1,0 +1,41 @@
+import type { ReactNode } from 'react';
+import { ListChecks } from 'lucide-react';
+import type { FeatureDescriptor, Glance } from '../shell/features';
+import { paths } from '../shell/paths';
+import { useZazOptional } from '../study/ZazProvider';
+import { DeadlinesPage, useDeadlineRows } from './DeadlinesPage';
+import { dueThisWeek } from './rows';
+
+const noData = { assessments: [], units: [] };
+
+function useDueThisWeek() {
+  const data = useZazOptional();
+  const rows = useDeadlineRows(data ?? noData);
+  return data ? dueThisWeek(rows, data.today) : [];
+}
+
+export const deadlinesFeature: FeatureDescriptor = {
+  id: 'deadlines',
+  label: 'Deadlines',
+  icon: ListChecks,
+  group: 'plan',
+  order: 3,
+  path: paths.deadlines(),
+  routes: [{ path: '/deadlines', element: (<DeadlinesPage />) as ReactNode }],
+  useBadge() {
+    const n = useDueThisWeek().length;
+    return n > 0 ? n : null;
+  },
+  useGlance(): readonly Glance[] {
+    const due = useDueThisWeek();
+    return [
+      {
+        order: 1,
+        label: 'Due this week',
+        value: due.length,
+        sub: due.length > 0 ? `Next: ${due[0].assessment.name}` : 'Nothing due',
+        to: paths.deadlines(),
+      },
+    ];
+  },
+};

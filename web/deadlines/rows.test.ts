@@ -1,0 +1,192 @@
+import { describe, expect, it } from 'vitest';
+import type { Assessment } from '../study/assessments';
+import type { ExamSitting } from '../shell/pieces/exams';
+import {
+  boardMove,
+  buildRows,
+  dueThisWeek,
+  extraFilterCount,
+  keyboardMoveTarget,
+  matches,
+  nextDue,
+  rowDueText,
+  shownStatus,
+  sortRows,
+  startFilters,
+  summaryLine,
+  type DeadlineRow,
+} from './rows';
+
+const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
+  unit: 'MERQ3243',
+  name: over.id,
+  due: null,
+  weight: 10,
+  status: 'todo',
+  mark: null,
+  ai: 'na',
+  ...over,
+});
+
+const now = new Date(2026, 2, 4, 9, 0); // Wed 4 Mar 2026, 09:00
+const at = (d: number, h = 12, m = 0) => new Date(2026, 2, d, h, m).toISOString();
+const noLock = () => null;
+
+describe('building rows', () => {
+  const sittings: Record<string, ExamSitting> = {
+    MERQ3243: { name: '  FINAL   exam ', when: at(20, 9), venue: 'Hall 4', source: 'timetable' },
+    ABCD1000: { name: 'Final exam', when: at(21, 9), source: 'timetable' },
+    ZZZZ9999: { name: null, when: null, venue: 'Hall 1', source: 'timetable' },
+    WXYZ2000: { when: at(22), source: 'canvas' },
+  };
+  const rows = buildRows(
+    [
+      a({ id: 'mid', name: 'Midsemester exam', kind: 'exam' }),
+      a({ id: 'fin', name: 'Final Exam', kind: 'exam' }),
+      a({ id: 'own', name: 'Oral exam', kind: 'exam', manual: true, note: 'Room 2' }),
+    ],
+    ['MERQ3243', 'ABCD1000', 'ZZZZ9999', 'WXYZ2000'],
+    (u) => sittings[u] ?? null,
+  );
+  const byId = (id: string) => rows.find((r) => r.id === id)!;
+
+  it('attaches a sitting by name regardless of case and spacing, and dates the row', () => {
+    expect(byId('fin').exam?.venue).toBe('Hall 4');
+    expect(byId('fin').datedBySitting).toBe(true);
+    expect(byId('fin').due?.toISOString()).toBe(at(20, 9));
+    expect(byId('mid').exam).toBeUndefined();
+  });
+
+  it('gives a manual exam its own exam details', () => {
+    expect(byId('own')).toMatchObject({ source: 'manual', exam: { venue: 'Room 2', source: 'manual' } });
+  });
+
+  it('lists a timed sitting with no exam row as a row of its own, but not an untimed one', () => {
+    expect(byId('exam:ABCD1000')).toMatchObject({ source: 'exam', kind: 'exam', open: true });
+    expect(byId('exam:ABCD1000').assessment).toMatchObject({ name: 'Final exam', weight: null, ai: 'no' });
+    expect(rows.find((r) => r.id === 'exam:ZZZZ9999')).toBeUndefined();
+    expect(rows.find((r) => r.id === 'exam:WXYZ2000')).toBeUndefined();
+  });
+});
+
+describe('order and filters', () => {
+  const rows = buildRows(
+    [
+      a({ id: 'late', due: at(20) }),
+      a({ id: 'none' }),
+      a({ id: 'heavy', due: at(6), weight: 40 }),
+      a({ id: 'light', due: at(6), weight: 5 }),
+      a({ id: 'done', due: at(2), status: 'submitted' }),
+      a({ id: 'marked', due: at(1), status: 'marked', mark: 80 }),
+    ],
+    [],
+  );
+  it('sorts by due, weight first on ties, undated last; done views latest first', () => {
+    expect(sortRows(rows).map((r) => r.id)).toEqual(['marked', 'done', 'heavy', 'light', 'late', 'none']);
+    expect(sortRows(rows, 'done').map((r) => r.id)).toEqual([
+      'late',
+      'heavy',
+      'light',
+      'done',
+      'marked',
+      'none',
+    ]);
+  });
+
+  it.each([
+    [{}, ['late', 'none', 'heavy', 'light']],
+    [{ status: 'done' as const }, ['done', 'marked']],
+    [{ status: 'marked' as const }, ['marked']],
+    [{ next7: true }, ['heavy', 'light']],
+    [{ query: ' HEA ' }, ['heavy']],
+    [{ kinds: ['exam' as const] }, []],
+  ])('filter %o', (f, ids) => {
+    expect(rows.filter((r) => matches(r, { ...startFilters, ...f }, now)).map((r) => r.id)).toEqual(ids);
+  });
+
+  it('counts extra filters', () => {
+    expect(extraFilterCount(startFilters, 'list')).toBe(0);
+    expect(extraFilterCount({ ...startFilters, kinds: ['exam'] }, 'list')).toBe(0);
+    expect(extraFilterCount({ ...startFilters, kinds: ['quiz', 'exam'], status: 'all' }, 'list')).toBe(2);
+    expect(extraFilterCount({ ...startFilters, status: 'all' }, 'board')).toBe(0);
+  });
+
+  it('writes the summary line', () => {
+    expect(summaryLine(rows, 4, startFilters, now)).toBe('4 left this semester · 2 in the next 7 days');
+    expect(summaryLine(rows, 1, { ...startFilters, query: 'x' }, now)).toBe('1 of 6 · 2 in the next 7 days');
+    expect(summaryLine([], 0, startFilters, now)).toBe('');
+    expect(
+      summaryLine(
+        rows.filter((r) => !r.open),
+        0,
+        startFilters,
+        now,
+      ),
+    ).toBe('Nothing left this semester');
+  });
+
+  it('finds the next due and the week for the badge', () => {
+    expect(nextDue(rows, now)?.id).toBe('heavy');
+    expect(dueThisWeek(rows, now).map((r) => r.id)).toEqual(['heavy', 'light']);
+  });
+});
+
+describe('due texts', () => {
+  const one = (over: Partial<Assessment>) => buildRows([a({ id: 'x', ...over })], [])[0];
+  it.each([
+    [{ due: at(4, 23, 59) }, 'Wed, in 15 h'],
+    [{ due: at(4, 7) }, 'overdue by 2 h'],
+    [{ due: at(20) }, 'Fri 20 Mar'],
+    [{ due: at(2), status: 'submitted' as const }, 'Mon 2 Mar'],
+    [{ due: new Date(2027, 0, 5).toISOString() }, 'Tue 5 Jan 2027'],
+    [{}, 'No due date'],
+    [{ kind: 'exam' as const }, 'Date not out yet'],
+  ])('%o reads %s', (over, text) => {
+    expect(rowDueText(one(over), now).text).toBe(text);
+  });
+
+  it('counts a 23:59 deadline seen at 09:00 among those due in 48 h', () => {
+    expect(summaryLine([one({ due: at(4, 23, 59) })], 1, startFilters, now)).toContain('1 due in 48 h');
+  });
+});
+
+describe('the board', () => {
+  const rows = buildRows(
+    [
+      a({ id: 'quiz', name: 'Quiz 1', kind: 'quiz' }),
+      a({ id: 'exam', kind: 'exam', due: at(5) }),
+      a({ id: 'sat', kind: 'exam', due: at(1) }),
+      a({ id: 'locked', status: 'submitted' }),
+    ],
+    ['ABCD1000'],
+    () => ({ name: 'Final', when: at(1), source: 'timetable' }),
+  );
+  const row = (id: string) => rows.find((r) => r.id === id) as DeadlineRow;
+  const lock = (id: string) => (id === 'locked' ? 'Canvas has it as submitted, so it stays there.' : null);
+
+  it.each([
+    ['quiz', 'todo', null],
+    ['locked', 'todo', 'Canvas has it as submitted, so it stays there.'],
+    ['exam:ABCD1000', 'marked', 'It comes from the exam timetable, so there is no status to change.'],
+    ['exam', 'doing', 'An exam is sat, not started or submitted.'],
+    ['sat', 'todo', 'It has been sat, so it can only be marked.'],
+  ] as const)('refuses %s to %s', (id, target, reason) => {
+    expect(boardMove(row(id), target, now, lock)).toEqual({ ok: false, reason });
+  });
+
+  it('shows a sat open exam as submitted and lets it be marked', () => {
+    expect(shownStatus(row('sat'), now)).toBe('submitted');
+    expect(boardMove(row('sat'), 'marked', now, noLock)).toEqual({ ok: true });
+  });
+
+  it('moves with Alt and an arrow, skipping refused columns', () => {
+    expect(keyboardMoveTarget(row('quiz'), 1, now, noLock).target).toBe('doing');
+    expect(keyboardMoveTarget(row('exam'), 1, now, noLock)).toEqual({
+      target: null,
+      reason: 'An exam is sat, not started or submitted.',
+    });
+    expect(keyboardMoveTarget(row('exam:ABCD1000'), 1, now, noLock).reason).toBe(
+      'It comes from the exam timetable, so there is no status to change.',
+    );
+  });
+});

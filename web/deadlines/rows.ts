@@ -1,0 +1,328 @@
+// The rows of the Deadlines page: one per assessment, exam sittings attached to their exam rows
+// or listed on their own, with the page's filters, order, summary and due texts.
+import { dueInfo, statusLabels, type AssessmentStatus } from '../ui';
+import type { Assessment, AssessmentKind } from '../study/assessments';
+import { assessmentKind, assessmentKinds } from '../study/assessments';
+import { shortDateYear, weekdayShort } from '../study/dates';
+import type { ExamSitting } from '../shell/pieces/exams';
+
+export type RowSource = 'canvas' | 'manual' | 'exam';
+
+export interface RowExam {
+  name: string;
+  venue: string;
+  seat: string;
+  conditions: string;
+  source: ExamSitting['source'];
+}
+
+export interface DeadlineRow {
+  id: string;
+  assessment: Assessment;
+  source: RowSource;
+  kind: AssessmentKind;
+  due: Date | null;
+  open: boolean;
+  exam?: RowExam;
+  datedBySitting?: true;
+}
+
+const DAY = 86_400_000;
+
+const parseDue = (due: string | null | undefined): Date | null => {
+  if (!due) return null;
+  const d = new Date(due);
+  return Number.isNaN(d.getTime()) ? null : d;
+};
+
+const sameName = (a: string) => a.trim().toLowerCase().replace(/\s+/g, ' ');
+
+const kindOf = (a: Assessment): AssessmentKind => assessmentKind(a);
+
+/** An exam whose time has passed. */
+export function isSat(row: DeadlineRow, now: Date): boolean {
+  return row.kind === 'exam' && row.due !== null && row.due.getTime() < now.getTime();
+}
+
+/** Open means still to do: todo or doing, and not an exam that has been sat. */
+export function isOpen(row: DeadlineRow, now: Date): boolean {
+  return row.open && !isSat(row, now);
+}
+
+/** The status the page shows: a sat exam still marked open reads as submitted. */
+export function shownStatus(row: DeadlineRow, now: Date): AssessmentStatus {
+  if (row.open && isSat(row, now)) return 'submitted';
+  return row.assessment.status;
+}
+
+const hasSittingFacts = (s: ExamSitting) => Boolean(s.when || s.venue?.trim() || s.seat?.trim());
+
+export function buildRows(
+  assessments: readonly Assessment[],
+  unitCodes: readonly string[],
+  sittingOf: (unit: string) => ExamSitting | null = () => null,
+): DeadlineRow[] {
+  const rows: DeadlineRow[] = assessments.map((a) => {
+    const kind = kindOf(a);
+    const row: DeadlineRow = {
+      id: a.id,
+      assessment: a,
+      source: a.manual ? 'manual' : 'canvas',
+      kind,
+      due: parseDue(a.due),
+      open: a.status === 'todo' || a.status === 'doing',
+    };
+    if (a.manual && kind === 'exam')
+      row.exam = { name: a.name, venue: a.note ?? '', seat: '', conditions: '', source: 'manual' };
+    return row;
+  });
+
+  const attached = new Set<string>();
+  for (const unit of unitCodes) {
+    const sitting = sittingOf(unit);
+    if (!sitting || (sitting.source !== 'timetable' && sitting.source !== 'manual')) continue;
+    if (!hasSittingFacts(sitting)) continue;
+    const free = rows.filter((r) => r.assessment.unit === unit && r.kind === 'exam' && !attached.has(r.id));
+    const wanted = sitting.name ? sameName(sitting.name) : null;
+    const target =
+      (wanted !== null ? free.find((r) => sameName(r.assessment.name) === wanted) : undefined) ??
+      free.find((r) => r.assessment.final) ??
+      (free.length === 1 ? free[0] : undefined) ??
+      free.find((r) => r.due === null);
+    const exam: RowExam = {
+      name: sitting.name?.trim() || target?.assessment.name || 'Final exam',
+      venue: sitting.venue?.trim() ?? '',
+      seat: sitting.seat?.trim() ?? '',
+      conditions: sitting.conditions?.trim() ?? '',
+      source: sitting.source,
+    };
+    const when = parseDue(sitting.when);
+    if (target) {
+      attached.add(target.id);
+      target.exam = exam;
+      if (when) {
+        target.due = when;
+        target.datedBySitting = true;
+      }
+    } else if (when) {
+      const id = `exam:${unit}`;
+      rows.push({
+        id,
+        source: 'exam',
+        kind: 'exam',
+        due: when,
+        open: true,
+        exam,
+        assessment: {
+          id,
+          unit,
+          name: sitting.name?.trim() || 'Final exam',
+          weight: null,
+          due: when.toISOString(),
+          ai: 'no',
+          status: 'todo',
+          mark: null,
+          kind: 'exam',
+        },
+      });
+    }
+  }
+  return rows;
+}
+
+export type StatusFilter = 'open' | 'done' | 'submitted' | 'marked' | 'all';
+export const statusFilterLabels: Record<StatusFilter, string> = {
+  open: 'Open',
+  done: 'Done',
+  submitted: 'Submitted',
+  marked: 'Marked',
+  all: 'All',
+};
+
+export interface Filters {
+  unit: string | null;
+  next7: boolean;
+  aiAllowed: boolean;
+  kinds: readonly AssessmentKind[];
+  status: StatusFilter;
+  query: string;
+}
+
+export const startFilters: Filters = {
+  unit: null,
+  next7: false,
+  aiAllowed: false,
+  kinds: assessmentKinds,
+  status: 'open',
+  query: '',
+};
+
+const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+/** List order: soonest first, undated last; ties by weight, unit and name. Done views show the latest first. */
+export function sortRows(rows: readonly DeadlineRow[], status: StatusFilter = 'open'): DeadlineRow[] {
+  const latestFirst = status === 'done' || status === 'submitted' || status === 'marked';
+  return [...rows].sort((x, y) => {
+    if (x.due && !y.due) return -1;
+    if (!x.due && y.due) return 1;
+    if (x.due && y.due && x.due.getTime() !== y.due.getTime()) {
+      const d = x.due.getTime() - y.due.getTime();
+      return latestFirst ? -d : d;
+    }
+    const w = (y.assessment.weight ?? -1) - (x.assessment.weight ?? -1);
+    if (w !== 0) return w;
+    return (
+      compareText(x.assessment.unit, y.assessment.unit) || compareText(x.assessment.name, y.assessment.name)
+    );
+  });
+}
+
+const calendarDaysAhead = (now: Date, due: Date) =>
+  Math.round(
+    (Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) -
+      Date.UTC(now.getFullYear(), now.getMonth(), now.getDate())) /
+      DAY,
+  );
+
+/** Open, dated and 0 to 7 calendar days ahead. */
+export function dueInNext7(row: DeadlineRow, now: Date): boolean {
+  if (!isOpen(row, now) || !row.due) return false;
+  const days = calendarDaysAhead(now, row.due);
+  return days >= 0 && days <= 7;
+}
+
+const aiAllowedCodes = new Set(['limited', 'allowed-acknowledge', 'allowed', 'ok']);
+
+export function matches(row: DeadlineRow, f: Filters, now: Date, withStatus = true): boolean {
+  const a = row.assessment;
+  if (f.unit && a.unit !== f.unit) return false;
+  if (f.next7 && !dueInNext7(row, now)) return false;
+  if (f.aiAllowed && !aiAllowedCodes.has(a.ai)) return false;
+  if (!f.kinds.includes(row.kind)) return false;
+  const q = f.query.trim().toLowerCase();
+  if (q && ![a.name, a.unit, a.note ?? ''].some((t) => t.toLowerCase().includes(q))) return false;
+  if (!withStatus) return true;
+  switch (f.status) {
+    case 'open':
+      return isOpen(row, now);
+    case 'done':
+      return !isOpen(row, now);
+    case 'all':
+      return true;
+    default:
+      return shownStatus(row, now) === f.status;
+  }
+}
+
+/** The number on the "Filters" chip. */
+export function extraFilterCount(f: Filters, view: 'list' | 'board'): number {
+  const kindsAll = f.kinds.length === assessmentKinds.length;
+  const examsOnly = f.kinds.length === 1 && f.kinds[0] === 'exam';
+  let n = kindsAll || examsOnly ? 0 : 1;
+  if (view === 'list' && f.status !== 'open' && f.status !== 'done') n += 1;
+  return n;
+}
+
+export function isStartState(f: Filters): boolean {
+  return (
+    f.unit === null &&
+    !f.next7 &&
+    !f.aiAllowed &&
+    f.kinds.length === assessmentKinds.length &&
+    f.status === 'open' &&
+    f.query.trim() === ''
+  );
+}
+
+export function summaryLine(rows: readonly DeadlineRow[], shown: number, f: Filters, now: Date): string {
+  if (rows.length === 0) return '';
+  const parts: string[] = [];
+  const filtered = !isStartState(f);
+  const open = rows.filter((r) => isOpen(r, now));
+  if (filtered) parts.push(`${shown} of ${rows.length}`);
+  else if (open.length === 0) return 'Nothing left this semester';
+  else parts.push(`${open.length} left this semester`);
+  const week = rows.filter((r) => dueInNext7(r, now)).length;
+  if (!filtered || week > 0) parts.push(`${week} in the next 7 days`);
+  const urgent = open.filter((r) => r.due && dueInfo(r.due, now).urgency === 'urgent').length;
+  if (urgent > 0) parts.push(`${urgent} due in 48 h`);
+  const doing = open.filter((r) => r.assessment.status === 'doing').length;
+  if (doing > 0) parts.push(`${doing} in progress`);
+  return parts.join(' · ');
+}
+
+const weekdayShortOf = (d: Date) => weekdayShort[d.getDay()];
+
+/** The short date, with the year when it is not this year. */
+export const shortDate = (d: Date, now: Date) => shortDateYear(d, now);
+
+export interface RowDue {
+  text: string;
+  className: string;
+}
+
+export function rowDueText(row: DeadlineRow, now: Date): RowDue {
+  if (!row.due)
+    return { text: row.kind === 'exam' ? 'Date not out yet' : 'No due date', className: 'text-ink-3' };
+  if (!isOpen(row, now)) return { text: shortDate(row.due, now), className: 'text-ink-3' };
+  const info = dueInfo(row.due, now);
+  if (info.overdue) return { text: info.text, className: info.className };
+  if (info.urgency === 'urgent')
+    return { text: `${weekdayShortOf(row.due)}, ${info.text}`, className: info.className };
+  return { text: shortDate(row.due, now), className: info.className };
+}
+
+/** The first open row that is not an exam, in list order. */
+export function nextDue(rows: readonly DeadlineRow[], now: Date): DeadlineRow | null {
+  return sortRows(rows).find((r) => isOpen(r, now) && r.kind !== 'exam') ?? null;
+}
+
+export const weightText = (a: Pick<Assessment, 'hurdle' | 'weight'>) =>
+  a.hurdle ? 'Hurdle' : a.weight === null ? '' : `${a.weight}%`;
+
+export type MoveResult = { ok: true } | { ok: false; reason: string | null };
+
+/** Whether a card may move to a column; a null reason is a silent refusal. */
+export function boardMove(
+  row: DeadlineRow,
+  target: AssessmentStatus,
+  now: Date,
+  statusLock: (id: string) => string | null,
+): MoveResult {
+  if (shownStatus(row, now) === target) return { ok: false, reason: null };
+  const lock = statusLock(row.id);
+  if (lock) return { ok: false, reason: lock };
+  if (row.exam?.source === 'timetable' || row.source === 'exam')
+    return { ok: false, reason: 'It comes from the exam timetable, so there is no status to change.' };
+  if (row.kind === 'exam' && target !== 'todo' && target !== 'marked')
+    return { ok: false, reason: 'An exam is sat, not started or submitted.' };
+  if (isSat(row, now) && target === 'todo')
+    return { ok: false, reason: 'It has been sat, so it can only be marked.' };
+  return { ok: true };
+}
+
+/** Alt with an arrow: the next column that way, else the one beyond, skipping refused ones. */
+export function keyboardMoveTarget(
+  row: DeadlineRow,
+  direction: 1 | -1,
+  now: Date,
+  statusLock: (id: string) => string | null,
+): { target: AssessmentStatus | null; reason: string | null } {
+  const order: AssessmentStatus[] = ['todo', 'doing', 'submitted', 'marked'];
+  const from = order.indexOf(shownStatus(row, now));
+  let reason: string | null = null;
+  for (let i = from + direction; i >= 0 && i < order.length && Math.abs(i - from) <= 2; i += direction) {
+    const r = boardMove(row, order[i], now, statusLock);
+    if (r.ok) return { target: order[i], reason: null };
+    reason ??= r.reason;
+  }
+  return { target: null, reason };
+}
+
+export const statusToast = (a: Pick<Assessment, 'unit' | 'name'>, status: AssessmentStatus) =>
+  `${a.unit} ${a.name}: ${statusLabels[status]}`;
+
+/** Badge and glance: the rows due within the next 7 days, in list order. */
+export function dueThisWeek(rows: readonly DeadlineRow[], now: Date): DeadlineRow[] {
+  return sortRows(rows.filter((r) => dueInNext7(r, now)));
+}

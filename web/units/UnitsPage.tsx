@@ -1,0 +1,200 @@
+// The units page: the current units, where their marks stand, and the finished units.
+import { useMemo } from 'react';
+import { Link, useNavigate } from 'react-router';
+import { Button, EmptyState, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
+import { paths } from '../shell/paths';
+import { heldMarkIds, heldView } from '../study/changeDigest';
+import { useChangeDigest } from '../study/digestStore';
+import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
+import type { Assessment } from '../study/assessments';
+import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { marksCardFigures } from './marksCard';
+
+export function UnitsPage() {
+  const data = useZaz();
+  return <UnitsView data={data} />;
+}
+
+function unitFigure(code: string, assessments: readonly Assessment[], score: number | null) {
+  let banked = 0;
+  let weight = 0;
+  for (const a of assessments) {
+    if (
+      a.unit !== code ||
+      a.excluded ||
+      typeof a.weight !== 'number' ||
+      a.weight <= 0 ||
+      typeof a.mark !== 'number'
+    )
+      continue;
+    banked += a.mark * a.weight;
+    weight += a.weight;
+  }
+  if (weight > 0) {
+    const value = banked / weight;
+    return { value, label: `Average on the ${Math.round(weight * 10) / 10}% marked` };
+  }
+  return score === null ? null : { value: score, label: 'Canvas total' };
+}
+
+export function UnitsView({ data }: { data: ZazValue }) {
+  const navigate = useNavigate();
+  const digest = useChangeDigest();
+  const view = useMemo(
+    () => heldView(data.units, data.assessments, heldMarkIds(digest, data.assessments)),
+    [data.units, data.assessments, digest],
+  );
+  const syncing = data.live.state === 'syncing';
+
+  if (syncing && data.units.length === 0)
+    return (
+      <div aria-busy="true" className="grid grid-cols-3 gap-4">
+        {[0, 1, 2].map((i) => (
+          <Skeleton key={i} className="h-40" />
+        ))}
+      </div>
+    );
+
+  const header = (
+    <PageHeader
+      title="Units"
+      meta={data.units.length ? `${data.units.length} this semester` : undefined}
+      actions={
+        data.live.canvasConfigured ? (
+          <Button variant="outline" disabled={syncing} onClick={() => void data.refresh()}>
+            {syncing ? 'Refreshing' : 'Refresh from Canvas'}
+          </Button>
+        ) : undefined
+      }
+    />
+  );
+
+  if (data.units.length === 0) {
+    return (
+      <div className="flex flex-col gap-4">
+        {header}
+        {data.live.state === 'error' ? (
+          <EmptyState
+            title="Canvas sync failed"
+            body={data.live.error ?? 'Retry, or check your token in Settings.'}
+            action={<Button onClick={() => void data.refresh()}>Retry</Button>}
+          />
+        ) : (
+          <section aria-label="Your units">
+            <h2 className="type-section">Your units</h2>
+            <EmptyState
+              title="No units yet"
+              body="Connect Canvas in Settings and your units appear here, each with what is next and where its mark stands."
+              action={<Button onClick={() => navigate(paths.settings('connections'))}>Open settings</Button>}
+            />
+          </section>
+        )}
+        <FinishedUnits data={data} />
+      </div>
+    );
+  }
+
+  const figures = marksCardFigures(view.units, data.past);
+  const columns = view.units.length % 4 === 0 ? 'grid-cols-4' : 'grid-cols-3';
+
+  return (
+    <div data-slot="units-page" className="flex flex-col gap-6">
+      {header}
+      <div className={cn('grid gap-4', columns)}>
+        {view.units.map((u) => {
+          const f = unitFigure(u.code, view.assessments, u.score);
+          return (
+            <Link
+              key={u.code}
+              to={paths.unit(u.code)}
+              aria-label={u.code}
+              className="flex flex-col gap-1 rounded-lg border border-line p-3"
+            >
+              <span className={cn('rounded px-2 py-4 font-semibold', unitTagClass(data.unitTone[u.code]))}>
+                {u.code}
+              </span>
+              <span>{u.name === u.code ? u.code : u.name}</span>
+              {f ? (
+                <span className="num">
+                  {f.value.toFixed(1)}{' '}
+                  <span className="text-ink-3">{gradeBandNames[gradeBand(f.value)]}</span>
+                </span>
+              ) : null}
+              <span className="text-sm text-ink-3">{f ? f.label : 'No marks yet'}</span>
+            </Link>
+          );
+        })}
+      </div>
+      {figures.shown ? (
+        <section aria-label="Marks" className="rounded-lg border border-line p-4">
+          <PageHeader title="Marks" meta="6 credit points assumed per unit" />
+          <dl className="grid grid-cols-3 gap-4">
+            {(
+              [
+                ['This semester', figures.semester],
+                ['Degree WAM', figures.degree],
+                ['Finished units', figures.finished],
+              ] as const
+            ).map(([label, f]) => (
+              <div key={label}>
+                <dt className="text-sm text-ink-3">{label}</dt>
+                <dd className="type-title num">{f.value}</dd>
+                <dd className="text-sm text-ink-2">{f.sub}</dd>
+              </div>
+            ))}
+          </dl>
+          <p className="mt-3 text-sm text-ink-3">
+            Worked out on this Mac from what Canvas has released. Not an official result.
+          </p>
+        </section>
+      ) : null}
+      <FinishedUnits data={data} />
+    </div>
+  );
+}
+
+function FinishedUnits({ data }: { data: ZazValue }) {
+  const groups = wamByTerm(
+    data.past.flatMap((p) =>
+      typeof p.mark === 'number' && typeof p.credit === 'number'
+        ? [{ ...p, mark: p.mark, credit: p.credit }]
+        : [],
+    ),
+  );
+  return (
+    <section aria-label="Finished units" className="rounded-lg border border-line p-4">
+      <h2 className="type-section">Finished units</h2>
+      {groups.length === 0 ? (
+        <EmptyState
+          title="No finished units yet"
+          body="Paste your results from Quenby Student, or add a unit at a time. They stay on this Mac and are what a degree WAM is made of."
+        />
+      ) : (
+        <>
+          {groups.map((g) => (
+            <div key={g.term} className="mt-3">
+              <h3 className="text-sm font-semibold">
+                {g.term}{' '}
+                {g.wam ? <span className="text-ink-3">{`${g.wam.value.toFixed(1)} WAM`}</span> : null}
+              </h3>
+              <ul>
+                {g.units.map((p) => (
+                  <li key={p.id} className="grid grid-cols-[100px_1fr_60px_60px_40px] gap-2 text-sm">
+                    <span>{p.code}</span>
+                    <span>{p.name}</span>
+                    <span>{`${p.credit} cp`}</span>
+                    <span className="num">{p.mark}</span>
+                    <span>{gradeBand(p.mark)}</span>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          ))}
+          <p className="mt-3 text-sm text-ink-3">
+            Yours, kept on this Mac. Level weighting 1, the University default.
+          </p>
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,43 @@
+// The hurdle minimums the student recorded, per assessment. Another window's change is picked up.
+export const hurdlesKey = 'lumora-hurdles';
+
+let cache: Record<string, number> | null = null;
+
+if (typeof window !== 'undefined')
+  window.addEventListener('storage', (e) => {
+    if (e.key === hurdlesKey || e.key === null) cache = null;
+  });
+
+function read(): Record<string, number> {
+  try {
+    const raw: unknown = JSON.parse(localStorage.getItem(hurdlesKey) ?? 'null');
+    if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
+    const out: Record<string, number> = {};
+    for (const [id, v] of Object.entries(raw as Record<string, unknown>))
+      if (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v <= 100) out[id] = v;
+    return out;
+  } catch {
+    return {};
+  }
+}
+
+export function hurdleTargets(): Record<string, number> {
+  cache ??= read();
+  return { ...cache };
+}
+
+export function setHurdleTarget(id: string, min: number | null): void {
+  const next = hurdleTargets();
+  if (min === null || !Number.isFinite(min)) delete next[id];
+  else next[id] = Math.max(0, Math.min(100, Math.round(min)));
+  cache = next;
+  try {
+    localStorage.setItem(hurdlesKey, JSON.stringify(next));
+  } catch {
+    // Kept for this visit only.
+  }
+}
+
+export function resetHurdlesForTests(): void {
+  cache = null;
+}
