@@ -1,5 +1,8 @@
 import { cloneElement, type ReactElement } from 'react';
 import { cn } from '../ui/cn';
+import { supportAddress } from '../shell/product';
+
+export { supportAddress };
 
 /** A problem shown to the student and which action leads out of it. */
 export interface Fix {
@@ -7,8 +10,6 @@ export interface Fix {
   body: string;
   next?: 'replace' | 'retry' | 'both';
 }
-
-export const supportAddress = 'torvin@torvinkestly.com';
 
 function StillStuck({ className }: { className?: string }) {
   return (

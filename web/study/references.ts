@@ -1,5 +1,6 @@
 // References kept from web pages: which unit a new one is filed under, the two citation styles,
 // what a citation still lacks, the assistant's gap filling and the unit's references note.
+import { monthNames } from './dates';
 
 export type ReferenceStyle = 'apa' | 'aglc';
 
@@ -243,21 +244,6 @@ export function missingReferenceFields(reference: Reference): ReferenceField[] {
 }
 
 // ---- Citations ----
-
-const monthNames = [
-  'January',
-  'February',
-  'March',
-  'April',
-  'May',
-  'June',
-  'July',
-  'August',
-  'September',
-  'October',
-  'November',
-  'December',
-];
 
 const sydneyParts = new Intl.DateTimeFormat('en-AU', {
   timeZone: 'Australia/Sydney',
