@@ -32,6 +32,10 @@ export interface StudyView {
 export interface SettingsSeams {
   /** The Connections section's connections (not flat on this page). */
   ConnectionsBody: ComponentType<{ flat?: boolean }> | null;
+  /** The AI connection's row, with the AI panel it opens. */
+  AiConnection: ComponentType | null;
+  /** The AI connection's state: attention after a rejected key check, connected with a key. */
+  useAiTone: () => 'connected' | 'attention' | 'off';
   AiPage: ComponentType | null;
   MemorySettings: ComponentType | null;
   VoicePanel: ComponentType | null;
@@ -43,9 +47,12 @@ export interface SettingsSeams {
 }
 
 const noStudyView = () => null;
+const noAiTone = () => 'off' as const;
 
 export const settingsSeams: SettingsSeams = {
   ConnectionsBody: null,
+  AiConnection: null,
+  useAiTone: noAiTone,
   AiPage: null,
   MemorySettings: null,
   VoicePanel: null,
