@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using app_lib::net::Request;
+using lumora::testing::closed_port;
 using lumora::testing::LoopbackServer;
 using lumora::testing::Received;
 using lumora::testing::Reply;
@@ -26,12 +27,6 @@ Request get(std::string url) {
   Request r;
   r.url = std::move(url);
   return r;
-}
-
-// A port on which nothing listens.
-int closed_port() {
-  LoopbackServer gone([](const Received&) { return Reply::with(200, ""); });
-  return gone.port();
 }
 
 TEST(NetClient, SendsTheSharedConfigurationOnTheWire) {

@@ -5,17 +5,20 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 namespace lumora::testing {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -51,6 +54,31 @@ const char* reason_phrase(int status) {
   }
 }
 
+std::string status_line(int status) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
+}
+
+std::string chunk_of(std::string_view piece) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+  return size + std::string(piece) + "\r\n";
+}
+
+int listen_loopback(std::uint16_t& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0)
+    throw std::runtime_error("test server: cannot listen");
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
 // One connection's byte stream, plain or TLS.
 struct Stream {
   int fd;
@@ -65,6 +93,40 @@ struct Stream {
     }
     return true;
   }
+  // Bytes read, 0 when nothing came in the time, -1 when the peer is gone.
+  long read_within(char* buf, int n, std::chrono::milliseconds limit) {
+    if (!ssl || SSL_pending(ssl) == 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return 0;
+    }
+    long got = read(buf, n);
+    if (got > 0) return got;
+    if (ssl && SSL_get_error(ssl, static_cast<int>(got)) == SSL_ERROR_WANT_READ) return 0;
+    return -1;
+  }
+};
+
+class LiveConnection final : public Connection {
+ public:
+  LiveConnection(Stream& io, Received request, const std::atomic<bool>& stopping)
+      : Connection(std::move(request)), io_(io), stopping_(stopping) {}
+
+  bool write(std::string_view bytes) override { return io_.write(bytes); }
+
+  bool wait_closed(std::chrono::milliseconds limit) override {
+    auto deadline = Clock::now() + limit;
+    char buf[1024];
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      // The server shuts its connections down when it stops; that is not the peer leaving.
+      if (io_.read_within(buf, sizeof buf, left) < 0) return !stopping_.load();
+    }
+  }
+
+ private:
+  Stream& io_;
+  const std::atomic<bool>& stopping_;
 };
 
 }  // namespace
@@ -81,7 +143,7 @@ std::optional<std::string> Received::header(std::string_view name) const {
 }
 
 Reply Reply::with(int status, std::string body, HeaderList extra) {
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
+  std::string head = status_line(status);
   for (const auto& [k, v] : extra) head += k + ": " + v + "\r\n";
   head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   return Reply{{{head + body, {}}}, false, false};
@@ -89,7 +151,56 @@ Reply Reply::with(int status, std::string body, HeaderList extra) {
 
 Reply Reply::silent() { return Reply{{}, true, false}; }
 
-LoopbackServer::LoopbackServer(Handler handler, const TestPki* tls) : handler_(std::move(handler)) {
+Reply Reply::of(const Answer& answer) {
+  std::string head = status_line(answer.status);
+  for (const auto& [k, v] : answer.headers) head += k + ": " + v + "\r\n";
+  if (answer.chunked)
+    head += "Transfer-Encoding: chunked\r\n";
+  else
+    head +=
+        "Content-Length: " + answer.declared_length.value_or(std::to_string(answer.body.size())) +
+        "\r\n";
+  head += "Connection: close\r\n\r\n";
+  Reply reply;
+  reply.close = true;
+  reply.pieces.push_back({std::move(head), answer.delay});
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t at = 0; at < answer.body.size(); at += kPiece) {
+    std::string_view piece = std::string_view(answer.body).substr(at, kPiece);
+    reply.pieces.push_back({answer.chunked ? chunk_of(piece) : std::string(piece), {}});
+  }
+  if (answer.chunked) reply.pieces.push_back({"0\r\n\r\n", {}});
+  return reply;
+}
+
+bool Connection::respond(int status, std::string_view body, std::string_view content_type) {
+  std::string head = status_line(status) + "Content-Type: " + std::string(content_type) +
+                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n";
+  return write(head) && write(body);
+}
+
+bool Connection::start_chunked(int status, std::string_view content_type) {
+  return write(status_line(status) + "Content-Type: " + std::string(content_type) +
+               "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+}
+
+bool Connection::chunk(std::string_view piece) {
+  // An empty chunk would end the body.
+  if (piece.empty()) return true;
+  return write(chunk_of(piece));
+}
+
+bool Connection::finish() { return write("0\r\n\r\n"); }
+
+LoopbackServer::LoopbackServer(Handler handler, const TestPki* tls)
+    : LoopbackServer(std::move(handler), nullptr, tls) {}
+
+LoopbackServer::LoopbackServer(Interactive handler, const TestPki* tls)
+    : LoopbackServer(nullptr, std::move(handler), tls) {}
+
+LoopbackServer::LoopbackServer(Handler handler, Interactive interactive, const TestPki* tls)
+    : handler_(std::move(handler)), interactive_(std::move(interactive)) {
   // OpenSSL writes to the socket itself; a client that hangs up must not end the test.
   std::signal(SIGPIPE, SIG_IGN);
   if (tls) {
@@ -125,18 +236,7 @@ LoopbackServer::LoopbackServer(Handler handler, const TestPki* tls) : handler_(s
         },
         this);
   }
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener_, 16) != 0)
-    throw std::runtime_error("test server: cannot listen");
-  socklen_t len = sizeof addr;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  listener_ = listen_loopback(port_);
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 
@@ -182,7 +282,7 @@ bool LoopbackServer::wait_or_stop(std::chrono::milliseconds pause) {
 
 void LoopbackServer::accept_loop() {
   for (;;) {
-    int fd = ::accept(listener_, nullptr, nullptr);
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0 || stopping_) {
       if (fd >= 0) ::close(fd);
       return;
@@ -223,6 +323,7 @@ void LoopbackServer::serve(int fd, int number) {
     Received r;
     r.connection = number;
     std::string head = buffer.substr(0, end);
+    r.raw = buffer.substr(0, end + 4);
     buffer.erase(0, end + 4);
     std::size_t line_end = head.find("\r\n");
     std::string request_line = head.substr(0, line_end);
@@ -247,7 +348,20 @@ void LoopbackServer::serve(int fd, int number) {
       buffer.append(chunk, n);
     }
     r.body = buffer.substr(0, std::min(length, buffer.size()));
+    r.raw += r.body;
     buffer.erase(0, r.body.size());
+
+    if (interactive_) {
+      // Recorded first: the handler may answer and then keep the connection a long time.
+      {
+        std::lock_guard lock(lock_);
+        requests_.push_back(r);
+      }
+      LiveConnection connection(io, std::move(r), stopping_);
+      interactive_(connection);
+      break;
+    }
+
     Reply reply = handler_(r);
     {
       std::lock_guard lock(lock_);
@@ -271,6 +385,32 @@ void LoopbackServer::serve(int fd, int number) {
     SSL_free(io.ssl);
   }
   ::shutdown(fd, SHUT_RDWR);
+}
+
+std::uint16_t closed_port() {
+  std::uint16_t port = 0;
+  ::close(listen_loopback(port));
+  return port;
+}
+
+CountingListener::CountingListener() {
+  fd_ = listen_loopback(port_);
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      ++connections_;
+      ::close(c);
+    }
+  });
+}
+
+CountingListener::~CountingListener() {
+  stop_ = true;
+  thread_.join();
+  ::close(fd_);
 }
 
 }  // namespace lumora::testing

@@ -33,7 +33,8 @@ void add_ext(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer,
-               EVP_PKEY* issuer_key, const std::vector<std::string>& hosts = {}) {
+               EVP_PKEY* issuer_key, const std::vector<std::string>& hosts = {},
+               const std::vector<std::string>& addresses = {}) {
   Cert cert(X509_new());
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -55,7 +56,10 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer
     add_ext(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     add_ext(cert.get(), signer, NID_ext_key_usage, "serverAuth");
     std::string names = "IP:127.0.0.1,DNS:localhost";
-    for (const auto& host : hosts) names += ",DNS:" + host;
+    for (const auto& host : hosts)
+      if (host != "localhost") names += ",DNS:" + host;
+    for (const auto& address : addresses)
+      if (address != "127.0.0.1") names += ",IP:" + address;
     add_ext(cert.get(), signer, NID_subject_alt_name, names.c_str());
   }
   check(X509_sign(cert.get(), issuer_key, EVP_sha256()) > 0, "sign");
@@ -80,12 +84,14 @@ std::string pem_of(EVP_PKEY* key) {
 
 }  // namespace
 
-TestPki make_test_pki(const std::vector<std::string>& hosts) {
+TestPki make_test_pki(const std::vector<std::string>& hosts,
+                      const std::vector<std::string>& addresses) {
   Key ca_key(EVP_EC_gen("P-256"));
   Key server_key(EVP_EC_gen("P-256"));
   check(ca_key && server_key, "key");
   Cert ca = make_cert(ca_key.get(), "Lumora Test CA", 1, nullptr, ca_key.get());
-  Cert server = make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get(), hosts);
+  Cert server =
+      make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get(), hosts, addresses);
   return TestPki{pem_of(ca.get()), pem_of(server.get()), pem_of(server_key.get())};
 }
 

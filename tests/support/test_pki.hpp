@@ -12,7 +12,9 @@ struct TestPki {
   std::string server_key_pem;
 };
 
-/// The server certificate also names `hosts`, for tests that pin a host name to 127.0.0.1.
-TestPki make_test_pki(const std::vector<std::string>& hosts = {});
+/// The server certificate also names `hosts` and `addresses`, for tests that pin a host name
+/// to 127.0.0.1 or reach the server by another address.
+TestPki make_test_pki(const std::vector<std::string>& hosts = {},
+                      const std::vector<std::string>& addresses = {});
 
 }  // namespace lumora::testing

@@ -5,17 +5,17 @@
 #include "lib.hpp"
 #include "shell/testing/test_platform.hpp"
 #include "support/fakes.hpp"
-#include "support/mock_server.hpp"
+#include "support/loopback_server.hpp"
 
 namespace app_lib::claude {
 namespace {
 
 using namespace std::chrono_literals;
+using lumora::testing::Connection;
+using lumora::testing::LoopbackServer;
 using providers::Endpoints;
 using testing_support::Call;
-using testing_support::Connection;
 using testing_support::Keychain;
-using testing_support::MockServer;
 
 class StreamCommand : public ::testing::Test {
  protected:
@@ -121,7 +121,7 @@ TEST_F(StreamCommand, NoKeySendsOneEventEvenForABadBody) {
 
 TEST_F(StreamCommand, StreamsOnTheCallersChannel) {
   store_key("xai_api_key");
-  MockServer server([](Connection& conn) {
+  LoopbackServer server([](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: response.created\ndata: {\"sequence_number\":0}\n\n");
     conn.chunk("event: response.output_text.delta\ndata: {\"delta\":\"Hi\"}\n\n");
@@ -135,13 +135,14 @@ TEST_F(StreamCommand, StreamsOnTheCallersChannel) {
                              {{"event", "response.created"}, {"data", {{"sequence_number", 0}}}},
                              {{"event", "response.output_text.delta"}, {"data", {{"delta", "Hi"}}}},
                              {{"event", "__end"}}}));
-  EXPECT_NE(server.requests().at(0).find("authorization: Bearer sk-secret\r\n"), std::string::npos);
+  EXPECT_NE(server.requests().at(0).raw.find("authorization: Bearer sk-secret\r\n"),
+            std::string::npos);
 }
 
 // A server that sends one event and then waits for the client to hang up.
 struct Hanging {
   std::atomic<bool> closed{false};
-  MockServer server{[this](Connection& conn) {
+  LoopbackServer server{[this](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: message_start\ndata: {}\n\n");
     closed = conn.wait_closed(8s);

@@ -6,17 +6,17 @@
 #include <thread>
 
 #include "support/fakes.hpp"
-#include "support/mock_server.hpp"
+#include "support/loopback_server.hpp"
 
 namespace app_lib::claude {
 namespace {
 
 using namespace std::chrono_literals;
+using lumora::testing::Connection;
+using lumora::testing::LoopbackServer;
 using providers::Endpoints;
 using providers::Provider;
-using testing_support::Connection;
 using testing_support::LogLines;
-using testing_support::MockServer;
 
 // Keeps what a stream delivered; the test may stop it or make deliveries fail.
 class Recorder final : public Relay {
@@ -156,7 +156,7 @@ TEST_F(SendTest, RelaysANormalStreamAndSendsTheRequestAsBuilt) {
       "\nevent: content_block_delta\r\ndata: {\"delta\":{\"text\":\"G'day \xe2",
       "\x82\xac\"}}\r\n\r", "\n: ping\n\ndata: [DONE]\n\nevent: content_block_stop\n\nid: 4\n\n",
       "event: message_stop\ndata: {\"type\":\"message_stop\"}"};
-  MockServer server([&](Connection& conn) {
+  LoopbackServer server([&](Connection& conn) {
     conn.start_chunked();
     for (const auto& p : pieces) conn.chunk(p);
     conn.finish();
@@ -172,7 +172,7 @@ TEST_F(SendTest, RelaysANormalStreamAndSendsTheRequestAsBuilt) {
                 event("message", "[DONE]"), json{{"event", "content_block_stop"}},
                 event("message_stop", {{"type", "message_stop"}}), kEnd}));
   ASSERT_EQ(server.requests().size(), 1u);
-  std::string raw = server.requests()[0];
+  std::string raw = server.requests()[0].raw;
   std::string body = R"({"max_tokens":10,"model":"claude-x","stream":true})";
   std::string expected_head =
       "POST /v1/messages HTTP/1.1\r\n"
@@ -210,7 +210,7 @@ TEST_F(SendTest, EachProvidersPathAndAuthorisation) {
        "POST gemini /v1beta/models/m-1:streamGenerateContent 200 Nms"},
   };
   for (const auto& c : cases) {
-    MockServer server([](Connection& conn) {
+    LoopbackServer server([](Connection& conn) {
       conn.start_chunked();
       conn.chunk("data: {\"candidates\":[]}\r\n\r\n");
       conn.finish();
@@ -220,7 +220,7 @@ TEST_F(SendTest, EachProvidersPathAndAuthorisation) {
     send(request_for(c.provider, endpoints), r, endpoints, 10s);
     EXPECT_EQ(r.events(),
               (std::vector<json>{event("message", {{"candidates", json::array()}}), kEnd}));
-    std::string raw = server.requests().at(0);
+    std::string raw = server.requests().at(0).raw;
     EXPECT_EQ(raw.substr(0, raw.find("\r\n")), c.line);
     EXPECT_NE(raw.find(c.auth), std::string::npos) << raw;
     EXPECT_EQ(claude_forms().back(), c.log);
@@ -229,21 +229,22 @@ TEST_F(SendTest, EachProvidersPathAndAuthorisation) {
 }
 
 TEST_F(SendTest, OverTlsWithTheTestsCa) {
-  MockServer server(
+  auto pki = lumora::testing::make_test_pki();
+  LoopbackServer server(
       [](Connection& conn) {
         conn.start_chunked();
         conn.chunk("event: response.output_text.delta\ndata: {\"delta\":\"hi\"}\n\n");
         conn.finish();
       },
-      MockServer::Mode::Tls);
-  auto endpoints = all_at(server.base(), server.ca_pem());
+      &pki);
+  auto endpoints = all_at(server.base(), pki.ca_pem);
   send(request_for(Provider::OpenAI, endpoints), relay, endpoints, 10s);
   EXPECT_EQ(relay.events(),
             (std::vector<json>{event("response.output_text.delta", {{"delta", "hi"}}), kEnd}));
 }
 
 TEST_F(SendTest, AStreamCutOffMidWay) {
-  MockServer server([](Connection& conn) {
+  LoopbackServer server([](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: message_start\ndata: {}\n\nevent: content_block_delta\ndata: {\"par");
     // The connection closes without the closing chunk.
@@ -288,7 +289,7 @@ TEST_F(SendTest, RefusalsOfEachProvider) {
        {{"status", 500}, {"message", "Claude API error (500)"}}},
   };
   for (const auto& c : cases) {
-    MockServer server([&](Connection& conn) { conn.respond(c.status, c.body); });
+    LoopbackServer server([&](Connection& conn) { conn.respond(c.status, c.body); });
     auto endpoints = all_at(server.base());
     Recorder r;
     send(request_for(c.provider, endpoints), r, endpoints, 10s);
@@ -300,7 +301,7 @@ TEST_F(SendTest, RefusalsOfEachProvider) {
 TEST_F(SendTest, AVeryLongRefusalIsReadOnlyAsFarAsItIsUsed) {
   std::string body(1 << 20, 'x');
   body += "billing";
-  MockServer server([&](Connection& conn) { conn.respond(402, body, "text/plain"); });
+  LoopbackServer server([&](Connection& conn) { conn.respond(402, body, "text/plain"); });
   auto endpoints = all_at(server.base());
   send(request_for(Provider::OpenAI, endpoints), relay, endpoints, 10s);
   // The word lies past the first 65,536 characters, so it does not count.
@@ -310,21 +311,22 @@ TEST_F(SendTest, AVeryLongRefusalIsReadOnlyAsFarAsItIsUsed) {
 }
 
 TEST_F(SendTest, NoResponse) {
-  auto endpoints = all_at("http://127.0.0.1:" + std::to_string(testing_support::closed_port()));
+  auto endpoints = all_at("http://127.0.0.1:" + std::to_string(lumora::testing::closed_port()));
   send(request_for(Provider::Xai, endpoints), relay, endpoints, 10s);
   EXPECT_EQ(relay.events(), std::vector<json>{unreachable()});
   EXPECT_EQ(claude_forms(), std::vector<std::string>{
                                 "POST xai /v1/responses transport-error Nms (Connection refused)"});
 
   Recorder untrusted;
-  MockServer tls([](Connection& conn) { conn.respond(200, ""); }, MockServer::Mode::Tls);
+  auto pki = lumora::testing::make_test_pki();
+  LoopbackServer tls([](Connection& conn) { conn.respond(200, ""); }, &pki);
   auto no_ca = all_at(tls.base());
   send(request_for(Provider::Xai, no_ca), untrusted, no_ca, 10s);
   EXPECT_EQ(untrusted.events(), std::vector<json>{unreachable()});
 }
 
 TEST_F(SendTest, StallsPastTheTimeOut) {
-  MockServer silent([](Connection& conn) { conn.wait_closed(5s); });
+  LoopbackServer silent([](Connection& conn) { conn.wait_closed(5s); });
   auto endpoints = all_at(silent.base());
   auto started = std::chrono::steady_clock::now();
   send(request_for(Provider::Anthropic, endpoints), relay, endpoints, 400ms);
@@ -333,7 +335,7 @@ TEST_F(SendTest, StallsPastTheTimeOut) {
   EXPECT_EQ(claude_forms(),
             std::vector<std::string>{"POST /v1/messages transport-error Nms (timed out)"});
 
-  MockServer slow([](Connection& conn) {
+  LoopbackServer slow([](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: message_start\ndata: {}\n\n");
     conn.wait_closed(5s);
@@ -348,7 +350,7 @@ TEST_F(SendTest, StallsPastTheTimeOut) {
 
 TEST_F(SendTest, EventsReachTheRelayBeforeTheStreamEnds) {
   std::atomic<bool> seen_first{false};
-  MockServer server([&](Connection& conn) {
+  LoopbackServer server([&](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: message_start\ndata: {}\n\n");
     // The rest waits until the first event has been relayed.
@@ -375,7 +377,7 @@ TEST_F(SendTest, TwoStreamsAtOnce) {
       conn.finish();
     };
   };
-  MockServer sa(serve(b, "a")), sb(serve(a, "b"));
+  LoopbackServer sa(serve(b, "a")), sb(serve(a, "b"));
   auto ea = all_at(sa.base()), eb = all_at(sb.base());
   std::thread ta([&] { send(request_for(Provider::OpenAI, ea), a, ea, 10s); });
   std::thread tb([&] { send(request_for(Provider::Xai, eb), b, eb, 10s); });
@@ -389,7 +391,7 @@ TEST_F(SendTest, TwoStreamsAtOnce) {
 
 TEST_F(SendTest, StoppingEndsTheExchangeAndClosesTheConnection) {
   std::atomic<bool> closed{false};
-  MockServer server([&](Connection& conn) {
+  LoopbackServer server([&](Connection& conn) {
     conn.start_chunked();
     conn.chunk("event: message_start\ndata: {}\n\n");
     // Then nothing more: a long pause while the model thinks.
@@ -415,7 +417,7 @@ TEST_F(SendTest, StoppingEndsTheExchangeAndClosesTheConnection) {
 
 TEST_F(SendTest, StoppingBeforeTheAnswerBegins) {
   std::atomic<bool> asked{false}, closed{false};
-  MockServer server([&](Connection& conn) {
+  LoopbackServer server([&](Connection& conn) {
     asked = true;
     closed = conn.wait_closed(8s);
   });
@@ -437,7 +439,7 @@ TEST_F(SendTest, StoppingBeforeTheAnswerBegins) {
 
 TEST_F(SendTest, AFailedDeliveryEndsTheExchange) {
   std::atomic<bool> closed{false};
-  MockServer server([&](Connection& conn) {
+  LoopbackServer server([&](Connection& conn) {
     conn.start_chunked();
     for (int i = 0; i < 1000 && !closed; ++i) {
       if (!conn.chunk("data: {\"n\":" + std::to_string(i) + "}\n\n")) break;
@@ -455,7 +457,7 @@ TEST_F(SendTest, AFailedDeliveryEndsTheExchange) {
 }
 
 TEST_F(SendTest, AnEventTooLargeToHoldEndsTheStream) {
-  MockServer server([](Connection& conn) {
+  LoopbackServer server([](Connection& conn) {
     conn.start_chunked();
     conn.chunk("data: 1\n\ndata: ");
     std::string piece(1 << 20, 'z');
@@ -470,7 +472,7 @@ TEST_F(SendTest, AnEventTooLargeToHoldEndsTheStream) {
 }
 
 TEST_F(SendTest, ABodyOfBlankLinesGivesTheEndAlone) {
-  MockServer server([](Connection& conn) {
+  LoopbackServer server([](Connection& conn) {
     conn.start_chunked();
     conn.chunk("\n\n\r\n\r\n");
     conn.finish();

@@ -17,10 +17,13 @@
 #include "shell/plugins/dialog/dialog.hpp"
 #include "shell/plugins/fixture.hpp"
 #include "support/app_fixture.hpp"
-#include "support/tls_server.hpp"
+#include "support/loopback_server.hpp"
 
 namespace fetch_test {
 
+using lumora::testing::Answer;
+using lumora::testing::Received;
+using lumora::testing::Reply;
 using shell::json;
 using shell::testing::CallResult;
 
@@ -56,8 +59,8 @@ inline std::vector<std::string> cert_names() {
 class FetchTest : public ::testing::Test {
  protected:
   FetchTest()
-      : ca_(cert_names(), {"127.0.0.1", "::1"}),
-        server_(ca_, [this](const lumora_test::HttpRequest& r) { return route(r); }) {}
+      : pki_(lumora::testing::make_test_pki(cert_names(), {"127.0.0.1", "::1"})),
+        server_([this](const Received& r) { return route(r); }, &pki_) {}
 
   void SetUp() override {
     app_lib::ics::state::reset();
@@ -93,7 +96,7 @@ class FetchTest : public ::testing::Test {
       };
     }
     r.allowed = {"127.0.0.1"};
-    r.roots = ca_.ca_pem();
+    r.roots = pki_.ca_pem;
     r.feed_time = feed_time;
     r.page_time = page_time;
     reach_.reset();
@@ -119,37 +122,37 @@ class FetchTest : public ::testing::Test {
   std::filesystem::path approvals_file() const { return home_.data / "calendar-hosts.json"; }
 
   /// Answers by path; unknown paths are 404.
-  std::map<std::string, lumora_test::HttpReply> routes;
+  std::map<std::string, Answer> routes;
   std::optional<std::chrono::milliseconds> feed_time, page_time;
 
   plugin_test::TempHome home_;
-  lumora_test::TestCa ca_;
-  lumora_test::TlsServer server_;
+  lumora::testing::TestPki pki_;
+  lumora::testing::LoopbackServer server_;
   ScriptedMessages* messages_ = nullptr;
   shell::testing::TestApp built_;
   std::optional<app_lib::ics::testing::ScopedReach> reach_;
   lumora_test::LogCapture logs_;
 
  private:
-  lumora_test::HttpReply route(const lumora_test::HttpRequest& r) {
+  Reply route(const Received& r) {
     std::lock_guard lock(routes_lock_);
     auto it = routes.find(r.target);
-    if (it == routes.end()) return {404, {}, "no such page"};
-    return it->second;
+    if (it == routes.end()) return Reply::of({404, {}, "no such page"});
+    return Reply::of(it->second);
   }
   std::mutex routes_lock_;
 };
 
-inline lumora_test::HttpReply calendar(std::string body = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n",
-                                       std::string type = "text/calendar; charset=utf-8") {
-  lumora_test::HttpReply r;
+inline Answer calendar(std::string body = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n",
+                       std::string type = "text/calendar; charset=utf-8") {
+  Answer r;
   r.headers = {{"Content-Type", type}};
   r.body = std::move(body);
   return r;
 }
 
-inline lumora_test::HttpReply redirect(int status, std::string location) {
-  lumora_test::HttpReply r;
+inline Answer redirect(int status, std::string location) {
+  Answer r;
   r.status = status;
   r.headers = {{"Location", std::move(location)}};
   return r;

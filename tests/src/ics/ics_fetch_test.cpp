@@ -54,8 +54,8 @@ TEST_F(FetchTest, AServerIsAskedAboutOnceAndRemembered) {
 
   auto req = server_.requests().at(0);
   EXPECT_EQ(req.method, "GET");
-  EXPECT_EQ(req.headers.at("accept"), "text/calendar, text/plain;q=0.9, */*;q=0.1");
-  EXPECT_EQ(req.headers.at("user-agent"), "Lumora");
+  EXPECT_EQ(req.header("accept"), "text/calendar, text/plain;q=0.9, */*;q=0.1");
+  EXPECT_EQ(req.header("user-agent"), "Lumora");
 
   EXPECT_FALSE(fetch(at("feed.test", "/cal.ics")).is_error());
   EXPECT_EQ(messages_->asked.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(FetchTest, RedirectsAreFollowedByHandWithTheSameChecks) {
   }
   EXPECT_EQ(messages_->asked.size(), 1u);
 
-  routes["/go"] = lumora_test::HttpReply{302, {}, ""};
+  routes["/go"] = Answer{302, {}, ""};
   EXPECT_EQ(fetch(at("feed.test", "/go")).error(), "The calendar server returned 302");
   routes["/go"] = redirect(303, "https://bad host/");
   EXPECT_EQ(fetch(at("feed.test", "/go")).error(), "Use an https:// or webcal:// calendar link");
@@ -180,7 +180,7 @@ TEST_F(FetchTest, APinnedClientConnectsNowhereElse) {
   auto client = app_lib::net::client_builder()
                     .resolve("feed.test", server_.port(), {"127.0.0.1"})
                     .connect_only_to({"127.0.0.2"})
-                    .test_roots(ca_.ca_pem())
+                    .test_roots(pki_.ca_pem)
                     .build();
   ASSERT_TRUE(client);
   app_lib::net::Request request;
@@ -202,7 +202,7 @@ TEST_F(FetchTest, ANameWithAFinalDotIsPinnedToo) {
 }
 
 TEST_F(FetchTest, AProxyInTheEnvironmentIsNeverUsed) {
-  lumora_test::CountingListener proxy;
+  lumora::testing::CountingListener proxy;
   std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
   std::map<std::string, std::optional<std::string>> saved;
   for (const char* name :
@@ -288,7 +288,7 @@ TEST_F(FetchTest, OtherStatusesAreNamed) {
   reach_test_server();
   messages_->answers = {true};
   for (int status : {404, 304, 500, 100 + 101}) {
-    routes["/s"] = lumora_test::HttpReply{status, {}, "BEGIN:VCALENDAR"};
+    routes["/s"] = Answer{status, {}, "BEGIN:VCALENDAR"};
     auto r = fetch(at("feed.test", "/s"));
     if (status == 201) {
       EXPECT_FALSE(r.is_error());

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.hpp"
-#include "support/mock_server.hpp"
+#include "support/loopback_server.hpp"
 
 namespace app_lib::providers {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::Connection;
+using lumora::testing::Connection;
+using lumora::testing::LoopbackServer;
 using testing_support::Keychain;
 using testing_support::LogLines;
-using testing_support::MockServer;
 
 Endpoints all_at(const std::string& base, std::optional<std::string> roots = {}) {
   return Endpoints({base, base, base, base}, std::move(roots));
@@ -89,7 +89,7 @@ TEST_F(KeyCheckTest, ListsEachProvidersModelsWithItsKey) {
        {"grok-4"}},
   };
   for (const auto& c : cases) {
-    MockServer server([&](Connection& conn) { conn.respond(200, c.answer); });
+    LoopbackServer server([&](Connection& conn) { conn.respond(200, c.answer); });
     store(c.provider, "key-" + std::string(c.provider.id()));
     auto checked = key_check(c.provider, keychain.secrets, all_at(server.base()), 5s);
     ASSERT_TRUE(checked) << checked.error();
@@ -97,7 +97,7 @@ TEST_F(KeyCheckTest, ListsEachProvidersModelsWithItsKey) {
     EXPECT_EQ(checked->models, c.models);
     EXPECT_EQ(checked->to_json().dump(), R"({"ok":true,"models":)" + json(c.models).dump() + "}");
     ASSERT_EQ(server.requests().size(), 1u);
-    const std::string raw = server.requests()[0];
+    const std::string raw = server.requests()[0].raw;
     EXPECT_EQ(request_line(raw), c.line);
     EXPECT_NE(raw.find(c.auth), std::string::npos) << raw;
   }
@@ -108,11 +108,11 @@ TEST_F(KeyCheckTest, ListsEachProvidersModelsWithItsKey) {
 }
 
 TEST_F(KeyCheckTest, OverTls) {
-  MockServer server([](Connection& conn) { conn.respond(200, R"({"data":[{"id":"grok-4"}]})"); },
-                    MockServer::Mode::Tls);
+  auto pki = lumora::testing::make_test_pki();
+  LoopbackServer server(
+      [](Connection& conn) { conn.respond(200, R"({"data":[{"id":"grok-4"}]})"); }, &pki);
   store(Provider::Xai, "xai-key");
-  auto checked =
-      key_check(Provider::Xai, keychain.secrets, all_at(server.base(), server.ca_pem()), 5s);
+  auto checked = key_check(Provider::Xai, keychain.secrets, all_at(server.base(), pki.ca_pem), 5s);
   ASSERT_TRUE(checked);
   EXPECT_TRUE(checked->ok);
   EXPECT_EQ(checked->models, std::vector<std::string>{"grok-4"});
@@ -141,7 +141,7 @@ TEST_F(KeyCheckTest, FailedChecks) {
       {Provider::Xai, 500, "oops", "status:500"},
   };
   for (const auto& c : cases) {
-    MockServer server([&](Connection& conn) { conn.respond(c.status, c.body); });
+    LoopbackServer server([&](Connection& conn) { conn.respond(c.status, c.body); });
     store(c.provider, "k");
     auto checked = key_check(c.provider, keychain.secrets, all_at(server.base()), 5s);
     ASSERT_TRUE(checked);
@@ -151,7 +151,7 @@ TEST_F(KeyCheckTest, FailedChecks) {
 }
 
 TEST_F(KeyCheckTest, OkEvenWhenTheListIsNotJson) {
-  MockServer server([](Connection& conn) { conn.respond(200, "<html>", "text/html"); });
+  LoopbackServer server([](Connection& conn) { conn.respond(200, "<html>", "text/html"); });
   store(Provider::OpenAI, "k");
   auto checked = key_check(Provider::OpenAI, keychain.secrets, all_at(server.base()), 5s);
   ASSERT_TRUE(checked);
@@ -161,7 +161,7 @@ TEST_F(KeyCheckTest, OkEvenWhenTheListIsNotJson) {
 }
 
 TEST_F(KeyCheckTest, NoKeyAsksNobody) {
-  MockServer server([](Connection& conn) { conn.respond(200, "{}"); });
+  LoopbackServer server([](Connection& conn) { conn.respond(200, "{}"); });
   auto checked = key_check(Provider::Gemini, keychain.secrets, all_at(server.base()), 5s);
   ASSERT_TRUE(checked);
   EXPECT_EQ(checked->to_json().dump(), R"({"ok":false,"detail":"no_key","models":[]})");
@@ -177,7 +177,7 @@ TEST_F(KeyCheckTest, KeychainFailureIsTheCommandsError) {
 
 TEST_F(KeyCheckTest, UnreachableWhenNothingAnswers) {
   store(Provider::Anthropic, "k");
-  auto port = testing_support::closed_port();
+  auto port = lumora::testing::closed_port();
   auto refused = key_check(Provider::Anthropic, keychain.secrets,
                            all_at("http://127.0.0.1:" + std::to_string(port)), 5s);
   ASSERT_TRUE(refused);
@@ -185,7 +185,7 @@ TEST_F(KeyCheckTest, UnreachableWhenNothingAnswers) {
   EXPECT_NE(logs.all().find("GET anthropic models transport-error "), std::string::npos);
   EXPECT_NE(logs.all().find("ms (Connection refused)"), std::string::npos) << logs.all();
 
-  MockServer stalled([](Connection& conn) { conn.wait_closed(5s); });
+  LoopbackServer stalled([](Connection& conn) { conn.wait_closed(5s); });
   auto started = std::chrono::steady_clock::now();
   auto slow = key_check(Provider::Anthropic, keychain.secrets, all_at(stalled.base()), 300ms);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);

@@ -6,8 +6,8 @@ namespace {
 
 using namespace fetch_test;
 
-lumora_test::HttpReply html(std::string body) {
-  lumora_test::HttpReply r;
+Answer html(std::string body) {
+  Answer r;
   r.headers = {{"Content-Type", "text/html; charset=utf-8"}};
   r.body = std::move(body);
   return r;
@@ -29,7 +29,7 @@ TEST_F(FetchTest, PasteLinkReadsThePage) {
                                     {"published", ""},
                                     {"untitled", false}})
                                   .dump());
-  EXPECT_EQ(server_.requests().at(0).headers.at("accept"),
+  EXPECT_EQ(server_.requests().at(0).header("accept"),
             "text/html, application/xhtml+xml;q=0.9, */*;q=0.1");
   EXPECT_TRUE(logs_.has("app_lib::refs: reading a title from www.www.page.test"));
   EXPECT_TRUE(logs_.has("app_lib::refs: GET page 200 "));
