@@ -16,6 +16,34 @@ export interface VessaButtonProps {
   ref?: RefObject<HTMLButtonElement | null>;
 }
 
+/** One memory note of the Memory folder. */
+export interface MemoryRecord {
+  id: string;
+  topic: string;
+  units: string[];
+  updated?: string | null;
+  established: string[];
+  openThreads: string[];
+}
+
+/** One saved conversation of the Chats folder, as read. */
+export interface SavedChat {
+  title: string;
+  units: string[];
+  updated?: string | null;
+  turns: { role: string; text: string }[];
+}
+
+/** What the assistant's context gives the Memory settings. */
+export interface AssistantMemory {
+  memories: MemoryRecord[];
+  history: { id: string }[];
+  incognito: boolean;
+  setIncognito: (on: boolean) => void;
+  refreshMemories: () => Promise<unknown>;
+  refreshHistory: () => Promise<unknown>;
+}
+
 export interface AssistantPieces {
   AssistantProvider?: ComponentType<{ children: ReactNode }>;
   AssistantSheet?: ComponentType<AssistantSheetProps>;
@@ -24,6 +52,15 @@ export interface AssistantPieces {
   isNoAiMode?: () => boolean;
   useAiPolicy?: () => { noAi: boolean };
   ApplyIncognitoDefault?: ComponentType;
+  /** The assistant's context; throws outside its provider. */
+  useAssistant?: () => AssistantMemory;
+  /** The page-wide incognito flag, for the launch default. */
+  setIncognito?: (on: boolean) => void;
+  readChat?: (id: string) => Promise<SavedChat>;
+  deleteMemory?: (id: string) => Promise<void>;
+  deleteChat?: (id: string) => Promise<void>;
+  /** True for the error of memory and chat files, whose message is a sentence for the student. */
+  isMemoryError?: (error: unknown) => boolean;
 }
 
 export const assistant: AssistantPieces = {};
