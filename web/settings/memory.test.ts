@@ -144,19 +144,15 @@ describe('the export date', () => {
 });
 
 describe('saveMarkdownFile in the desktop app', () => {
-  it.each([
+  const noPortal = (): string => {
+    throw new Error('no portal');
+  };
+  it.each<[string, () => string | null, string | null, string]>([
     ['a chosen path', () => '/home/s/Lumora memories.md', null, 'saved'],
     ['a cancelled dialog', () => null, null, 'cancelled'],
     ['a refused write', () => '/root/x.md', 'forbidden path', 'failed'],
-    [
-      'a failing dialog',
-      () => {
-        throw new Error('no portal');
-      },
-      null,
-      'failed',
-    ],
-  ] as const)('%s answers %s', async (_, answer, writeError, outcome) => {
+    ['a failing dialog', noPortal, null, 'failed'],
+  ])('%s answers %s', async (_, answer, writeError, outcome) => {
     const bridge = installFakeBridge({
       'plugin:dialog|save': answer,
       'plugin:fs|write_text_file': () => {
