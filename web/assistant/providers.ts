@@ -24,6 +24,24 @@ export const providerCompanies: Record<ProviderId, string> = {
   xai: 'xAI',
 };
 
+/** The AI tool each provider publishes, as an AI statement names it. */
+export const aiToolPublishers: Record<ProviderId, { name: string; publisher: string; url: string }> = {
+  anthropic: { name: 'Claude', publisher: 'Anthropic', url: 'https://claude.ai' },
+  openai: { name: 'ChatGPT', publisher: 'OpenAI', url: 'https://chatgpt.com' },
+  gemini: { name: 'Gemini', publisher: 'Google', url: 'https://gemini.google.com' },
+  xai: { name: 'Grok', publisher: 'xAI', url: 'https://grok.com' },
+};
+
+/** The provider of a logged use: its own, else the one its model belongs to, else Anthropic. */
+export function providerOfUse(entry: { provider?: string | null; model?: string | null }): ProviderId {
+  if (isProviderId(entry.provider)) return entry.provider;
+  const model = (entry.model ?? '').toLowerCase();
+  if (/^gpt|^o\d|^chatgpt/.test(model)) return 'openai';
+  if (model.startsWith('gemini')) return 'gemini';
+  if (model.startsWith('grok')) return 'xai';
+  return 'anthropic';
+}
+
 export interface ProviderKeyHelp {
   url: string;
   action: string;

@@ -12,6 +12,7 @@ import { EmptyState } from '../ui/page';
 import { OnOffControl } from '../ui/segmented';
 import { useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { ProviderModelChoice } from './AiSettings';
+import { AiUseLog } from './AiUseLog';
 import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
 import { readSettings, settingsDefaults, writeSetting } from './settings';
 import { useSettingsToast } from './toast';
@@ -265,6 +266,7 @@ export function AiPage() {
       <NoAiRow />
       <AiByUnit />
       <Models />
+      <AiUseLog />
     </div>
   );
 }

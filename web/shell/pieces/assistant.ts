@@ -44,6 +44,24 @@ export interface AssistantMemory {
   refreshHistory: () => Promise<unknown>;
 }
 
+/** One use of AI on an assessment, as its log keeps it. */
+export interface AiUseEntry {
+  /** ISO time. */
+  when: string;
+  model: string;
+  provider?: string | null;
+  purpose: string;
+  excerpt?: string | null;
+}
+
+/** An assignment workspace, as the notes folder lists them per unit. */
+export interface AssignmentWorkspace {
+  path: string;
+  name: string;
+  folder: string;
+  assignmentId?: string | number | null;
+}
+
 export interface AssistantPieces {
   AssistantProvider?: ComponentType<{ children: ReactNode }>;
   AssistantSheet?: ComponentType<AssistantSheetProps>;
@@ -61,6 +79,21 @@ export interface AssistantPieces {
   deleteChat?: (id: string) => Promise<void>;
   /** True for the error of memory and chat files, whose message is a sentence for the student. */
   isMemoryError?: (error: unknown) => boolean;
+  /** The AI-use entries of an assessment, oldest first. */
+  readAiUseLog?: (assessment: {
+    id: string;
+    name: string;
+    workspaceDir?: string | null;
+  }) => Promise<AiUseEntry[]>;
+  aiStatementText?: (
+    assessment: { name: string; unit: string },
+    entries: readonly AiUseEntry[],
+    options: { appendix: boolean },
+  ) => string;
+  findWorkspace?: (
+    assessment: { id: string; name: string; unit: string },
+    workspaces: readonly AssignmentWorkspace[],
+  ) => AssignmentWorkspace | null | undefined;
 }
 
 export const assistant: AssistantPieces = {};
