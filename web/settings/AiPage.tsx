@@ -94,32 +94,35 @@ function AiByUnit() {
           role="group"
           aria-label="AI for each unit"
           aria-disabled={policy.noAi || undefined}
-          className={cn('flex flex-col', policy.noAi && 'pointer-events-none opacity-50')}
+          className="flex flex-col"
         >
           {policy.noAi ? (
             <p className="pt-3 text-sm text-ink-2">
               No-AI mode is on, so AI is off everywhere. These take effect when it is off.
             </p>
           ) : null}
-          {units.map((u) => (
-            <SettingsRow
-              key={u.code}
-              label={
-                <span className="inline-flex items-center gap-2">
-                  {u.name}
-                  <Tag tone={zaz?.unitTone[u.code] ?? null}>{u.code}</Tag>
-                </span>
-              }
-              control={
-                <OnOffControl
-                  size="sm"
-                  on={isAiOnForUnit(u.code)}
-                  onChange={(on) => change(u.code, on)}
-                  label={`AI for ${u.code}`}
-                />
-              }
-            />
-          ))}
+          {/* While No-AI mode is on the controls keep their values but take no input. */}
+          <div inert={policy.noAi} className={cn('flex flex-col', policy.noAi && 'opacity-50')}>
+            {units.map((u) => (
+              <SettingsRow
+                key={u.code}
+                label={
+                  <span className="inline-flex items-center gap-2">
+                    {u.name}
+                    <Tag tone={zaz?.unitTone[u.code] ?? null}>{u.code}</Tag>
+                  </span>
+                }
+                control={
+                  <OnOffControl
+                    size="sm"
+                    on={isAiOnForUnit(u.code)}
+                    onChange={(on) => change(u.code, on)}
+                    label={`AI for ${u.code}`}
+                  />
+                }
+              />
+            ))}
+          </div>
         </div>
       )}
     </SettingsSectionCard>

@@ -9,6 +9,7 @@ import {
   aiKeyClear,
   aiModelSelect,
   aiProviderSelect,
+  aiProvidersStatus,
   modelDisplayName,
   modelFor,
   modelLabel,
@@ -60,6 +61,7 @@ export function ProviderSelect({
 }) {
   return (
     <SegmentedControl
+      className="self-start"
       label="AI provider"
       value={value}
       onChange={onChange}
@@ -127,7 +129,11 @@ export function ProviderModelChoice({
         id={id}
         aria-label={`${name} model`}
         value={chosen ?? ''}
-        onChange={(e) => void aiModelSelect(provider, e.target.value || null).catch(() => {})}
+        onChange={(e) =>
+          void aiModelSelect(provider, e.target.value || null).catch(() =>
+            aiProvidersStatus().catch(() => {}),
+          )
+        }
         className="h-8 max-w-xs rounded-md bg-surface-2 px-2 text-md text-ink"
       >
         <option value="">Default</option>
@@ -199,7 +205,7 @@ export function ProviderKeyPanel({
     setRemoving(false);
   }, [provider]);
 
-  const check_ = async () => {
+  const runCheck = async () => {
     setChecking(true);
     try {
       const result = await checkProviderKey(provider);
@@ -229,7 +235,7 @@ export function ProviderKeyPanel({
   };
 
   const remove = async () => {
-    await aiKeyClear(provider).catch(() => {});
+    await aiKeyClear(provider).catch(() => aiProvidersStatus().catch(() => {}));
     clearKeyCheck(provider);
     setRemoving(false);
     refresh();
@@ -276,7 +282,9 @@ export function ProviderKeyPanel({
               {!active ? (
                 <Button
                   variant="outline"
-                  onClick={() => void aiProviderSelect(provider).then(refresh, () => {})}
+                  onClick={() =>
+                    void aiProviderSelect(provider).then(refresh, () => aiProvidersStatus().catch(() => {}))
+                  }
                 >
                   Use {name}
                 </Button>
@@ -285,7 +293,7 @@ export function ProviderKeyPanel({
                 variant="outline"
                 busy={checking}
                 busyLabel="Checking"
-                onClick={() => void check_()}
+                onClick={() => void runCheck()}
               >
                 Check key
               </BusyButton>
