@@ -30,6 +30,7 @@ import { useZazOptional } from '../study/ZazProvider';
 import { Button, BusyButton } from '../ui/button';
 import { cn } from '../ui/cn';
 import { ConnectionStatus } from '../ui/display';
+import { Skeleton } from '../ui/feedback';
 import { SegmentedControl } from '../ui/segmented';
 import {
   checkProviderKey,
@@ -410,7 +411,14 @@ function SettingsForm({ status, ready }: { status: ProvidersStatus | null; ready
             : ''}
         </p>
       </div>
-      <ProviderKeyPanel provider={shown} status={status} />
+      {ready ? (
+        <ProviderKeyPanel provider={shown} status={status} />
+      ) : (
+        <div aria-hidden="true" className="flex flex-col gap-2">
+          <Skeleton className="h-4 w-48" />
+          <Skeleton className="h-8 w-72" />
+        </div>
+      )}
       <div className="flex flex-wrap items-center gap-x-4 gap-y-1 border-t border-line pt-3 text-sm text-ink-3">
         <span>Requests on your own key go straight from this Mac to the provider you chose.</span>
         <HelpLink context={{ where: 'settings:ai' }} />

@@ -98,6 +98,13 @@ describe('saving a key', () => {
   });
 });
 
+it('outside the desktop app a typed key is not sent anywhere', async () => {
+  expect(await saveProviderKey('anthropic', 'sk-good')).toEqual({
+    kind: 'unsaved',
+    fix: { title: 'This needs the Lumora desktop app.', body: 'Open Lumora on your Mac to test your key.' },
+  });
+});
+
 describe('checking a stored key', () => {
   it.each([
     ['rejected', { title: "OpenAI didn't accept this key." }, true],

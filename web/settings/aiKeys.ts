@@ -102,6 +102,8 @@ export async function saveProviderKey(provider: ProviderId, typed: string): Prom
         body: `It comes from ${providerCompanies[provider]}'s site, under API keys.`,
       },
     };
+  // Outside the desktop app there is no keychain to save to.
+  if (!isDesktopApp()) return { kind: 'unsaved', fix: keyCheckDesktopOnly.fix as Fix };
   const tried = await checkProviderKey(provider, key);
   if (tried.rejected)
     return {
