@@ -15,8 +15,6 @@ namespace {
 constexpr std::array<std::string_view, 5> kKeys = {"anthropic_api_key", "openai_api_key",
                                                    "gemini_api_key", "xai_api_key", "canvas_token"};
 
-constexpr std::size_t kMaxValueBytes = 512;
-
 // Items are found by their attributes alone, whatever schema name another tool gave them.
 const SecretSchema* schema() {
   static const SecretSchema s = {
@@ -145,9 +143,8 @@ void Secrets::forget(const std::string& key) {
 
 shell::Status Secrets::secret_set(const std::string& key, const std::string& value) {
   auto trimmed = text::trim(value);
-  if (trimmed.empty()) return shell::Status::failure("Secret value must not be empty");
-  if (trimmed.size() > kMaxValueBytes)
-    return shell::Status::failure("Secret value is too long (max 512 bytes)");
+  if (trimmed.empty()) return shell::Status::failure(kEmptyValue);
+  if (trimmed.size() > kMaxValueBytes) return shell::Status::failure(kValueTooLong);
   auto item = entry(key);
   if (!item) return shell::Status::failure(item.error());
   auto written = store_->write(item->account, std::string(trimmed));

@@ -16,6 +16,11 @@ namespace app_lib::secrets {
 /// The keychain service that holds every item.
 inline constexpr const char* kService = "Lumora";
 
+/// A value holds 1 to this many bytes after trimming.
+inline constexpr std::size_t kMaxValueBytes = 512;
+inline constexpr const char* kEmptyValue = "Secret value must not be empty";
+inline constexpr const char* kValueTooLong = "Secret value is too long (max 512 bytes)";
+
 /// The keychain behind the secrets: one generic password item per account of the service.
 /// Error texts are the keychain's own and reach the student unchanged.
 class Store {

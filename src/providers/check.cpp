@@ -5,6 +5,7 @@
 #include "settings.hpp"
 #include "shell/app.hpp"
 #include "shell/log.hpp"
+#include "text.hpp"
 
 namespace app_lib::providers {
 namespace {
@@ -76,20 +77,17 @@ std::vector<std::string> model_ids(Provider provider, const json& answer) {
   return ids;
 }
 
-shell::Result<KeyCheck> key_check(Provider provider, secrets::Secrets& secrets,
-                                  const Endpoints& endpoints, std::chrono::milliseconds timeout) {
-  using R = shell::Result<KeyCheck>;
-  auto key = secrets.get(provider.account());
-  if (!key) return R::failure(key.error());
-  if (!key.value()) return KeyCheck::fail("no_key");
-  if (!is_header_safe(*key.value())) return R::failure(kKeyNotUsable);
+namespace {
+
+KeyCheck list_with(Provider provider, const std::string& key, const Endpoints& endpoints,
+                   std::chrono::milliseconds timeout) {
   auto client = endpoints.client(timeout);
   if (!client) return KeyCheck::fail("unreachable");
 
   auto log = shell::log::target("app_lib::providers");
   std::string label = std::string(provider.id()) + " models";
   auto started = std::chrono::steady_clock::now();
-  auto sent = client->send(model_list(provider, *key.value(), endpoints));
+  auto sent = client->send(model_list(provider, key, endpoints));
   if (!sent && !sent.failure().head) {
     net::log_failure(*log, "GET", label, net::elapsed_ms(started, std::chrono::steady_clock::now()),
                      sent.failure());
@@ -107,19 +105,47 @@ shell::Result<KeyCheck> key_check(Provider provider, secrets::Secrets& secrets,
   return KeyCheck{true, std::nullopt, model_ids(provider, parsed)};
 }
 
+}  // namespace
+
+shell::Result<KeyCheck> key_check(Provider provider, secrets::Secrets& secrets,
+                                  const Endpoints& endpoints, std::chrono::milliseconds timeout) {
+  using R = shell::Result<KeyCheck>;
+  auto key = secrets.get(provider.account());
+  if (!key) return R::failure(key.error());
+  if (!key.value()) return KeyCheck::fail("no_key");
+  if (!is_header_safe(*key.value())) return R::failure(kKeyNotUsable);
+  return list_with(provider, *key.value(), endpoints, timeout);
+}
+
+shell::Result<KeyCheck> candidate_check(Provider provider, const std::string& key,
+                                        const Endpoints& endpoints,
+                                        std::chrono::milliseconds timeout) {
+  using R = shell::Result<KeyCheck>;
+  // The same limits a stored key is held to, so a key that passes here can be stored.
+  std::string trimmed(text::trim(key));
+  if (trimmed.empty()) return R::failure(secrets::kEmptyValue);
+  if (trimmed.size() > secrets::kMaxValueBytes) return R::failure(secrets::kValueTooLong);
+  if (!is_header_safe(trimmed)) return R::failure(kKeyNotUsable);
+  return list_with(provider, trimmed, endpoints, timeout);
+}
+
 void ai_key_check(shell::Invoke& call, secrets::Secrets& secrets, const Endpoints& endpoints,
                   std::chrono::milliseconds timeout) {
   auto text = args::get<std::string>(call, "provider");
   if (!text) return call.responder->error(text.error());
+  auto candidate = args::get<std::optional<std::string>>(call, "key");
+  if (!candidate) return call.responder->error(candidate.error());
   auto p = Provider::parse(text.value());
   if (!p) return call.responder->error(p.error());
   auto responder = call.responder;
   Provider provider = p.value();
-  call.app->runtime().spawn_blocking([responder, provider, &secrets, endpoints, timeout] {
-    auto checked = key_check(provider, secrets, endpoints, timeout);
-    if (!checked) return responder->error(checked.error());
-    responder->json(json(checked->to_json()));
-  });
+  call.app->runtime().spawn_blocking(
+      [responder, provider, key = std::move(candidate.value()), &secrets, endpoints, timeout] {
+        auto checked = key ? candidate_check(provider, *key, endpoints, timeout)
+                           : key_check(provider, secrets, endpoints, timeout);
+        if (!checked) return responder->error(checked.error());
+        responder->json(json(checked->to_json()));
+      });
 }
 
 void ai_key_check(shell::Invoke& call) {

@@ -28,7 +28,14 @@ shell::Result<KeyCheck> key_check(Provider provider, secrets::Secrets& secrets,
                                   const Endpoints& endpoints = Endpoints::fixed(),
                                   std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-/// The command: runs as a task, the request on the blocking pool.
+/// Lists the provider's models with a key that is not stored, so that a key can be tried before
+/// it replaces a working one. The key is trimmed and held to the keychain's limits first.
+shell::Result<KeyCheck> candidate_check(
+    Provider provider, const std::string& key, const Endpoints& endpoints = Endpoints::fixed(),
+    std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+/// The command: runs as a task, the request on the blocking pool. With a `key` argument it tries
+/// that key and leaves the keychain as it is.
 void ai_key_check(shell::Invoke& call);
 void ai_key_check(shell::Invoke& call, secrets::Secrets& secrets, const Endpoints& endpoints,
                   std::chrono::milliseconds timeout);

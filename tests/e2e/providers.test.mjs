@@ -68,6 +68,15 @@ function mockProvider() {
     req.on('data', (d) => (body += d));
     req.on('end', async () => {
       seen.push({ method: req.method, url: req.url, headers: req.headers, body });
+      if (
+        req.method === 'GET' &&
+        req.url === '/v1/models' &&
+        req.headers.authorization === 'Bearer xai-typo'
+      ) {
+        res.writeHead(401, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify({ error: { message: 'Incorrect API key provided' } }));
+        return;
+      }
       if (req.method === 'GET' && req.url === '/v1/models') {
         res.writeHead(200, { 'Content-Type': 'application/json' });
         res.end(JSON.stringify({ data: [{ id: 'grok-4' }, { id: 'grok-4-mini' }] }));
@@ -141,6 +150,15 @@ describe('AI providers from the real app', () => {
     assert.deepEqual(checked, { ok: { ok: true, models: ['grok-4', 'grok-4-mini'] } });
     const listed = mock.seen.find((r) => r.url === '/v1/models');
     assert.equal(listed.headers.authorization, 'Bearer xai-test-key');
+  });
+
+  test('a new key is tried before it is stored, so a refused one leaves the working key', async () => {
+    const tried = await s.invoke('test_ai_key_check', { provider: 'xai', base, key: ' xai-typo ' });
+    assert.deepEqual(tried, { ok: { ok: false, detail: 'rejected', models: [] } });
+    const stored = await s.invoke('test_ai_key_check', { provider: 'xai', base });
+    assert.deepEqual(stored, { ok: { ok: true, models: ['grok-4', 'grok-4-mini'] } });
+    const sent = mock.seen.filter((r) => r.url === '/v1/models').map((r) => r.headers.authorization);
+    assert.deepEqual(sent.slice(-2), ['Bearer xai-typo', 'Bearer xai-test-key']);
   });
 
   test('an answer streams with every event in order', async () => {

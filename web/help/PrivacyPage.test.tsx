@@ -1,6 +1,9 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { aiProvidersStatus, resetProvidersStatus } from '../assistant/providers';
+import { resetStatusRequest } from '../settings/aiKeys';
+import { fakeProviders } from '../testing/fake-providers';
 import { clearKeyCheck, recordKeyCheck } from '../study/keyCheck';
 import { connectionsSummary, privacyDestinations, type ConnectionsInput } from './privacy';
 import { PrivacyPage } from './PrivacyPage';
@@ -73,4 +76,27 @@ it('outside the app the connections say so; a rejected key shows the AI row need
   expect(ai).toHaveAttribute('data-status', 'attention');
   expect(screen.getByRole('link', { name: 'Open ›' })).toHaveAttribute('href', '/settings/connections');
   expect(screen.getByRole('img')).toHaveAccessibleName(/Lumora and your notes folder sit on this Mac/);
+});
+
+describe('the AI row follows the active provider', () => {
+  beforeEach(() => {
+    resetProvidersStatus();
+    resetStatusRequest();
+  });
+  afterEach(() => clearKeyCheck('openai'));
+
+  it.each([
+    // Without a live route only a rejection of the active provider's key counts.
+    ['a rejected check of another provider', 'anthropic', 'off'],
+    ['a rejected check of the active provider', 'openai', 'attention'],
+  ])('%s: %s', async (_, rejectedFor, tone) => {
+    const { keys } = fakeProviders();
+    keys.set('openai', 'sk-good');
+    await aiProvidersStatus();
+    recordKeyCheck(rejectedFor, { at: new Date(), ok: false, models: [], rejected: true, fix: null });
+    page();
+    await act(async () => {});
+    const ai = document.querySelector('[data-connection=AI] [data-slot=connection-status]');
+    expect(ai).toHaveAttribute('data-status', tone);
+  });
 });

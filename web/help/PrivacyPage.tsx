@@ -18,7 +18,7 @@ import {
 import { isDesktopApp } from '../bridge';
 import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/studyData';
-import { useKeyCheck } from '../study/keyCheck';
+import { useProviderKeyCheck } from '../settings/aiKeys';
 import { connectionsSummary, plainTerms, privacyDestinations } from './privacy';
 
 export function DestinationList() {
@@ -168,7 +168,8 @@ export function DataFlowDiagram() {
 
 export function PrivacyPage() {
   const zaz = useZazOptional();
-  const keyCheck = useKeyCheck();
+  // The active provider's key, whichever provider that is.
+  const keyCheck = useProviderKeyCheck();
   const rows = connectionsSummary({
     canvasState: zaz?.live.state,
     timetableSet: !!zaz?.timetable,

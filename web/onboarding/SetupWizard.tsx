@@ -22,6 +22,7 @@ import { storeUniversityChoice } from './universities';
 import { storedTimetable } from './setupStore';
 import { UniversityPicker, useUniversity } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
+import { AiStep } from './AiStep';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
 
@@ -288,12 +289,26 @@ export function SetupWizard() {
       );
       break;
     case 'ai':
-      body = connectionStep(
-        'ai',
-        'ai',
-        'Settings',
-        'Set up AI',
-        'Vessa answers questions about your units, files and notes, and nothing goes to an AI until you press something. Use your own key, or carry on without AI: everything else works either way.',
+      body = (
+        <AiStep
+          liveAi={live.ai}
+          footer={(connected) => (
+            <Footer
+              step="ai"
+              onBack={wizard.back}
+              primary={
+                <Button
+                  id={primaryId}
+                  size="lg"
+                  onClick={() => (connected ? wizard.resolve('ai') : wizard.skip('ai'))}
+                >
+                  Continue
+                </Button>
+              }
+              note={connected ? undefined : skipNote(['ai'], 'Settings')}
+            />
+          )}
+        />
       );
       break;
     default:

@@ -5,6 +5,15 @@ import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
+import { AiConnection } from '../settings/AiConnection';
+import { AiPage } from '../settings/AiPage';
+import { useAiTone } from '../settings/aiKeys';
+import { ApplyIncognitoDefault, MemorySettings } from '../settings/MemorySettings';
+import { VoicePanel } from '../settings/VoicePanel';
+import { isNoAiMode, useAiPolicy } from '../assistant/policy';
+import { isProviderId, modelFor } from '../assistant/providers';
+import { assistant } from './pieces/assistant';
+import { setStudyServices, studyServices } from '../study/studyServices';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
@@ -42,4 +51,11 @@ Object.assign(help, {
   UpdateBanner,
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
+});
+Object.assign(settingsSeams, { AiConnection, useAiTone, AiPage, MemorySettings, VoicePanel });
+Object.assign(assistant, { useAiPolicy, isNoAiMode, ApplyIncognitoDefault });
+setStudyServices({
+  ...studyServices(),
+  providerDefaultModels: (p: string) =>
+    isProviderId(p) ? { quick: modelFor(p, 'quick'), deep: modelFor(p, 'deep') } : null,
 });

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands.hpp"
+#include "config/app_config.hpp"
+#include "lib.hpp"
+#include "shell/testing/test_platform.hpp"
 #include "support/fakes.hpp"
 #include "support/loopback_server.hpp"
 
@@ -11,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using lumora::testing::Connection;
 using lumora::testing::LoopbackServer;
+using testing_support::Call;
 using testing_support::Keychain;
 using testing_support::LogLines;
 
@@ -192,6 +197,78 @@ TEST_F(KeyCheckTest, UnreachableWhenNothingAnswers) {
   ASSERT_TRUE(slow);
   EXPECT_EQ(slow->detail, "unreachable");
   EXPECT_NE(logs.all().find("ms (timed out)"), std::string::npos);
+}
+
+// A server that knows one good key and refuses every other, as a provider does.
+LoopbackServer knows_only(const std::string& good) {
+  return LoopbackServer([good](Connection& conn) {
+    if (conn.request().raw.find("x-api-key: " + good + "\r\n") != std::string::npos)
+      conn.respond(200, R"({"data":[{"id":"claude-opus-5"}]})");
+    else
+      conn.respond(401,
+                   R"({"error":{"type":"authentication_error","message":"invalid x-api-key"}})");
+  });
+}
+
+TEST_F(KeyCheckTest, ACandidateKeyIsTriedWithoutBeingStored) {
+  LoopbackServer server = knows_only("sk-good");
+  auto accepted = candidate_check(Provider::Anthropic, "  sk-good\n", all_at(server.base()), 5s);
+  ASSERT_TRUE(accepted) << accepted.error();
+  EXPECT_TRUE(accepted->ok);
+  EXPECT_EQ(accepted->models, std::vector<std::string>{"claude-opus-5"});
+  auto refused = candidate_check(Provider::Anthropic, "sk-typo", all_at(server.base()), 5s);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->detail, "rejected");
+  auto stored = keychain.secrets.get(Provider(Provider::Anthropic).account());
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(stored.value());
+  EXPECT_EQ(logs.all().find("sk-"), std::string::npos) << logs.all();
+}
+
+TEST_F(KeyCheckTest, ACandidateOutsideTheKeychainLimitsAsksNobody) {
+  LoopbackServer server([](Connection& conn) { conn.respond(200, "{}"); });
+  struct Case {
+    std::string key;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"", "Secret value must not be empty"},
+      {" \t\n", "Secret value must not be empty"},
+      {std::string(513, 'k'), "Secret value is too long (max 512 bytes)"},
+      {"sk-a\nb", kKeyNotUsable},
+  };
+  for (const auto& c : cases) {
+    auto checked = candidate_check(Provider::OpenAI, c.key, all_at(server.base()), 5s);
+    ASSERT_FALSE(checked) << c.key;
+    EXPECT_EQ(checked.error(), c.error);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// The command as the page calls it: trying a new key that is refused leaves the working one.
+TEST_F(KeyCheckTest, ARefusedReplacementLeavesTheWorkingKey) {
+  auto made =
+      shell::testing::make_test_app(app_lib::make_builder(), app_lib::config::generate_context());
+  LoopbackServer server = knows_only("sk-good");
+  store(Provider::Anthropic, "sk-good");
+  auto check = [&](json args) {
+    Call call("ai_key_check", std::move(args), made.app.get());
+    ai_key_check(call.invoke(), keychain.secrets, all_at(server.base()), 5s);
+    EXPECT_TRUE(call.wait());
+    return call.value();
+  };
+  EXPECT_EQ(check({{"provider", "anthropic"}, {"key", "sk-typo"}}),
+            (json{{"ok", false}, {"detail", "rejected"}, {"models", json::array()}}));
+  auto stored = keychain.secrets.get(Provider(Provider::Anthropic).account());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored.value(), "sk-good");
+  // Without a key, and with a null one, the stored key is checked.
+  for (json args :
+       {json{{"provider", "anthropic"}}, json{{"provider", "anthropic"}, {"key", nullptr}}})
+    EXPECT_EQ(check(args), (json{{"ok", true}, {"models", {"claude-opus-5"}}})) << args.dump();
+  EXPECT_EQ(check({{"provider", "anthropic"}, {"key", 5}}),
+            "invalid args `key` for command `ai_key_check`: invalid type: integer `5`, expected a "
+            "string");
 }
 
 }  // namespace

@@ -16,6 +16,52 @@ export interface VessaButtonProps {
   ref?: RefObject<HTMLButtonElement | null>;
 }
 
+/** One memory note of the Memory folder. */
+export interface MemoryRecord {
+  id: string;
+  topic: string;
+  units: string[];
+  updated?: string | null;
+  established: string[];
+  openThreads: string[];
+}
+
+/** One saved conversation of the Chats folder, as read. */
+export interface SavedChat {
+  title: string;
+  units: string[];
+  updated?: string | null;
+  turns: { role: string; text: string }[];
+}
+
+/** What the assistant's context gives the Memory settings. */
+export interface AssistantMemory {
+  memories: MemoryRecord[];
+  history: { id: string }[];
+  incognito: boolean;
+  setIncognito: (on: boolean) => void;
+  refreshMemories: () => Promise<unknown>;
+  refreshHistory: () => Promise<unknown>;
+}
+
+/** One use of AI on an assessment, as its log keeps it. */
+export interface AiUseEntry {
+  /** ISO time. */
+  when: string;
+  model: string;
+  provider?: string | null;
+  purpose: string;
+  excerpt?: string | null;
+}
+
+/** An assignment workspace, as the notes folder lists them per unit. */
+export interface AssignmentWorkspace {
+  path: string;
+  name: string;
+  folder: string;
+  assignmentId?: string | number | null;
+}
+
 export interface AssistantPieces {
   AssistantProvider?: ComponentType<{ children: ReactNode }>;
   AssistantSheet?: ComponentType<AssistantSheetProps>;
@@ -24,6 +70,30 @@ export interface AssistantPieces {
   isNoAiMode?: () => boolean;
   useAiPolicy?: () => { noAi: boolean };
   ApplyIncognitoDefault?: ComponentType;
+  /** The assistant's context; throws outside its provider. */
+  useAssistant?: () => AssistantMemory;
+  /** The page-wide incognito flag, for the launch default. */
+  setIncognito?: (on: boolean) => void;
+  readChat?: (id: string) => Promise<SavedChat>;
+  deleteMemory?: (id: string) => Promise<void>;
+  deleteChat?: (id: string) => Promise<void>;
+  /** True for the error of memory and chat files, whose message is a sentence for the student. */
+  isMemoryError?: (error: unknown) => boolean;
+  /** The AI-use entries of an assessment, oldest first. */
+  readAiUseLog?: (assessment: {
+    id: string;
+    name: string;
+    workspaceDir?: string | null;
+  }) => Promise<AiUseEntry[]>;
+  aiStatementText?: (
+    assessment: { name: string; unit: string },
+    entries: readonly AiUseEntry[],
+    options: { appendix: boolean },
+  ) => string;
+  findWorkspace?: (
+    assessment: { id: string; name: string; unit: string },
+    workspaces: readonly AssignmentWorkspace[],
+  ) => AssignmentWorkspace | null | undefined;
 }
 
 export const assistant: AssistantPieces = {};
