@@ -18,7 +18,8 @@ import { studyData } from '../pieces/studyData';
 import { useStudyView } from '../studyView';
 import { paletteGroupLabels, paletteItems, type PaletteItem } from './paletteItems';
 
-const useNoAi = assistant.useAiPolicy ? () => assistant.useAiPolicy!().noAi : () => false;
+// Read at render time: the policy is filled in after this module loads.
+const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 /** Note results for a query: 120 ms after the last keystroke, at most 8, none on failure. */
 function useNoteResults(open: boolean, query: string): NoteHit[] {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installMatchMedia } from '../../testing/media';
 import { location, page, renderRoutes } from '../../testing/shell';
 import { useHoldAssistant } from '../layout/assistantOpen';
-import type { AssistantSheetProps, VessaButtonProps } from '../pieces/assistant';
+import { assistant, type AssistantSheetProps, type VessaButtonProps } from '../pieces/assistant';
 
 const state = vi.hoisted(() => ({
   noAi: false,
@@ -49,7 +49,6 @@ vi.mock('../pieces/assistant', async () => {
       AssistantSheet: Sheet,
       VessaButton,
       isNoAiMode: () => state.noAi,
-      useAiPolicy: () => ({ noAi: state.noAi }),
     },
   };
 });
@@ -173,6 +172,8 @@ describe('the assistant in the sidebar', () => {
 
   test('with No-AI mode on there is no avatar, no Vessa group, and Cmd+J does nothing', async () => {
     state.noAi = true;
+    // The policy is filled in after the sidebar's module has loaded, as the app's wiring does.
+    Object.assign(assistant, { useAiPolicy: () => ({ noAi: state.noAi }) });
     renderRoutes('/today', features);
     expect(within(rail()).queryByRole('button', { name: 'Vessa' })).toBeNull();
     expect(within(rail()).queryByRole('group', { name: 'Vessa' })).toBeNull();

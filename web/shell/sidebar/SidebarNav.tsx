@@ -38,7 +38,8 @@ export const navIcons: Record<string, typeof House> = {
   settings: Settings,
 };
 
-const useNoAi = assistant.useAiPolicy ? () => assistant.useAiPolicy!().noAi : () => false;
+// Read at render time: the policy is filled in after this module loads.
+const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 function NavIcon({ id }: { id: string }) {
   const icon = navIcons[id];
