@@ -5,6 +5,7 @@ import { installFakeBridge, installFakeSettings } from '../testing';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
 import { setCanvasUniversity } from './universities';
+import { tourAtFinish } from './tourAtFinish';
 
 afterEach(() => {
   localStorage.clear();
@@ -115,3 +116,43 @@ test('the Canvas step names the chosen university and its platform host', async 
   fireEvent.click(screen.getByRole('button', { name: 'Change university' }));
   expect(screen.getByRole('heading', { name: 'Lumora runs on this Mac' })).toBeInTheDocument();
 });
+
+test.each([
+  ['never seen', true],
+  ['already seen', false],
+])(
+  'the finish step with the welcome tour %s: the tour line, and Open Today completes setup',
+  async (_, unseen) => {
+    const started: string[] = [];
+    tourAtFinish.neverSeen = () => unseen;
+    tourAtFinish.start = (reason) => started.push(reason);
+    try {
+      localStorage.setItem(
+        'lumora-onboarding',
+        JSON.stringify({ version: 3, lastStep: 'ai', skipped: ['canvas', 'study', 'notes', 'ai'] }),
+      );
+      open();
+      await settle();
+      expect(screen.getByRole('heading', { name: "You're set up" })).toBeInTheDocument();
+      expect(screen.getByText('0 of 3 essentials working')).toBeInTheDocument();
+      expect(screen.getAllByRole('button', { name: /^Set up / })).toHaveLength(4);
+      expect(
+        screen.queryByText(/Open Today starts a one-minute tour of the app, which you can skip\./) !== null,
+      ).toBe(unseen);
+      fireEvent.click(screen.getByRole('button', { name: 'Set up Notes folder' }));
+      expect(screen.getByRole('heading', { name: 'Where your notes live' })).toBeInTheDocument();
+      fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Open Today' }));
+      await settle();
+      expect(screen.getByTestId('where')).toHaveTextContent(/^\/today$/);
+      expect(started).toEqual(unseen ? ['setup'] : []);
+      expect(JSON.parse(localStorage.getItem('lumora-onboarding') ?? '{}').completedAt).toEqual(
+        expect.any(String),
+      );
+    } finally {
+      tourAtFinish.neverSeen = () => false;
+      tourAtFinish.start = () => {};
+    }
+  },
+);

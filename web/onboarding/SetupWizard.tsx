@@ -1,14 +1,13 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Check } from 'lucide-react';
-import { Button, ConnectionStatus, cn } from '../ui';
+import { Button, cn } from '../ui';
 import { HelpLink } from '../help/HelpMessageDialog';
 import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
 import { readSettings } from '../settings/settings';
 import { paths } from '../shell/paths';
 import {
   isConnected,
-  setupConnections,
   setupSteps,
   skipNote,
   stepFromParam,
@@ -22,6 +21,7 @@ import { storeUniversityChoice } from './universities';
 import { storedTimetable } from './setupStore';
 import { UniversityPicker, useUniversity } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
+import { FinishStep } from './FinishStep';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
 
@@ -298,66 +298,47 @@ export function SetupWizard() {
       break;
     default:
       body = (
-        <>
-          <Title>You're set up</Title>
-          {!live.desktop ? (
-            <div role="note" className="mt-4 rounded-lg bg-surface-2 p-4">
-              <p className="font-semibold text-ink">Setup needs the Lumora desktop app.</p>
-              <p className="text-sm text-ink-2">
-                This browser view cannot reach your Keychain, so there is nothing saved to show.
-              </p>
+        <FinishStep
+          live={live}
+          title={(bar) => (
+            <div className="flex flex-wrap items-center justify-between gap-3">
+              <Title>You're set up</Title>
+              {bar}
             </div>
-          ) : null}
-          <ul className="mt-4 flex flex-col divide-y divide-line">
-            {setupConnections.map((c) => {
-              const on = isConnected(c.id, live);
-              return (
-                <li key={c.id} data-connection={c.id} className="flex items-center gap-3 py-3">
-                  <div className="flex min-w-0 flex-1 flex-col">
-                    <span className="font-semibold text-ink-1">{c.label}</span>
-                    {on ? null : <span className="text-sm text-ink-3">{c.missingWithout}</span>}
-                  </div>
-                  <ConnectionStatus status={on ? 'connected' : 'off'} />
-                  {on ? null : (
-                    <Button variant="text" size="sm" onClick={() => wizard.goto(c.step)}>
-                      Set up
-                    </Button>
-                  )}
-                </li>
-              );
-            })}
-          </ul>
-          <p className="mt-4 text-sm text-ink-3">
-            Keys live in your macOS Keychain. Change any of this in Settings, under Connections.
-          </p>
-          <Footer
-            step="finish"
-            onBack={wizard.back}
-            skipElement={
-              <Button
-                variant="ghost"
-                onClick={() => {
-                  wizard.complete();
-                  void navigate(paths.settings());
-                }}
-              >
-                Open Settings
-              </Button>
-            }
-            primary={
-              <Button
-                id={primaryId}
-                size="lg"
-                onClick={() => {
-                  wizard.complete();
-                  void navigate(paths.today());
-                }}
-              >
-                Open Today
-              </Button>
-            }
-          />
-        </>
+          )}
+          onSetUp={wizard.goto}
+          footer={(finish) => (
+            <Footer
+              step="finish"
+              onBack={wizard.back}
+              skipElement={
+                <Button
+                  variant="ghost"
+                  onClick={() => {
+                    wizard.complete();
+                    finish('settings');
+                    void navigate(paths.settings());
+                  }}
+                >
+                  Open Settings
+                </Button>
+              }
+              primary={
+                <Button
+                  id={primaryId}
+                  size="lg"
+                  onClick={() => {
+                    wizard.complete();
+                    finish('today');
+                    void navigate(paths.today());
+                  }}
+                >
+                  Open Today
+                </Button>
+              }
+            />
+          )}
+        />
       );
   }
 
