@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, expect, test } from 'vitest';
-import { installFakeBridge, installFakeSettings } from '../testing';
+import { installFakeBridge, installFakeSettings, installMatchMedia } from '../testing';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
 import { setCanvasUniversity } from './universities';
@@ -142,7 +142,7 @@ test.each([
       fireEvent.click(screen.getByRole('button', { name: 'Set up Notes folder' }));
       expect(screen.getByRole('heading', { name: 'Where your notes live' })).toBeInTheDocument();
       fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
       fireEvent.click(screen.getByRole('button', { name: 'Open Today' }));
       await settle();
       expect(screen.getByTestId('where')).toHaveTextContent(/^\/today$/);
@@ -156,3 +156,32 @@ test.each([
     }
   },
 );
+
+test.each([
+  ['motion allowed', false, ['forward', 'back']],
+  ['reduced motion', true, [null, null]],
+])('step changes with %s slide in from the side of travel, or not at all', async (_, reduce, sides) => {
+  installMatchMedia({ '(prefers-reduced-motion: reduce)': reduce });
+  localStorage.setItem('lumora-onboarding', JSON.stringify({ version: 3, lastStep: 'welcome', skipped: [] }));
+  open();
+  await settle();
+  const side = () => document.querySelector('[data-slot="setup-step"]')?.getAttribute('data-travel') ?? null;
+  fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+  expect(screen.getByRole('heading', { name: 'Your timetable' })).toBeInTheDocument();
+  const forward = side();
+  fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+  expect(screen.getByRole('heading', { name: 'Connect Canvas' })).toBeInTheDocument();
+  expect([forward, side()]).toEqual(sides);
+});
+
+test.each([
+  ['navy', 'navy'],
+  ['off', null],
+])('with the atmosphere %s the page has the full band behind it: %s', async (stored, hue) => {
+  localStorage.setItem('lumora-atmosphere', stored);
+  open();
+  await settle();
+  const band = document.querySelector('[data-slot="setup-wizard"] .atmosphere');
+  expect(band?.getAttribute('data-hue') ?? null).toBe(hue);
+  if (band) expect(band.getAttribute('data-shape')).toBe('full');
+});

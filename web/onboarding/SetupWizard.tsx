@@ -1,7 +1,12 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { motion } from 'motion/react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Check } from 'lucide-react';
 import { Button, cn } from '../ui';
+import { useMotionAllowed } from '../ui/media';
+import { panelTweens } from '../ui/motion';
+import { useAtmosphere } from '../shell/atmosphere';
+import { AtmosphereBand } from '../shell/band/AtmosphereBand';
 import { HelpLink } from '../help/HelpMessageDialog';
 import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
 import { readSettings } from '../settings/settings';
@@ -56,6 +61,40 @@ function Footer({
   );
 }
 
+/** The step's content, sliding 16 px in from the side of travel with a fade when motion is allowed. */
+function StepSlide({
+  step,
+  travel,
+  animate,
+  children,
+}: {
+  step: SetupStep;
+  travel: number;
+  animate: boolean;
+  children: ReactNode;
+}) {
+  const side = travel > 0 ? 'forward' : travel < 0 ? 'back' : undefined;
+  if (!animate || !side)
+    return (
+      <div key={step} data-slot="setup-step" data-step={step}>
+        {children}
+      </div>
+    );
+  return (
+    <motion.div
+      key={step}
+      data-slot="setup-step"
+      data-step={step}
+      data-travel={side}
+      initial={{ opacity: 0, x: travel * 16 }}
+      animate={{ opacity: 1, x: 0 }}
+      transition={panelTweens.panel}
+    >
+      {children}
+    </motion.div>
+  );
+}
+
 const Title = ({ children }: { children: ReactNode }) => <h1 className="type-title text-ink">{children}</h1>;
 const Lead = ({ children }: { children: ReactNode }) => (
   <p className="mt-2 max-w-[62ch] text-md text-ink-2">{children}</p>
@@ -69,6 +108,15 @@ export function SetupWizard() {
   const [picked, setPicked] = useState<string | null>(null);
   const [storing, setStoring] = useState(false);
   const university = useUniversity();
+  const { atmosphere } = useAtmosphere();
+  const motionOk = useMotionAllowed();
+  // The side a step comes in from follows the direction of travel through the steps.
+  const travel = useRef<{ step: SetupStep; dir: number }>({ step: state.step, dir: 0 });
+  if (travel.current.step !== state.step)
+    travel.current = {
+      step: state.step,
+      dir: Math.sign(setupSteps.indexOf(state.step) - setupSteps.indexOf(travel.current.step)),
+    };
 
   useEffect(() => {
     if (!state.ready) return;
@@ -344,9 +392,14 @@ export function SetupWizard() {
 
   const current = setupSteps.indexOf(state.step);
   return (
-    <div data-slot="setup-wizard" className="min-h-screen bg-ground">
-      <div className="h-(--titlebar-height,28px)" data-drag-region="" />
-      <div className="mx-auto flex max-w-[880px] flex-col gap-6 px-6 pb-10">
+    <div data-slot="setup-wizard" className="relative isolate flex min-h-screen flex-col bg-ground">
+      {atmosphere !== 'off' ? (
+        <div aria-hidden="true" className="pointer-events-none fixed inset-0 -z-10">
+          <AtmosphereBand hue={atmosphere} shape="full" />
+        </div>
+      ) : null}
+      <div className="h-(--titlebar-height,28px) shrink-0" data-drag-region="" />
+      <div className="mx-auto flex w-full max-w-[880px] flex-1 flex-col gap-6 px-6 pb-10">
         <header className="flex items-center gap-3">
           <span className="rounded-lg bg-white p-1">
             <img src="/lumora-logo.png" alt="" className="size-6" />
@@ -390,7 +443,13 @@ export function SetupWizard() {
             })}
           </ol>
         </nav>
-        <main className="rounded-2xl bg-surface p-(--pad-hero) shadow-card">{body}</main>
+        <div className="flex flex-1 flex-col justify-center">
+          <main className="overflow-hidden rounded-2xl bg-surface p-(--pad-hero) shadow-card">
+            <StepSlide step={state.step} travel={travel.current.dir} animate={motionOk}>
+              {body}
+            </StepSlide>
+          </main>
+        </div>
       </div>
     </div>
   );
