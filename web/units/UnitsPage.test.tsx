@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, test } from 'vitest';
 import type { ZazValue } from '../study/ZazProvider';
 import { bandLine, marksCardFigures } from './marksCard';
 import { UnitsView } from './UnitsPage';
+import { resultsFileReader } from './textFromFile';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -161,6 +162,78 @@ describe('finished units', () => {
     fireEvent.click(adds[adds.length - 1]);
     dialog = screen.getByRole('dialog', { name: 'Add a result' });
     expect(field(dialog, 'Semester')).toHaveValue('Semester 2, 2024');
+  });
+});
+
+describe('importing results', () => {
+  afterEach(() => {
+    resultsFileReader.read = null;
+  });
+
+  function openImport() {
+    const added: unknown[] = [];
+    const toasts: string[] = [];
+    render(
+      <MemoryRouter>
+        <UnitsView
+          data={fake({
+            addPast: (r: unknown[]) => added.push(...r),
+            toast: (t: string) => toasts.push(t),
+          } as Partial<ZazValue>)}
+        />
+      </MemoryRouter>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Import results' }));
+    return { dialog: screen.getByRole('dialog', { name: 'Import past results' }), added, toasts };
+  }
+
+  it('previews what a paste reads, skips what it cannot, and imports only what was read', () => {
+    const { dialog, added, toasts } = openImport();
+    expect(within(dialog).getByRole('button', { name: 'Import' })).toBeDisabled();
+    expect(within(dialog).getByText('Nothing read yet')).toBeInTheDocument();
+    // Choosing a file waits for the document extractor.
+    expect(within(dialog).queryByText('Choose a file')).toBeNull();
+    fireEvent.change(within(dialog).getByRole('textbox', { name: /^Paste your results/ }), {
+      target: {
+        value:
+          'Unit code\tUnit name\tCredit points\tMark\nMERQ2236\tCorporate Finance 2\t6\t78\nABCD1000\tStats\t12\t65\nTotal\t\t18\t480',
+      },
+    });
+    fireEvent.change(within(dialog).getByRole('textbox', { name: /^Semester/ }), {
+      target: { value: 'Semester 1, 2025' },
+    });
+    expect(within(dialog).getByText('2 units read')).toBeInTheDocument();
+    expect(within(dialog).getByText('1 skipped')).toBeInTheDocument();
+    expect(within(dialog).getByText(/^Skipped Total/)).toHaveTextContent('(No unit code in it)');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Import 2 units' }));
+    expect(added).toEqual([
+      { code: 'MERQ2236', name: 'Corporate Finance 2', credit: 6, mark: 78, term: 'Semester 1, 2025' },
+      { code: 'ABCD1000', name: 'Stats', credit: 12, mark: 65, term: 'Semester 1, 2025' },
+    ]);
+    expect(toasts).toEqual(['Imported 2 units']);
+  });
+
+  it('says when a paste has no line with a code and a mark', () => {
+    const { dialog } = openImport();
+    fireEvent.change(within(dialog).getByRole('textbox', { name: /^Paste your results/ }), {
+      target: { value: 'My results\nMERQ2236 2025' },
+    });
+    expect(within(dialog).getByText('Nothing read')).toBeInTheDocument();
+    expect(within(dialog).getByText('No line had both a unit code and a mark on it.')).toBeInTheDocument();
+  });
+
+  it("puts a chosen file's text in the paste field, or says nothing readable was in it", async () => {
+    const texts: Record<string, string> = {
+      'results.csv': 'MERQ2236,Corporate Finance,78',
+      'empty.xlsx': ' ',
+    };
+    resultsFileReader.read = async (file) => ({ text: texts[file.name] ?? '' });
+    const { dialog } = openImport();
+    const input = dialog.querySelector('input[type="file"]') as HTMLInputElement;
+    fireEvent.change(input, { target: { files: [new File(['x'], 'empty.xlsx')] } });
+    expect(await within(dialog).findByText('Nothing readable in empty.xlsx.')).toBeInTheDocument();
+    fireEvent.change(input, { target: { files: [new File(['x'], 'results.csv')] } });
+    expect(await within(dialog).findByText('1 unit read')).toBeInTheDocument();
   });
 });
 

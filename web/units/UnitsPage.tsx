@@ -12,6 +12,7 @@ import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { marksCardFigures, pastCredited } from './marksCard';
 import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
 import { WhatIfCard } from './WhatIfCard';
+import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/marks';
 import { numberText } from '../study/assessmentEdits';
 
@@ -161,6 +162,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
 
 function FinishedUnits({ data }: { data: ZazValue }) {
   const [dialog, setDialog] = useState<PastResultTarget | null>(null);
+  const [importing, setImporting] = useState(false);
   const groups = wamByTerm(
     data.past.flatMap((p) =>
       typeof p.mark === 'number' && typeof p.credit === 'number'
@@ -183,12 +185,20 @@ function FinishedUnits({ data }: { data: ZazValue }) {
             ? `${average.value.toFixed(1)} WAM · ${numberText(average.credit)} credit points`
             : undefined
         }
-        actions={add()}
+        actions={
+          <>
+            <Button variant="outline" size="sm" onClick={() => setImporting(true)}>
+              Import
+            </Button>
+            {add()}
+          </>
+        }
       />
       {groups.length === 0 ? (
         <EmptyState
           title="No finished units yet"
           body="Paste your results from Quenby Student, or add a unit at a time. They stay on this Mac and are what a degree WAM is made of."
+          action={<Button onClick={() => setImporting(true)}>Import results</Button>}
         />
       ) : (
         <>
@@ -229,6 +239,7 @@ function FinishedUnits({ data }: { data: ZazValue }) {
         </>
       )}
       <PastResultDialog target={dialog} onClose={() => setDialog(null)} data={data} />
+      <ImportResultsDialog open={importing} onClose={() => setImporting(false)} data={data} />
     </section>
   );
 }
