@@ -184,4 +184,6 @@ test.each([
   const band = document.querySelector('[data-slot="setup-wizard"] .atmosphere');
   expect(band?.getAttribute('data-hue') ?? null).toBe(hue);
   if (band) expect(band.getAttribute('data-shape')).toBe('full');
+  // The window is moved by the strip across the top, as on every other page.
+  expect(document.querySelector('[data-slot="setup-wizard"] [data-window-drag-region]')).not.toBeNull();
 });

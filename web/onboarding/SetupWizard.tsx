@@ -7,6 +7,7 @@ import { useMotionAllowed } from '../ui/media';
 import { panelTweens } from '../ui/motion';
 import { useAtmosphere } from '../shell/atmosphere';
 import { AtmosphereBand } from '../shell/band/AtmosphereBand';
+import { useFullscreenFlag, WindowDragRegion } from '../shell/layout/WindowDrag';
 import { HelpLink } from '../help/HelpMessageDialog';
 import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
 import { readSettings } from '../settings/settings';
@@ -110,6 +111,7 @@ export function SetupWizard() {
   const university = useUniversity();
   const { atmosphere } = useAtmosphere();
   const motionOk = useMotionAllowed();
+  useFullscreenFlag();
   // The side a step comes in from follows the direction of travel through the steps.
   const travel = useRef<{ step: SetupStep; dir: number }>({ step: state.step, dir: 0 });
   if (travel.current.step !== state.step)
@@ -398,7 +400,9 @@ export function SetupWizard() {
           <AtmosphereBand hue={atmosphere} shape="full" />
         </div>
       ) : null}
-      <div className="h-(--titlebar-height,28px) shrink-0" data-drag-region="" />
+      <div className="relative h-(--titlebar-h) shrink-0">
+        <WindowDragRegion />
+      </div>
       <div className="mx-auto flex w-full max-w-[880px] flex-1 flex-col gap-6 px-6 pb-10">
         <header className="flex items-center gap-3">
           <span className="rounded-lg bg-white p-1">
