@@ -81,14 +81,16 @@ shell::Context build_context_on_big_stack() {
   return std::move(job.context);
 }
 
-shell::Builder make_builder() {
+shell::Builder make_builder(const std::string& updater_test_authority) {
+  auto updater = std::make_unique<shell::plugins::Updater>();
+  if (!updater_test_authority.empty()) updater->trust_test_authority(updater_test_authority);
   shell::Builder builder;
   builder.plugin(shell::plugins::fs::make())
       .plugin(shell::plugins::persisted_scope::make())
       .plugin(shell::plugins::opener::make())
       .plugin(shell::plugins::store::make())
       .plugin(shell::plugins::dialog::make())
-      .plugin(std::make_unique<shell::plugins::Updater>())
+      .plugin(std::move(updater))
       .plugin(std::make_unique<shell::plugins::GlobalShortcut>())
       .plugin(std::make_unique<shell::plugins::Notifications>());
   builder
@@ -108,16 +110,25 @@ shell::Builder make_builder() {
 }
 
 void run_with(int argc, char** argv, ExtraCommands extra) {
+  run_with(argc, argv, std::move(extra), std::nullopt);
+}
+
+void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpdateSite> site) {
   const std::string self = executable_path(argv);
   auto platform = shell::make_desktop_platform(argc, argv);
   if (!platform) fatal("error while running the application: cannot open a display");
-  auto builder = make_builder();
+  auto builder = make_builder(site ? site->authority_pem : std::string());
+  auto context = build_context_on_big_stack();
+  if (site) {
+    context.updater.endpoints = {site->endpoint};
+    context.updater.pubkey = site->pubkey;
+  }
   if (extra) {
     builder.invoke_handler([extra](shell::Invoke& call) {
       return commands::dispatch(call) || extra(call);
     });
   }
-  auto built = builder.build(build_context_on_big_stack(), std::move(platform));
+  auto built = builder.build(std::move(context), std::move(platform));
   if (!built) fatal("error while running the application: " + built.error());
   auto app = std::move(built.value());
   int code = app->run(&exit::on_run_event);
@@ -136,6 +147,6 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
   std::exit(code);
 }
 
-void run(int argc, char** argv) { run_with(argc, argv, {}); }
+void run(int argc, char** argv) { run_with(argc, argv, {}, std::nullopt); }
 
 }  // namespace app_lib

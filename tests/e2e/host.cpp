@@ -1,4 +1,8 @@
 // The real application plus a few commands that only the end-to-end tests call.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "args.hpp"
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
@@ -88,10 +92,22 @@ bool test_commands(shell::Invoke& call) {
   return false;
 }
 
+// A test that serves its own update site names it in the environment: the manifest's address,
+// its signing key and the file of its certificate authority.
+std::optional<app_lib::TestUpdateSite> update_site_from_env() {
+  const char* endpoint = std::getenv("LUMORA_E2E_UPDATE_ENDPOINT");
+  const char* pubkey = std::getenv("LUMORA_E2E_UPDATE_PUBKEY");
+  const char* authority = std::getenv("LUMORA_E2E_UPDATE_AUTHORITY");
+  if (!endpoint || !pubkey || !authority) return std::nullopt;
+  std::ifstream in(authority, std::ios::binary);
+  std::string pem((std::istreambuf_iterator<char>(in)), {});
+  return app_lib::TestUpdateSite{endpoint, pubkey, pem};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A test host never reaches a real learning platform, whatever a test sets.
   app_lib::canvas::use_test_transport({});
-  app_lib::run_with(argc, argv, &test_commands);
+  app_lib::run_with(argc, argv, &test_commands, update_site_from_env());
 }

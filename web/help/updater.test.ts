@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge } from '../testing';
 import {
   canInstallUpdate,
@@ -13,6 +13,7 @@ import {
   noteRunningVersionOnce,
   resetUpdaterForTests,
   shouldShowUpdateBanner,
+  startUpdater,
   updateBannerKey,
   updateNotice,
   updaterReducer,
@@ -240,5 +241,40 @@ describe('operations', () => {
     await noteRunningVersionOnce();
     expect(getUpdaterState().updated).toEqual({ version: '1.5.0', notes: 'Faster' });
     expect(localStorage.getItem('lumora-update-installed')).toBeNull();
+  });
+
+  it('the start checks once by itself after four seconds, with no banner mounted, and stays quiet on failure', async () => {
+    vi.useFakeTimers();
+    try {
+      const bridge = installFakeBridge({
+        'plugin:app|version': () => '0.9.4',
+        'plugin:updater|check': () => {
+          throw new Error('error sending request: connection refused');
+        },
+      });
+      startUpdater();
+      startUpdater();
+      await vi.advanceTimersByTimeAsync(3999);
+      expect(bridge.callsTo('plugin:updater|check')).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(bridge.callsTo('plugin:updater|check')).toEqual([{ timeout: 10000 }]);
+      expect(localStorage.getItem('lumora-update-seen')).toBe('0.9.4');
+      const s = getUpdaterState();
+      expect(s).toMatchObject({ phase: 'failed', failure: 'unreachable', manual: false });
+      expect(shouldShowUpdateBanner(s)).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('does not start outside the desktop app', async () => {
+    vi.useFakeTimers();
+    try {
+      startUpdater();
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(getUpdaterState().phase).toBe('idle');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

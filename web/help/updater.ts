@@ -518,6 +518,16 @@ export function scheduleUpdateCheck(delay = 4000): void {
   setTimeout(() => void checkForUpdate(false, 10000), delay);
 }
 
+/**
+ * The updater's start with the page: the automatic check and the running version's note. Called
+ * once when the main application loads, so a first run in the full-screen setup (where no banner
+ * or Updates section is shown) still checks.
+ */
+export function startUpdater(): void {
+  scheduleUpdateCheck();
+  void noteRunningVersionOnce();
+}
+
 function readInstalled(): InstalledRecord | null {
   try {
     const value: unknown = JSON.parse(localStorage.getItem(installedKey) ?? 'null');

@@ -1,10 +1,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, expect, test } from 'vitest';
-import { installFakeBridge, installFakeSettings } from '../testing';
+import { installFakeBridge, installFakeSettings, installMatchMedia } from '../testing';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
 import { setCanvasUniversity } from './universities';
+import { tourAtFinish } from './tourAtFinish';
 
 afterEach(() => {
   localStorage.clear();
@@ -114,4 +115,75 @@ test('the Canvas step names the chosen university and its platform host', async 
   ).toBeInTheDocument();
   fireEvent.click(screen.getByRole('button', { name: 'Change university' }));
   expect(screen.getByRole('heading', { name: 'Lumora runs on this Mac' })).toBeInTheDocument();
+});
+
+test.each([
+  ['never seen', true],
+  ['already seen', false],
+])(
+  'the finish step with the welcome tour %s: the tour line, and Open Today completes setup',
+  async (_, unseen) => {
+    const started: string[] = [];
+    tourAtFinish.neverSeen = () => unseen;
+    tourAtFinish.start = (reason) => started.push(reason);
+    try {
+      localStorage.setItem(
+        'lumora-onboarding',
+        JSON.stringify({ version: 3, lastStep: 'ai', skipped: ['canvas', 'study', 'notes', 'ai'] }),
+      );
+      open();
+      await settle();
+      expect(screen.getByRole('heading', { name: "You're set up" })).toBeInTheDocument();
+      expect(screen.getByText('0 of 3 essentials working')).toBeInTheDocument();
+      expect(screen.getAllByRole('button', { name: /^Set up / })).toHaveLength(4);
+      expect(
+        screen.queryByText(/Open Today starts a one-minute tour of the app, which you can skip\./) !== null,
+      ).toBe(unseen);
+      fireEvent.click(screen.getByRole('button', { name: 'Set up Notes folder' }));
+      expect(screen.getByRole('heading', { name: 'Where your notes live' })).toBeInTheDocument();
+      fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Open Today' }));
+      await settle();
+      expect(screen.getByTestId('where')).toHaveTextContent(/^\/today$/);
+      expect(started).toEqual(unseen ? ['setup'] : []);
+      expect(JSON.parse(localStorage.getItem('lumora-onboarding') ?? '{}').completedAt).toEqual(
+        expect.any(String),
+      );
+    } finally {
+      tourAtFinish.neverSeen = () => false;
+      tourAtFinish.start = () => {};
+    }
+  },
+);
+
+test.each([
+  ['motion allowed', false, ['forward', 'back']],
+  ['reduced motion', true, [null, null]],
+])('step changes with %s slide in from the side of travel, or not at all', async (_, reduce, sides) => {
+  installMatchMedia({ '(prefers-reduced-motion: reduce)': reduce });
+  localStorage.setItem('lumora-onboarding', JSON.stringify({ version: 3, lastStep: 'welcome', skipped: [] }));
+  open();
+  await settle();
+  const side = () => document.querySelector('[data-slot="setup-step"]')?.getAttribute('data-travel') ?? null;
+  fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+  expect(screen.getByRole('heading', { name: 'Your timetable' })).toBeInTheDocument();
+  const forward = side();
+  fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+  expect(screen.getByRole('heading', { name: 'Connect Canvas' })).toBeInTheDocument();
+  expect([forward, side()]).toEqual(sides);
+});
+
+test.each([
+  ['navy', 'navy'],
+  ['off', null],
+])('with the atmosphere %s the page has the full band behind it: %s', async (stored, hue) => {
+  localStorage.setItem('lumora-atmosphere', stored);
+  open();
+  await settle();
+  const band = document.querySelector('[data-slot="setup-wizard"] .atmosphere');
+  expect(band?.getAttribute('data-hue') ?? null).toBe(hue);
+  if (band) expect(band.getAttribute('data-shape')).toBe('full');
+  // The window is moved by the strip across the top, as on every other page.
+  expect(document.querySelector('[data-slot="setup-wizard"] [data-window-drag-region]')).not.toBeNull();
 });

@@ -1,14 +1,19 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { motion } from 'motion/react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Check } from 'lucide-react';
-import { Button, ConnectionStatus, cn } from '../ui';
+import { Button, cn } from '../ui';
+import { useMotionAllowed } from '../ui/media';
+import { panelTweens } from '../ui/motion';
+import { useAtmosphere } from '../shell/atmosphere';
+import { AtmosphereBand } from '../shell/band/AtmosphereBand';
+import { useFullscreenFlag, WindowDragRegion } from '../shell/layout/WindowDrag';
 import { HelpLink } from '../help/HelpMessageDialog';
 import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
 import { readSettings } from '../settings/settings';
 import { paths } from '../shell/paths';
 import {
   isConnected,
-  setupConnections,
   setupSteps,
   skipNote,
   stepFromParam,
@@ -23,6 +28,7 @@ import { storedTimetable } from './setupStore';
 import { UniversityPicker, useUniversity } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
 import { AiStep } from './AiStep';
+import { FinishStep } from './FinishStep';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
 
@@ -57,6 +63,40 @@ function Footer({
   );
 }
 
+/** The step's content, sliding 16 px in from the side of travel with a fade when motion is allowed. */
+function StepSlide({
+  step,
+  travel,
+  animate,
+  children,
+}: {
+  step: SetupStep;
+  travel: number;
+  animate: boolean;
+  children: ReactNode;
+}) {
+  const side = travel > 0 ? 'forward' : travel < 0 ? 'back' : undefined;
+  if (!animate || !side)
+    return (
+      <div key={step} data-slot="setup-step" data-step={step}>
+        {children}
+      </div>
+    );
+  return (
+    <motion.div
+      key={step}
+      data-slot="setup-step"
+      data-step={step}
+      data-travel={side}
+      initial={{ opacity: 0, x: travel * 16 }}
+      animate={{ opacity: 1, x: 0 }}
+      transition={panelTweens.panel}
+    >
+      {children}
+    </motion.div>
+  );
+}
+
 const Title = ({ children }: { children: ReactNode }) => <h1 className="type-title text-ink">{children}</h1>;
 const Lead = ({ children }: { children: ReactNode }) => (
   <p className="mt-2 max-w-[62ch] text-md text-ink-2">{children}</p>
@@ -70,6 +110,16 @@ export function SetupWizard() {
   const [picked, setPicked] = useState<string | null>(null);
   const [storing, setStoring] = useState(false);
   const university = useUniversity();
+  const { atmosphere } = useAtmosphere();
+  const motionOk = useMotionAllowed();
+  useFullscreenFlag();
+  // The side a step comes in from follows the direction of travel through the steps.
+  const travel = useRef<{ step: SetupStep; dir: number }>({ step: state.step, dir: 0 });
+  if (travel.current.step !== state.step)
+    travel.current = {
+      step: state.step,
+      dir: Math.sign(setupSteps.indexOf(state.step) - setupSteps.indexOf(travel.current.step)),
+    };
 
   useEffect(() => {
     if (!state.ready) return;
@@ -313,74 +363,62 @@ export function SetupWizard() {
       break;
     default:
       body = (
-        <>
-          <Title>You're set up</Title>
-          {!live.desktop ? (
-            <div role="note" className="mt-4 rounded-lg bg-surface-2 p-4">
-              <p className="font-semibold text-ink">Setup needs the Lumora desktop app.</p>
-              <p className="text-sm text-ink-2">
-                This browser view cannot reach your Keychain, so there is nothing saved to show.
-              </p>
+        <FinishStep
+          live={live}
+          title={(bar) => (
+            <div className="flex flex-wrap items-center justify-between gap-3">
+              <Title>You're set up</Title>
+              {bar}
             </div>
-          ) : null}
-          <ul className="mt-4 flex flex-col divide-y divide-line">
-            {setupConnections.map((c) => {
-              const on = isConnected(c.id, live);
-              return (
-                <li key={c.id} data-connection={c.id} className="flex items-center gap-3 py-3">
-                  <div className="flex min-w-0 flex-1 flex-col">
-                    <span className="font-semibold text-ink-1">{c.label}</span>
-                    {on ? null : <span className="text-sm text-ink-3">{c.missingWithout}</span>}
-                  </div>
-                  <ConnectionStatus status={on ? 'connected' : 'off'} />
-                  {on ? null : (
-                    <Button variant="text" size="sm" onClick={() => wizard.goto(c.step)}>
-                      Set up
-                    </Button>
-                  )}
-                </li>
-              );
-            })}
-          </ul>
-          <p className="mt-4 text-sm text-ink-3">
-            Keys live in your macOS Keychain. Change any of this in Settings, under Connections.
-          </p>
-          <Footer
-            step="finish"
-            onBack={wizard.back}
-            skipElement={
-              <Button
-                variant="ghost"
-                onClick={() => {
-                  wizard.complete();
-                  void navigate(paths.settings());
-                }}
-              >
-                Open Settings
-              </Button>
-            }
-            primary={
-              <Button
-                id={primaryId}
-                size="lg"
-                onClick={() => {
-                  wizard.complete();
-                  void navigate(paths.today());
-                }}
-              >
-                Open Today
-              </Button>
-            }
-          />
-        </>
+          )}
+          onSetUp={wizard.goto}
+          footer={(finish) => (
+            <Footer
+              step="finish"
+              onBack={wizard.back}
+              skipElement={
+                <Button
+                  variant="ghost"
+                  onClick={() => {
+                    wizard.complete();
+                    finish('settings');
+                    void navigate(paths.settings());
+                  }}
+                >
+                  Open Settings
+                </Button>
+              }
+              primary={
+                <Button
+                  id={primaryId}
+                  size="lg"
+                  onClick={() => {
+                    wizard.complete();
+                    finish('today');
+                    void navigate(paths.today());
+                  }}
+                >
+                  Open Today
+                </Button>
+              }
+            />
+          )}
+        />
       );
   }
 
   const current = setupSteps.indexOf(state.step);
   return (
-    <div data-slot="setup-wizard" className="min-h-screen bg-ground">
-      <div className="h-(--titlebar-height,28px)" data-drag-region="" />
-      <div className="mx-auto flex max-w-[880px] flex-col gap-6 px-6 pb-10">
+    <div data-slot="setup-wizard" className="relative isolate flex min-h-screen flex-col bg-ground">
+      {atmosphere !== 'off' ? (
+        <div aria-hidden="true" className="pointer-events-none fixed inset-0 -z-10">
+          <AtmosphereBand hue={atmosphere} shape="full" />
+        </div>
+      ) : null}
+      <div className="relative h-(--titlebar-h) shrink-0">
+        <WindowDragRegion />
+      </div>
+      <div className="mx-auto flex w-full max-w-[880px] flex-1 flex-col gap-6 px-6 pb-10">
         <header className="flex items-center gap-3">
           <span className="rounded-lg bg-white p-1">
             <img src="/lumora-logo.png" alt="" className="size-6" />
@@ -424,7 +462,13 @@ export function SetupWizard() {
             })}
           </ol>
         </nav>
-        <main className="rounded-2xl bg-surface p-(--pad-hero) shadow-card">{body}</main>
+        <div className="flex flex-1 flex-col justify-center">
+          <main className="overflow-hidden rounded-2xl bg-surface p-(--pad-hero) shadow-card">
+            <StepSlide step={state.step} travel={travel.current.dir} animate={motionOk}>
+              {body}
+            </StepSlide>
+          </main>
+        </div>
       </div>
     </div>
   );

@@ -5,3 +5,4 @@ export * from './setupStore';
 export { useSetupWizard } from './useSetupWizard';
 export { SetupWizard } from './SetupWizard';
 export { wizardFeature } from './feature';
+export { tourAtFinish, type TourAtFinish } from './tourAtFinish';

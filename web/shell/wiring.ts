@@ -3,7 +3,7 @@
 import { searchNotes } from '../notes';
 import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
-import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
+import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, startUpdater, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
 import { AiConnection } from '../settings/AiConnection';
 import { AiPage } from '../settings/AiPage';
@@ -46,6 +46,7 @@ Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, Notif
 Object.assign(notes, { searchNotes });
 installUniversitySource();
 void openWizardIfNew();
+startUpdater();
 Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
 Object.assign(help, {
   UpdateBanner,

@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
 import type { ZazValue } from '../study/ZazProvider';
@@ -83,5 +83,78 @@ describe('unit route', () => {
     expect(names).toEqual(['Report', 'Quiz', 'Essay']);
     expect(screen.getByText('Overdue')).toBeTruthy();
     expect(screen.getByText('overdue by 24 h')).toBeTruthy();
+  });
+});
+
+describe('the weights dialog', () => {
+  const withEdit = {
+    ...data,
+    assessments: [
+      ...data.assessments.map((a) =>
+        a.id === 'c' ? { ...a, weight: 35, edited: { weight: { canvas: 30 } } } : a,
+      ),
+      {
+        id: 'x',
+        unit: 'MERQ3243',
+        name: 'Talk',
+        due: null,
+        weight: 5,
+        status: 'todo',
+        mark: null,
+        ai: 'na',
+        excluded: true,
+      },
+    ],
+  } as unknown as ZazValue;
+
+  function openDialog() {
+    const patches: unknown[] = [];
+    const toasts: string[] = [];
+    const d = {
+      ...withEdit,
+      overrideAssessments: (p: unknown) => patches.push(p),
+      toast: (t: string) => toasts.push(t),
+    } as unknown as ZazValue;
+    render(
+      <MemoryRouter>
+        <UnitAssessmentsView unit={d.units[0]} data={d} />
+      </MemoryRouter>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Set weights' }));
+    return { dialog: screen.getByRole('dialog', { name: 'Set weights' }), patches, toasts };
+  }
+
+  test('a weight of 101 blocks saving; an excluded assessment cannot be given one', () => {
+    const { dialog } = openDialog();
+    const quiz = within(dialog).getByRole('textbox', { name: 'Weight of Quiz' });
+    expect(quiz).toHaveValue('10');
+    expect(within(dialog).getByRole('textbox', { name: 'Weight of Talk' })).toBeDisabled();
+    fireEvent.change(quiz, { target: { value: '101' } });
+    expect(within(dialog).getByText('A weight is 0 to 100.')).toBeInTheDocument();
+    expect(within(dialog).getByRole('button', { name: 'Save weights' })).toBeDisabled();
+    fireEvent.change(quiz, { target: { value: '65' } });
+    expect(within(dialog).getByRole('status')).toHaveTextContent(
+      'Canvas left 1 assessment without a weight, so it does not count towards the mark.',
+    );
+    expect(within(dialog).getByRole('button', { name: 'Save weights' })).toBeEnabled();
+  });
+
+  test('resetting an edited weight and saving goes back to the platform weight', () => {
+    const { dialog, patches, toasts } = openDialog();
+    expect(within(dialog).getByText('1 weight is yours.')).toBeInTheDocument();
+    expect(within(dialog).getByText(/ · Edited\. Canvas says 30%$/)).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Reset to Canvas' }));
+    expect(within(dialog).getByRole('textbox', { name: 'Weight of Report' })).toHaveValue('');
+    expect(within(dialog).getByText('Total 40%')).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Save weights' }));
+    expect(patches).toEqual([{ c: { weight: null } }]);
+    expect(toasts).toEqual(['MERQ3243: weights saved']);
+  });
+
+  test('saving without a change says so and changes nothing', () => {
+    const { dialog, patches, toasts } = openDialog();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Save weights' }));
+    expect(patches).toEqual([]);
+    expect(toasts).toEqual(['MERQ3243: weights unchanged']);
   });
 });

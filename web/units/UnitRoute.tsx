@@ -1,14 +1,26 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
-import { AiRuleChip, EmptyState, buttonVariants, PageHeader, Skeleton, StatusChip, cn, dueInfo } from '../ui';
+import {
+  AiRuleChip,
+  Button,
+  EmptyState,
+  buttonVariants,
+  PageHeader,
+  Skeleton,
+  StatusChip,
+  cn,
+  dueInfo,
+} from '../ui';
 import { isUnitCode, paths } from '../shell/paths';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { weightSummary } from '../study/assessmentEdits';
+import { WeightsDialog } from './WeightsDialog';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 
@@ -124,11 +136,21 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
   const now = data.today;
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
   const done = rows.filter((a) => !isOpenStatus(a)).length;
+  const [weights, setWeights] = useState(false);
+  const warning = rows.length ? weightSummary(rows).warning : null;
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader unit={unit} current="assessments" />
       <section aria-label="Assessments">
-        <PageHeader title="Assessments" meta={`${rows.length} in this unit · ${done} done`} />
+        <PageHeader
+          title="Assessments"
+          meta={`${rows.length} in this unit · ${done} done`}
+          actions={
+            <Button variant="outline" onClick={() => setWeights(true)}>
+              Set weights
+            </Button>
+          }
+        />
         {rows.length === 0 ? (
           <EmptyState
             title="No assessments yet"
@@ -181,7 +203,9 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
             </tbody>
           </table>
         )}
+        {warning ? <p className="mt-3 text-sm text-ink-3">{warning}</p> : null}
       </section>
+      <WeightsDialog unit={unit} data={data} open={weights} onClose={() => setWeights(false)} />
     </div>
   );
 }

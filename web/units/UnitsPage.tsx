@@ -1,14 +1,20 @@
 // The units page: the current units, where their marks stand, and the finished units.
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
+import { Pencil } from 'lucide-react';
 import { Link, useNavigate } from 'react-router';
-import { Button, EmptyState, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
+import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
 import { heldMarkIds, heldView } from '../study/changeDigest';
 import { useChangeDigest } from '../study/digestStore';
 import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
 import type { Assessment } from '../study/assessments';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
-import { marksCardFigures } from './marksCard';
+import { marksCardFigures, pastCredited } from './marksCard';
+import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
+import { WhatIfCard } from './WhatIfCard';
+import { ImportResultsDialog } from './ImportResultsDialog';
+import { pastAverage } from '../study/marks';
+import { numberText } from '../study/assessmentEdits';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -148,12 +154,15 @@ export function UnitsView({ data }: { data: ZazValue }) {
           </p>
         </section>
       ) : null}
+      <WhatIfCard units={view.units} assessments={view.assessments} />
       <FinishedUnits data={data} />
     </div>
   );
 }
 
 function FinishedUnits({ data }: { data: ZazValue }) {
+  const [dialog, setDialog] = useState<PastResultTarget | null>(null);
+  const [importing, setImporting] = useState(false);
   const groups = wamByTerm(
     data.past.flatMap((p) =>
       typeof p.mark === 'number' && typeof p.credit === 'number'
@@ -161,30 +170,64 @@ function FinishedUnits({ data }: { data: ZazValue }) {
         : [],
     ),
   );
+  const average = pastAverage(pastCredited(data.past));
+  const add = (term?: string) => (
+    <Button variant="outline" size="sm" onClick={() => setDialog({ past: null, term })}>
+      Add
+    </Button>
+  );
   return (
     <section aria-label="Finished units" className="rounded-lg border border-line p-4">
-      <h2 className="type-section">Finished units</h2>
+      <PageHeader
+        title="Finished units"
+        meta={
+          average
+            ? `${average.value.toFixed(1)} WAM · ${numberText(average.credit)} credit points`
+            : undefined
+        }
+        actions={
+          <>
+            <Button variant="outline" size="sm" onClick={() => setImporting(true)}>
+              Import
+            </Button>
+            {add()}
+          </>
+        }
+      />
       {groups.length === 0 ? (
         <EmptyState
           title="No finished units yet"
           body="Paste your results from Quenby Student, or add a unit at a time. They stay on this Mac and are what a degree WAM is made of."
+          action={<Button onClick={() => setImporting(true)}>Import results</Button>}
         />
       ) : (
         <>
           {groups.map((g) => (
             <div key={g.term} className="mt-3">
-              <h3 className="text-sm font-semibold">
-                {g.term}{' '}
-                {g.wam ? <span className="text-ink-3">{`${g.wam.value.toFixed(1)} WAM`}</span> : null}
-              </h3>
+              <div className="flex items-center gap-2">
+                <h3 className="text-sm font-semibold">
+                  {g.term}{' '}
+                  {g.wam ? <span className="text-ink-3">{`${g.wam.value.toFixed(1)} WAM`}</span> : null}
+                </h3>
+                <span className="ms-auto">{add(g.term)}</span>
+              </div>
               <ul>
                 {g.units.map((p) => (
-                  <li key={p.id} className="grid grid-cols-[100px_1fr_60px_60px_40px] gap-2 text-sm">
+                  <li
+                    key={p.id}
+                    className="grid grid-cols-[100px_1fr_60px_60px_40px_32px] items-center gap-2 text-sm"
+                  >
                     <span>{p.code}</span>
                     <span>{p.name}</span>
                     <span>{`${p.credit} cp`}</span>
                     <span className="num">{p.mark}</span>
                     <span>{gradeBand(p.mark)}</span>
+                    <IconButton
+                      label={`Edit ${p.code}`}
+                      onClick={() => setDialog({ past: data.past.find((x) => x.id === p.id) ?? null })}
+                    >
+                      <Pencil />
+                    </IconButton>
                   </li>
                 ))}
               </ul>
@@ -195,6 +238,8 @@ function FinishedUnits({ data }: { data: ZazValue }) {
           </p>
         </>
       )}
+      <PastResultDialog target={dialog} onClose={() => setDialog(null)} data={data} />
+      <ImportResultsDialog open={importing} onClose={() => setImporting(false)} data={data} />
     </section>
   );
 }

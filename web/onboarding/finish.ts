@@ -1,0 +1,86 @@
+// What the last setup step says about each connection: working, needing attention or off.
+import type { ConnectionTone } from '../ui/status';
+import { tokenExpiryState } from '../study/tokenExpiry';
+import { isConnected, setupConnections, type SetupConnection, type SetupLive, type SetupStep } from './setup';
+
+/** The part of the study data the finish step reads; null outside the study-data provider. */
+export interface FinishAppData {
+  canvasConfigured: boolean;
+  state: 'syncing' | 'empty' | 'live' | 'error';
+  ai: boolean;
+  vault: unknown;
+  timetable: boolean;
+  timetableError: unknown;
+}
+
+export interface FinishLine {
+  id: SetupConnection;
+  label: string;
+  step: SetupStep;
+  status: ConnectionTone;
+  /** What stays missing, only while not connected. */
+  missing: string | null;
+  /** Whether the line links back to its step. */
+  setUp: boolean;
+}
+
+function connected(id: SetupConnection, live: SetupLive, data: FinishAppData | null): boolean {
+  if (isConnected(id, live)) return true;
+  if (!data) return false;
+  switch (id) {
+    case 'canvas':
+      return data.canvasConfigured;
+    case 'timetable':
+      return data.timetable;
+    case 'notes':
+      return !!data.vault;
+    case 'ai':
+      return data.ai;
+  }
+}
+
+function attention(id: SetupConnection, data: FinishAppData | null, expiry: string | null, now: Date) {
+  if (id === 'canvas') return data?.state === 'error' || tokenExpiryState(expiry, now).kind === 'expired';
+  if (id === 'timetable') return !!data?.timetableError;
+  return false;
+}
+
+/** One line per connection, in the order of the connections table. */
+export function finishLines(
+  live: SetupLive,
+  data: FinishAppData | null,
+  expiry: string | null,
+  now: Date,
+): FinishLine[] {
+  return setupConnections.map((c) => {
+    const on = connected(c.id, live, data);
+    const status: ConnectionTone = !on
+      ? 'off'
+      : attention(c.id, data, expiry, now)
+        ? 'attention'
+        : 'connected';
+    return {
+      id: c.id,
+      label: c.label,
+      step: c.step,
+      status,
+      missing: on ? null : c.missingWithout,
+      setUp: status !== 'connected',
+    };
+  });
+}
+
+/** The essentials bar's three statuses (deadlines, timetable, notes folder) from the study data. */
+export function finishEssentials(data: FinishAppData | null, live: SetupLive): ConnectionTone[] {
+  const canvas: ConnectionTone = !data
+    ? 'off'
+    : data.state === 'empty'
+      ? 'off'
+      : data.state === 'error'
+        ? 'attention'
+        : 'connected';
+  const hasTimetable = live.timetable || !!data?.timetable;
+  const timetable: ConnectionTone = !hasTimetable ? 'off' : data?.timetableError ? 'attention' : 'connected';
+  const notes: ConnectionTone = live.vault || data?.vault ? 'connected' : 'off';
+  return [canvas, timetable, notes];
+}
