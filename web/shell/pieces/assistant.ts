@@ -24,6 +24,8 @@ export interface AssistantPieces {
   isNoAiMode?: () => boolean;
   useAiPolicy?: () => { noAi: boolean };
   ApplyIncognitoDefault?: ComponentType;
+  /** Opens the assistant with a question (Today's starter questions); absent, they do not show. */
+  askAssistant?: (text: string) => void;
 }
 
 export const assistant: AssistantPieces = {};

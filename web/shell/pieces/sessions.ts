@@ -38,8 +38,6 @@ export interface SessionsPieces {
   sessionStreamOfTitle?: (title: string) => SessionStream | null | undefined;
   /** Whether a lecture or tutorial session of that unit and week is in the session store. */
   sessionExists?: (unit: string, stream: SessionStream, week: number) => boolean;
-  /** The unit's next class, as its stream title ("Lecture"), day ("Tue") and time ("9am"). */
-  nextClassOfUnit?: (unit: string, now: Date) => { streamTitle: string; day: string; time: string } | null;
   /** The line about a unit week's slides and notes, shown under a class in Next up. */
   WeekStatusLine?: ComponentType<{ unit: string; week: number; stream: SessionStream }>;
   /** Starts capturing the class now on; the button shows only when this is there. */
