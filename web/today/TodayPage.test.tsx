@@ -195,3 +195,42 @@ describe('Today, the week and the semester', () => {
     expect(within(screen.getByRole('region', { name: 'Revise' })).getByText('Deck glance')).toBeTruthy();
   });
 });
+
+test('Due in the next 7 days lists each item with its unit, weight or hurdle, and due text', () => {
+  const a = (id: string, name: string, due: Date, extra: Partial<Assessment> = {}) =>
+    ({
+      id,
+      unit: 'MERQ3243',
+      name,
+      due: due.toISOString(),
+      weight: 30,
+      status: 'todo',
+      mark: null,
+      ai: 'na',
+      ...extra,
+    }) as Assessment;
+  show(
+    fake({
+      units: [{ code: 'MERQ3243', name: 'Marine Ecology' }] as ZazValue['units'],
+      assessments: [
+        a('a1', 'Lab report', new Date(2026, 2, 6, 17)),
+        a('a2', 'Field quiz', new Date(2026, 2, 5, 9), { hurdle: true }),
+        a('a3', 'Late essay', new Date(2026, 2, 1, 9)),
+        a('a4', 'Exam', new Date(2026, 3, 20, 9)),
+      ],
+    }),
+  );
+  const due = screen.getByRole('region', { name: 'Due in the next 7 days' });
+  const rows = within(due)
+    .getAllByRole('link')
+    .filter((l) => l.getAttribute('href')?.startsWith('/deadlines?id='));
+  expect(rows.map((r) => r.getAttribute('href'))).toEqual([
+    '/deadlines?id=a3',
+    '/deadlines?id=a2',
+    '/deadlines?id=a1',
+  ]);
+  expect(within(rows[1]).getByRole('img', { name: 'MERQ3243' })).toBeTruthy();
+  expect(rows[1].textContent).toContain('Hurdle');
+  expect(rows[2].textContent).toContain('30%');
+  expect(within(due).queryByText(/Exam/)).toBeNull();
+});

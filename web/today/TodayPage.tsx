@@ -3,7 +3,16 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
-import { AiRuleChip, Button, EmptyState, Skeleton, cn, useMotionAllowed } from '../ui';
+import {
+  AiRuleChip,
+  Button,
+  EmptyState,
+  Skeleton,
+  UnitAvatar,
+  cn,
+  unitInitials,
+  useMotionAllowed,
+} from '../ui';
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
 import { assistant } from '../shell/pieces/assistant';
@@ -571,8 +580,18 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
             to={paths.deadlines(r.id)}
             className="grid grid-cols-[1fr_80px_150px_140px] items-center gap-3 py-1"
           >
-            <span>
-              {r.assessment.name} <span className="text-ink-3">{r.assessment.unit}</span>
+            <span className="flex min-w-0 items-center gap-2">
+              <UnitAvatar
+                code={r.assessment.unit}
+                initials={unitInitials(
+                  r.assessment.unit,
+                  data.units.map((u) => u.code),
+                )}
+                tone={data.unitTone[r.assessment.unit]}
+              />
+              <span className="truncate">
+                {r.assessment.name} <span className="text-ink-3">{r.assessment.unit}</span>
+              </span>
             </span>
             <span>
               {r.assessment.hurdle ? 'Hurdle' : r.assessment.weight === null ? '' : `${r.assessment.weight}%`}
