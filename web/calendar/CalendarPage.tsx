@@ -368,12 +368,14 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
         />
       )}
       {data.timetable ? (
-        <TimetableSummaryRow
-          timetable={data.timetable}
-          needsAttention={!!data.live.timetableError}
-          actions={data}
-          now={now}
-        />
+        <div className="text-sm text-ink-2 [&_[data-slot=timetable-summary]]:flex [&_[data-slot=timetable-summary]]:flex-wrap [&_[data-slot=timetable-summary]]:items-center [&_[data-slot=timetable-summary]]:gap-3 [&_[data-slot=timetable-summary-actions]]:flex [&_[data-slot=timetable-summary-actions]]:gap-3 [&_[data-slot=timetable-summary-actions]_button]:underline">
+          <TimetableSummaryRow
+            timetable={data.timetable}
+            needsAttention={!!data.live.timetableError}
+            actions={data}
+            now={now}
+          />
+        </div>
       ) : null}
       <p className="text-sm text-ink-3">
         {"Times are in your Mac's time zone. Exam plan blocks come from the exam plan in "}
@@ -572,7 +574,7 @@ function WeekGrid({
             key={date}
             data-day={date}
             data-shaded={weekend || breakWeek || undefined}
-            className={cn('relative border-l border-line', (weekend || breakWeek) && 'bg-surface-2')}
+            className={cn('relative border-l border-line', (weekend || breakWeek) && 'bg-hover')}
             style={{ height: gridHours * hourPx }}
           >
             {Array.from({ length: gridHours - 1 }, (_, i) => (
@@ -618,7 +620,7 @@ function WeekGrid({
                   onClick={() => onSelect(s.id)}
                   className={cn(
                     'absolute inset-x-0.5 overflow-hidden rounded border-2 border-dashed bg-surface/70 p-1 text-start text-xs',
-                    s.id === selected ? 'border-accent' : 'border-line-2',
+                    s.id === selected ? 'border-action' : 'border-line-2',
                   )}
                   style={{ top: g.top, height: g.height }}
                 >
@@ -788,7 +790,7 @@ function MonthGrid({
                 data-shaded={isBreakDay(day) || undefined}
                 className={cn(
                   'relative flex min-h-24 min-w-0 flex-col gap-1 border-l border-line p-1 text-xs',
-                  isBreakDay(day) && 'bg-surface-2',
+                  isBreakDay(day) && 'bg-hover',
                 )}
               >
                 <button
@@ -802,7 +804,7 @@ function MonthGrid({
                     className={cn(
                       'inline-flex size-5 items-center justify-center rounded-full',
                       !inMonth && 'text-ink-3',
-                      today && 'bg-accent text-accent-foreground',
+                      today && 'bg-action font-semibold text-action-ink',
                     )}
                   >
                     {day.getDate()}

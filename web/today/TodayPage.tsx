@@ -288,12 +288,12 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
               className="rounded-lg border border-line p-4"
               style={{ gridColumn: `span ${spans[i]} / span ${spans[i]}` }}
             >
-              <div className="mb-2 flex items-center gap-2">
+              <div className="mb-2 flex flex-wrap items-center gap-2">
                 <h2 className="type-section">
                   {id === 'changed' ? <ChangedHeading now={now} /> : nameOf(id)}
                 </h2>
                 {editing ? (
-                  <div className="ms-auto flex gap-1">
+                  <div className="ms-auto flex flex-wrap gap-1">
                     <Button
                       size="sm"
                       variant="ghost"
@@ -352,10 +352,10 @@ export function WeekWidget({ week, weeks, detail }: { week: number; weeks: numbe
         aria-valuemin={0}
         aria-valuemax={weeks}
         aria-valuenow={week}
-        className="h-1 overflow-hidden rounded-full bg-surface-2"
+        className="h-1 overflow-hidden rounded-full bg-line"
       >
         <div
-          className="h-full rounded-full bg-accent"
+          className="h-full rounded-full bg-action"
           style={{ width: `${weekProgress(week, weeks) * 100}%` }}
         />
       </div>
