@@ -24,8 +24,8 @@ import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
-import { groupDigestItems, whatChangedHeading, itemTimeText, type DigestEntry } from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
+import { groupDigestItems } from '../study/changeDigest';
+import { useChangeDigest } from '../study/digestStore';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/dates';
 import {
   dueItems,
@@ -42,6 +42,7 @@ import {
 import { teachingWeekNear, termPhase, termPosition } from '../study/terms';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { RollingNumber } from './Drawer';
+import { WhatChanged, WhatChangedHeading } from './WhatChanged';
 import {
   defaultLayout,
   firstViewToday,
@@ -63,8 +64,6 @@ export function TodayPage() {
   const data = useZaz();
   return <TodayView data={data} now={data.today} />;
 }
-
-const changedShown = 6;
 
 const noCards = () => null;
 
@@ -138,7 +137,9 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   };
 
   const dueThisWeek = dueWithinWeek(now, data.assessments).length;
-  const changeGroups = todayEntries(digest.items).length;
+  const changeGroups = groupDigestItems(
+    digest.items.filter((i) => i.kind === 'moved' || i.kind === 'file'),
+  ).length;
   const noAi = assistant.isNoAiMode?.() ?? false;
   const starters =
     assistant.askAssistant && !noAi
@@ -158,7 +159,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       case 'due':
         return <DueWeek data={data} now={now} />;
       case 'changed':
-        return <Changed now={now} />;
+        return <WhatChanged now={now} />;
       default: {
         const d = def(id);
         return d && 'card' in d ? d.card : null;
@@ -290,7 +291,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             >
               <div className="mb-2 flex flex-wrap items-center gap-2">
                 <h2 className="type-section">
-                  {id === 'changed' ? <ChangedHeading now={now} /> : nameOf(id)}
+                  {id === 'changed' ? <WhatChangedHeading now={now} /> : nameOf(id)}
                 </h2>
                 {editing ? (
                   <div className="ms-auto flex flex-wrap gap-1">
@@ -601,77 +602,6 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
           </Link>
         );
       })}
-    </div>
-  );
-}
-
-const todayEntries = (items: Parameters<typeof groupDigestItems>[0]) =>
-  groupDigestItems(items.filter((i) => i.kind === 'moved' || i.kind === 'file'));
-
-function ChangedHeading({ now }: { now: Date }) {
-  const digest = useChangeDigest();
-  const entries = todayEntries(digest.items);
-  return <>{whatChangedHeading(entries.length > 0 ? digest.since : null, now)}</>;
-}
-
-function entryText(e: DigestEntry): string {
-  switch (e.kind) {
-    case 'files':
-      return `${e.items.length} new files ${e.unit}: ${e.items[0].title} and ${e.items.length - 1} more`;
-    case 'file':
-      return `New file ${e.unit} ${e.title}`;
-    case 'moved': {
-      const to = shortDate(new Date(e.to));
-      return e.from
-        ? `Due date moved ${e.unit} ${e.title}, ${shortDate(new Date(e.from))} → ${to}`
-        : `Due date set ${e.unit} ${e.title}, ${to}`;
-    }
-    default:
-      return e.title;
-  }
-}
-
-function Changed({ now }: { now: Date }) {
-  const digest = useChangeDigest();
-  const [all, setAll] = useState(false);
-  const entries = todayEntries(digest.items);
-  if (entries.length === 0)
-    return (
-      <p className="text-ink-2">
-        {digest.baseline
-          ? 'Nothing new since you last looked. Moved due dates and new files show here.'
-          : 'Moved due dates and new files show here from your next sync.'}
-      </p>
-    );
-  const shown = all ? entries : entries.slice(0, changedShown);
-  return (
-    <div className="flex flex-col gap-1">
-      <Button
-        size="sm"
-        variant="ghost"
-        className="self-end"
-        onClick={() => digestActions.markSeen({ kinds: ['moved', 'file'] })}
-      >
-        Mark all seen
-      </Button>
-      <ul>
-        {shown.map((e) => (
-          <li key={e.id}>
-            <Link
-              to={e.kind === 'moved' ? paths.deadlines(e.assessmentId) : paths.unitFiles(e.unit)}
-              className="flex justify-between gap-3"
-            >
-              <span>{entryText(e)}</span>
-              <span className="text-ink-3">{itemTimeText(e.at, now)}</span>
-            </Link>
-          </li>
-        ))}
-      </ul>
-      {entries.length > changedShown ? (
-        <Button size="sm" variant="ghost" onClick={() => setAll((a) => !a)}>
-          {all ? 'Show fewer' : `Show all ${entries.length}`}
-        </Button>
-      ) : null}
     </div>
   );
 }
