@@ -53,8 +53,7 @@ export function Drawer({ open, onClose, label, meta, title, actions, children }:
       initial={motionOk ? { x: '100%' } : { opacity: 0 }}
       animate={motionOk ? { x: 0 } : { opacity: 1 }}
       transition={motionOk ? springTransition(springs.panel) : quickFade}
-      className="fixed right-0 bottom-0 z-40 flex w-[min(400px,100vw)] flex-col bg-surface shadow-float outline-none"
-      style={{ top: 'var(--titlebar-h, 0px)' }}
+      className="fixed top-12 right-0 bottom-0 z-40 flex w-[min(400px,100vw)] flex-col bg-surface shadow-float outline-none"
     >
       <header className="flex items-start gap-2 border-b border-line p-4">
         <div className="flex min-w-0 flex-1 flex-col gap-1">
