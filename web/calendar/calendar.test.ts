@@ -1,7 +1,19 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { isoDate } from '../study/dates';
 import {
   blockGeometry,
+  chipLabel,
+  chipUrgent,
   classItemsOn,
+  classKind,
+  connectionsHealth,
+  dayItems,
+  eventLine,
+  mapPlace,
+  mapsUrl,
+  monthSummary,
+  monthWeeks,
+  type HealthInput,
   durationText,
   namesAPlace,
   needsAttentionText,
@@ -178,5 +190,134 @@ describe('calendar helpers', () => {
     expect(needsAttentionText(['Canvas', 'Timetable', 'AI'])).toBe(
       'Canvas, Timetable and AI need attention. Open Connections to fix it.',
     );
+  });
+});
+
+describe('deadline chips of a day', () => {
+  const a = (id: string, due: Date | null, status = 'todo') => ({
+    id,
+    unit: 'MERQ3243',
+    name: id,
+    due: due ? due.toISOString() : null,
+    status,
+  });
+  const exam = (
+    assessment: ReturnType<typeof a>,
+    at: Date | null,
+    source: 'canvas' | 'timetable' | 'manual' | 'none',
+    dated = true,
+  ) => ({ assessment, at: at ? at.toISOString() : null, dated, source });
+  const day = new Date(2026, 2, 9);
+
+  it.each([
+    // [what, exam's own time and source, chip keys on the 9th, on the 12th]
+    ['a platform-dated exam stays on its due date', [new Date(2026, 2, 9, 9), 'canvas'], ['x'], []],
+    ['a timetable exam moves to its sitting', [new Date(2026, 2, 12, 13), 'timetable'], [], ['exam:x']],
+    ['an undated planning default is no dated exam', [new Date(2026, 2, 12, 9), 'none', false], ['x'], []],
+  ] as const)('%s', (_what, [at, source, dated], on9, on12) => {
+    const x = a('x', new Date(2026, 2, 9, 9));
+    const schedule = [exam(x, at, source, dated ?? true)];
+    expect(dayItems(day, [x], schedule).map((i) => i.key)).toEqual(on9);
+    expect(dayItems(new Date(2026, 2, 12), [x], schedule).map((i) => i.key)).toEqual(on12);
+  });
+
+  it('lists assessments due that day, marks done ones, then the dated exams', () => {
+    const items = dayItems(
+      day,
+      [
+        a('late', new Date(2026, 2, 9, 23, 59), 'submitted'),
+        a('other', new Date(2026, 2, 10, 9)),
+        a('none', null),
+      ],
+      [exam(a('final', null), new Date(2026, 2, 9, 13), 'manual')],
+    );
+    expect(items.map((i) => [i.key, i.done])).toEqual([
+      ['late', true],
+      ['exam:final', false],
+    ]);
+    expect(chipLabel(items[1])).toBe('MERQ3243 final, due Mon 9 Mar, 13:00');
+    expect(chipUrgent(items[1], new Date(2026, 2, 8, 12))).toBe(true);
+    expect(chipUrgent(items[0], new Date(2026, 2, 8, 12))).toBe(false);
+  });
+});
+
+describe('places, class kinds and event lines', () => {
+  it.each([
+    ['Room 204', 'UQBY', 'Room 204, UQBY'],
+    ['  Building   7,  Room 3 ', 'UQBY', 'Building 7, Room 3, UQBY'],
+    ['Quenby University Hall', 'UQBY', 'Quenby University Hall'],
+    ['12 Smith Street', 'UQBY', '12 Smith Street'],
+    ['Hall B, Sydney NSW', 'UQBY', 'Hall B, Sydney NSW'],
+    ['Room 204', null, 'Room 204'],
+  ])('%s with campus %s searches for %s', (where, campus, place) => {
+    expect(mapPlace(where, campus)).toBe(place);
+  });
+
+  it('builds the maps address with the place as its query', () => {
+    expect(mapsUrl('Room 2, A&B')).toBe('https://maps.apple.com/?q=Room%202%2C%20A%26B');
+  });
+
+  it.each([
+    ['MERQ3243 Lecture', 'lecture'],
+    ['Tute 4', 'tutorial'],
+    ['Research Seminar', 'tutorial'],
+    ['Lecture and tutorial', undefined],
+    ['Consultation', undefined],
+  ])('%s is a %s', (title, kind) => {
+    expect(classKind(title)).toBe(kind);
+  });
+
+  it('writes an event line, leaving empty parts out', () => {
+    expect(eventLine(new Date(2026, 2, 2), '09:30', '11:00')).toBe(
+      'Mon 2 Mar, 9:30 to 11:00, 1 hour 30 minutes',
+    );
+    expect(eventLine(null, '09:00', '09:00')).toBe('9:00 to 9:00');
+  });
+});
+
+describe('month grid helpers', () => {
+  it.each([
+    // [year, month, first Monday, weeks]
+    [2026, 2, '2026-02-23', 6],
+    [2026, 5, '2026-06-01', 5],
+    [2027, 1, '2027-02-01', 4],
+  ])('%i-%i starts %s and has %i weeks', (y, m, first, count) => {
+    const weeks = monthWeeks(y, m);
+    expect(weeks).toHaveLength(count);
+    expect(isoDate(weeks[0][0])).toBe(first);
+    expect(weeks.at(-1)![6].getDay()).toBe(0);
+  });
+
+  it('joins the counts of a cell, leaving zeros out', () => {
+    expect(monthSummary(1, 0, 2)).toBe('1 class, 2 exam plan');
+    expect(monthSummary(3, 1, 0)).toBe('3 classes, 1 study');
+    expect(monthSummary(0, 0, 0)).toBe('');
+  });
+});
+
+describe('connection health', () => {
+  const live = (over: Partial<HealthInput['live']> = {}): HealthInput['live'] => ({
+    state: 'live',
+    syncedAt: null,
+    ai: false,
+    timetableError: null,
+    ...over,
+  });
+  const now = new Date(2026, 2, 4, 12);
+
+  it.each([
+    [{ live: live({ state: 'error' }) }, 'Needs attention', ['Canvas']],
+    [
+      { live: live({ timetableError: 'x', ai: true }), feedError: true, aiKeyRejected: true },
+      'Needs attention',
+      ['Timetable', 'Calendar feed', 'AI'],
+    ],
+    [{ live: live({ state: 'syncing' }) }, 'Syncing', []],
+    [{ live: live({ syncedAt: new Date(now.getTime() - 5 * 60_000) }) }, 'Synced 5 min ago', []],
+    [{ live: live() }, 'Connected', []],
+    [{ live: live({ state: 'empty' }) }, 'Not connected', []],
+  ] as const)('%#: %s', (input, text, needs) => {
+    const h = connectionsHealth(input as HealthInput, now);
+    expect([h.text, h.needs]).toEqual([text, needs]);
   });
 });

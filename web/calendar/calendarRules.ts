@@ -1,7 +1,12 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts, places for the map, and the connection-health line.
 import type { TimetableEvent } from '../study/ics';
-import { sameDay, timeHHMM } from '../study/dates';
+import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
+import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
+import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
+import type { ScheduledExam } from '../shell/pieces/exams';
+import type { ConnectionsHealth } from '../shell/pieces/studyData';
+import { connectionTone } from '../ui';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';
 export const calendarLayers: readonly { key: CalendarLayer; label: string }[] = [
@@ -96,4 +101,203 @@ export function needsAttentionText(names: readonly string[]): string {
   if (names.length <= 1) return `${names[0] ?? ''} needs attention. Open Connections to fix it.`;
   const list = `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
   return `${list} need attention. Open Connections to fix it.`;
+}
+
+/** "<short date>, <start> to <end>, <duration>", empty parts left out. */
+export function eventLine(date: Date | null, start: string, end: string): string {
+  const range = start && end ? `${shortTime(start)} to ${shortTime(end)}` : '';
+  const s = clockMinutes(start);
+  const e = clockMinutes(end);
+  const duration = s !== null && e !== null ? durationText(e - s) : '';
+  return [date ? shortDate(date) : '', range, duration].filter(Boolean).join(', ');
+}
+
+const clockMinutes = (hhmm: string) => (/^\d{1,2}:\d{2}$/.test(hhmm) ? minutesOf(hhmm) : null);
+
+const namesUniversity = /\b(?:universit(?:y|ies)|zaz|uqby|unsw|uts|anu|macquarie)\b/i;
+const streetAddress =
+  /\b\d+[a-z]?\s+(?:[a-z'.-]+\s+){1,3}(?:street|st|road|rd|avenue|ave|drive|dr|lane|ln|parade|pde|place|pl|boulevard|blvd|highway|hwy|crescent|cres|way|court|ct|terrace|tce)\b/i;
+const namesState = /\b(?:nsw|australia)\b/i;
+
+/** The place as a map search: the campus appended unless the text already says where it is. */
+export function mapPlace(where: string, campus: string | null | undefined): string {
+  const text = where.replace(/\s+/g, ' ').trim();
+  if (!campus || namesUniversity.test(text) || streetAddress.test(text) || namesState.test(text)) return text;
+  return `${text}, ${campus}`;
+}
+
+export const mapsUrl = (place: string) => `https://maps.apple.com/?q=${encodeURIComponent(place)}`;
+
+/** The kind of class a title names; seminars count as tutorials. */
+export function classKind(title: string): SessionStream | undefined {
+  return sessionStreamOfTitle(title) ?? (/\bseminars?\b/i.test(title) ? 'tutorial' : undefined);
+}
+
+// --- Deadline chips of a day -------------------------------------------------------------------
+
+export interface DayItem {
+  key: string;
+  unit: string;
+  name: string;
+  /** ISO time. */
+  due: string;
+  done: boolean;
+  /** The assessment the chip opens. */
+  assessmentId: string;
+}
+
+interface ChipAssessment {
+  id: string;
+  unit: string;
+  name: string;
+  due: string | null;
+  status: string;
+}
+
+/**
+ * Exams whose date stands on its own: timed, really dated, and either without a platform due
+ * date or dated from somewhere other than the platform.
+ */
+export function datedExams(exams: readonly ScheduledExam[]): ScheduledExam[] {
+  return exams.filter((e) => e.at !== null && e.dated && (!e.assessment.due || e.source !== 'canvas'));
+}
+
+export function dayItems(
+  day: Date,
+  assessments: readonly ChipAssessment[],
+  exams: readonly ScheduledExam[],
+): DayItem[] {
+  const dated = datedExams(exams);
+  const datedIds = new Set(dated.map((e) => e.assessment.id));
+  const out: DayItem[] = [];
+  for (const a of assessments) {
+    if (!a.due || datedIds.has(a.id) || !sameDay(new Date(a.due), day)) continue;
+    out.push({
+      key: a.id,
+      unit: a.unit,
+      name: a.name,
+      due: a.due,
+      done: a.status === 'submitted' || a.status === 'marked',
+      assessmentId: a.id,
+    });
+  }
+  for (const e of dated) {
+    if (!sameDay(new Date(e.at!), day)) continue;
+    out.push({
+      key: `exam:${e.assessment.id}`,
+      unit: e.assessment.unit,
+      name: e.assessment.name,
+      due: e.at!,
+      done: false,
+      assessmentId: e.assessment.id,
+    });
+  }
+  return out;
+}
+
+/** "<unit> <name>, due <short date>, <time>", the hour without a leading zero. */
+export const chipLabel = (item: DayItem) =>
+  `${item.unit} ${item.name}, due ${shortDate(new Date(item.due))}, ${shortTime(timeHHMM(new Date(item.due)))}`;
+
+export const chipUrgent = (item: DayItem, now: Date) =>
+  !item.done && new Date(item.due).getTime() - now.getTime() <= 48 * 3_600_000;
+
+// --- Weeks and months --------------------------------------------------------------------------
+
+export const mondayOf = (d: Date) => addDays(startOfDay(d), -((d.getDay() + 6) % 7));
+
+/** The weeks shown for a month: Monday on or before the 1st to Sunday on or after the last day. */
+export function monthWeeks(year: number, month: number): Date[][] {
+  const first = mondayOf(new Date(year, month, 1));
+  const last = new Date(year, month + 1, 0);
+  const weeks: Date[][] = [];
+  for (let monday = first; monday <= last; monday = addDays(monday, 7))
+    weeks.push(Array.from({ length: 7 }, (_, i) => addDays(monday, i)));
+  return weeks;
+}
+
+export const isBreakDay = (day: Date) => termPosition(day).kind === 'break';
+
+/** "Week <n>" or "Break" on a Monday, else nothing. */
+export function mondayMarker(day: Date): string | null {
+  if (day.getDay() !== 1) return null;
+  const p = termPosition(day);
+  if (p.kind === 'teaching') return `Week ${p.week}`;
+  if (p.kind === 'break') return 'Break';
+  return null;
+}
+
+/** The study label on the first day of study vacation, "Exams begin" on the first day of exams. */
+export function phaseMarker(day: Date): string | null {
+  for (const term of termsInForce()) {
+    if (sameDay(term.stuvac, day) && term.stuvac < term.examStart) return studyWeekLabel(term);
+    if (sameDay(term.examStart, day)) return 'Exams begin';
+  }
+  return null;
+}
+
+const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+
+/** "<n> class(es), <n> study, <n> exam plan", zero parts left out. */
+export function monthSummary(classes: number, study: number, exam: number): string {
+  return [
+    classes ? plural(classes, 'class', 'classes') : '',
+    study ? `${study} study` : '',
+    exam ? `${exam} exam plan` : '',
+  ]
+    .filter(Boolean)
+    .join(', ');
+}
+
+export function monthCellLabel(day: Date, now: Date, markers: readonly string[], summary: string): string {
+  let text = `${weekdayLong[day.getDay()]} ${day.getDate()} ${monthNames[day.getMonth()]}`;
+  if (sameDay(day, now)) text += ', today';
+  text += '. ';
+  for (const part of [...markers, summary]) if (part) text += `${part}. `;
+  return `${text}Opens that week.`;
+}
+
+/** The week of term a class belongs to, or the week before a break. */
+export const studyWeekOf = (day: Date) => teachingWeekNear(day);
+
+// --- Connection health -------------------------------------------------------------------------
+
+export interface HealthInput {
+  live: {
+    state: 'syncing' | 'empty' | 'live' | 'error';
+    syncedAt: Date | null;
+    ai: boolean;
+    timetableError: string | null;
+  };
+  /** The calendar feed's store holds an error. */
+  feedError?: boolean;
+  /** A saved AI key was rejected by its check. */
+  aiKeyRejected?: boolean;
+}
+
+export const canvasTone = (state: HealthInput['live']['state']) =>
+  connectionTone({ configured: state !== 'empty', failing: state === 'error' });
+export const timetableTone = (timetableError: string | null) =>
+  connectionTone({ configured: true, failing: !!timetableError });
+export const aiTone = (ai: boolean, rejected: boolean) =>
+  connectionTone({ configured: ai || rejected, failing: rejected });
+
+export function connectionsHealth(input: HealthInput, now: Date): ConnectionsHealth {
+  const { live } = input;
+  const tones: [string, string][] = [
+    ['Canvas', canvasTone(live.state)],
+    ['Timetable', timetableTone(live.timetableError)],
+    ['Calendar feed', input.feedError ? 'attention' : 'off'],
+    ['AI', aiTone(live.ai, !!input.aiKeyRejected)],
+  ];
+  const needs = tones.filter(([, t]) => t === 'attention').map(([n]) => n);
+  if (needs.length) return { text: 'Needs attention', status: 'attention', needs };
+  if (live.state === 'syncing') return { text: 'Syncing', status: 'syncing', needs };
+  if (live.state === 'live')
+    return {
+      text: live.syncedAt ? `Synced ${timeAgo(live.syncedAt, now)}` : 'Connected',
+      status: 'connected',
+      needs,
+    };
+  return { text: 'Not connected', status: 'off', needs };
 }

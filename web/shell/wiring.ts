@@ -18,6 +18,8 @@ import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
+import { useConnectionsHealth } from '../calendar/connectionHealth';
+import { needsAttentionText } from '../calendar/calendarRules';
 import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
 import { settings } from './pieces/settings';
@@ -43,6 +45,7 @@ Object.assign(appearance, {
 });
 Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
+Object.assign(studyData, { useConnectionsHealth, needsAttentionText });
 Object.assign(notes, { searchNotes });
 installUniversitySource();
 void openWizardIfNew();

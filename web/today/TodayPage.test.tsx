@@ -1,11 +1,19 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { FeaturesContext, type FeatureDescriptor } from '../shell/features';
+import { assistant } from '../shell/pieces/assistant';
+import { revision } from '../shell/pieces/revision';
 import { emptyNotMine, type Assessment } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
 import { TodayView } from './TodayPage';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  delete revision.useCardsDue;
+  delete assistant.askAssistant;
+  localStorage.clear();
+});
 
 const now = new Date(2026, 2, 4, 13, 0);
 const cls = (uid: string, h: number, title: string) => ({
@@ -84,4 +92,145 @@ describe('Today', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Move This semester earlier' }));
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))[0]).toBe('This semester');
   });
+});
+
+describe('Today, the week and the semester', () => {
+  test('a teaching week shows the week widget with the term detail', () => {
+    show(fake());
+    const widget = document.querySelector('[data-slot="week-widget"]') as HTMLElement;
+    expect(widget.textContent).toContain('Week 2');
+    expect(widget.textContent).toContain('of 13');
+    expect(within(widget).getByRole('progressbar', { name: 'Week 2 of 13' })).toBeTruthy();
+    expect(widget.textContent).toContain('STUVAC in 13 weeks');
+  });
+
+  test('no week widget in the mid-semester break', () => {
+    const inBreak = new Date(2026, 3, 8, 10);
+    render(
+      <MemoryRouter>
+        <TodayView data={fake({ today: inBreak })} now={inBreak} />
+      </MemoryRouter>,
+    );
+    expect(document.querySelector('[data-slot="week-widget"]')).toBeNull();
+  });
+
+  test.each([
+    [{ due: 12, minutes: 6 }, 'about 6 min'],
+    [{ due: 1, minutes: 1 }, 'about a minute'],
+  ])('cards due %j show with their review time', (cards, sub) => {
+    revision.useCardsDue = () => cards;
+    show(fake());
+    const figure = document.querySelector('[data-figure="Cards due"]') as HTMLElement;
+    expect(
+      within(figure)
+        .getByRole('link', { name: String(cards.due) })
+        .getAttribute('href'),
+    ).toBe('/revise');
+    expect(within(figure).getByText(sub)).toBeTruthy();
+  });
+
+  test('no cards due leaves the figure out, and the empty sentence stands', () => {
+    revision.useCardsDue = () => ({ due: 0, minutes: 0 });
+    show(fake());
+    expect(document.querySelector('[data-figure="Cards due"]')).toBeNull();
+    expect(
+      screen.getByText(
+        'Your average shows here once a mark is released, and cards to revise once you make a study set.',
+      ),
+    ).toBeTruthy();
+  });
+
+  test('starter questions show only when the assistant can take them', () => {
+    show(fake());
+    expect(screen.queryByRole('group', { name: 'Ask Vessa' })).toBeNull();
+    cleanup();
+    const ask = vi.fn();
+    assistant.askAssistant = ask;
+    show(fake());
+    const group = screen.getByRole('group', { name: 'Ask Vessa' });
+    fireEvent.click(within(group).getByRole('button', { name: 'Summarise week 2' }));
+    expect(ask).toHaveBeenCalledWith('Summarise week 2 of each of my units in five points each');
+  });
+
+  test('moves are announced and focus stays on the moved section', () => {
+    show(fake());
+    fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Move What changed earlier' }));
+    expect(screen.getByRole('status').textContent).toBe('What changed moved to position 3 of 4');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Move What changed earlier' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Move Next up later' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Hide This semester' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Undo' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Hide This semester' }));
+  });
+
+  test("a feature's Today card joins the sections in its order", () => {
+    function Glance() {
+      return <p>Deck glance</p>;
+    }
+    const feature = {
+      id: 'revise',
+      label: 'Revise',
+      group: 'study',
+      order: 5,
+      path: '/revise',
+      routes: [],
+      todayCard: { order: 25, Component: Glance },
+    } as FeatureDescriptor;
+    render(
+      <MemoryRouter>
+        <FeaturesContext.Provider value={[feature]}>
+          <TodayView data={fake()} now={now} />
+        </FeaturesContext.Provider>
+      </MemoryRouter>,
+    );
+    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual([
+      'Next up',
+      'This semester',
+      'Revise',
+      'Due in the next 7 days',
+      'What changed',
+    ]);
+    expect(within(screen.getByRole('region', { name: 'Revise' })).getByText('Deck glance')).toBeTruthy();
+  });
+});
+
+test('Due in the next 7 days lists each item with its unit, weight or hurdle, and due text', () => {
+  const a = (id: string, name: string, due: Date, extra: Partial<Assessment> = {}) =>
+    ({
+      id,
+      unit: 'MERQ3243',
+      name,
+      due: due.toISOString(),
+      weight: 30,
+      status: 'todo',
+      mark: null,
+      ai: 'na',
+      ...extra,
+    }) as Assessment;
+  show(
+    fake({
+      units: [{ code: 'MERQ3243', name: 'Marine Ecology' }] as ZazValue['units'],
+      assessments: [
+        a('a1', 'Lab report', new Date(2026, 2, 6, 17)),
+        a('a2', 'Field quiz', new Date(2026, 2, 5, 9), { hurdle: true }),
+        a('a3', 'Late essay', new Date(2026, 2, 1, 9)),
+        a('a4', 'Exam', new Date(2026, 3, 20, 9)),
+      ],
+    }),
+  );
+  const due = screen.getByRole('region', { name: 'Due in the next 7 days' });
+  const rows = within(due)
+    .getAllByRole('link')
+    .filter((l) => l.getAttribute('href')?.startsWith('/deadlines?id='));
+  expect(rows.map((r) => r.getAttribute('href'))).toEqual([
+    '/deadlines?id=a3',
+    '/deadlines?id=a2',
+    '/deadlines?id=a1',
+  ]);
+  expect(within(rows[1]).getByRole('img', { name: 'MERQ3243' })).toBeTruthy();
+  expect(rows[1].textContent).toContain('Hurdle');
+  expect(rows[2].textContent).toContain('30%');
+  expect(within(due).queryByText(/Exam/)).toBeNull();
 });

@@ -1,16 +1,31 @@
 // Today: the one thing that matters next, the semester's figures, what is due this week and
 // what changed, in sections the student can reorder or hide.
-import { useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { AiRuleChip, Button, EmptyState, Skeleton, cn } from '../ui';
+import { motion } from 'motion/react';
+import {
+  AiRuleChip,
+  Button,
+  EmptyState,
+  Skeleton,
+  UnitAvatar,
+  cn,
+  unitInitials,
+  useMotionAllowed,
+} from '../ui';
 import { paths } from '../shell/paths';
+import { useFeatures } from '../shell/features';
+import { assistant } from '../shell/pieces/assistant';
+import { revision } from '../shell/pieces/revision';
+import { sessions } from '../shell/pieces/sessions';
+import { classKind } from '../calendar/calendarRules';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
-import { groupDigestItems, whatChangedHeading, itemTimeText, type DigestEntry } from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
+import { groupDigestItems } from '../study/changeDigest';
+import { useChangeDigest } from '../study/digestStore';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/dates';
 import {
   dueItems,
@@ -21,20 +36,28 @@ import {
   nextUpLead,
   nextUpLink,
   packCardSpans,
+  todayStarters,
   type NextUpItem,
 } from '../study/marks';
-import { termPhase } from '../study/terms';
+import { teachingWeekNear, termPhase, termPosition } from '../study/terms';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { RollingNumber } from './Drawer';
+import { WhatChanged, WhatChangedHeading } from './WhatChanged';
 import {
   defaultLayout,
+  firstViewToday,
   hideSection,
   isDefaultLayout,
   laterClasses,
   laterTodayLine,
   moveSection,
+  moveStatus,
+  reviewMinutesText,
   todayClasses,
   todaySections,
+  weekProgress,
   type Layout,
+  type SectionDef,
 } from './today';
 
 export function TodayPage() {
@@ -42,19 +65,51 @@ export function TodayPage() {
   return <TodayView data={data} now={data.today} />;
 }
 
-const changedShown = 6;
+const noCards = () => null;
+
+/** The built-in sections and the features' Today cards, in their order. */
+function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string; card: ReactNode }))[] {
+  const features = useFeatures();
+  return useMemo(() => {
+    const cards = features.flatMap((f) =>
+      f.todayCard
+        ? [{ id: f.id, name: f.label, width: 6, order: f.todayCard.order, card: <f.todayCard.Component /> }]
+        : [],
+    );
+    return [...todaySections, ...cards].sort((x, y) => x.order - y.order);
+  }, [features]);
+}
 
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
-  const [layout, setLayout] = useState<Layout>(defaultLayout);
+  const defs = useSectionDefs();
+  const ids = defs.map((d) => d.id);
+  const [layout, setLayout] = useState<Layout>(() => defaultLayout(ids));
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
   const [announce, setAnnounce] = useState('');
   const [lastHidden, setLastHidden] = useState<string | null>(null);
-  const ids = todaySections.map((s) => s.id);
+  const [focusTarget, setFocusTarget] = useState<string | null>(null);
+  const [waves] = useState(() => firstViewToday(now));
+  const motionOk = useMotionAllowed();
+  const pageRef = useRef<HTMLDivElement>(null);
+  const digest = useChangeDigest();
   const classes = useMemo(() => todayClasses(data.timetable, now), [data.timetable, now]);
   const next = useMemo(() => nextUpItem(now, classes, data.assessments), [now, classes, data.assessments]);
   const later = laterClasses(classes, next, now);
   const phase = termPhase(now);
+  const position = termPosition(now);
+
+  // Keyboard focus follows the control that moved or came back.
+  useEffect(() => {
+    if (!focusTarget) return;
+    const root = pageRef.current;
+    const [id] = focusTarget.split(':');
+    const el =
+      root?.querySelector<HTMLButtonElement>(`[data-focus="${focusTarget}"]:not(:disabled)`) ??
+      root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}:"]:not(:disabled)`);
+    el?.focus();
+    setFocusTarget(null);
+  }, [focusTarget, layout]);
 
   if (data.live.state === 'syncing')
     return (
@@ -67,43 +122,100 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
     );
 
   const lead = nextUpLead(now, next);
-  const nameOf = (id: string) => todaySections.find((s) => s.id === id)?.name ?? id;
-  const visible = layout.order.filter((id) => !layout.hidden.includes(id));
-  const spans = packCardSpans(visible.map((id) => todaySections.find((s) => s.id === id)?.width ?? 6));
+  const def = (id: string) => defs.find((d) => d.id === id);
+  const nameOf = (id: string) => def(id)?.name ?? id;
+  const known = layout.order.filter((id) => ids.includes(id));
+  const order = [...known, ...ids.filter((id) => !known.includes(id))];
+  const visible = order.filter((id) => !layout.hidden.includes(id));
+  const spans = packCardSpans(visible.map((id) => def(id)?.width ?? 6));
 
-  const sectionBody: Record<string, ReactNode> = {
-    'next-up': <NextUp data={data} now={now} next={next} later={later} classesToday={classes.length} />,
-    semester: <Semester data={data} />,
-    due: <DueWeek data={data} now={now} />,
-    changed: <Changed now={now} />,
+  const moveBy = (id: string, by: -1 | 1) => {
+    const moved = moveSection({ ...layout, order }, id, by);
+    setLayout(moved);
+    setAnnounce(moveStatus(moved, id, nameOf(id)));
+    setFocusTarget(`${id}:${by < 0 ? 'earlier' : 'later'}`);
+  };
+
+  const dueThisWeek = dueWithinWeek(now, data.assessments).length;
+  const changeGroups = groupDigestItems(
+    digest.items.filter((i) => i.kind === 'moved' || i.kind === 'file'),
+  ).length;
+  const noAi = assistant.isNoAiMode?.() ?? false;
+  const starters =
+    assistant.askAssistant && !noAi
+      ? todayStarters({
+          dueThisWeek: dueThisWeek > 0,
+          week: teachingWeekNear(now),
+          changed: changeGroups > 0,
+        })
+      : [];
+
+  const sectionBody = (id: string): ReactNode => {
+    switch (id) {
+      case 'next-up':
+        return <NextUp data={data} now={now} next={next} later={later} classesToday={classes.length} />;
+      case 'semester':
+        return <Semester data={data} />;
+      case 'due':
+        return <DueWeek data={data} now={now} />;
+      case 'changed':
+        return <WhatChanged now={now} />;
+      default: {
+        const d = def(id);
+        return d && 'card' in d ? d.card : null;
+      }
+    }
   };
 
   return (
-    <div data-slot="today-page" className="flex flex-col gap-4">
-      <header className="flex flex-col gap-2">
-        <p className="text-sm text-ink-3">
-          {greeting(data.live.me?.name)} <span aria-hidden="true">👋</span>
-          {` · ${weekdayLong[now.getDay()]} ${now.getDate()} ${monthNames[now.getMonth()]}`}
-        </p>
-        <h1 className="type-title">
-          {lead.lead}
-          {lead.due ? ' ' : ''}
-          {lead.due ? <span className={cn(lead.urgent && 'text-urgent-text')}>{lead.due}</span> : null}.
-        </h1>
-        {phase.phase === 'teaching' ? (
-          <p className="text-sm text-ink-2">
-            {phase.label.replace(/ of \d+$/, '')}
-            {phase.detail ? ` · ${phase.detail}` : ''}
+    <div ref={pageRef} data-slot="today-page" className="flex flex-col gap-4">
+      <header className="flex flex-wrap items-start gap-4">
+        <div className="flex min-w-0 flex-1 flex-col gap-2">
+          <p className="text-sm text-ink-3">
+            {greeting(data.live.me?.name)}{' '}
+            <motion.span
+              aria-hidden="true"
+              data-slot="wave"
+              data-waving={waves || undefined}
+              className="inline-block origin-[70%_70%]"
+              animate={waves && motionOk ? { rotate: [0, 14, -8, 14, -4, 10, 0] } : undefined}
+              transition={{ duration: 1.6 }}
+            >
+              👋
+            </motion.span>
+            {` · ${weekdayLong[now.getDay()]} ${now.getDate()} ${monthNames[now.getMonth()]}`}
           </p>
-        ) : null}
-        <div className="flex gap-2">
-          <Button variant="outline" onClick={() => setAdding(true)}>
-            Add a deadline
-          </Button>
-          <Button variant="ghost" onClick={() => setEditing((e) => !e)}>
-            {editing ? 'Done' : 'Edit layout'}
-          </Button>
+          <h1 className="type-title">
+            {lead.lead}
+            {lead.due ? ' ' : ''}
+            {lead.due ? <span className={cn(lead.urgent && 'text-urgent-text')}>{lead.due}</span> : null}.
+          </h1>
+          {starters.length > 0 ? (
+            <div className="flex flex-wrap gap-2" role="group" aria-label="Ask Vessa">
+              {starters.map((st) => (
+                <Button
+                  key={st.label}
+                  size="sm"
+                  variant="outline"
+                  onClick={() => assistant.askAssistant?.(st.text)}
+                >
+                  {st.label}
+                </Button>
+              ))}
+            </div>
+          ) : null}
+          <div className="flex gap-2">
+            <Button variant="outline" onClick={() => setAdding(true)}>
+              Add a deadline
+            </Button>
+            <Button variant="ghost" onClick={() => setEditing((e) => !e)}>
+              {editing ? 'Done' : 'Edit layout'}
+            </Button>
+          </div>
         </div>
+        {position.kind === 'teaching' ? (
+          <WeekWidget week={position.week} weeks={position.term.weeks} detail={phase.detail} />
+        ) : null}
       </header>
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
@@ -118,8 +230,11 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
               <Button
                 size="sm"
                 variant="ghost"
+                data-focus="undo:"
                 onClick={() => {
                   setLayout((l) => hideSection(l, lastHidden, false));
+                  setAnnounce(`${nameOf(lastHidden)} shown`);
+                  setFocusTarget(`${lastHidden}:hide`);
                   setLastHidden(null);
                 }}
               >
@@ -127,20 +242,33 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
               </Button>
             </p>
           ) : null}
-          {!isDefaultLayout(layout, ids) ? (
-            <Button size="sm" variant="outline" onClick={() => setLayout(defaultLayout())}>
+          {!isDefaultLayout({ ...layout, order }, ids) ? (
+            <Button
+              size="sm"
+              variant="outline"
+              className="self-start"
+              onClick={() => {
+                setLayout(defaultLayout(ids));
+                setLastHidden(null);
+              }}
+            >
               Reset
             </Button>
           ) : null}
           {layout.hidden.length > 0 ? (
-            <div role="group" aria-label="Hidden" className="flex flex-wrap gap-2">
+            <div role="group" aria-label="Hidden" className="flex flex-wrap items-center gap-2">
               <span className="text-ink-3">Hidden</span>
               {layout.hidden.map((id) => (
                 <Button
                   key={id}
                   size="sm"
                   variant="ghost"
-                  onClick={() => setLayout((l) => hideSection(l, id, false))}
+                  onClick={() => {
+                    setLayout((l) => hideSection(l, id, false));
+                    setAnnounce(`${nameOf(id)} shown`);
+                    setFocusTarget(`${id}:hide`);
+                    if (lastHidden === id) setLastHidden(null);
+                  }}
                 >
                   {`Show ${nameOf(id)}`}
                 </Button>
@@ -161,41 +289,40 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
               className="rounded-lg border border-line p-4"
               style={{ gridColumn: `span ${spans[i]} / span ${spans[i]}` }}
             >
-              <div className="mb-2 flex items-center gap-2">
+              <div className="mb-2 flex flex-wrap items-center gap-2">
                 <h2 className="type-section">
-                  {id === 'changed' ? <ChangedHeading now={now} /> : nameOf(id)}
+                  {id === 'changed' ? <WhatChangedHeading now={now} /> : nameOf(id)}
                 </h2>
                 {editing ? (
-                  <div className="ms-auto flex gap-1">
+                  <div className="ms-auto flex flex-wrap gap-1">
                     <Button
                       size="sm"
                       variant="ghost"
+                      data-focus={`${id}:earlier`}
                       disabled={i === 0}
-                      onClick={() => {
-                        setLayout((l) => moveSection(l, id, -1));
-                        setAnnounce(`${nameOf(id)} moved earlier`);
-                      }}
+                      onClick={() => moveBy(id, -1)}
                     >
                       {`Move ${nameOf(id)} earlier`}
                     </Button>
                     <Button
                       size="sm"
                       variant="ghost"
+                      data-focus={`${id}:later`}
                       disabled={i === visible.length - 1}
-                      onClick={() => {
-                        setLayout((l) => moveSection(l, id, 1));
-                        setAnnounce(`${nameOf(id)} moved later`);
-                      }}
+                      onClick={() => moveBy(id, 1)}
                     >
                       {`Move ${nameOf(id)} later`}
                     </Button>
                     <Button
                       size="sm"
                       variant="ghost"
+                      data-focus={`${id}:hide`}
                       aria-label={`Hide ${nameOf(id)}`}
                       onClick={() => {
                         setLayout((l) => hideSection(l, id, true));
                         setLastHidden(id);
+                        setAnnounce(`${nameOf(id)} hidden`);
+                        setFocusTarget('undo:');
                       }}
                     >
                       Hide
@@ -203,11 +330,37 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                   </div>
                 ) : null}
               </div>
-              <ErrorBoundary label={nameOf(id)}>{sectionBody[id]}</ErrorBoundary>
+              <ErrorBoundary label={nameOf(id)}>{sectionBody(id)}</ErrorBoundary>
             </section>
           ))}
         </div>
       )}
+    </div>
+  );
+}
+
+/** The compact teaching-week display of the hero: the week, of how many, and a line. */
+export function WeekWidget({ week, weeks, detail }: { week: number; weeks: number; detail: string | null }) {
+  return (
+    <div data-slot="week-widget" className="flex w-48 flex-col gap-1 rounded-lg border border-line p-3">
+      <p className="flex items-baseline gap-1">
+        <span className="type-section">{`Week ${week}`}</span>
+        <span className="text-sm text-ink-3">{`of ${weeks}`}</span>
+      </p>
+      <div
+        role="progressbar"
+        aria-label={`Week ${week} of ${weeks}`}
+        aria-valuemin={0}
+        aria-valuemax={weeks}
+        aria-valuenow={week}
+        className="h-1 overflow-hidden rounded-full bg-line"
+      >
+        <div
+          className="h-full rounded-full bg-action"
+          style={{ width: `${weekProgress(week, weeks) * 100}%` }}
+        />
+      </div>
+      {detail ? <p className="text-sm text-ink-2">{detail}</p> : null}
     </div>
   );
 }
@@ -273,10 +426,18 @@ function NextUp({
       </Link>
       <p className={cn('type-title', lead.urgent && 'text-urgent-text')}>{lead.due}</p>
       {next.kind === 'class' ? (
-        <p>
-          {`${[next.unit, next.title].filter(Boolean).join(' ')}, ${timeHHMM(next.at)} to ${timeHHMM(next.end)}`}
-          {next.where ? ` · ${next.where}` : ''}
-        </p>
+        <>
+          <p>
+            {`${[next.unit, next.title].filter(Boolean).join(' ')}, ${timeHHMM(next.at)} to ${timeHHMM(next.end)}`}
+            {next.where ? ` · ${next.where}` : ''}
+          </p>
+          <ClassExtras
+            unit={next.unit}
+            title={next.title}
+            at={next.at}
+            toUnitPage={link.to.startsWith('/units/')}
+          />
+        </>
       ) : (
         <>
           <p className="font-semibold">{next.title}</p>
@@ -292,6 +453,35 @@ function NextUp({
   );
 }
 
+/** Under a class: the line about its week's slides and notes, and the capture button. */
+function ClassExtras({
+  unit,
+  title,
+  at,
+  toUnitPage,
+}: {
+  unit: string | null;
+  title: string;
+  at: Date;
+  toUnitPage: boolean;
+}) {
+  const week = teachingWeekNear(at);
+  const stream = classKind(title) ?? 'lecture';
+  const Line = sessions.WeekStatusLine;
+  const capture = sessions.startCapture;
+  if (!unit) return null;
+  return (
+    <>
+      {Line && week !== null ? <Line unit={unit} week={week} stream={stream} /> : null}
+      {capture && toUnitPage ? (
+        <Button size="sm" variant="outline" className="self-start" onClick={() => capture(unit, stream)}>
+          Start capture
+        </Button>
+      ) : null}
+    </>
+  );
+}
+
 function Semester({ data }: { data: ZazValue }) {
   const summary = marksSummary(
     data.units,
@@ -301,11 +491,28 @@ function Semester({ data }: { data: ZazValue }) {
         : [],
     ),
   );
-  const figures: { label: string; value: string; to: string }[] = [];
+  const cards = (revision.useCardsDue ?? noCards)();
+  const figures: { label: string; value: ReactNode; sub?: string; to: string }[] = [];
+  const oneDecimal = (n: number) => n.toFixed(1);
   if (summary.average !== null)
-    figures.push({ label: 'Semester average', value: summary.average.toFixed(1), to: paths.units() });
+    figures.push({
+      label: 'Semester average',
+      value: <RollingNumber value={summary.average} format={oneDecimal} />,
+      to: paths.units(),
+    });
   if (summary.degree !== null)
-    figures.push({ label: 'Degree WAM', value: summary.degree.toFixed(1), to: paths.units() });
+    figures.push({
+      label: 'Degree WAM',
+      value: <RollingNumber value={summary.degree} format={oneDecimal} />,
+      to: paths.units(),
+    });
+  if (cards && cards.due > 0)
+    figures.push({
+      label: 'Cards due',
+      value: String(cards.due),
+      sub: reviewMinutesText(cards.minutes),
+      to: paths.revise(),
+    });
   if (data.live.vault)
     figures.push({ label: 'Notes', value: String(data.live.vault.notes), to: paths.brain() });
   return (
@@ -317,10 +524,15 @@ function Semester({ data }: { data: ZazValue }) {
       ) : (
         <dl className="flex flex-wrap gap-6">
           {figures.map((f) => (
-            <Link key={f.label} to={f.to} className="flex flex-col">
+            <div key={f.label} data-figure={f.label} className="flex flex-col">
               <dt className="text-sm text-ink-3">{f.label}</dt>
-              <dd className="type-title num">{f.value}</dd>
-            </Link>
+              <dd>
+                <Link to={f.to} className="type-title num">
+                  {f.value}
+                </Link>
+              </dd>
+              {f.sub ? <dd className="text-sm text-ink-3">{f.sub}</dd> : null}
+            </div>
           ))}
         </dl>
       )}
@@ -369,8 +581,18 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
             to={paths.deadlines(r.id)}
             className="grid grid-cols-[1fr_80px_150px_140px] items-center gap-3 py-1"
           >
-            <span>
-              {r.assessment.name} <span className="text-ink-3">{r.assessment.unit}</span>
+            <span className="flex min-w-0 items-center gap-2">
+              <UnitAvatar
+                code={r.assessment.unit}
+                initials={unitInitials(
+                  r.assessment.unit,
+                  data.units.map((u) => u.code),
+                )}
+                tone={data.unitTone[r.assessment.unit]}
+              />
+              <span className="truncate">
+                {r.assessment.name} <span className="text-ink-3">{r.assessment.unit}</span>
+              </span>
             </span>
             <span>
               {r.assessment.hurdle ? 'Hurdle' : r.assessment.weight === null ? '' : `${r.assessment.weight}%`}
@@ -380,77 +602,6 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
           </Link>
         );
       })}
-    </div>
-  );
-}
-
-const todayEntries = (items: Parameters<typeof groupDigestItems>[0]) =>
-  groupDigestItems(items.filter((i) => i.kind === 'moved' || i.kind === 'file'));
-
-function ChangedHeading({ now }: { now: Date }) {
-  const digest = useChangeDigest();
-  const entries = todayEntries(digest.items);
-  return <>{whatChangedHeading(entries.length > 0 ? digest.since : null, now)}</>;
-}
-
-function entryText(e: DigestEntry): string {
-  switch (e.kind) {
-    case 'files':
-      return `${e.items.length} new files ${e.unit}: ${e.items[0].title} and ${e.items.length - 1} more`;
-    case 'file':
-      return `New file ${e.unit} ${e.title}`;
-    case 'moved': {
-      const to = shortDate(new Date(e.to));
-      return e.from
-        ? `Due date moved ${e.unit} ${e.title}, ${shortDate(new Date(e.from))} → ${to}`
-        : `Due date set ${e.unit} ${e.title}, ${to}`;
-    }
-    default:
-      return e.title;
-  }
-}
-
-function Changed({ now }: { now: Date }) {
-  const digest = useChangeDigest();
-  const [all, setAll] = useState(false);
-  const entries = todayEntries(digest.items);
-  if (entries.length === 0)
-    return (
-      <p className="text-ink-2">
-        {digest.baseline
-          ? 'Nothing new since you last looked. Moved due dates and new files show here.'
-          : 'Moved due dates and new files show here from your next sync.'}
-      </p>
-    );
-  const shown = all ? entries : entries.slice(0, changedShown);
-  return (
-    <div className="flex flex-col gap-1">
-      <Button
-        size="sm"
-        variant="ghost"
-        className="self-end"
-        onClick={() => digestActions.markSeen({ kinds: ['moved', 'file'] })}
-      >
-        Mark all seen
-      </Button>
-      <ul>
-        {shown.map((e) => (
-          <li key={e.id}>
-            <Link
-              to={e.kind === 'moved' ? paths.deadlines(e.assessmentId) : paths.unitFiles(e.unit)}
-              className="flex justify-between gap-3"
-            >
-              <span>{entryText(e)}</span>
-              <span className="text-ink-3">{itemTimeText(e.at, now)}</span>
-            </Link>
-          </li>
-        ))}
-      </ul>
-      {entries.length > changedShown ? (
-        <Button size="sm" variant="ghost" onClick={() => setAll((a) => !a)}>
-          {all ? 'Show fewer' : `Show all ${entries.length}`}
-        </Button>
-      ) : null}
     </div>
   );
 }

@@ -1,7 +1,11 @@
 // Today's rules: the classes of the day, the later-today line, the section layout, and the small
 // week-context helpers the study pages share.
 import type { MarksClass, NextUpItem } from '../study/marks';
-import { timeHHMM, sameDay } from '../study/dates';
+import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/dates';
+import type { TimetableEvent } from '../study/ics';
+import { classKind } from '../calendar/calendarRules';
+import { clock12, type SessionStream } from '../sessions/classes';
+import { sessions } from '../shell/pieces/sessions';
 import { termPosition, teachingWeekNear, termsInForce } from '../study/terms';
 import type { Timetable } from '../study/timetable';
 import { teachingWeek } from '../shell/paths';
@@ -32,13 +36,21 @@ export const defaultLayout = (ids: readonly string[] = todaySections.map((s) => 
   hidden: [],
 });
 
+/** Moves a section one step among the visible ones; hidden sections keep their places. */
 export function moveSection(layout: Layout, id: string, by: -1 | 1): Layout {
-  const i = layout.order.indexOf(id);
-  const j = i + by;
-  if (i < 0 || j < 0 || j >= layout.order.length) return layout;
-  const order = [...layout.order];
-  [order[i], order[j]] = [order[j], order[i]];
+  const visible = layout.order.filter((x) => !layout.hidden.includes(x));
+  const other = visible[visible.indexOf(id) + by];
+  if (!visible.includes(id) || other === undefined) return layout;
+  const order = layout.order.filter((x) => x !== id);
+  const at = order.indexOf(other);
+  order.splice(by < 0 ? at : at + 1, 0, id);
   return { ...layout, order };
+}
+
+/** "<name> moved to position <i> of <n>", counted among the visible sections. */
+export function moveStatus(layout: Layout, id: string, name: string): string {
+  const visible = layout.order.filter((x) => !layout.hidden.includes(x));
+  return `${name} moved to position ${visible.indexOf(id) + 1} of ${visible.length}`;
 }
 
 export const hideSection = (layout: Layout, id: string, hidden: boolean): Layout => ({
@@ -113,3 +125,118 @@ export const studyDropHints = [
   'Your own files or a whole folder: drop them in, or press Add files or Add a folder. They are sorted by unit and week. Have PowerPoint slides? Save them as a PDF first.',
   'Pick Lecture or Tutorial and a week. Slides sit beside your notes.',
 ] as const;
+
+// --- Facts of a unit's week --------------------------------------------------------------------
+
+/** Which lecture and tutorial sessions the student has started. */
+export interface SessionStore {
+  has(unit: string, stream: SessionStream, week: number): boolean;
+}
+
+/** The session store of the recordings area, or one that knows of no session. */
+export const sessionStore = (): SessionStore => ({
+  has: (unit, stream, week) => sessions.sessionExists?.(unit, stream, week) ?? false,
+});
+
+const streamTitles: Record<SessionStream, string> = { lecture: 'Lecture', tutorial: 'Tutorial' };
+
+/** The unit's next timed class after now, as "<stream title> <day> <time>". */
+function nextClassText(code: string, now: Date, events: readonly TimetableEvent[] | null): string | null {
+  let best: TimetableEvent | null = null;
+  for (const e of events ?? []) {
+    if (e.allDay || e.unit?.toUpperCase() !== code.toUpperCase()) continue;
+    const at = new Date(e.start);
+    if (Number.isNaN(at.getTime()) || at.getTime() <= now.getTime()) continue;
+    if (!best || at.getTime() < new Date(best.start).getTime()) best = e;
+  }
+  if (!best) return null;
+  const at = new Date(best.start);
+  const stream = classKind(best.title);
+  return `${stream ? streamTitles[stream] : best.title} ${weekdayShort[at.getDay()]} ${clock12(at)}`;
+}
+
+export interface UnitStudyFacts {
+  next: string;
+  notes: string;
+}
+
+export function unitStudyFacts({
+  code,
+  now,
+  events,
+  store,
+  week,
+  onNow,
+}: {
+  code: string;
+  now: Date;
+  events: readonly TimetableEvent[] | null;
+  store: SessionStore;
+  week?: number | null;
+  onNow?: { unit: string; stream: SessionStream } | null;
+}): UnitStudyFacts {
+  const next =
+    onNow && onNow.unit.toUpperCase() === code.toUpperCase()
+      ? `${streamTitles[onNow.stream]} on now`
+      : (nextClassText(code, now, events) ?? 'No class coming up');
+  const started = (w: number) => store.has(code, 'lecture', w) || store.has(code, 'tutorial', w);
+  let notes: string;
+  if (week) notes = started(week) ? `Week ${week} notes started` : `Week ${week}: no notes yet`;
+  else {
+    let n = 0;
+    for (let w = 1; w <= 13; w++) if (started(w)) n++;
+    notes = n ? `${n} ${n === 1 ? 'week' : 'weeks'} with notes` : 'No notes yet';
+  }
+  return { next, notes };
+}
+
+export type CanvasFilesState = 'loading' | 'error' | 'off' | 'ready';
+
+/** "Week 4 · 3 files · notes started". */
+export function weekCardMeta({
+  week,
+  stream,
+  canvas,
+  store,
+  code,
+}: {
+  week: number;
+  stream: SessionStream;
+  canvas: { state: CanvasFilesState; count: number };
+  store: SessionStore;
+  code: string;
+}): string {
+  const parts = [`Week ${week}`];
+  if (canvas.state === 'ready')
+    parts.push(
+      canvas.count === 0
+        ? 'nothing on Canvas yet'
+        : `${canvas.count} ${canvas.count === 1 ? 'file' : 'files'}`,
+    );
+  if (store.has(code, stream, week)) parts.push(stream === 'lecture' ? 'notes started' : 'work started');
+  return parts.join(' · ');
+}
+
+// --- Hero helpers ------------------------------------------------------------------------------
+
+export const waveDayKey = 'lumora-wave-day';
+
+/** True on the first view of a day; remembers the day so later views do not wave. */
+export function firstViewToday(now: Date): boolean {
+  const day = isoDate(now);
+  try {
+    if (localStorage.getItem(waveDayKey) === day) return false;
+    localStorage.setItem(waveDayKey, day);
+  } catch {
+    // Without storage every view waves.
+  }
+  return true;
+}
+
+/** "about a minute", "about 6 min": the time a review of the due cards takes. */
+export const reviewMinutesText = (minutes: number) =>
+  minutes <= 1 ? 'about a minute' : `about ${minutes} min`;
+
+/** The teaching week's place in the term, 0 to 1, for the week widget's line. */
+export const weekProgress = (week: number, weeks: number) =>
+  Math.min(1, Math.max(0, week / Math.max(1, weeks)));

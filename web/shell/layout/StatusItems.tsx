@@ -45,14 +45,14 @@ function HealthLink({ health }: { health: ConnectionsHealth }) {
   );
 }
 
-const useHealth = studyData.useConnectionsHealth;
-
 /** The connection summary, shown only when the study data can give one. */
 export function ConnectionStatusLink({ now }: { now: Date }) {
+  // Read at render: the seam is filled after this module loads.
+  const useHealth = studyData.useConnectionsHealth;
   if (!useHealth) return null;
-  return <HealthFrom now={now} />;
+  return <HealthFrom now={now} useHealth={useHealth} />;
 }
 
-function HealthFrom({ now }: { now: Date }) {
-  return <HealthLink health={useHealth!(now)} />;
+function HealthFrom({ now, useHealth }: { now: Date; useHealth: (now: Date) => ConnectionsHealth }) {
+  return <HealthLink health={useHealth(now)} />;
 }

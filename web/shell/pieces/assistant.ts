@@ -94,6 +94,8 @@ export interface AssistantPieces {
     assessment: { id: string; name: string; unit: string },
     workspaces: readonly AssignmentWorkspace[],
   ) => AssignmentWorkspace | null | undefined;
+  /** Opens the assistant with a question (Today's starter questions); absent, they do not show. */
+  askAssistant?: (text: string) => void;
 }
 
 export const assistant: AssistantPieces = {};

@@ -36,6 +36,12 @@ export interface SessionsPieces {
     events: readonly TimetableEvent[] | null,
   ) => Map<string, NextUp | null>;
   sessionStreamOfTitle?: (title: string) => SessionStream | null | undefined;
+  /** Whether a lecture or tutorial session of that unit and week is in the session store. */
+  sessionExists?: (unit: string, stream: SessionStream, week: number) => boolean;
+  /** The line about a unit week's slides and notes, shown under a class in Next up. */
+  WeekStatusLine?: ComponentType<{ unit: string; week: number; stream: SessionStream }>;
+  /** Starts capturing the class now on; the button shows only when this is there. */
+  startCapture?: (unit: string, stream: SessionStream) => void;
 }
 
 export const sessions: SessionsPieces = {};

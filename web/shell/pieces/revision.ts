@@ -1,0 +1,49 @@
+// Seam for revision: the study-block suggester behind "Plan my week" and the flashcards due.
+// Until that area fills it, "Plan my week" has nothing to suggest and Today shows no cards due.
+import type { TimetableEvent } from '../../study/ics';
+
+/** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
+export interface SuggestedBlock {
+  id: string;
+  unit: string;
+  assessmentId?: string;
+  /** YYYY-MM-DD */
+  date: string;
+  /** HH:MM */
+  start: string;
+  end: string;
+  title: string;
+  why: string;
+}
+
+export interface SuggestInput {
+  now: Date;
+  /** The first day to plan (local midnight). */
+  from: Date;
+  events: readonly TimetableEvent[];
+  assessments: readonly {
+    id: string;
+    unit: string;
+    name: string;
+    due: string | null;
+    weight: number | null;
+    status: string;
+    kind?: string;
+  }[];
+  /** Every study block already kept, with its unit. */
+  kept: readonly { unit: string; block: { date: string; start: string; end: string; id: string } }[];
+}
+
+export interface CardsDue {
+  /** Cards due today over every unit. */
+  due: number;
+  /** The estimated review time in whole minutes. */
+  minutes: number;
+}
+
+export interface RevisionPieces {
+  suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
+  useCardsDue?: () => CardsDue | null;
+}
+
+export const revision: RevisionPieces = {};
