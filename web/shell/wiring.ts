@@ -4,7 +4,7 @@ import { searchNotes } from '../notes';
 import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, startUpdater, supportContextLine } from '../help';
-import { settingsSeams } from '../settings/seams';
+import { settingsSeams, type StudyView } from '../settings/seams';
 import { AiConnection } from '../settings/AiConnection';
 import { AiPage } from '../settings/AiPage';
 import { useAiTone } from '../settings/aiKeys';
@@ -18,6 +18,8 @@ import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
+import { useZazOptional } from '../study/ZazProvider';
+import { revision } from './pieces/revision';
 import { useConnectionsHealth } from '../calendar/connectionHealth';
 import { needsAttentionText } from '../calendar/calendarRules';
 import { appearance, type AppearancePieces } from './pieces/appearance';
@@ -38,6 +40,26 @@ function useStudyData(): FrameStudyData {
   };
 }
 
+const useCardsDue = revision.useCardsDue ?? (() => null);
+
+/** What Settings and the widget file read of the study data; nothing outside its provider. */
+function useSettingsStudyView(): StudyView | null {
+  const zaz = useZazOptional();
+  const cards = useCardsDue();
+  if (!zaz) return null;
+  return {
+    today: zaz.today,
+    units: zaz.units,
+    assessments: zaz.assessments,
+    timetable: zaz.timetable,
+    unitTone: (code) => zaz.unitTone[code] ?? null,
+    canvasState: zaz.live.state,
+    timetableError: zaz.live.timetableError,
+    vault: zaz.live.vault ? { name: zaz.live.vault.name } : null,
+    cardsDue: cards?.due ?? 0,
+  };
+}
+
 Object.assign(appearance, {
   ThemeProvider,
   AtmosphereProvider,
@@ -50,7 +72,12 @@ Object.assign(notes, { searchNotes });
 installUniversitySource();
 void openWizardIfNew();
 startUpdater();
-Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
+Object.assign(settingsSeams, {
+  HelpPage,
+  PrivacyPage,
+  updater: updaterPieces,
+  useStudyView: useSettingsStudyView,
+});
 Object.assign(help, {
   UpdateBanner,
   helpDetails,
