@@ -8,6 +8,7 @@ import { settingsSeams } from '../settings/seams';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
+import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
 import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
@@ -43,3 +44,5 @@ Object.assign(help, {
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
 });
+Object.assign(settingsSeams, { ConnectionsBody });
+Object.assign(settings, { CanvasTokenReminder });

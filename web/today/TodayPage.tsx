@@ -6,6 +6,7 @@ import { AiRuleChip, Button, EmptyState, Skeleton, cn } from '../ui';
 import { paths } from '../shell/paths';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
+import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
@@ -105,6 +106,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           </Button>
         </div>
       </header>
+      <CanvasTokenExpiryNotice />
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
         {announce}
