@@ -12,7 +12,12 @@ describe('a check run', () => {
       { state: 'passed', line: 'Added. 3 classes a week.' },
     ],
     ['no line', async () => null, 'passed', { state: 'passed', line: null }],
-    ['the cancelled marker', async () => cancelled, 'cancelled', { state: 'idle' }],
+    [
+      'the cancelled marker',
+      async (): Promise<typeof cancelled> => cancelled,
+      'cancelled',
+      { state: 'idle' },
+    ],
     [
       'a fix error',
       async () => {

@@ -229,7 +229,10 @@ export function TimetableConnection({ flat = false }: { flat?: boolean; walkthro
   const upload = (file: File) =>
     check.run(async () => {
       try {
-        const parsed = importIcsFile(await readFileText(file), fileLabel(file.name));
+        const text = await readFileText(file);
+        // Something that is not a calendar at all is a wrong file, not a broken calendar.
+        if (!/BEGIN:VCALENDAR/i.test(text)) throw new Error('not a calendar file');
+        const parsed = importIcsFile(text, fileLabel(file.name));
         zaz.setTimetable(parsed);
         form.hide();
         return `Added from the file. ${summaryOf(parsed)}.`;
