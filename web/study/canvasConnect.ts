@@ -108,11 +108,11 @@ export function useCanvasConnect() {
   const valueRef = useRef(value);
   valueRef.current = value;
 
-  const connect = useCallback(async () => {
-    if (running.current) return;
+  const connect = useCallback(async (): Promise<boolean> => {
+    if (running.current) return false;
     if (!valueRef.current.trim()) {
       setOutcome({ state: 'failed', fix: emptyTokenAdvice });
-      return;
+      return false;
     }
     running.current = true;
     setOutcome({ state: 'running' });
@@ -123,12 +123,14 @@ export function useCanvasConnect() {
       });
       setOutcome({ state: 'passed', line });
       hapticFeedback('alignment');
+      return true;
     } catch (error) {
       setOutcome({
         state: 'failed',
         fix: error instanceof TokenError ? error.fix : canvasTokenFix(error, 'pasted'),
       });
       hapticFeedback('generic');
+      return false;
     } finally {
       running.current = false;
     }
