@@ -17,7 +17,7 @@ import { fixActions, InlineFix, type Fix } from '../fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { timeAgo } from './texts';
+import { openExternalUrl, timeAgo } from './texts';
 
 export type TimetableSourceId = 'zaz' | 'outlook' | 'google' | 'icloud' | 'other';
 
@@ -422,6 +422,17 @@ export function TimetableConnection({ flat = false }: { flat?: boolean; walkthro
             </div>
           </fieldset>
           <StepList steps={stepsOf(chosen, entry)} />
+          {chosen === 'zaz' && entry.url ? (
+            <div>
+              <Button
+                variant="outline"
+                size="sm"
+                onClick={() => void openExternalUrl(entry.url).catch(() => {})}
+              >
+                {`Open ${entry.name}`}
+              </Button>
+            </div>
+          ) : null}
           {timetable ? (
             <p className="text-sm text-ink-3">
               Lumora keeps one timetable, so this replaces the one you have.
