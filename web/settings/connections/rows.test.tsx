@@ -85,8 +85,7 @@ describe('the Canvas row', () => {
   test('disconnecting deletes the token after asking', async () => {
     const fake = platform();
     inApp(<CanvasConnection />);
-    await waitFor(() => expect(row('canvas')).toHaveAttribute('data-status', 'connected'));
-    await userEvent.click(within(row('canvas')).getByRole('button', { name: 'More for Canvas' }));
+    await userEvent.click(await within(row('canvas')).findByRole('button', { name: 'More for Canvas' }));
     await userEvent.click(await screen.findByRole('menuitem', { name: 'Disconnect' }));
     expect(screen.getByText('Disconnect Canvas?')).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: 'Disconnect' }));
