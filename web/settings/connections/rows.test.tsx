@@ -13,6 +13,7 @@ import { ZazProvider } from '../../study/ZazProvider';
 import {
   CanvasConnection,
   CanvasTokenExpiryField,
+  CanvasTokenHelp,
   CanvasTokenExpiryNotice,
   expiryNotice,
   noticeHiddenKey,
@@ -191,5 +192,31 @@ describe('the timetable row', () => {
     const stored = window.localStorage.getItem('lumora-timetable');
     expect(stored ? JSON.parse(stored).source.label : null).toBe(label);
     expect(input.value).toBe('');
+  });
+});
+
+describe('the token help', () => {
+  test.each([
+    [true, "Lumora couldn't open it, so the link is copied. Paste it into your browser."],
+    [false, "Lumora couldn't open it. Open Canvas in your browser and follow the steps above."],
+  ])('when the settings page cannot be opened and copying works is %s', async (copies, line) => {
+    const fake = platform({ settings: { canvasBaseUrl: 'https://canvas.quenby.edu.au/' } });
+    fake.bridge.handle('plugin:opener|open_url', () => {
+      throw 'Not allowed to open that address';
+    });
+    const copied: string[] = [];
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: {
+        writeText: async (text: string) => {
+          if (!copies) throw new Error('denied');
+          copied.push(text);
+        },
+      },
+    });
+    render(<CanvasTokenHelp />);
+    await userEvent.click(screen.getByRole('button', { name: 'Open Canvas settings' }));
+    expect(await screen.findByText(line)).toBeInTheDocument();
+    expect(copied).toEqual(copies ? ['https://canvas.quenby.edu.au/profile/settings'] : []);
   });
 });
