@@ -1,6 +1,6 @@
 // Fills the frame's seams with the areas that exist: appearance, study data, the widget file and
 // the notes search. Imported once by the app root, before it renders.
-import { searchNotes } from '../notes';
+import { notesSummary, searchNotes } from '../notes';
 import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
@@ -10,6 +10,7 @@ import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/Th
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
+import { setStudyServices, studyServices } from '../study/studyServices';
 import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
 import { settings } from './pieces/settings';
@@ -46,3 +47,5 @@ Object.assign(help, {
 });
 Object.assign(settingsSeams, { ConnectionsBody });
 Object.assign(settings, { CanvasTokenReminder });
+// The study data learns of the notes folder through its summary; other services stay as installed.
+setStudyServices({ ...studyServices(), notesSummary });

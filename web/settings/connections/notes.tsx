@@ -111,6 +111,13 @@ export function NotesFolderConnection({
   const [stored, setStored] = useState<StoredFolder>({ path: '', include: '' });
   const folderSet = !!zaz.live.vault;
   const [chooserOpen, setChooserOpen] = useState(startOpen && !folderSet);
+  // Opened only because no folder was known yet: a folder that turns out to be set closes it.
+  const openedAtStart = useRef(startOpen && !folderSet);
+  useEffect(() => {
+    if (!folderSet || !openedAtStart.current) return;
+    openedAtStart.current = false;
+    setChooserOpen(false);
+  }, [folderSet]);
   const description = describeNotesFolder(stored.path);
   const [place, setPlace] = useState<NotesPlace>(description?.place ?? 'icloud');
   const chooser = useRef<HTMLDivElement>(null);
@@ -145,6 +152,7 @@ export function NotesFolderConnection({
   };
 
   const choose = async () => {
+    openedAtStart.current = false;
     const answer = await check.run(async () => {
       const picked = await chooseNotesFolder(place);
       if (!picked) {
@@ -203,6 +211,7 @@ export function NotesFolderConnection({
   ) : undefined;
 
   const openChooser = () => {
+    openedAtStart.current = false;
     check.reset();
     setPlace(description?.place ?? 'icloud');
     setChooserOpen(true);
