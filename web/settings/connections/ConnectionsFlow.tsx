@@ -52,13 +52,6 @@ interface FlowPath {
   length: number;
 }
 
-const atmosphereGlow: Record<string, string> = {
-  crimson: 'var(--atmosphere-crimson, rgb(220 60 80))',
-  navy: 'var(--atmosphere-navy, rgb(60 90 200))',
-  forest: 'var(--atmosphere-forest, rgb(50 140 90))',
-  dusk: 'var(--atmosphere-dusk, rgb(150 90 200))',
-};
-
 const sameMeasure = (a: Measured | null, b: Measured) =>
   !!a &&
   a.width === b.width &&
@@ -298,7 +291,7 @@ export function ConnectionsFlow({
   const hubSize = layout === 'wide' ? 60 : 56;
   const wide = layout === 'wide';
   const leftCount = sides.filter((s) => s === 'left').length;
-  const glow = atmosphere !== 'off' ? atmosphereGlow[atmosphere] : undefined;
+  const glow = atmosphere !== 'off' ? `var(--atmo-${atmosphere})` : undefined;
   const hubCentre =
     measured && measured.hub.w > 0
       ? `${measured.hub.x + measured.hub.w / 2}px ${measured.hub.y + measured.hub.h / 2}px`
@@ -368,9 +361,17 @@ export function ConnectionsFlow({
         <div
           aria-hidden="true"
           data-slot="flow-glow"
-          className="pointer-events-none absolute inset-0 -z-10 opacity-40 contrast-more:hidden"
+          className="pointer-events-none absolute inset-0 -z-10 contrast-more:hidden"
           style={{ background: `radial-gradient(circle at ${hubCentre}, ${glow}, transparent 55%)` }}
-        />
+        >
+          <div
+            className="grain-layer"
+            style={{
+              maskImage: `radial-gradient(circle at ${hubCentre}, #000, transparent 60%)`,
+              WebkitMaskImage: `radial-gradient(circle at ${hubCentre}, #000, transparent 60%)`,
+            }}
+          />
+        </div>
       ) : null}
       <svg
         ref={svg}
