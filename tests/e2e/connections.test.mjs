@@ -65,6 +65,31 @@ describe('the connections in Chromium', () => {
     await context.close();
   });
 
+  test('a connection that starts working while on screen arrives, then flows', async () => {
+    const { page, context } = await open('/settings/connections');
+    await page.waitForFunction(
+      () => document.querySelector('[data-flow-item="0"]')?.dataset.state === 'connected',
+    );
+    // Another window stores a calendar feed.
+    await page.evaluate(() => {
+      const feed = {
+        url: 'https://canvas.quenby.edu.au/feeds/calendars/user_x.ics',
+        deadlines: [],
+        fetchedAt: new Date().toISOString(),
+        error: null,
+      };
+      localStorage.setItem('lumora-canvas-feed', JSON.stringify(feed));
+      window.dispatchEvent(new StorageEvent('storage', { key: 'lumora-canvas-feed' }));
+    });
+    await page.waitForFunction(() => document.querySelectorAll('[data-piece="2"]').length === 14);
+    assert.equal(await page.locator('[data-particle="2"]').count(), 0);
+    await page.waitForFunction(() => document.querySelectorAll('[data-particle="2"]').length === 2, null, {
+      timeout: 3000,
+    });
+    assert.equal(await page.locator('[data-piece]').count(), 0);
+    await context.close();
+  });
+
   test('narrow and with reduced motion, every tile stands right and nothing moves', async () => {
     const { page, context } = await open('/settings/connections', { width: 800, reducedMotion: 'reduce' });
     await page.getByRole('list', { name: 'Your connections, flowing into Lumora' }).waitFor();
