@@ -56,6 +56,7 @@ constexpr Row kTable[] = {
     {"settings_defaults", Kind::AtOnce, &settings::settings_defaults},
     {"claude_key_check", Kind::Task, &settings::claude_key_check},
     {"canvas_request", Kind::Task, &canvas::canvas_request},
+    {"canvas_token_check", Kind::Task, &canvas::canvas_token_check},
     {"canvas_download", Kind::Task, &canvas::canvas_download},
     {"ics_fetch", Kind::Task, &ics::ics_fetch},
     {"refs_fetch", Kind::Task, &refs::refs_fetch},

@@ -244,4 +244,20 @@ void canvas_request(shell::Invoke& call) {
   });
 }
 
+void canvas_token_check(shell::Invoke& call) {
+  auto token = args::get<std::string>(call, "token");
+  if (!token) return call.responder->error(token.error());
+  std::string value{text::trim(token.value())};
+  if (value.empty()) return call.responder->error("Paste your token first");
+  if (value.size() > kMaxTokenBytes) return call.responder->error("That token is too long");
+  auto base = parse_base_url(settings::load(call.app->paths()).canvasBaseUrl);
+  if (!base) return call.responder->error(base.error());
+  call.app->runtime().spawn_blocking(
+      [responder = call.responder, base = std::move(base.value()), value = std::move(value)] {
+        auto answer = request(base, value, "GET", "/api/v1/users/self", {});
+        if (!answer) return responder->error(answer.error());
+        responder->json(json{{"status", answer->status}});
+      });
+}
+
 }  // namespace app_lib::canvas

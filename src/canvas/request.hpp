@@ -70,4 +70,11 @@ shell::Result<Site> site(const shell::Paths& paths, secrets::Secrets& keychain);
 /// `canvas_request`: the method, path and query of one read.
 void canvas_request(shell::Invoke& call);
 
+/// The longest token the keychain takes, so a token checked here can also be stored.
+inline constexpr std::size_t kMaxTokenBytes = 512;
+
+/// `canvas_token_check`: asks the site who a pasted token belongs to, without storing it, so a
+/// working token is only replaced by one the site accepts; answers {status}.
+void canvas_token_check(shell::Invoke& call);
+
 }  // namespace app_lib::canvas

@@ -34,6 +34,10 @@ describe('the learning-platform commands in the real app', () => {
         return json(200, 'while(1);[{"id":101,"course_code":"COMP1000"}]', {
           Link: `<${origin(site)}/api/v1/courses?page=2>; rel="next"`,
         });
+      if (host === site && path === '/api/v1/users/self')
+        return req.headers.authorization === `Bearer ${token}`
+          ? json(200, { id: 9, short_name: 'Ada' })
+          : json(401, { errors: [{ message: 'Invalid access token.' }] });
       if (host === site && path === '/api/v1/files/42')
         return json(200, {
           url: `${origin(files)}/f/42?verifier=x`,
@@ -132,5 +136,21 @@ describe('the learning-platform commands in the real app', () => {
         err: 'Download destination must be inside your notes folder or the app data folder',
       },
     );
+  });
+
+  test('a pasted token is checked with the platform and never stored by the check', async () => {
+    await s.invoke('secret_set', { key: 'canvas_token', value: token });
+    seen.length = 0;
+    assert.deepEqual(await s.invoke('canvas_token_check', { token: 'typo' }), { ok: { status: 401 } });
+    assert.deepEqual(await s.invoke('canvas_token_check', { token: ` ${token} ` }), { ok: { status: 200 } });
+    assert.deepEqual(
+      seen.map((x) => [x.url, x.authorization]),
+      [
+        ['/api/v1/users/self', 'Bearer typo'],
+        ['/api/v1/users/self', `Bearer ${token}`],
+      ],
+    );
+    const self = await s.invoke('canvas_request', { method: 'GET', path: '/api/v1/users/self', query: [] });
+    assert.equal(self.ok.status, 200);
   });
 });

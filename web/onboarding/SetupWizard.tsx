@@ -13,26 +13,28 @@ import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
 import { readSettings } from '../settings/settings';
 import { paths } from '../shell/paths';
 import {
-  isConnected,
   setupSteps,
   skipNote,
   stepFromParam,
   stepLabel,
   stepStatus,
   stepTitles,
-  type SetupConnection,
   type SetupStep,
 } from './setup';
 import { storeUniversityChoice } from './universities';
 import { storedTimetable } from './setupStore';
-import { UniversityPicker, useUniversity } from './UniversityPicker';
+import { UniversityPicker } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
 import { AiStep } from './AiStep';
 import { FinishStep } from './FinishStep';
+import { CanvasStep, NotesStep, StudyStep } from './connectionSteps';
+
+/** The step's primary button, which Enter presses. */
+export const setupPrimaryId = 'setup-primary';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
 
-function Footer({
+export function Footer({
   step,
   onBack,
   skipElement,
@@ -97,8 +99,10 @@ function StepSlide({
   );
 }
 
-const Title = ({ children }: { children: ReactNode }) => <h1 className="type-title text-ink">{children}</h1>;
-const Lead = ({ children }: { children: ReactNode }) => (
+export const Title = ({ children }: { children: ReactNode }) => (
+  <h1 className="type-title text-ink">{children}</h1>
+);
+export const Lead = ({ children }: { children: ReactNode }) => (
   <p className="mt-2 max-w-[62ch] text-md text-ink-2">{children}</p>
 );
 
@@ -109,7 +113,6 @@ export function SetupWizard() {
   const navigate = useNavigate();
   const [picked, setPicked] = useState<string | null>(null);
   const [storing, setStoring] = useState(false);
-  const university = useUniversity();
   const { atmosphere } = useAtmosphere();
   const motionOk = useMotionAllowed();
   useFullscreenFlag();
@@ -144,7 +147,7 @@ export function SetupWizard() {
     );
   }, [state.ready, state.resolved, picked]);
 
-  const primaryId = 'setup-primary';
+  const primaryId = setupPrimaryId;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') return;
@@ -173,45 +176,6 @@ export function SetupWizard() {
     );
 
   const canRun = live.desktop && !liveError;
-  const platform = canvasHosts.find((h) => h.id === university?.id);
-  const connectionStep = (
-    step: SetupStep,
-    connection: SetupConnection,
-    place: string,
-    title: string,
-    lead: string,
-  ) => {
-    const connected = isConnected(connection, live);
-    return (
-      <>
-        <Title>{title}</Title>
-        <Lead>{lead}</Lead>
-        {step === 'canvas' && !connected ? (
-          <p className="mt-4 flex flex-wrap items-center gap-2 text-sm text-ink-2">
-            {`For ${university?.short ?? platform?.name ?? 'your university'}'s Canvas, at ${platform?.host ?? 'its address'}. Your token only works there.`}
-            <Button variant="text" size="sm" onClick={() => wizard.goto('welcome')}>
-              Change university
-            </Button>
-          </p>
-        ) : null}
-        <Footer
-          step={step}
-          onBack={wizard.back}
-          primary={
-            <Button
-              id={primaryId}
-              size="lg"
-              onClick={() => (connected ? wizard.resolve(step) : wizard.skip(step))}
-            >
-              Continue
-            </Button>
-          }
-          note={connected ? undefined : skipNote([connection], place)}
-        />
-      </>
-    );
-  };
-
   let body: ReactNode;
   switch (state.step) {
     case 'welcome':
@@ -312,31 +276,13 @@ export function SetupWizard() {
       );
       break;
     case 'canvas':
-      body = connectionStep(
-        'canvas',
-        'canvas',
-        'Settings, under Connections',
-        'Connect Canvas',
-        "Lumora reads your units, deadlines, files and marks from Canvas with an access token, a key you make in Canvas in about a minute. It stays in your Mac's Keychain, and Lumora only ever reads: it can't submit or change anything.",
-      );
+      body = <CanvasStep wizard={wizard} />;
       break;
     case 'study':
-      body = connectionStep(
-        'study',
-        'timetable',
-        'Settings, under Connections',
-        'Your timetable',
-        `Your classes, rooms and times from ${university?.timetable?.name ?? "your university's timetable"}, or any calendar you subscribe to: Outlook, Google, iCloud or another link. The link is checked as you add it.`,
-      );
+      body = <StudyStep wizard={wizard} />;
       break;
     case 'notes':
-      body = connectionStep(
-        'notes',
-        'notes',
-        'Settings, under Connections',
-        'Where your notes live',
-        'Lumora keeps your notes as plain files in one folder. Put that folder in iCloud Drive or OneDrive and your notes follow you to your other devices, including Lumora for iPhone when it arrives. A folder you already keep notes in works too: nothing in it is moved.',
-      );
+      body = <NotesStep wizard={wizard} />;
       break;
     case 'ai':
       body = (

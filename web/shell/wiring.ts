@@ -1,6 +1,6 @@
 // Fills the frame's seams with the areas that exist: appearance, study data, the widget file and
 // the notes search. Imported once by the app root, before it renders.
-import { searchNotes } from '../notes';
+import { notesSummary, searchNotes } from '../notes';
 import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, startUpdater, supportContextLine } from '../help';
@@ -17,6 +17,7 @@ import { setStudyServices, studyServices } from '../study/studyServices';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
+import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
 import { useZazOptional } from '../study/ZazProvider';
 import { revision } from './pieces/revision';
@@ -83,10 +84,20 @@ Object.assign(help, {
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
 });
-Object.assign(settingsSeams, { AiConnection, useAiTone, AiPage, MemorySettings, VoicePanel });
+Object.assign(settingsSeams, {
+  ConnectionsBody,
+  AiConnection,
+  useAiTone,
+  AiPage,
+  MemorySettings,
+  VoicePanel,
+});
+Object.assign(settings, { CanvasTokenReminder });
 Object.assign(assistant, { useAiPolicy, isNoAiMode, ApplyIncognitoDefault });
+// The study data learns of the notes folder and the providers' models; other services stay as installed.
 setStudyServices({
   ...studyServices(),
+  notesSummary,
   providerDefaultModels: (p: string) =>
     isProviderId(p) ? { quick: modelFor(p, 'quick'), deep: modelFor(p, 'deep') } : null,
 });

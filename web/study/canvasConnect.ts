@@ -8,7 +8,7 @@ import { canvasBaseEvent, defaultCanvasBaseUrl, universityOfCanvasUrl } from './
 import { clearCanvasCache, canvasSync } from './canvasSync';
 import { plural } from './connectionTexts';
 import { addDays } from './dates';
-import { readCanvasBaseUrl, secretDelete, secretSet } from './studySettings';
+import { readCanvasBaseUrl, secretDelete, secretExists, secretSet } from './studySettings';
 import { isoDay, saveTokenExpiry, tokenMaxDays } from './tokenExpiry';
 import { findUniversityRow, type UniversityRow } from './universityInForce';
 import { useZazOptional } from './ZazProvider';
@@ -42,6 +42,19 @@ export interface ConnectOptions {
   now?: Date;
 }
 
+/** What the platform says of a token before it is stored: only its status. */
+async function checkTokenFirst(value: string): Promise<void> {
+  let status: number;
+  try {
+    const answer = await invoke<{ status?: unknown }>('canvas_token_check', { token: value });
+    status = typeof answer?.status === 'number' ? answer.status : 0;
+  } catch (error) {
+    throw new TokenError(canvasTokenFix(error, 'pasted'));
+  }
+  if (status >= 200 && status < 300) return;
+  throw new TokenError(canvasTokenFix(`Canvas returned ${status}`, 'pasted'));
+}
+
 /** Saves and tests a pasted token; answers the line that says who is connected. */
 export async function connectCanvasToken(
   token: string,
@@ -49,6 +62,9 @@ export async function connectCanvasToken(
 ): Promise<string> {
   const value = token.trim();
   if (!value) throw new TokenError(emptyTokenAdvice);
+  // A working token is only replaced by one the platform accepts: a typo must not lose both.
+  const replacing = await secretExists('canvas_token');
+  if (replacing) await checkTokenFirst(value);
   try {
     try {
       await secretSet('canvas_token', value);
@@ -69,12 +85,12 @@ export async function connectCanvasToken(
       const name = text(me.short_name) || text(me.name) || snapshot.me.name;
       return `Connected as ${name}. ${plural(snapshot.units.length, 'unit')} · ${plural(snapshot.assessments.length, 'deadline')}.`;
     } catch (error) {
-      // A token the platform refused is never kept; one that failed for other reasons stays.
-      if (isTokenRejected(error)) await secretDelete('canvas_token').catch(() => {});
+      // A first token the platform refused is never kept; one that failed for other reasons stays.
+      if (!replacing && isTokenRejected(error)) await secretDelete('canvas_token').catch(() => {});
       throw new TokenError(canvasTokenFix(error, 'pasted'));
     }
   } finally {
-    if (value) void Promise.resolve(refresh?.()).catch(() => {});
+    void Promise.resolve(refresh?.()).catch(() => {});
   }
 }
 
@@ -92,11 +108,11 @@ export function useCanvasConnect() {
   const valueRef = useRef(value);
   valueRef.current = value;
 
-  const connect = useCallback(async () => {
-    if (running.current) return;
+  const connect = useCallback(async (): Promise<boolean> => {
+    if (running.current) return false;
     if (!valueRef.current.trim()) {
       setOutcome({ state: 'failed', fix: emptyTokenAdvice });
-      return;
+      return false;
     }
     running.current = true;
     setOutcome({ state: 'running' });
@@ -107,12 +123,14 @@ export function useCanvasConnect() {
       });
       setOutcome({ state: 'passed', line });
       hapticFeedback('alignment');
+      return true;
     } catch (error) {
       setOutcome({
         state: 'failed',
         fix: error instanceof TokenError ? error.fix : canvasTokenFix(error, 'pasted'),
       });
       hapticFeedback('generic');
+      return false;
     } finally {
       running.current = false;
     }

@@ -27,13 +27,17 @@ test('connect: empty fails at once, a second press while running does nothing, a
   expect(fake.secrets.size).toBe(0);
 
   act(() => result.current.setValue(' tok '));
-  let first!: Promise<void>;
+  let first!: Promise<boolean>;
+  let second!: Promise<boolean>;
   act(() => {
     first = result.current.connect();
-    void result.current.connect();
+    second = result.current.connect();
   });
+  await expect(second).resolves.toBe(false);
   expect(result.current.busy).toBe(true);
-  await act(() => first);
+  await act(async () => {
+    await expect(first).resolves.toBe(true);
+  });
   expect(result.current.outcome).toEqual({
     state: 'passed',
     line: 'Connected as Ada. 0 units · 0 deadlines.',

@@ -285,6 +285,38 @@ describe('connecting a token', () => {
     expect(fake.secrets.get('canvas_token')).toBe('good');
   });
 
+  test('a working token is replaced only by one the platform accepts', async () => {
+    const fake = platform();
+    fake.secrets.set('canvas_token', 'working');
+    const checked: string[] = [];
+    let verdict = 401;
+    fake.bridge.handle('canvas_token_check', (args) => {
+      checked.push((args as { token: string }).token);
+      return { status: verdict };
+    });
+    const rejected = await connectCanvasToken(' typo ').catch((e) => e);
+    expect(rejected.fix.title).toBe("Canvas didn't accept this token.");
+    expect(fake.secrets.get('canvas_token')).toBe('working');
+
+    fake.bridge.handle('canvas_token_check', () => {
+      throw "Couldn't reach canvas.quenby.edu.au (connection failed)";
+    });
+    const offline = await connectCanvasToken('other').catch((e) => e);
+    expect(offline.fix.title).toBe("Couldn't reach Canvas.");
+    expect(fake.secrets.get('canvas_token')).toBe('working');
+
+    verdict = 200;
+    fake.bridge.handle('canvas_token_check', (args) => {
+      checked.push((args as { token: string }).token);
+      return { status: verdict };
+    });
+    await expect(connectCanvasToken('fresh', { now })).resolves.toBe(
+      'Connected as Ada. 1 unit · 2 deadlines.',
+    );
+    expect(fake.secrets.get('canvas_token')).toBe('fresh');
+    expect(checked).toEqual(['typo', 'fresh']);
+  });
+
   test('an empty token or a keychain failure is advice too', async () => {
     const fake = platform();
     await expect(connectCanvasToken('   ')).rejects.toMatchObject({

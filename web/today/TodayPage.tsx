@@ -21,6 +21,7 @@ import { sessions } from '../shell/pieces/sessions';
 import { classKind } from '../calendar/calendarRules';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
+import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
@@ -217,6 +218,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           <WeekWidget week={position.week} weeks={position.term.weeks} detail={phase.detail} />
         ) : null}
       </header>
+      <CanvasTokenExpiryNotice />
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
         {announce}

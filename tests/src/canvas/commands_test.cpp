@@ -48,7 +48,7 @@ class CanvasCommands : public ::testing::Test {
 };
 
 TEST_F(CanvasCommands, RunAsTasks) {
-  for (const char* name : {"canvas_request", "canvas_download"}) {
+  for (const char* name : {"canvas_request", "canvas_download", "canvas_token_check"}) {
     const auto* row = app_lib::commands::find(name);
     ASSERT_NE(row, nullptr) << name;
     EXPECT_EQ(row->kind, app_lib::commands::Kind::Task) << name;
@@ -124,6 +124,44 @@ TEST_F(CanvasCommands, AnswerWithTheStoredToken) {
   }
   EXPECT_FALSE(fs::exists(data / "ai.json"));
   EXPECT_EQ(platform.requests_to(kFiles).size(), 2u);
+}
+
+TEST_F(CanvasCommands, ATokenIsCheckedWithoutBeingStored) {
+  ASSERT_FALSE(call("secret_set", {{"key", "canvas_token"}, {"value", "working"}}).is_error());
+  platform.on(kSite, "/api/v1/users/self", [](const Received& r) {
+    return r.header("Authorization") == std::string("Bearer ") + kToken
+               ? Reply::with(200, R"({"id": 9})")
+               : Reply::with(401, R"({"errors": [{"message": "Invalid access token."}]})");
+  });
+
+  struct Case {
+    std::string token;
+    int status;
+  };
+  for (const Case& c : {Case{std::string(" ") + kToken + "\n", 200}, Case{"typo", 401}}) {
+    auto got = call("canvas_token_check", {{"token", c.token}});
+    ASSERT_FALSE(got.is_error()) << got.error();
+    EXPECT_EQ(got.value(), json({{"status", c.status}})) << c.token;
+  }
+  EXPECT_EQ(platform.requests().size(), 2u);
+  auto stored = call("secret_exists", {{"key", "canvas_token"}});
+  EXPECT_EQ(stored.value(), json(true));
+
+  // The stored token still answers for the requests that follow.
+  auto asked = call("canvas_request",
+                    {{"method", "GET"}, {"path", "/api/v1/users/self"}, {"query", json::array()}});
+  EXPECT_EQ(asked.value()["status"], 401);
+
+  EXPECT_EQ(call("canvas_token_check", {{"token", "  "}}).error(), "Paste your token first");
+  EXPECT_EQ(call("canvas_token_check", {{"token", std::string(513, 'a')}}).error(),
+            "That token is too long");
+  EXPECT_TRUE(call("canvas_token_check", json::object())
+                  .error()
+                  .starts_with("invalid args `token` for command `canvas_token_check`"));
+  settings({{"canvasBaseUrl", "http://canvas.quenby.edu.au"}});
+  EXPECT_EQ(call("canvas_token_check", {{"token", kToken}}).error(),
+            "Invalid Canvas base URL in Settings");
+  EXPECT_EQ(platform.requests().size(), 3u);
 }
 
 }  // namespace
