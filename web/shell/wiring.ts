@@ -13,6 +13,10 @@ import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
 import { settings } from './pieces/settings';
 import { studyData, type FrameStudyData } from './pieces/studyData';
+import { canvasGetAll } from '../study/canvasClient';
+import { canvasPage } from '../study/canvasReads';
+import { canvasCourseId } from '../study/canvasSync';
+import { connectMaterials, desktopMaterialsClient } from '../study/materials';
 
 function useStudyData(): FrameStudyData {
   const zaz = useZaz();
@@ -35,6 +39,7 @@ Object.assign(appearance, {
 Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(notes, { searchNotes });
+connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage }));
 installUniversitySource();
 void openWizardIfNew();
 Object.assign(settingsSeams, { HelpPage, PrivacyPage, updater: updaterPieces });
