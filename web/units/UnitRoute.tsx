@@ -1,8 +1,29 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
-import type { ReactNode } from 'react';
+import { useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
-import { AiRuleChip, EmptyState, buttonVariants, PageHeader, Skeleton, StatusChip, cn, dueInfo } from '../ui';
+import {
+  AiRuleChip,
+  BusyButton,
+  Button,
+  EmptyState,
+  Input,
+  PageHeader,
+  Section,
+  Skeleton,
+  StatusChip,
+  buttonVariants,
+  cn,
+  dueInfo,
+} from '../ui';
+import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import { heldMarkIds } from '../study/changeDigest';
+import { digestActions, useChangeDigest } from '../study/digestStore';
+import { numberText, weightSummary } from '../study/assessmentEdits';
+import { gradeBand, gradeBandClasses } from '../study/marks';
+import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
+import { errorMessage, useLoad } from './unitLoads';
+import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isUnitCode, paths } from '../shell/paths';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
@@ -102,12 +123,6 @@ export function UnitRouteView({
   return <div key={unit.code}>{render(unit, data)}</div>;
 }
 
-const byDueThenName = (a: Assessment, b: Assessment) => {
-  const x = a.due ? Date.parse(a.due) : Infinity;
-  const y = b.due ? Date.parse(b.due) : Infinity;
-  return x !== y ? x - y : a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
-};
-
 const isOpenStatus = (a: Assessment) => a.status === 'todo' || a.status === 'doing';
 
 /** The due of an assessment with its relative text and an absolute "<date> <HH:MM>". */
@@ -120,15 +135,120 @@ export function dueDisplay(due: string | null, now: Date) {
   };
 }
 
+const weightsOf = (rows: readonly Assessment[]) => weightSummary(rows).warning;
+
+function MarkCell({ a, held, overdue }: { a: Assessment; held: boolean; overdue: boolean }) {
+  if (held) return <span className="font-semibold text-link">New mark</span>;
+  if (typeof a.mark === 'number')
+    return <span className={cn('num', gradeBandClasses[gradeBand(a.mark)])}>{numberText(a.mark)}</span>;
+  if (typeof a.mark === 'string' && a.mark.trim()) return <span>{a.mark}</span>;
+  return <StatusChip status={a.status} overdue={overdue} />;
+}
+
+async function readWorkspaces(code: string): Promise<readonly UnitWorkspace[]> {
+  return workspaces.listWorkspaces ? workspaces.listWorkspaces(code) : [];
+}
+
+function OwnFolders({
+  code,
+  folders,
+  onMade,
+  toast,
+}: {
+  code: string;
+  folders: readonly UnitWorkspace[];
+  onMade: (w: UnitWorkspace) => void;
+  toast: (text: string) => void;
+}) {
+  const [name, setName] = useState('');
+  const [making, setMaking] = useState(false);
+  const make = workspaces.makeOwnFolder;
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!make || !name.trim()) return;
+    setMaking(true);
+    try {
+      onMade(await make(code, name.trim()));
+      setName('');
+    } catch (err) {
+      toast(
+        `The workspace was not made: ${errorMessage(err).replace(/\.$/, '')}. Check the notes folder in Settings.`,
+      );
+    } finally {
+      setMaking(false);
+    }
+  };
+  return (
+    <Section title="Your own folders" meta={`${folders.length} not tied to an assessment`}>
+      <p className="text-sm text-ink-2">
+        A folder for work no assessment above stands for: a reading log, a group's shared notes.
+      </p>
+      {folders.length ? (
+        <ul className="mt-2">
+          {folders.map((f) => (
+            <li key={f.path}>
+              <Link to={paths.unitAssessments(code, f.path)}>{f.name}</Link>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {make ? (
+        <form onSubmit={(e) => void submit(e)} className="mt-3 flex gap-2">
+          <Input
+            aria-label="Folder name"
+            placeholder="For example Reading log"
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+          />
+          <BusyButton type="submit" busy={making} busyLabel="Making" disabled={!name.trim()}>
+            Make a folder
+          </BusyButton>
+        </form>
+      ) : null}
+    </Section>
+  );
+}
+
 export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
+  const digest = useChangeDigest();
+  const held = heldMarkIds(digest, data.assessments);
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
   const done = rows.filter((a) => !isOpenStatus(a)).length;
+  const [weightsOpen, setWeightsOpen] = useState(false);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const { load, retry } = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const [made, setMade] = useState<UnitWorkspace[]>([]);
+  const folders = [...(load.phase === 'ready' ? load.value : []), ...made];
+  const workspaceOf = (id: string) => folders.find((w) => w.assessmentId === id) ?? null;
+  const selected = rows.find((a) => a.id === chosen) ?? null;
+  const warning = weightsOf(rows);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader unit={unit} current="assessments" />
-      <section aria-label="Assessments">
-        <PageHeader title="Assessments" meta={`${rows.length} in this unit · ${done} done`} />
+      <Section
+        aria-label="Assessments"
+        title="Assessments"
+        meta={`${rows.length} in this unit · ${done} done`}
+        action={
+          <Button variant="outline" size="sm" onClick={() => setWeightsOpen(true)}>
+            Set weights
+          </Button>
+        }
+        footer={warning ? <span>{warning}</span> : null}
+      >
+        {load.phase === 'error' ? (
+          <EmptyState
+            size="sm"
+            title="The workspace folders could not be read"
+            body={load.message}
+            action={
+              <Button variant="outline" onClick={retry}>
+                Retry
+              </Button>
+            }
+          />
+        ) : null}
         {rows.length === 0 ? (
           <EmptyState
             title="No assessments yet"
@@ -143,6 +263,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                 <th>Weight</th>
                 <th>AI use</th>
                 <th>Mark</th>
+                <th>Workspace</th>
               </tr>
             </thead>
             <tbody>
@@ -150,38 +271,57 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                 const d = dueDisplay(a.due, now);
                 const open = isOpenStatus(a);
                 return (
-                  <tr key={a.id}>
+                  <tr key={a.id} aria-selected={a.id === chosen || undefined}>
                     <td>
-                      {d.date ? shortDate(d.date) : 'No date'}{' '}
+                      {d.date ? shortDate(d.date) : (a.dueText ?? 'No date')}{' '}
                       {open && d.date ? <span className={d.className}>{d.relative}</span> : null}
                     </td>
                     <td>
-                      {a.name}
+                      <button
+                        type="button"
+                        className="text-left text-ink hover:underline"
+                        onClick={() => setChosen(a.id)}
+                      >
+                        {a.name}
+                      </button>
                       {a.groupWork ? <span className="ms-1 text-ink-3">Group</span> : null}
                       {!a.manual && a.edited && Object.keys(a.edited).length ? (
                         <span className="ms-1 text-ink-3">Edited</span>
                       ) : null}
                     </td>
-                    <td>{a.weight === null ? 'None' : `${a.weight}%`}</td>
+                    <td>{a.weight === null ? 'None' : `${numberText(a.weight)}%`}</td>
                     <td>
                       <AiRuleChip rule={aiRule(a.ai)} />
                     </td>
                     <td>
-                      {typeof a.mark === 'number' ? (
-                        a.mark
-                      ) : typeof a.mark === 'string' ? (
-                        a.mark
-                      ) : (
-                        <StatusChip status={a.status} overdue={open && d.overdue} />
-                      )}
+                      <MarkCell a={a} held={held.has(a.id)} overdue={open && d.overdue} />
                     </td>
+                    <td>{workspaceOf(a.id) ? 'Started' : 'Not started'}</td>
                   </tr>
                 );
               })}
             </tbody>
           </table>
         )}
-      </section>
+      </Section>
+      <OwnFolders
+        code={unit.code}
+        folders={folders.filter((w) => w.assessmentId === null)}
+        onMade={(w) => setMade((held) => [...held, w])}
+        toast={data.toast}
+      />
+      <WeightsDialog code={unit.code} data={data} open={weightsOpen} onOpenChange={setWeightsOpen} />
+      {selected ? (
+        <UnitAssessmentDrawer
+          assessment={selected}
+          held={held.has(selected.id)}
+          workspace={workspaceOf(selected.id)}
+          onReveal={() => digestActions.revealAssessment(selected.id)}
+          onStarted={(w) => setMade((held) => [...held, w])}
+          onClose={() => setChosen(null)}
+          toast={data.toast}
+        />
+      ) : null}
     </div>
   );
 }
