@@ -4,6 +4,7 @@ import { useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
 import {
   AiRuleChip,
+  Badge,
   BusyButton,
   Button,
   EmptyState,
@@ -22,7 +23,16 @@ import { digestActions, useChangeDigest } from '../study/digestStore';
 import { numberText, weightSummary } from '../study/assessmentEdits';
 import { gradeBand, gradeBandClasses } from '../study/marks';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
-import { errorMessage, useLoad } from './unitLoads';
+import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
+import { cards } from '../shell/pieces/cards';
+import {
+  AnnouncementsCard,
+  ProjectFolders,
+  UnitOutline,
+  WhatToDoNow,
+  outlineRows,
+  whatToDoNow,
+} from './UnitOverviewCards';
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isUnitCode, paths } from '../shell/paths';
 import { aiRule } from '../deadlines/DeadlinesPage';
@@ -326,12 +336,26 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
   );
 }
 
+async function readCardsDue(code: string, now: Date): Promise<number> {
+  return cards.cardsDue ? cards.cardsDue(code, now) : 0;
+}
+
 export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
-  const coming = data.assessments
-    .filter((a) => a.unit === unit.code && isOpenStatus(a) && a.due)
+  const digest = useChangeDigest();
+  const held = heldMarkIds(digest, data.assessments);
+  const rows = data.assessments.filter((a) => a.unit === unit.code);
+  const coming = rows
+    .filter((a) => isOpenStatus(a) && a.due)
     .sort(byDueThenName)
     .slice(0, 4);
+  const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);
+  const cardsLoad = useLoad(() => readCardsDue(unit.code, now), unit.code);
+  const foldersLoad = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const notes =
+    notesLoad.load.phase === 'ready' && notesLoad.load.value.folder ? notesLoad.load.value.notes : [];
+  const folders = foldersLoad.load.phase === 'ready' ? foldersLoad.load.value : [];
+  const todo = whatToDoNow(rows, notes, cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : 0, now);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader
@@ -348,33 +372,48 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
           </>
         }
       />
-      <section aria-label="Coming up" className="rounded-lg border border-line p-4">
-        <div className="flex items-center">
-          <h2 className="type-section">Coming up</h2>
-          <Link to={paths.unitAssessments(unit.code)} className="ms-auto text-sm">
-            All assessments
-          </Link>
+      <WhatToDoNow code={unit.code} todo={todo} now={now} />
+      <div className="grid gap-4 lg:grid-cols-12">
+        <Section
+          span={6}
+          aria-label="Coming up"
+          title="Coming up"
+          action={
+            <Link to={paths.unitAssessments(unit.code)} className="text-sm">
+              All assessments
+            </Link>
+          }
+        >
+          {coming.length === 0 ? (
+            <p className="text-ink-2">
+              Nothing open with a date. New assessments appear here as Canvas publishes them.
+            </p>
+          ) : (
+            <ul className="flex flex-col gap-1.5">
+              {coming.map((a) => {
+                const d = dueDisplay(a.due, now);
+                const rubric = folders.some((w) => w.assessmentId === a.id && w.hasRubric);
+                return (
+                  <li key={a.id} className="flex items-center gap-2">
+                    <span>{a.name}</span>
+                    <span className={cn(d.className)}>{d.relative}</span>
+                    {a.weight !== null ? (
+                      <span className="text-ink-3">{` · ${numberText(a.weight)}%`}</span>
+                    ) : null}
+                    {rubric ? <Badge>Rubric</Badge> : null}
+                    <AiRuleChip rule={aiRule(a.ai)} />
+                  </li>
+                );
+              })}
+            </ul>
+          )}
+        </Section>
+        <ProjectFolders code={unit.code} folders={folders} />
+        <UnitOutline rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)) })} />
+        <div className="lg:col-span-6">
+          <AnnouncementsCard code={unit.code} configured={data.live.canvasConfigured} now={now} />
         </div>
-        {coming.length === 0 ? (
-          <p className="text-ink-2">
-            Nothing open with a date. New assessments appear here as Canvas publishes them.
-          </p>
-        ) : (
-          <ul>
-            {coming.map((a) => {
-              const d = dueDisplay(a.due, now);
-              return (
-                <li key={a.id} className="flex items-center gap-2">
-                  <span>{a.name}</span>
-                  <span className={cn(d.className)}>{d.relative}</span>
-                  {a.weight !== null ? <span className="text-ink-3">{` · ${a.weight}%`}</span> : null}
-                  <AiRuleChip rule={aiRule(a.ai)} />
-                </li>
-              );
-            })}
-          </ul>
-        )}
-      </section>
+      </div>
     </div>
   );
 }
