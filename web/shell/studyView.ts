@@ -19,7 +19,13 @@ function useNoStudyData(): FrameStudyData {
   return empty;
 }
 
-export const useStudyView: () => FrameStudyData = studyData.useStudyData ?? useNoStudyData;
+/**
+ * Read when called, not when this module loads: the frame's modules load before the wiring fills
+ * the seam, and a hook taken at load would keep the empty semester (and never show a toast).
+ */
+export function useStudyView(): FrameStudyData {
+  return (studyData.useStudyData ?? useNoStudyData)();
+}
 
 /** The class on now with its teaching week, or null (also while the class rules are absent). */
 export function currentClassOf(
