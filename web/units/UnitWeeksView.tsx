@@ -313,3 +313,57 @@ export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
     </div>
   );
 }
+
+/** Weeks with notes per unit: lecture weeks and tutorial weeks, counted apart. */
+export function weeksWithNotesText(notes: readonly UnitNote[]): string {
+  const lectures = weeksWithNotes(notes, 'lecture').size;
+  const tutorials = weeksWithNotes(notes, 'tutorial').size;
+  return `${lectures} lecture and ${tutorials} tutorial weeks with notes`;
+}
+
+async function readAllUnitNotes(codes: readonly string[]): Promise<Map<string, UnitNote[]>> {
+  const out = new Map<string, UnitNote[]>();
+  for (const code of codes) {
+    const read = await readUnitNotes(code);
+    out.set(code, read.folder ? read.notes : []);
+  }
+  return out;
+}
+
+/** The weeks page before a unit is chosen: each unit with how much of it has notes. */
+export function UnitWeeksPicker({ units }: { units: readonly Unit[] }) {
+  const codes = units.map((u) => u.code);
+  const { load } = useLoad(() => readAllUnitNotes(codes), codes.join(','));
+  if (units.length === 0)
+    return (
+      <EmptyState
+        title="No units yet"
+        body="Connect Canvas in Settings to see your units, then pick one to take notes in."
+        action={
+          <Link to={paths.settings('connections')} className={buttonVariants({ variant: 'outline' })}>
+            Open settings
+          </Link>
+        }
+      />
+    );
+  return (
+    <Section title="Pick a unit">
+      <ul className="flex flex-col">
+        {units.map((u) => (
+          <li key={u.code} className="flex items-center gap-3 border-t border-line py-2 first:border-t-0">
+            <span className="min-w-0 flex-1">
+              <span className="text-ink">{u.code}</span>
+              {u.name && u.name !== u.code ? <span className="ms-2 text-ink-2">{u.name}</span> : null}
+            </span>
+            <span className="text-sm text-ink-3">
+              {load.phase === 'ready' ? weeksWithNotesText(load.value.get(u.code) ?? []) : null}
+            </span>
+            <Link to={paths.unitWeeks(u.code)} className={buttonVariants({ variant: 'outline', size: 'sm' })}>
+              Open
+            </Link>
+          </li>
+        ))}
+      </ul>
+    </Section>
+  );
+}

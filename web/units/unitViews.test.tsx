@@ -8,7 +8,7 @@ import { openSemester, type Semester } from './semesterFixture';
 import { UnitFilesView } from './UnitFilesView';
 import { UnitFileView } from './UnitFileView';
 import { UnitNotesView } from './UnitNotesView';
-import { UnitWeeksView } from './UnitWeeksView';
+import { UnitWeeksPicker, UnitWeeksView } from './UnitWeeksView';
 
 let semester: Semester | null = null;
 afterEach(() => {
@@ -252,5 +252,20 @@ describe('notes', () => {
   ])('%s (notes folder: %s) shows %s', async (code, notes, title) => {
     await notesAt(code, '', { notes });
     expect(await screen.findByText(title)).toBeTruthy();
+  });
+});
+
+describe('picking a unit for its weeks', () => {
+  test('each unit with its weeks of notes, or none at all', async () => {
+    const { data } = await open();
+    at('/', <UnitWeeksPicker units={data.units} />);
+    expect(screen.getByText('Pick a unit')).toBeTruthy();
+    const merq = (await screen.findByText('2 lecture and 1 tutorial weeks with notes')).closest('li')!;
+    expect(within(merq).getByText('MERQ3243')).toBeTruthy();
+    expect(screen.getAllByText('0 lecture and 0 tutorial weeks with notes')).toHaveLength(2);
+    cleanup();
+    at('/', <UnitWeeksPicker units={[]} />);
+    expect(screen.getByText('No units yet')).toBeTruthy();
+    expect(screen.getByText('Open settings')).toBeTruthy();
   });
 });
