@@ -11,7 +11,7 @@ import { noteImport } from '../shell/pieces/noteImport';
 import type { Unit } from '../study/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
-import { noteMatches, openByDefault, type UnitNote } from './unitRules';
+import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';
 
 const countText = (shown: number, total: number, filtering: boolean) =>
   filtering ? `${shown} of ${total}` : String(total);
@@ -92,7 +92,8 @@ const nodeCount = (node: FolderNode): number =>
   node.notes.length + [...node.folders.values()].reduce((n, f) => n + nodeCount(f), 0);
 
 function ReadingPane({ code, path, onBack }: { code: string; path: string | null; onBack: () => void }) {
-  const outside = path !== null && !path.startsWith(`${code}/`);
+  // Only a path inside the unit's own folder is read; "..", "." and empty segments are refused.
+  const outside = path !== null && unitFilePath(path, code) === null;
   const markdown = path?.toLowerCase().endsWith('.md') ?? false;
   const { load, retry } = useLoad(
     async () => {

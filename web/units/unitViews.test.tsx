@@ -239,6 +239,7 @@ describe('notes', () => {
   test.each([
     ['?note=MERQ3243%2FNotes%2FReading%20log.md', /Chapter 1 done\./],
     ['?note=ACCT1101%2F_unit.md', "It is not in MERQ3243's folder any more."],
+    ['?note=MERQ3243%2F..%2FACCT1101%2F_unit.md', "It is not in MERQ3243's folder any more."],
     ['?note=MERQ3243%2FGone.md', 'That note is not here'],
     ['?note=MERQ3243%2FLectures%2FWeek%201%20slides.pdf', 'All notes'],
   ])('the reading pane for %s shows %s', async (query, text) => {
