@@ -147,12 +147,14 @@ export function WeeksCard({
   materials,
   notes,
   cardWeeks,
+  onRetry,
 }: {
   unit: Unit;
   today: Date;
   materials: MaterialsState;
   notes: UnitNote[];
   cardWeeks: ReadonlySet<number>;
+  onRetry?: () => void;
 }) {
   const [showEarlier, setShowEarlier] = useState(false);
   const [showLoose, setShowLoose] = useState(false);
@@ -197,6 +199,21 @@ export function WeeksCard({
       }
     >
       {materials.state === 'loading' ? <Skeleton className="mb-2 h-6" /> : null}
+      {materials.state === 'error' ? (
+        <EmptyState
+          size="sm"
+          className="px-0 py-3"
+          title="Canvas modules could not be read"
+          body={materials.message}
+          action={
+            onRetry ? (
+              <Button variant="outline" onClick={onRetry}>
+                Retry
+              </Button>
+            ) : null
+          }
+        />
+      ) : null}
       {folded.length ? (
         <Button variant="text" size="sm" onClick={() => setShowEarlier((v) => !v)}>
           {showEarlier ? (
@@ -307,7 +324,14 @@ export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
     <div className="flex flex-col gap-4">
       <UnitHeader unit={unit} current="weeks" />
       <div className={cn('grid gap-4 lg:grid-cols-12')}>
-        <WeeksCard unit={unit} today={data.today} materials={materials} notes={notes} cardWeeks={cardWeeks} />
+        <WeeksCard
+          unit={unit}
+          today={data.today}
+          materials={materials}
+          notes={notes}
+          cardWeeks={cardWeeks}
+          onRetry={materialsLoad.retry}
+        />
         <ThisWeekCard unit={unit} data={data} notes={notes} />
       </div>
     </div>

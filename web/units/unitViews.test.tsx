@@ -91,8 +91,18 @@ describe('weeks', () => {
   ])('%s (connected: %s) reads %s', async (code, configured, meta) => {
     const { data } = await open({ configured });
     at('/', <UnitWeeksView unit={unitOf(data, code)} data={data} />);
-    expect(await screen.findByText(meta)).toBeTruthy();
+    expect((await screen.findAllByText(meta)).length).toBeGreaterThan(0);
     expect(rowOfWeek(13)).toBeTruthy();
+  });
+
+  test('modules that fail to read say why, and Retry reads them again', async () => {
+    const s = await open();
+    at('/', <UnitWeeksView unit={unitOf(s.data, 'STAT2010')} data={s.data} />);
+    expect(await screen.findByText('Canvas returned 500 for courses/103/modules')).toBeTruthy();
+    s.canvas.route('/api/v1/courses/103/modules', ok([{ id: 1, name: 'Week 4: Data', items: [] }]));
+    fireEvent.click(screen.getByText('Retry'));
+    expect(await screen.findByText('1 week on Canvas')).toBeTruthy();
+    expect(within(rowOfWeek(4)).getByText('Week 4: Data')).toBeTruthy();
   });
 });
 
