@@ -19,10 +19,8 @@ function useNoStudyData(): FrameStudyData {
   return empty;
 }
 
-/**
- * Read when called, not when this module loads: the frame's modules load before the wiring fills
- * the seam, and a hook taken at load would keep the empty semester (and never show a toast).
- */
+// Looked up on each call: the seam is filled by the app root's wiring, which runs after this
+// module has loaded.
 export function useStudyView(): FrameStudyData {
   return (studyData.useStudyData ?? useNoStudyData)();
 }
