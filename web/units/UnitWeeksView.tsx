@@ -270,7 +270,7 @@ export function thisWeekNeeds(
     if (a.unit !== unit || !isOpen(a.status) || !a.due) continue;
     const due = dueInfo(a.due, data.today);
     if (due.urgency !== 'none')
-      needs.push({ key: a.id, text: `${a.name} ${due.text}`, to: paths.unitAssessments(unit, a.id) });
+      needs.push({ key: a.id, text: `${a.name} ${due.text}`, to: paths.unitAssessments(unit) });
   }
   return needs;
 }

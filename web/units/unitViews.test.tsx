@@ -1,4 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { utimesSync } from 'node:fs';
 import type { ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
@@ -278,5 +279,29 @@ describe('picking a unit for its weeks', () => {
     at('/', <UnitWeeksPicker units={[]} />);
     expect(screen.getByText('No units yet')).toBeTruthy();
     expect(screen.getByText('Open settings')).toBeTruthy();
+  });
+});
+
+describe('notes groups open by default', () => {
+  test.each([
+    [24, ['Week 1', 'Week 2', 'Week 3', 'Week 4', 'Week 5', 'Week 6']],
+    [25, ['Week 2', 'Week 5', 'Week 6']],
+  ])('a unit with %i notes opens %j', async (count, open) => {
+    const s = await openSemester({ notes: false });
+    s.vault.settings.set('vaultPath', s.vault.vault);
+    // Six weeks of notes; week 5 and week 6 were changed last, week 2 is asked for.
+    for (let i = 0; i < count; i++) {
+      const week = (i % 6) + 1;
+      const abs = s.vault.put(`MERQ3243/Lectures/Week 0${week}/n${i}.md`, `# Note ${i}\n\nWritten.\n`);
+      const at = new Date(2026, 2, week >= 5 ? 10 + week : 1);
+      utimesSync(abs, at, at);
+    }
+    semester = s;
+    at('/units/MERQ3243/notes?week=2', <UnitNotesView unit={unitOf(s.data, 'MERQ3243')} />);
+    await screen.findByRole('region', { name: 'By week' });
+    const opened = screen
+      .getAllByRole('button', { expanded: true })
+      .map((b) => b.querySelector('span')!.textContent);
+    expect(opened).toEqual(open);
   });
 });
