@@ -27,6 +27,10 @@ import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
 import { settings } from './pieces/settings';
 import { studyData, type FrameStudyData } from './pieces/studyData';
+import { canvasGetAll } from '../study/canvasClient';
+import { canvasPage } from '../study/canvasReads';
+import { canvasCourseId } from '../study/canvasSync';
+import { connectMaterials, desktopMaterialsClient } from '../study/materials';
 
 function useStudyData(): FrameStudyData {
   const zaz = useZaz();
@@ -70,6 +74,7 @@ Object.assign(settings, { WidgetFileWriter });
 Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
 Object.assign(studyData, { useConnectionsHealth, needsAttentionText });
 Object.assign(notes, { searchNotes });
+connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage }));
 installUniversitySource();
 void openWizardIfNew();
 startUpdater();

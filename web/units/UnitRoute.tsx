@@ -1,26 +1,45 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
-import { useState, type ReactNode } from 'react';
+import { useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
 import {
   AiRuleChip,
+  Badge,
+  BusyButton,
   Button,
   EmptyState,
-  buttonVariants,
+  Input,
   PageHeader,
+  Section,
   Skeleton,
   StatusChip,
+  buttonVariants,
   cn,
   dueInfo,
 } from '../ui';
+import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import { heldMarkIds } from '../study/changeDigest';
+import { digestActions, useChangeDigest } from '../study/digestStore';
+import { numberText, weightSummary } from '../study/assessmentEdits';
+import { gradeBand, gradeBandClasses } from '../study/marks';
+import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
+import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
+import { cards } from '../shell/pieces/cards';
+import {
+  AnnouncementsCard,
+  ProjectFolders,
+  UnitOutline,
+  WhatToDoNow,
+  outlineRows,
+  whatToDoNow,
+} from './UnitOverviewCards';
+import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isUnitCode, paths } from '../shell/paths';
 import { aiRule } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
-import { weightSummary } from '../study/assessmentEdits';
-import { WeightsDialog } from './WeightsDialog';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 
@@ -114,12 +133,6 @@ export function UnitRouteView({
   return <div key={unit.code}>{render(unit, data)}</div>;
 }
 
-const byDueThenName = (a: Assessment, b: Assessment) => {
-  const x = a.due ? Date.parse(a.due) : Infinity;
-  const y = b.due ? Date.parse(b.due) : Infinity;
-  return x !== y ? x - y : a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
-};
-
 const isOpenStatus = (a: Assessment) => a.status === 'todo' || a.status === 'doing';
 
 /** The due of an assessment with its relative text and an absolute "<date> <HH:MM>". */
@@ -132,25 +145,120 @@ export function dueDisplay(due: string | null, now: Date) {
   };
 }
 
+const weightsOf = (rows: readonly Assessment[]) => weightSummary(rows).warning;
+
+function MarkCell({ a, held, overdue }: { a: Assessment; held: boolean; overdue: boolean }) {
+  if (held) return <span className="font-semibold text-link">New mark</span>;
+  if (typeof a.mark === 'number')
+    return <span className={cn('num', gradeBandClasses[gradeBand(a.mark)])}>{numberText(a.mark)}</span>;
+  if (typeof a.mark === 'string' && a.mark.trim()) return <span>{a.mark}</span>;
+  return <StatusChip status={a.status} overdue={overdue} />;
+}
+
+async function readWorkspaces(code: string): Promise<readonly UnitWorkspace[]> {
+  return workspaces.listWorkspaces ? workspaces.listWorkspaces(code) : [];
+}
+
+function OwnFolders({
+  code,
+  folders,
+  onMade,
+  toast,
+}: {
+  code: string;
+  folders: readonly UnitWorkspace[];
+  onMade: (w: UnitWorkspace) => void;
+  toast: (text: string) => void;
+}) {
+  const [name, setName] = useState('');
+  const [making, setMaking] = useState(false);
+  const make = workspaces.makeOwnFolder;
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!make || !name.trim()) return;
+    setMaking(true);
+    try {
+      onMade(await make(code, name.trim()));
+      setName('');
+    } catch (err) {
+      toast(
+        `The workspace was not made: ${errorMessage(err).replace(/\.$/, '')}. Check the notes folder in Settings.`,
+      );
+    } finally {
+      setMaking(false);
+    }
+  };
+  return (
+    <Section title="Your own folders" meta={`${folders.length} not tied to an assessment`}>
+      <p className="text-sm text-ink-2">
+        A folder for work no assessment above stands for: a reading log, a group's shared notes.
+      </p>
+      {folders.length ? (
+        <ul className="mt-2">
+          {folders.map((f) => (
+            <li key={f.path}>
+              <Link to={paths.unitAssessments(code, f.path)}>{f.name}</Link>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {make ? (
+        <form onSubmit={(e) => void submit(e)} className="mt-3 flex gap-2">
+          <Input
+            aria-label="Folder name"
+            placeholder="For example Reading log"
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+          />
+          <BusyButton type="submit" busy={making} busyLabel="Making" disabled={!name.trim()}>
+            Make a folder
+          </BusyButton>
+        </form>
+      ) : null}
+    </Section>
+  );
+}
+
 export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
+  const digest = useChangeDigest();
+  const held = heldMarkIds(digest, data.assessments);
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
   const done = rows.filter((a) => !isOpenStatus(a)).length;
-  const [weights, setWeights] = useState(false);
-  const warning = rows.length ? weightSummary(rows).warning : null;
+  const [weightsOpen, setWeightsOpen] = useState(false);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const { load, retry } = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const [made, setMade] = useState<UnitWorkspace[]>([]);
+  const folders = [...(load.phase === 'ready' ? load.value : []), ...made];
+  const workspaceOf = (id: string) => folders.find((w) => w.assessmentId === id) ?? null;
+  const selected = rows.find((a) => a.id === chosen) ?? null;
+  const warning = weightsOf(rows);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader unit={unit} current="assessments" />
-      <section aria-label="Assessments">
-        <PageHeader
-          title="Assessments"
-          meta={`${rows.length} in this unit · ${done} done`}
-          actions={
-            <Button variant="outline" onClick={() => setWeights(true)}>
-              Set weights
-            </Button>
-          }
-        />
+      <Section
+        aria-label="Assessments"
+        title="Assessments"
+        meta={`${rows.length} in this unit · ${done} done`}
+        action={
+          <Button variant="outline" size="sm" onClick={() => setWeightsOpen(true)}>
+            Set weights
+          </Button>
+        }
+        footer={warning ? <span>{warning}</span> : null}
+      >
+        {load.phase === 'error' ? (
+          <EmptyState
+            size="sm"
+            title="The workspace folders could not be read"
+            body={load.message}
+            action={
+              <Button variant="outline" onClick={retry}>
+                Retry
+              </Button>
+            }
+          />
+        ) : null}
         {rows.length === 0 ? (
           <EmptyState
             title="No assessments yet"
@@ -165,6 +273,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                 <th>Weight</th>
                 <th>AI use</th>
                 <th>Mark</th>
+                <th>Workspace</th>
               </tr>
             </thead>
             <tbody>
@@ -172,50 +281,81 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                 const d = dueDisplay(a.due, now);
                 const open = isOpenStatus(a);
                 return (
-                  <tr key={a.id}>
+                  <tr key={a.id} aria-selected={a.id === chosen || undefined}>
                     <td>
-                      {d.date ? shortDate(d.date) : 'No date'}{' '}
+                      {d.date ? shortDate(d.date) : (a.dueText ?? 'No date')}{' '}
                       {open && d.date ? <span className={d.className}>{d.relative}</span> : null}
                     </td>
                     <td>
-                      {a.name}
+                      <button
+                        type="button"
+                        className="text-left text-ink hover:underline"
+                        onClick={() => setChosen(a.id)}
+                      >
+                        {a.name}
+                      </button>
                       {a.groupWork ? <span className="ms-1 text-ink-3">Group</span> : null}
                       {!a.manual && a.edited && Object.keys(a.edited).length ? (
                         <span className="ms-1 text-ink-3">Edited</span>
                       ) : null}
                     </td>
-                    <td>{a.weight === null ? 'None' : `${a.weight}%`}</td>
+                    <td>{a.weight === null ? 'None' : `${numberText(a.weight)}%`}</td>
                     <td>
                       <AiRuleChip rule={aiRule(a.ai)} />
                     </td>
                     <td>
-                      {typeof a.mark === 'number' ? (
-                        a.mark
-                      ) : typeof a.mark === 'string' ? (
-                        a.mark
-                      ) : (
-                        <StatusChip status={a.status} overdue={open && d.overdue} />
-                      )}
+                      <MarkCell a={a} held={held.has(a.id)} overdue={open && d.overdue} />
                     </td>
+                    <td>{workspaceOf(a.id) ? 'Started' : 'Not started'}</td>
                   </tr>
                 );
               })}
             </tbody>
           </table>
         )}
-        {warning ? <p className="mt-3 text-sm text-ink-3">{warning}</p> : null}
-      </section>
-      <WeightsDialog unit={unit} data={data} open={weights} onClose={() => setWeights(false)} />
+      </Section>
+      <OwnFolders
+        code={unit.code}
+        folders={folders.filter((w) => w.assessmentId === null)}
+        onMade={(w) => setMade((held) => [...held, w])}
+        toast={data.toast}
+      />
+      <WeightsDialog code={unit.code} data={data} open={weightsOpen} onOpenChange={setWeightsOpen} />
+      {selected ? (
+        <UnitAssessmentDrawer
+          assessment={selected}
+          held={held.has(selected.id)}
+          workspace={workspaceOf(selected.id)}
+          onReveal={() => digestActions.revealAssessment(selected.id)}
+          onStarted={(w) => setMade((held) => [...held, w])}
+          onClose={() => setChosen(null)}
+          toast={data.toast}
+        />
+      ) : null}
     </div>
   );
 }
 
+async function readCardsDue(code: string, now: Date): Promise<number> {
+  return cards.cardsDue ? cards.cardsDue(code, now) : 0;
+}
+
 export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
-  const coming = data.assessments
-    .filter((a) => a.unit === unit.code && isOpenStatus(a) && a.due)
+  const digest = useChangeDigest();
+  const held = heldMarkIds(digest, data.assessments);
+  const rows = data.assessments.filter((a) => a.unit === unit.code);
+  const coming = rows
+    .filter((a) => isOpenStatus(a) && a.due)
     .sort(byDueThenName)
     .slice(0, 4);
+  const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);
+  const cardsLoad = useLoad(() => readCardsDue(unit.code, now), unit.code);
+  const foldersLoad = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const notes =
+    notesLoad.load.phase === 'ready' && notesLoad.load.value.folder ? notesLoad.load.value.notes : [];
+  const folders = foldersLoad.load.phase === 'ready' ? foldersLoad.load.value : [];
+  const todo = whatToDoNow(rows, notes, cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : 0, now);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader
@@ -232,33 +372,48 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
           </>
         }
       />
-      <section aria-label="Coming up" className="rounded-lg border border-line p-4">
-        <div className="flex items-center">
-          <h2 className="type-section">Coming up</h2>
-          <Link to={paths.unitAssessments(unit.code)} className="ms-auto text-sm">
-            All assessments
-          </Link>
+      <WhatToDoNow code={unit.code} todo={todo} now={now} />
+      <div className="grid gap-4 lg:grid-cols-12">
+        <Section
+          span={6}
+          aria-label="Coming up"
+          title="Coming up"
+          action={
+            <Link to={paths.unitAssessments(unit.code)} className="text-sm">
+              All assessments
+            </Link>
+          }
+        >
+          {coming.length === 0 ? (
+            <p className="text-ink-2">
+              Nothing open with a date. New assessments appear here as Canvas publishes them.
+            </p>
+          ) : (
+            <ul className="flex flex-col gap-1.5">
+              {coming.map((a) => {
+                const d = dueDisplay(a.due, now);
+                const rubric = folders.some((w) => w.assessmentId === a.id && w.hasRubric);
+                return (
+                  <li key={a.id} className="flex items-center gap-2">
+                    <span>{a.name}</span>
+                    <span className={cn(d.className)}>{d.relative}</span>
+                    {a.weight !== null ? (
+                      <span className="text-ink-3">{` · ${numberText(a.weight)}%`}</span>
+                    ) : null}
+                    {rubric ? <Badge>Rubric</Badge> : null}
+                    <AiRuleChip rule={aiRule(a.ai)} />
+                  </li>
+                );
+              })}
+            </ul>
+          )}
+        </Section>
+        <ProjectFolders code={unit.code} folders={folders} />
+        <UnitOutline rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)) })} />
+        <div className="lg:col-span-6">
+          <AnnouncementsCard code={unit.code} configured={data.live.canvasConfigured} now={now} />
         </div>
-        {coming.length === 0 ? (
-          <p className="text-ink-2">
-            Nothing open with a date. New assessments appear here as Canvas publishes them.
-          </p>
-        ) : (
-          <ul>
-            {coming.map((a) => {
-              const d = dueDisplay(a.due, now);
-              return (
-                <li key={a.id} className="flex items-center gap-2">
-                  <span>{a.name}</span>
-                  <span className={cn(d.className)}>{d.relative}</span>
-                  {a.weight !== null ? <span className="text-ink-3">{` · ${a.weight}%`}</span> : null}
-                  <AiRuleChip rule={aiRule(a.ai)} />
-                </li>
-              );
-            })}
-          </ul>
-        )}
-      </section>
+      </div>
     </div>
   );
 }

@@ -1,100 +1,137 @@
-// "Set weights": what each of a unit's assessments is worth, kept over the platform's weights.
+// Setting what each of a unit's assessments is worth. The weights are the student's own edits:
+// an empty field means the platform's weight, and a sync never undoes them.
 import { useEffect, useState } from 'react';
-import { Button, FieldInput } from '../ui';
+import { Button, FieldInput, cn } from '../ui';
 import { SheetDialog } from '../study/SheetDialog';
-import { weightOverrides } from '../study/assessmentEdits';
-import type { Unit } from '../study/studyMerge';
+import { shortDate } from '../study/dates';
+import type { Assessment } from '../study/assessments';
+import {
+  canvasValues,
+  fieldEditNote,
+  numberText,
+  weightInput,
+  weightOverrides,
+  weightSummary,
+} from '../study/assessmentEdits';
 import type { ZazValue } from '../study/ZazProvider';
-import { enteredWeights, initialWeightInputs, ownWeights, weightRows, weightTextValid } from './weights';
+
+export const byDueThenName = (a: Assessment, b: Assessment) => {
+  const x = a.due ? Date.parse(a.due) : Infinity;
+  const y = b.due ? Date.parse(b.due) : Infinity;
+  return x !== y ? x - y : a.name < b.name ? -1 : a.name > b.name ? 1 : 0;
+};
+
+const fieldOf = (a: Assessment) => (a.weight === null ? '' : numberText(a.weight));
+
+/** What the entered weights add up to, as the status line says it. */
+export function weightsStatus(rows: readonly Assessment[], inputs: Readonly<Record<string, string>>) {
+  const entered = rows.map((a) => {
+    const w = weightInput(a, inputs[a.id] ?? '');
+    return { ...a, weight: w === undefined ? a.weight : w };
+  });
+  const summary = weightSummary(entered);
+  return {
+    total: summary.total,
+    line: summary.warning ?? `Weights add to ${numberText(summary.total)}%.`,
+  };
+}
 
 export function WeightsDialog({
-  unit,
+  code,
   data,
   open,
-  onClose,
+  onOpenChange,
 }: {
-  unit: Pick<Unit, 'code'>;
+  code: string;
   data: Pick<ZazValue, 'assessments' | 'today' | 'overrideAssessments' | 'toast'>;
   open: boolean;
-  onClose: () => void;
+  onOpenChange: (open: boolean) => void;
 }) {
-  const assessments = data.assessments.filter((a) => a.unit === unit.code);
+  const rows = data.assessments.filter((a) => a.unit === code).sort(byDueThenName);
   const [inputs, setInputs] = useState<Record<string, string>>({});
   useEffect(() => {
-    if (open) setInputs(initialWeightInputs(assessments));
-    // Fields start from the weights as they are when the dialog opens.
+    if (open) setInputs(Object.fromEntries(rows.map((a) => [a.id, fieldOf(a)])));
+    // Filled once on opening: a sync while it is open does not overwrite what is typed.
   }, [open]);
-
-  const rows = weightRows(assessments, data.today);
-  const invalid = rows.some(
-    (r) => r.editable && !weightTextValid(r.assessment, inputs[r.assessment.id] ?? ''),
+  const invalid = new Set(
+    rows.filter((a) => !a.excluded && weightInput(a, inputs[a.id] ?? '') === undefined).map((a) => a.id),
   );
-  const { status, total } = enteredWeights(assessments, inputs);
-  const own = ownWeights(assessments);
+  const yours = rows.filter((a) => a.edited?.weight && (inputs[a.id] ?? '').trim() !== '');
+  const status = weightsStatus(rows, inputs);
 
   const save = () => {
-    const editable = assessments.filter((a) => !a.excluded);
+    const editable = rows.filter((a) => !a.excluded);
     const patches = weightOverrides(editable, inputs);
-    if (Object.keys(patches).length === 0) data.toast(`${unit.code}: weights unchanged`);
+    if (Object.keys(patches).length === 0) data.toast(`${code}: weights unchanged`);
     else {
       data.overrideAssessments(patches);
-      data.toast(`${unit.code}: weights saved`);
+      data.toast(`${code}: weights saved`);
     }
-    onClose();
+    onOpenChange(false);
   };
 
   return (
     <SheetDialog
       open={open}
-      onOpenChange={(o) => {
-        if (!o) onClose();
-      }}
+      onOpenChange={onOpenChange}
       title="Set weights"
-      description={`${unit.code} · What each assessment is worth, as a percentage of the unit. They stay on this Mac, and a sync will not undo them.`}
+      description={`${code} · What each assessment is worth, as a percentage of the unit. They stay on this Mac, and a sync will not undo them.`}
       submitLabel="Save weights"
       onSubmit={save}
-      disabled={invalid}
+      disabled={invalid.size > 0}
     >
-      <ul className="flex max-h-[50vh] flex-col gap-3 overflow-y-auto">
-        {rows.map(({ assessment: a, placeholder, detail, editable }) => {
-          const text = inputs[a.id] ?? '';
-          const bad = editable && !weightTextValid(a, text);
+      <ul className="flex max-h-[50vh] flex-col gap-2 overflow-auto">
+        {rows.map((a) => {
+          const platform = a.manual ? null : canvasValues(a).weight;
+          const note = fieldEditNote(a, 'weight', data.today);
+          const due = a.due ? shortDate(new Date(a.due)) : 'No due date';
+          const bad = invalid.has(a.id);
           return (
-            <li key={a.id} className="grid grid-cols-[1fr_88px] items-center gap-3">
-              <div className="flex min-w-0 flex-col">
-                <span className="truncate font-semibold text-ink-1">{a.name}</span>
-                <span className="text-sm text-ink-3">{detail}</span>
-                {bad ? <span className="text-sm font-semibold text-warn">A weight is 0 to 100.</span> : null}
+            <li key={a.id} className="flex items-center gap-3">
+              <div className="min-w-0 flex-1">
+                <div className="truncate text-ink">{a.name}</div>
+                <div className="text-sm text-ink-3">
+                  {due}
+                  {a.excluded ? ' · Does not count' : ''}
+                  {note ? ` · ${note.replace(/\.$/, '')}` : ''}
+                </div>
+                {bad ? <div className="text-sm text-urgent-text">A weight is 0 to 100.</div> : null}
               </div>
               <FieldInput
                 aria-label={`Weight of ${a.name}`}
-                value={text}
-                placeholder={placeholder}
                 inputMode="decimal"
-                disabled={!editable}
+                className={cn('w-20 text-right')}
                 invalid={bad}
-                onChange={(e) => setInputs((i) => ({ ...i, [a.id]: e.target.value }))}
+                disabled={a.excluded}
+                placeholder={platform === null ? '0' : numberText(platform)}
+                value={inputs[a.id] ?? ''}
+                onChange={(e) => setInputs((held) => ({ ...held, [a.id]: e.target.value }))}
               />
             </li>
           );
         })}
       </ul>
       <p role="status" className="text-sm text-ink-2">
-        {status}
+        {status.line}
       </p>
-      {own.length > 0 ? (
-        <div className="flex items-center gap-2 text-sm text-ink-2">
-          <span>{own.length === 1 ? '1 weight is yours.' : `${own.length} weights are yours.`}</span>
-          <Button
-            variant="text"
-            size="sm"
-            onClick={() => setInputs((i) => ({ ...i, ...Object.fromEntries(own.map((a) => [a.id, ''])) }))}
-          >
-            Reset to Canvas
-          </Button>
-        </div>
-      ) : null}
-      <p className="num text-sm font-semibold text-ink-1">{`Total ${total}`}</p>
+      <div className="flex items-center gap-2 text-sm text-ink-3">
+        {yours.length ? (
+          <>
+            <span>{yours.length === 1 ? '1 weight is yours.' : `${yours.length} weights are yours.`}</span>
+            <Button
+              type="button"
+              variant="text"
+              size="sm"
+              onClick={() =>
+                setInputs((held) => ({ ...held, ...Object.fromEntries(yours.map((a) => [a.id, ''])) }))
+              }
+            >
+              Reset to Canvas
+            </Button>
+          </>
+        ) : null}
+        <span className="num ms-auto">{`Total ${numberText(status.total)}%`}</span>
+      </div>
     </SheetDialog>
   );
 }

@@ -1,8 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Assessment } from '../study/assessments';
 import type { UnitMarkStanding } from '../study/marks';
 import { checkResult, resultFormOf, type ResultForm } from './resultForm';
-import { enteredWeights, initialWeightInputs, ownWeights, weightRows, weightTextValid } from './weights';
 import { neededText, projectedText, targetAverageOf, unitProgressText } from './whatIf';
 
 describe('the result form', () => {
@@ -125,66 +123,5 @@ describe('the what-if planner', () => {
     ['abc', 75],
   ])('a typed target average of "%s" is %d', (text, value) => {
     expect(targetAverageOf(text)).toBe(value);
-  });
-});
-
-describe('the weights dialog rules', () => {
-  const a = (patch: Partial<Assessment>): Assessment => ({
-    id: 'x',
-    unit: 'MERQ3243',
-    name: 'Quiz',
-    due: null,
-    weight: null,
-    status: 'todo',
-    mark: null,
-    ai: 'na',
-    ...patch,
-  });
-  const now = new Date(2026, 2, 1);
-  const quiz = a({ id: 'q', name: 'Quiz', due: '2026-03-20T13:00:00', weight: 20 });
-  const essay = a({
-    id: 'e',
-    name: 'Essay',
-    due: '2026-03-10T13:00:00',
-    weight: 50,
-    edited: { weight: { canvas: 40 } },
-  });
-  const talk = a({ id: 't', name: 'Talk', weight: 10, excluded: true });
-  const mine = a({ id: 'm', name: 'Reading log', manual: true });
-
-  it('lists by due date with the platform weight as placeholder, exclusions and edit notes', () => {
-    const rows = weightRows([quiz, talk, mine, essay], now);
-    expect(rows.map((r) => [r.assessment.id, r.placeholder, r.editable])).toEqual([
-      ['e', '40', true],
-      ['q', '20', true],
-      ['m', '0', true],
-      ['t', '10', false],
-    ]);
-    expect(rows[0].detail).toMatch(/^.+ · Edited\. Canvas says 40%$/);
-    expect(rows[2].detail).toBe('No due date');
-    expect(rows[3].detail).toBe('No due date · Does not count');
-    expect(initialWeightInputs([quiz, mine])).toEqual({ q: '20', m: '' });
-    expect(ownWeights([quiz, essay, mine]).map((x) => x.id)).toEqual(['e']);
-  });
-
-  it('accepts empty or 0 to 100 and totals what is entered', () => {
-    expect([' ', '0', '100', '12.5', '101', '-1', 'ten'].map((t) => weightTextValid(quiz, t))).toEqual([
-      true,
-      true,
-      true,
-      true,
-      false,
-      false,
-      false,
-    ]);
-    expect(enteredWeights([quiz, essay], { q: '50', e: '50' })).toEqual({
-      status: 'Weights add to 100%.',
-      total: '100%',
-    });
-    // An emptied field stands for the platform's weight.
-    expect(enteredWeights([quiz, essay], { q: '20', e: '' }).total).toBe('60%');
-    expect(enteredWeights([quiz, essay], { q: '70', e: '50' }).status).toBe(
-      'Weights add to 120%. They should add to 100%.',
-    );
   });
 });

@@ -3,7 +3,13 @@ import { BookOpen } from 'lucide-react';
 import type { FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
 import { UnitAssessmentsView, UnitOverview, UnitRoute } from './UnitRoute';
+import { UnitFilesView } from './UnitFilesView';
+import { UnitFileView } from './UnitFileView';
+import { UnitNotesView } from './UnitNotesView';
+import { UnitWeeksView } from './UnitWeeksView';
 import { UnitsPage } from './UnitsPage';
+
+const weeks = <UnitRoute render={(unit, data) => <UnitWeeksView unit={unit} data={data} />} />;
 
 export const unitsFeature: FeatureDescriptor = {
   id: 'units',
@@ -18,9 +24,18 @@ export const unitsFeature: FeatureDescriptor = {
       path: '/units/:code',
       element: <UnitRoute render={(unit, data) => <UnitOverview unit={unit} data={data} />} />,
     },
+    { path: '/units/:code/weeks', element: weeks },
+    // A week's own session page belongs to the study area; until it exists the week opens here.
+    { path: '/units/:code/weeks/:week', element: weeks },
     {
       path: '/units/:code/assessments',
       element: <UnitRoute render={(unit, data) => <UnitAssessmentsView unit={unit} data={data} />} />,
     },
+    {
+      path: '/units/:code/files',
+      element: <UnitRoute render={(unit, data) => <UnitFilesView unit={unit} data={data} />} />,
+    },
+    { path: '/units/:code/file', element: <UnitRoute render={(unit) => <UnitFileView unit={unit} />} /> },
+    { path: '/units/:code/notes', element: <UnitRoute render={(unit) => <UnitNotesView unit={unit} />} /> },
   ],
 };

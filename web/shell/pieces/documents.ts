@@ -1,0 +1,20 @@
+// Seam for the document viewer and the desktop's own handling of files: a file of the notes
+// folder shown in the app, a note rendered, and a file opened or shown where it lies. Until that
+// area fills it, a unit's file page shows only its name and the notes list shows a note as text.
+import type { ComponentType } from 'react';
+
+export interface DocumentPieces {
+  /** Shows a file of the notes folder (its path relative to the folder). */
+  DocumentViewer?: ComponentType<{ path: string }>;
+  /** Renders a Markdown note's text. */
+  NoteView?: ComponentType<{ path: string; text: string }>;
+  /** Whether the app can open this file in the program the student uses for it. */
+  canOpenOriginal?: (path: string) => boolean;
+  openOriginal?: (path: string) => Promise<void>;
+  /** Shows the file in the system's file manager. */
+  revealInFolder?: (path: string) => Promise<void>;
+  /** Opens a note in the notes page. */
+  openNote?: (path: string) => void;
+}
+
+export const documents: DocumentPieces = {};

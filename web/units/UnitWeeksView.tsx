@@ -1,0 +1,393 @@
+// A unit's weeks: each teaching week with its platform modules, files, notes and cards, the
+// earlier weeks folded away, and beside it what the unit needs this week.
+import { useMemo, useState } from 'react';
+import { Link } from 'react-router';
+import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn, dueInfo } from '../ui';
+import { paths } from '../shell/paths';
+import { noteImport } from '../shell/pieces/noteImport';
+import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms';
+import type { Unit } from '../study/studyMerge';
+import type { ZazValue } from '../study/ZazProvider';
+import type { CourseModule } from '../study/materials';
+import { UnitHeader } from './UnitRoute';
+import {
+  readUnitMaterials,
+  readUnitNotes,
+  readWeeksWithCards,
+  useLoad,
+  type Load,
+  type UnitMaterials,
+  type UnitNotes,
+} from './unitLoads';
+import { earlierWeeks, plural, weeksWithNotes, type UnitNote } from './unitRules';
+
+export type MaterialsState =
+  | { state: 'off' }
+  | { state: 'loading' }
+  | { state: 'ready'; value: UnitMaterials }
+  | { state: 'error'; message: string };
+
+export function materialsState(configured: boolean, load: Load<UnitMaterials>): MaterialsState {
+  if (!configured) return { state: 'off' };
+  if (load.phase === 'ready') return { state: 'ready', value: load.value };
+  if (load.phase === 'error') return { state: 'error', message: load.message };
+  return { state: 'loading' };
+}
+
+export function weeksMeta(materials: MaterialsState): string | null {
+  switch (materials.state) {
+    case 'off':
+      return 'Canvas is not connected';
+    case 'error':
+      return 'Canvas modules could not be read';
+    case 'loading':
+      return null;
+    case 'ready': {
+      const weeks = new Set(materials.value.tree.modules.map((m) => m.week).filter((w) => w !== null));
+      return weeks.size > 0 ? `${plural(weeks.size, 'week')} on Canvas` : 'Canvas has no weekly modules';
+    }
+  }
+}
+
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+function modulesOfWeek(materials: MaterialsState, week: number): CourseModule[] {
+  return materials.state === 'ready' ? materials.value.tree.modules.filter((m) => m.week === week) : [];
+}
+
+function Dot({ on, label }: { on: boolean; label: string }) {
+  return (
+    <span
+      role="img"
+      aria-label={label}
+      title={label}
+      className={cn('size-2 rounded-full', on ? 'bg-good' : 'border border-line-strong')}
+    />
+  );
+}
+
+function WeekRow({
+  code,
+  week,
+  current,
+  modules,
+  platformHasWeeks,
+  hasNotes,
+  hasCards,
+}: {
+  code: string;
+  week: number;
+  current: boolean;
+  modules: CourseModule[];
+  platformHasWeeks: boolean;
+  hasNotes: boolean;
+  hasCards: boolean;
+}) {
+  const files = new Set(modules.flatMap((m) => m.items.flatMap((i) => i.fileIds))).size;
+  return (
+    <li
+      data-week={week}
+      className="flex flex-wrap items-center gap-x-3 gap-y-1 border-t border-line py-2 first:border-t-0"
+    >
+      <span className="num w-12 text-sm text-ink-3">Wk {twoDigits(week)}</span>
+      <span className="min-w-0 flex-1">
+        <span className="text-ink">
+          {modules.length ? modules.map((m) => m.name).join(', ') : `Week ${week}`}
+        </span>
+        {current ? (
+          <Badge variant="action" className="ms-2">
+            This week
+          </Badge>
+        ) : null}
+        {platformHasWeeks && modules.length === 0 ? (
+          <span className="ms-2 text-sm text-ink-3">Nothing on Canvas yet</span>
+        ) : null}
+      </span>
+      <span className="flex items-center gap-1.5">
+        <Dot on={hasNotes} label={hasNotes ? 'Has notes' : 'No notes'} />
+        <Dot on={hasCards} label={hasCards ? 'Has cards' : 'No cards'} />
+      </span>
+      {modules.length ? <span className="num text-sm text-ink-3">{plural(files, 'file')}</span> : null}
+      <Link to={paths.unitNotes(code, null, week)} className="text-sm">
+        Notes
+      </Link>
+      <Link
+        to={paths.unitWeeks(code, week, 'lecture')}
+        className={buttonVariants({ variant: 'outline', size: 'sm' })}
+      >
+        Lecture
+      </Link>
+      <Link
+        to={paths.unitWeeks(code, week, 'tutorial')}
+        className={buttonVariants({ variant: 'outline', size: 'sm' })}
+      >
+        Tutorial
+      </Link>
+    </li>
+  );
+}
+
+function NotesWithoutWeek({ notes, code }: { notes: UnitNote[]; code: string }) {
+  const loose = notes.filter((n) => n.week === null);
+  if (loose.length === 0) return <p className="py-2 text-sm text-ink-3">None.</p>;
+  return (
+    <ul className="py-2">
+      {loose.map((n) => (
+        <li key={n.path}>
+          <Link to={paths.unitNotes(code, n.path)}>{n.title}</Link>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export function WeeksCard({
+  unit,
+  today,
+  materials,
+  notes,
+  cardWeeks,
+  onRetry,
+}: {
+  unit: Unit;
+  today: Date;
+  materials: MaterialsState;
+  notes: UnitNote[];
+  cardWeeks: ReadonlySet<number>;
+  onRetry?: () => void;
+}) {
+  const [showEarlier, setShowEarlier] = useState(false);
+  const [showLoose, setShowLoose] = useState(false);
+  const anchor = teachingWeekNear(today);
+  const running = teachingWeekOf(today);
+  const folded = earlierWeeks(anchor);
+  const total = weeksPerTerm();
+  const withNotes = weeksWithNotes(notes);
+  const platformHasWeeks =
+    materials.state === 'ready' && materials.value.tree.modules.some((m) => m.week !== null);
+  const weeks = Array.from({ length: total }, (_, i) => i + 1).filter(
+    (w) => showEarlier || !folded.includes(w),
+  );
+  const fresh = materials.state === 'ready' ? materials.value.newFiles.length : 0;
+  const importNotes = noteImport.importNotes;
+
+  return (
+    <Section
+      span={8}
+      title="Weeks"
+      meta={weeksMeta(materials)}
+      footer={
+        <>
+          {fresh > 0 ? (
+            <span>
+              {fresh === 1
+                ? '1 file is new since your last sync'
+                : `${fresh} files are new since your last sync`}
+            </span>
+          ) : null}
+          <span className="ms-auto flex gap-2">
+            {importNotes ? (
+              <Button variant="ghost" size="sm" onClick={() => void importNotes(unit.code)}>
+                Import notes
+              </Button>
+            ) : null}
+            <Button variant="ghost" size="sm" onClick={() => setShowLoose((v) => !v)}>
+              {showLoose ? 'Hide notes without a week' : 'Notes without a week'}
+            </Button>
+          </span>
+        </>
+      }
+    >
+      {materials.state === 'loading' ? <Skeleton className="mb-2 h-6" /> : null}
+      {materials.state === 'error' ? (
+        <EmptyState
+          size="sm"
+          className="px-0 py-3"
+          title="Canvas modules could not be read"
+          body={materials.message}
+          action={
+            onRetry ? (
+              <Button variant="outline" onClick={onRetry}>
+                Retry
+              </Button>
+            ) : null
+          }
+        />
+      ) : null}
+      {folded.length ? (
+        <Button variant="text" size="sm" onClick={() => setShowEarlier((v) => !v)}>
+          {showEarlier ? (
+            'Hide earlier weeks'
+          ) : (
+            <>
+              <span>{`Earlier weeks, 1 to ${folded.length}`}</span>
+              <span className="text-ink-3">
+                {`${folded.filter((w) => withNotes.has(w)).length} of ${folded.length} with notes`}
+              </span>
+            </>
+          )}
+        </Button>
+      ) : null}
+      <ul aria-label="Teaching weeks">
+        {weeks.map((w) => (
+          <WeekRow
+            key={w}
+            code={unit.code}
+            week={w}
+            current={running === w}
+            modules={modulesOfWeek(materials, w)}
+            platformHasWeeks={platformHasWeeks}
+            hasNotes={withNotes.has(w)}
+            hasCards={cardWeeks.has(w)}
+          />
+        ))}
+      </ul>
+      {showLoose ? <NotesWithoutWeek notes={notes} code={unit.code} /> : null}
+    </Section>
+  );
+}
+
+const isOpen = (status: string) => status === 'todo' || status === 'doing';
+
+/** What the unit needs now: unwritten lectures of the weeks so far and work due within a week. */
+export function thisWeekNeeds(
+  unit: string,
+  data: Pick<ZazValue, 'assessments' | 'today'>,
+  notes: readonly UnitNote[],
+): { key: string; text: string; to: string }[] {
+  const running = teachingWeekNear(data.today);
+  const written = weeksWithNotes(notes, 'lecture');
+  const needs: { key: string; text: string; to: string }[] = [];
+  if (running !== null)
+    for (let w = 1; w <= running; w++)
+      if (!written.has(w))
+        needs.push({
+          key: `week-${w}`,
+          text: `Week ${w} lecture: no notes`,
+          to: paths.unitWeeks(unit, w, 'lecture'),
+        });
+  for (const a of data.assessments) {
+    if (a.unit !== unit || !isOpen(a.status) || !a.due) continue;
+    const due = dueInfo(a.due, data.today);
+    if (due.urgency !== 'none')
+      needs.push({ key: a.id, text: `${a.name} ${due.text}`, to: paths.unitAssessments(unit) });
+  }
+  return needs;
+}
+
+function ThisWeekCard({ unit, data, notes }: { unit: Unit; data: ZazValue; notes: UnitNote[] }) {
+  const needs = thisWeekNeeds(unit.code, data, notes);
+  const week = teachingWeekNear(data.today) ?? 1;
+  return (
+    <Section span={4} title="This week" meta={needs.length ? `${needs.length} to do` : null}>
+      {needs.length === 0 ? (
+        <EmptyState
+          size="sm"
+          className="px-0 py-2"
+          title="Nothing needs you here today"
+          body="Every week so far has notes, and nothing in this unit is due soon."
+          action={
+            <Link
+              to={paths.unitWeeks(unit.code, week, 'lecture')}
+              className={buttonVariants({ variant: 'outline' })}
+            >
+              {`Open week ${week} lecture`}
+            </Link>
+          }
+        />
+      ) : (
+        <ul className="flex flex-col gap-1.5">
+          {needs.map((n) => (
+            <li key={n.key}>
+              <Link to={n.to}>{n.text}</Link>
+            </li>
+          ))}
+        </ul>
+      )}
+    </Section>
+  );
+}
+
+function notesOf(load: Load<UnitNotes>): UnitNote[] {
+  return load.phase === 'ready' && load.value.folder ? load.value.notes : [];
+}
+
+export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
+  const configured = data.live.canvasConfigured;
+  const materialsLoad = useLoad((force) => readUnitMaterials(unit.code, force), unit.code, configured);
+  const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);
+  const cardsLoad = useLoad(() => readWeeksWithCards(unit.code), unit.code);
+  const materials = materialsState(configured, materialsLoad.load);
+  const notes = useMemo(() => notesOf(notesLoad.load), [notesLoad.load]);
+  const cardWeeks = cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : new Set<number>();
+  return (
+    <div className="flex flex-col gap-4">
+      <UnitHeader unit={unit} current="weeks" />
+      <div className={cn('grid gap-4 lg:grid-cols-12')}>
+        <WeeksCard
+          unit={unit}
+          today={data.today}
+          materials={materials}
+          notes={notes}
+          cardWeeks={cardWeeks}
+          onRetry={materialsLoad.retry}
+        />
+        <ThisWeekCard unit={unit} data={data} notes={notes} />
+      </div>
+    </div>
+  );
+}
+
+/** Weeks with notes per unit: lecture weeks and tutorial weeks, counted apart. */
+export function weeksWithNotesText(notes: readonly UnitNote[]): string {
+  const lectures = weeksWithNotes(notes, 'lecture').size;
+  const tutorials = weeksWithNotes(notes, 'tutorial').size;
+  return `${lectures} lecture and ${tutorials} tutorial weeks with notes`;
+}
+
+async function readAllUnitNotes(codes: readonly string[]): Promise<Map<string, UnitNote[]>> {
+  const out = new Map<string, UnitNote[]>();
+  for (const code of codes) {
+    const read = await readUnitNotes(code);
+    out.set(code, read.folder ? read.notes : []);
+  }
+  return out;
+}
+
+/** The weeks page before a unit is chosen: each unit with how much of it has notes. */
+export function UnitWeeksPicker({ units }: { units: readonly Unit[] }) {
+  const codes = units.map((u) => u.code);
+  const { load } = useLoad(() => readAllUnitNotes(codes), codes.join(','));
+  if (units.length === 0)
+    return (
+      <EmptyState
+        title="No units yet"
+        body="Connect Canvas in Settings to see your units, then pick one to take notes in."
+        action={
+          <Link to={paths.settings('connections')} className={buttonVariants({ variant: 'outline' })}>
+            Open settings
+          </Link>
+        }
+      />
+    );
+  return (
+    <Section title="Pick a unit">
+      <ul className="flex flex-col">
+        {units.map((u) => (
+          <li key={u.code} className="flex items-center gap-3 border-t border-line py-2 first:border-t-0">
+            <span className="min-w-0 flex-1">
+              <span className="text-ink">{u.code}</span>
+              {u.name && u.name !== u.code ? <span className="ms-2 text-ink-2">{u.name}</span> : null}
+            </span>
+            <span className="text-sm text-ink-3">
+              {load.phase === 'ready' ? weeksWithNotesText(load.value.get(u.code) ?? []) : null}
+            </span>
+            <Link to={paths.unitWeeks(u.code)} className={buttonVariants({ variant: 'outline', size: 'sm' })}>
+              Open
+            </Link>
+          </li>
+        ))}
+      </ul>
+    </Section>
+  );
+}

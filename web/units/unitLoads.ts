@@ -1,0 +1,87 @@
+// What a unit's pages read: its course materials from the learning platform and its notes from
+// the notes folder, each as one load with its own loading, error and retry.
+import { useCallback, useEffect, useState } from 'react';
+import { noNotesFolderText, notesIndex, vaultRoot } from '../notes';
+import {
+  pendingCanvasFiles,
+  readMaterialsCache,
+  unitModuleTree,
+  type FileEntry,
+  type ModuleTree,
+} from '../study/materials';
+import { cards } from '../shell/pieces/cards';
+import { unitNotesOf, type UnitNote } from './unitRules';
+
+export type Load<T> =
+  { phase: 'loading' } | { phase: 'ready'; value: T } | { phase: 'error'; message: string };
+
+export const errorMessage = (e: unknown): string =>
+  e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
+
+/** Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped. */
+export function useLoad<T>(
+  read: (force: boolean) => Promise<T>,
+  key: string,
+  enabled = true,
+): { load: Load<T>; retry: () => void } {
+  const [attempt, setAttempt] = useState(0);
+  const [load, setLoad] = useState<Load<T>>({ phase: 'loading' });
+  useEffect(() => {
+    if (!enabled) return;
+    let gone = false;
+    setLoad({ phase: 'loading' });
+    read(attempt > 0).then(
+      (value) => {
+        if (!gone) setLoad({ phase: 'ready', value });
+      },
+      (e) => {
+        if (!gone) setLoad({ phase: 'error', message: errorMessage(e) });
+      },
+    );
+    return () => {
+      gone = true;
+    };
+    // `read` is keyed by `key`: a new closure for the same key reads the same thing.
+  }, [key, attempt, enabled]);
+  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  return { load, retry };
+}
+
+export interface UnitMaterials {
+  tree: ModuleTree;
+  /** Files of the unit never downloaded. */
+  newFiles: FileEntry[];
+  /** File id to its path relative to the notes folder, for the unit's downloads. */
+  downloaded: Map<string, string>;
+}
+
+export async function readUnitMaterials(code: string, force = false): Promise<UnitMaterials> {
+  const tree = await unitModuleTree(code, { force });
+  const newFiles = await pendingCanvasFiles(code, { tree });
+  const downloaded = new Map<string, string>();
+  // Without a notes folder nothing has been downloaded yet.
+  if ((await vaultRoot()) !== null) {
+    const index = await readMaterialsCache();
+    for (const e of Object.values(index.files))
+      if (e.unit === tree.unitCode && !e.path.startsWith('/')) downloaded.set(e.fileId, e.path);
+  }
+  return { tree, newFiles, downloaded };
+}
+
+export type UnitNotes = { folder: false } | { folder: true; notes: UnitNote[] };
+
+export async function readUnitNotes(code: string, force = false): Promise<UnitNotes> {
+  if ((await vaultRoot()) === null) return { folder: false };
+  try {
+    const index = await notesIndex({ force });
+    return { folder: true, notes: unitNotesOf(index.notes.values(), code) };
+  } catch (e) {
+    // The folder can vanish between the two reads.
+    if (errorMessage(e) === noNotesFolderText) return { folder: false };
+    throw e;
+  }
+}
+
+export async function readWeeksWithCards(code: string): Promise<ReadonlySet<number>> {
+  return cards.weeksWithCards ? cards.weeksWithCards(code) : new Set();
+}
