@@ -1,0 +1,21 @@
+// Seam for assignment workspaces in the notes folder: the folders of a unit, and making one for an
+// assessment or for the student's own work. Until that area fills it, the unit pages list none and
+// offer no button to start one.
+export interface UnitWorkspace {
+  /** The folder's path relative to the notes folder. */
+  path: string;
+  name: string;
+  /** The assessment it belongs to, or null for the student's own folder. */
+  assessmentId: string | null;
+  hasRubric: boolean;
+  /** When the student last wrote in it, or null when nothing is written yet. */
+  editedAt: Date | null;
+}
+
+export interface WorkspacePieces {
+  listWorkspaces?: (unit: string) => Promise<readonly UnitWorkspace[]>;
+  startWorkspace?: (assessment: { id: string; unit: string; name: string }) => Promise<UnitWorkspace>;
+  makeOwnFolder?: (unit: string, name: string) => Promise<UnitWorkspace>;
+}
+
+export const workspaces: WorkspacePieces = {};
