@@ -1,12 +1,12 @@
 // "Add a deadline" and "Edit deadline": work the platform does not list, or an exam from the exam
 // timetable, kept as the student's own.
 import { useState } from 'react';
-import { Button, FieldInput, FormField } from '../ui';
+import { Button } from '../ui';
 import type { Assessment } from '../study/assessments';
 import { SheetDialog } from '../study/SheetDialog';
 import type { ZazValue } from '../study/ZazProvider';
 import { checkDeadline, deadlineFieldsOf, emptyDeadlineFields, type DeadlineFields } from './deadlineForm';
-import { DateTimeInput, FlagInputs, KindSelect, MarkInput } from './FormInputs';
+import { DateTimeInput, FlagInputs, KindSelect, MarkInput, TextField } from './FormInputs';
 import { SaveFailure, useSaving } from './saving';
 
 export type DeadlineDialogData = Pick<
@@ -83,18 +83,14 @@ export function DeadlineDialog({
         ) : undefined
       }
     >
-      <FormField
+      <TextField
         label="Unit"
         hint="Any unit code. It does not have to be one Canvas knows about."
         error={shown.unit}
-      >
-        <FieldInput
-          value={fields.unit}
-          placeholder="MERQ3243"
-          invalid={!!shown.unit}
-          onChange={(e) => set({ unit: e.target.value.toUpperCase() })}
-        />
-      </FormField>
+        value={fields.unit}
+        placeholder="MERQ3243"
+        onChange={(v) => set({ unit: v.toUpperCase() })}
+      />
       {data.units.length > 0 ? (
         <div className="flex flex-wrap gap-1">
           {data.units.map((u) => (
@@ -110,17 +106,16 @@ export function DeadlineDialog({
           ))}
         </div>
       ) : null}
-      <FormField label="Name" error={shown.name}>
-        <FieldInput
-          value={fields.name}
-          placeholder="Group presentation"
-          invalid={!!shown.name}
-          onChange={(e) => set({ name: e.target.value })}
-        />
-      </FormField>
+      <TextField
+        label="Name"
+        error={shown.name}
+        value={fields.name}
+        placeholder="Group presentation"
+        onChange={(v) => set({ name: v })}
+      />
       <KindSelect
         value={fields.kind}
-        onChange={(kind) => set({ kind, ...(kind !== 'exam' && fields.final ? { final: false } : {}) })}
+        onChange={(kind) => set({ kind })}
         hint={
           exam
             ? 'An exam sitting. Deadlines lists it under Exams, with no simple extension.'
@@ -135,29 +130,26 @@ export function DeadlineDialog({
         hint="Leave it empty if there is no date yet."
         onChange={set}
       />
-      <FormField label="Weight" hint="% of the unit" error={shown.weight}>
-        <FieldInput
-          inputMode="decimal"
-          value={fields.weight}
-          placeholder="20"
-          invalid={!!shown.weight}
-          onChange={(e) => set({ weight: e.target.value })}
-        />
-      </FormField>
-      <FormField
+      <TextField
+        label="Weight"
+        hint="% of the unit"
+        error={shown.weight}
+        inputMode="decimal"
+        value={fields.weight}
+        placeholder="20"
+        onChange={(v) => set({ weight: v })}
+      />
+      <TextField
         label={exam ? 'Venue and seat' : 'Note'}
         hint={
           exam
             ? 'Optional. As the exam timetable gives them.'
             : 'Optional. Where it is, what it covers, who is in the group.'
         }
-      >
-        <FieldInput
-          value={fields.note}
-          placeholder={exam ? 'Sydney Showground Hall 4, seat D14' : 'Room 204, 10 minutes each'}
-          onChange={(e) => set({ note: e.target.value })}
-        />
-      </FormField>
+        value={fields.note}
+        placeholder={exam ? 'Sydney Showground Hall 4, seat D14' : 'Room 204, 10 minutes each'}
+        onChange={(v) => set({ note: v })}
+      />
       {editing ? (
         <>
           <MarkInput value={fields} onChange={set} error={shown.mark} />

@@ -1,7 +1,7 @@
 // "Edit assessment": the student corrects what the platform has wrong. Each changed field says
 // what the platform has and can be put back; the platform's own values are kept apart.
 import { useState } from 'react';
-import { Button, FieldInput, FormField } from '../ui';
+import { Button } from '../ui';
 import { canvasValues, editedFields, numberText } from '../study/assessmentEdits';
 import type { Assessment } from '../study/assessments';
 import { SheetDialog } from '../study/SheetDialog';
@@ -15,7 +15,7 @@ import {
   type EditField,
   type EditFields,
 } from './deadlineForm';
-import { DateTimeInput, EditNote, FlagInputs, KindSelect, MarkInput } from './FormInputs';
+import { DateTimeInput, EditNote, FlagInputs, KindSelect, MarkInput, TextField } from './FormInputs';
 import { SaveFailure, useSaving } from './saving';
 
 export function EditAssessmentDialog({
@@ -80,29 +80,19 @@ export function EditAssessmentDialog({
         ) : undefined
       }
     >
-      <FormField label="Name" error={shown.name}>
-        <FieldInput
-          value={fields.name}
-          invalid={!!shown.name}
-          onChange={(e) => set({ name: e.target.value })}
-        />
-      </FormField>
+      <TextField label="Name" error={shown.name} value={fields.name} onChange={(v) => set({ name: v })} />
       {note('name')}
-      <FormField
+      <TextField
         label="Weight"
         hint={
           platform.weight === null && weightUnchanged ? '% of the unit. Canvas has none.' : '% of the unit'
         }
         error={shown.weight}
-      >
-        <FieldInput
-          inputMode="decimal"
-          value={fields.weight}
-          placeholder={platform.weight === null ? '20' : numberText(platform.weight)}
-          invalid={!!shown.weight}
-          onChange={(e) => set({ weight: e.target.value })}
-        />
-      </FormField>
+        inputMode="decimal"
+        value={fields.weight}
+        placeholder={platform.weight === null ? '20' : numberText(platform.weight)}
+        onChange={(v) => set({ weight: v })}
+      />
       {note('weight')}
       <MarkInput
         value={fields}
@@ -124,10 +114,7 @@ export function EditAssessmentDialog({
       >
         {dateLocked ? null : note('due')}
       </DateTimeInput>
-      <KindSelect
-        value={fields.kind}
-        onChange={(kind) => set({ kind, ...(kind !== 'exam' && fields.final ? { final: false } : {}) })}
-      >
+      <KindSelect value={fields.kind} onChange={(kind) => set({ kind })}>
         {note('kind')}
       </KindSelect>
       <FlagInputs

@@ -139,6 +139,52 @@ export function FlagInputs({
   );
 }
 
+/** A labelled text field whose hint or error is its description, not part of its name. */
+export function TextField({
+  label,
+  hint,
+  error,
+  value,
+  onChange,
+  placeholder,
+  inputMode,
+  children,
+}: {
+  label: string;
+  hint?: string | null;
+  error?: string | null;
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  inputMode?: 'decimal' | 'text';
+  children?: ReactNode;
+}) {
+  const id = useId();
+  const line = error || hint;
+  return (
+    <div data-slot="form-field" className="flex flex-col gap-1.5">
+      <label htmlFor={id}>
+        <Label as="span">{label}</Label>
+      </label>
+      <FieldInput
+        id={id}
+        value={value}
+        placeholder={placeholder}
+        inputMode={inputMode}
+        invalid={!!error}
+        aria-describedby={line ? `${id}-line` : undefined}
+        onChange={(e) => onChange(e.target.value)}
+      />
+      {line ? (
+        <span id={`${id}-line`} className={lineClass(!!error)}>
+          {line}
+        </span>
+      ) : null}
+      {children}
+    </div>
+  );
+}
+
 export function KindSelect({
   value,
   onChange,
@@ -150,10 +196,14 @@ export function KindSelect({
   hint?: string;
   children?: ReactNode;
 }) {
+  const id = useId();
   return (
-    <label className="flex flex-col gap-1.5">
-      <Label as="span">Type</Label>
+    <div className="flex flex-col gap-1.5">
+      <label htmlFor={id}>
+        <Label as="span">Type</Label>
+      </label>
       <select
+        id={id}
         value={value}
         onChange={(e) => onChange(e.target.value as AssessmentKind)}
         className="h-8 rounded-md border border-line-control bg-surface px-2 text-md"
@@ -166,7 +216,7 @@ export function KindSelect({
       </select>
       {hint ? <span className="text-sm text-ink-3">{hint}</span> : null}
       {children}
-    </label>
+    </div>
   );
 }
 
