@@ -487,6 +487,14 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
   );
 }
 
+// A window day is hatched, the due day and special days are filled in two chart colours, today is outlined.
+const dayLooks: Record<string, string> = {
+  'Extension window': 'bg-[repeating-linear-gradient(45deg,var(--color-chart-4)_0_2px,transparent_2px_5px)]',
+  Due: 'bg-chart-1 text-surface',
+  'Special consideration': 'bg-chart-5 text-surface',
+  Today: 'outline-2 outline-offset-[-2px] outline-ink',
+};
+
 function ExtensionSection({ row, now }: { row: DeadlineRow; now: Date }) {
   const timeline = row.due ? extensionTimeline(row.due, row.kind, !!row.assessment.groupWork, now) : null;
   return (
@@ -514,11 +522,10 @@ function ExtensionSection({ row, now }: { row: DeadlineRow; now: Date }) {
                 data-today={d.today ? '' : undefined}
                 className={cn(
                   'flex size-7 items-center justify-center rounded text-xs text-ink-2',
-                  d.window &&
-                    'bg-[repeating-linear-gradient(45deg,var(--color-chart-4)_0_2px,transparent_2px_5px)]',
-                  d.due && 'bg-chart-1 text-surface',
-                  d.special && 'bg-chart-5 text-surface',
-                  d.today && 'outline-2 outline-offset-[-2px] outline-ink',
+                  d.window && dayLooks['Extension window'],
+                  d.due && dayLooks.Due,
+                  d.special && dayLooks['Special consideration'],
+                  d.today && dayLooks.Today,
                 )}
               >
                 {d.date.getDate()}
@@ -527,7 +534,10 @@ function ExtensionSection({ row, now }: { row: DeadlineRow; now: Date }) {
           </ol>
           <ul aria-label="Legend" className="flex flex-wrap gap-3 text-xs text-ink-3">
             {timelineLegend(timeline).map((l) => (
-              <li key={l}>{l}</li>
+              <li key={l} className="flex items-center gap-1.5">
+                <span aria-hidden="true" className={cn('inline-block size-3 rounded-sm', dayLooks[l])} />
+                {l}
+              </li>
             ))}
           </ul>
         </>
