@@ -183,6 +183,7 @@ describe('correcting a platform assessment', () => {
     const dialog = open(d, '11:30', 'Edit', new Set(['11:30']));
     expect(within(dialog).getByText('% of the unit. Canvas has none.')).toBeTruthy();
     expect(input(dialog, 'Mark').disabled).toBe(true);
+    expect(input(dialog, 'Mark').value).toBe('');
     expect(
       within(dialog).getByText('Canvas has released a mark. Open it first, then you can change it here.'),
     ).toBeTruthy();

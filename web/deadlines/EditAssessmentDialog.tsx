@@ -36,7 +36,11 @@ export function EditAssessmentDialog({
   markHeld?: boolean;
 }) {
   const platform = canvasValues(a);
-  const [fields, setFields] = useState<EditFields>(() => editFieldsOf(a));
+  // A held mark is not put in the field: the student has not opened it yet.
+  const [fields, setFields] = useState<EditFields>(() => ({
+    ...editFieldsOf(a),
+    ...(markHeld ? { score: '', outOf: '' } : {}),
+  }));
   const [tried, setTried] = useState(false);
   const saving = useSaving();
   const { errors, patch } = checkEdit(a, fields, { dateLocked, markLocked: markHeld });
@@ -101,7 +105,13 @@ export function EditAssessmentDialog({
         error={shown.mark}
         hint={markHeld ? 'Canvas has released a mark. Open it first, then you can change it here.' : null}
       >
-        {markHeld ? null : note('mark')}
+        {markHeld ? (
+          a.edited?.mark ? (
+            <EditNote text={editNote(platform, 'mark', now, true)} />
+          ) : null
+        ) : (
+          note('mark')
+        )}
       </MarkInput>
       <DateTimeInput
         label={exam ? 'Starts' : 'Due'}

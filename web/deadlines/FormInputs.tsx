@@ -29,7 +29,8 @@ export function MarkInput({
         <label className="flex flex-1 flex-col gap-1.5">
           <Label as="span">Mark</Label>
           <FieldInput
-            inputMode="decimal"
+            type="number"
+            step="any"
             placeholder="78"
             value={value.score}
             disabled={disabled}
@@ -41,7 +42,8 @@ export function MarkInput({
         <span className="pb-1.5 text-sm text-ink-3">out of</span>
         <FieldInput
           aria-label="Out of"
-          inputMode="decimal"
+          type="number"
+          step="any"
           placeholder="100"
           className="flex-1"
           value={value.outOf}
