@@ -173,4 +173,36 @@ describe('the Deadlines page over the fixture semester', () => {
     assert.deepEqual(overrides['4103:9201'], { weight: 25, mark: 85 });
     await context.close();
   });
+
+  test('on the board a card is dragged to another column, and a refused one flies back', async () => {
+    const { page, context } = await open('/deadlines');
+    await page.getByRole('tab', { name: 'Board' }).click();
+    const dragTo = async (name, column) => {
+      await page.getByRole('article', { name }).scrollIntoViewIfNeeded();
+      const from = await page.getByRole('article', { name }).boundingBox();
+      const to = await page.getByRole('region', { name: column }).boundingBox();
+      await page.mouse.move(from.x + 20, from.y + 10);
+      await page.mouse.down();
+      await page.mouse.move(from.x + 24, from.y + 14);
+      await page.mouse.move(to.x + to.width / 2, to.y + 40, { steps: 8 });
+      await page.mouse.up();
+    };
+    await dragTo('Weekly quiz 3', 'In progress');
+    await page
+      .getByRole('region', { name: 'In progress' })
+      .getByRole('article', { name: 'Weekly quiz 3' })
+      .waitFor();
+    // The frame shows the page's toast.
+    await page.getByRole('status').getByText('COMP1000 Weekly quiz 3: In progress').waitFor();
+    const status = JSON.parse(await page.evaluate(() => localStorage.getItem('lumora-status')));
+    assert.equal(status['4101:9004'], 'doing');
+    await dragTo('Mid-semester exam', 'Submitted');
+    await page.getByText('An exam is sat, not started or submitted.').waitFor();
+    await page
+      .getByRole('region', { name: 'Not started' })
+      .getByRole('article', { name: 'Mid-semester exam' })
+      .waitFor();
+    await page.screenshot({ path: join(screens, 'deadlines-board.png'), fullPage: true });
+    await context.close();
+  });
 });

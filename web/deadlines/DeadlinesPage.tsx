@@ -1,6 +1,6 @@
 // The Deadlines page: every assessment of the semester as a list or a board of four status
 // columns, with filters, the next thing due and a details drawer.
-import { useMemo, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import {
   AiRuleChip,
@@ -11,8 +11,6 @@ import {
   PageHeader,
   SearchField,
   Skeleton,
-  statusLabels,
-  statusOrder,
   unitTagClass,
   useMediaQuery,
   cn,
@@ -26,6 +24,7 @@ import { digestActions, useChangeDigest } from '../study/digestStore';
 import { gradeBand } from '../study/marks';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { CrossListQuestions } from './CrossListQuestions';
+import { Board } from './Board';
 import { DataGrid, type GridColumn } from './DataGrid';
 import { DeadlineDialog } from './DeadlineDialog';
 import { DeadlineDrawer, StatusSelect, fromTimetable } from './DeadlineDrawer';
@@ -35,17 +34,14 @@ import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
 import {
   aiRule,
-  boardMove,
   buildRows,
   extraFilterCount,
   isOpen,
   isSat,
-  keyboardMoveTarget,
   markText,
   matches,
   nextDue,
   rowDueText,
-  shownStatus,
   sortRows,
   startFilters,
   statusFilterLabels,
@@ -56,13 +52,6 @@ import {
   type Filters,
   type StatusFilter,
 } from './rows';
-
-const emptyColumn: Record<AssessmentStatus, string> = {
-  todo: 'Nothing is waiting to start.',
-  doing: 'Nothing is in progress.',
-  submitted: 'Nothing is submitted yet.',
-  marked: 'Nothing is marked yet.',
-};
 
 const sittingOf = (unit: string) => exams.examSitting?.(unit) ?? null;
 
@@ -507,102 +496,6 @@ function NextDue({
         {doing ? 'Continue' : 'Start'}
       </Button>
     </section>
-  );
-}
-
-function Board({
-  rows,
-  data,
-  now,
-  held,
-  onOpen,
-  onMove,
-}: {
-  rows: readonly DeadlineRow[];
-  data: ZazValue;
-  now: Date;
-  held: ReadonlySet<string>;
-  onOpen: (r: DeadlineRow) => void;
-  onMove: (r: DeadlineRow, s: AssessmentStatus) => void;
-}) {
-  const [dragging, setDragging] = useState<DeadlineRow | null>(null);
-  const [over, setOver] = useState<AssessmentStatus | null>(null);
-  const tryMove = (row: DeadlineRow, target: AssessmentStatus) => {
-    const r = boardMove(row, target, now, data.statusLock);
-    if (r.ok) onMove(row, target);
-    else if (r.reason) data.toast(r.reason);
-  };
-  const onCardKey = (e: KeyboardEvent, row: DeadlineRow) => {
-    if (!e.altKey || (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight')) return;
-    e.preventDefault();
-    const { target, reason } = keyboardMoveTarget(row, e.key === 'ArrowRight' ? 1 : -1, now, data.statusLock);
-    if (target) onMove(row, target);
-    else if (reason) data.toast(reason);
-  };
-  const allowed = (s: AssessmentStatus) =>
-    dragging !== null && boardMove(dragging, s, now, data.statusLock).ok;
-  return (
-    <div data-slot="deadlines-board" className="grid grid-cols-4 gap-3">
-      <p className="sr-only">
-        Drag to move a card to another column, or hold Alt and press the left or right arrow key.
-      </p>
-      {statusOrder.map((status) => {
-        const cards = rows.filter((r) => shownStatus(r, now) === status);
-        return (
-          <section
-            key={status}
-            aria-label={statusLabels[status]}
-            data-over={over === status && allowed(status) ? '' : undefined}
-            onDragOver={(e: DragEvent) => {
-              e.preventDefault();
-              setOver(status);
-            }}
-            onDragLeave={() => setOver(null)}
-            onDrop={(e: DragEvent) => {
-              e.preventDefault();
-              if (dragging) tryMove(dragging, status);
-              setDragging(null);
-              setOver(null);
-            }}
-            className="flex flex-col gap-2 rounded-lg bg-surface-2 p-2 data-over:ring-2"
-          >
-            <h2 className="text-sm font-semibold">
-              {statusLabels[status]} <span className="text-ink-3">{cards.length}</span>
-            </h2>
-            {cards.length === 0 ? <p className="text-sm text-ink-3">{emptyColumn[status]}</p> : null}
-            {cards.map((r) => {
-              const d = rowDueText(r, now);
-              return (
-                <article
-                  key={r.id}
-                  draggable
-                  tabIndex={0}
-                  aria-label={r.assessment.name}
-                  onDragStart={() => setDragging(r)}
-                  onDragEnd={() => setDragging(null)}
-                  onKeyDown={(e) => onCardKey(e, r)}
-                  className="flex flex-col gap-1 rounded-md bg-surface p-2 shadow-sm"
-                >
-                  <div className="flex items-center gap-2">
-                    <UnitChip code={r.assessment.unit} data={data} />
-                    <span className="text-sm">{weightText(r.assessment)}</span>
-                  </div>
-                  <button type="button" className="text-left font-semibold" onClick={() => onOpen(r)}>
-                    {r.assessment.name}
-                  </button>
-                  <span className={cn('text-sm', d.className)}>{d.text}</span>
-                  {status === 'marked' && held.has(r.id) ? (
-                    <span className="text-sm">New mark</span>
-                  ) : status === 'marked' && r.assessment.mark !== null ? (
-                    <span className="text-sm">{markText(r.assessment.mark)}</span>
-                  ) : null}
-                </article>
-              );
-            })}
-          </section>
-        );
-      })}
-    </div>
   );
 }
 
