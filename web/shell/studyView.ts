@@ -19,7 +19,11 @@ function useNoStudyData(): FrameStudyData {
   return empty;
 }
 
-export const useStudyView: () => FrameStudyData = studyData.useStudyData ?? useNoStudyData;
+// Looked up on each call: the seam is filled by the app root's wiring, which runs after this
+// module has loaded.
+export function useStudyView(): FrameStudyData {
+  return (studyData.useStudyData ?? useNoStudyData)();
+}
 
 /** The class on now with its teaching week, or null (also while the class rules are absent). */
 export function currentClassOf(
