@@ -11,7 +11,7 @@ import { launchChromium, serveDist, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
-const semester = JSON.parse(readFileSync(join(root, 'web/study/fixtures/semester-s1-2026.json'), 'utf8'));
+const semester = JSON.parse(readFileSync(join(root, 'web/study/fixtures/platform-s1-2026.json'), 'utf8'));
 
 /** A bridge for a student who has finished setup, with a platform token and the fixture's platform. */
 function semesterBridge(fixture) {
@@ -21,10 +21,7 @@ function semesterBridge(fixture) {
     const ok = (body) => ({ status: 200, body, link: null });
     const canvas = ({ path: full }) => {
       const path = full.startsWith('/api/v1/') ? full.slice('/api/v1/'.length) : full;
-      if (path === 'users/self') return ok(fixture.self);
-      if (path === 'courses') return ok(fixture.courses);
-      const groups = /^courses\\/(\\d+)\\/assignment_groups$/.exec(path);
-      if (groups && fixture.assignmentGroups[groups[1]]) return ok(fixture.assignmentGroups[groups[1]]);
+      if (path in fixture.canvas) return ok(fixture.canvas[path]);
       return { status: 404, body: { errors: [{ message: 'The specified resource does not exist.' }] }, link: null };
     };
     const answers = {
@@ -61,16 +58,16 @@ const storage = {
   'lumora-manual': JSON.stringify([
     {
       id: 'manual:fixture1',
-      unit: 'HIST2040',
+      unit: 'ACCT1101',
       name: 'Group presentation',
       kind: 'assignment',
-      due: '2026-03-12T02:00:00.000Z',
+      due: '2026-03-19T01:00:00.000Z',
       weight: 10,
       note: 'Room 204, 10 minutes each',
     },
   ]),
-  'lumora-overrides': JSON.stringify({ '4103:9201': { weight: 25 } }),
-  'lumora-status': JSON.stringify({ '4101:9003': 'doing' }),
+  'lumora-overrides': JSON.stringify({ '102:1022': { weight: 35 } }),
+  'lumora-status': JSON.stringify({ '103:1031': 'doing' }),
 };
 
 describe('the Deadlines page over the fixture semester', () => {
@@ -106,7 +103,7 @@ describe('the Deadlines page over the fixture semester', () => {
     // The platform's rows arrive with the first sync.
     await page
       .getByRole('grid', { name: 'Deadlines' })
-      .getByText('Regression report')
+      .getByText('Market analysis report')
       .waitFor({ timeout: 10_000 });
     await page.evaluate(() => document.fonts.ready);
     return { page, context };
@@ -115,19 +112,19 @@ describe('the Deadlines page over the fixture semester', () => {
   const drawer = (page) => page.getByRole('complementary', { name: 'Deadline details' });
 
   test('the list, the summary and the drawer of an assignment, docked beside the list', async () => {
-    const { page, context } = await open('/deadlines?id=4101%3A9003');
+    const { page, context } = await open('/deadlines?id=102%3A1022');
     const names = await page
       .getByRole('grid', { name: 'Deadlines' })
       .getByRole('row')
       .evaluateAll((rows) => rows.slice(1).map((r) => r.querySelectorAll('[role=gridcell]')[1]?.textContent));
     assert.deepEqual(names, [
-      'Weekly quiz 3',
       'Group presentation · Added by you · Room 204, 10 minutes each',
-      'Regression report',
-      'Assignment 1: Text adventure',
-      'Source analysis · Edited',
-      'Mid-semester exam',
-      'Research essay',
+      'Weekly quiz 2',
+      'Lab report 1',
+      'Market analysis report',
+      'Case study essay · Edited',
+      'Final exam',
+      'Final exam',
       'Final exam',
       'Tutorial participation',
     ]);
@@ -140,12 +137,15 @@ describe('the Deadlines page over the fixture semester', () => {
     );
     const d = drawer(page);
     assert.equal(await d.getAttribute('data-docked'), '');
-    assert.equal(await d.getByText('COMP1000 · Assignment', { exact: true }).count(), 1);
-    await d.getByText('Fri 20 Mar, 17:00', { exact: true }).waitFor();
+    assert.equal(await d.getByText('ACCT1101 · Assignment', { exact: true }).count(), 1);
+    await d.getByText('Fri 24 Apr, 16:59', { exact: true }).waitFor();
+    await d.getByText('35%', { exact: true }).waitFor();
+    await d.getByText('Edited by you: weight. Edit it to see what Canvas says.').waitFor();
     await d
-      .getByText('Simple extension: you can ask from Mon 16 Mar until Fri 20 Mar, 17:00, for up to 5 days.')
+      .getByText('Simple extension: you can ask from Mon 20 Apr until Fri 24 Apr, 16:59, for up to 5 days.')
       .waitFor();
-    await d.getByText('Special consideration: apply by Wed 25 Mar, 11:59 pm.').waitFor();
+    // Monday 27 April is a public holiday, so the third working day is the Thursday.
+    await d.getByText('Special consideration: apply by Thu 30 Apr, 11:59 pm.').waitFor();
     // The platform's rubric is not read without its service, and the drawer says nothing of it.
     assert.equal(await d.getByText('Rubric', { exact: true }).count(), 0);
     // Docked, the list leaves out its status column.
@@ -155,26 +155,33 @@ describe('the Deadlines page over the fixture semester', () => {
     await context.close();
   });
 
-  test('a narrower window lays the drawer over the list; the mark form opens from it', async () => {
-    const { page, context } = await open('/deadlines?id=4103%3A9201', { width: 1180, height: 900 });
+  test('group work has no simple extension; a narrower window lays the drawer over the list', async () => {
+    const { page, context } = await open('/deadlines?id=101%3A1013', { width: 1180, height: 900 });
     const d = drawer(page);
     assert.equal(await d.getAttribute('data-docked'), null);
-    await d.getByText('Edited by you: weight. Edit it to see what Canvas says.').waitFor();
+    await d.getByText('MERQ3243 · Assignment · Group work', { exact: true }).waitFor();
+    await d.getByText('Group work cannot get a simple extension. Special consideration covers it.').waitFor();
     await page.screenshot({ path: join(screens, 'deadlines-drawer-over.png') });
-    await d.getByRole('button', { name: 'Add mark' }).click();
+    await context.close();
+  });
+
+  test('a mark entered from the drawer is kept as the student’s own', async () => {
+    const { page, context } = await open('/deadlines?id=103%3A1031', { width: 1180, height: 900 });
+    await drawer(page).getByRole('button', { name: 'Add mark' }).click();
     const dialog = page.getByRole('dialog');
-    await dialog.getByText('HIST2040 Source analysis').waitFor();
+    await dialog.getByText('STAT2010 Lab report 1').waitFor();
     await dialog.getByLabel('Mark').fill('17');
     await dialog.getByLabel('Out of').fill('20');
     await page.screenshot({ path: join(screens, 'deadlines-mark-form.png') });
     await dialog.getByRole('button', { name: 'Save mark' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await page.getByRole('status').getByText('Lab report 1: 85%').waitFor();
     const overrides = JSON.parse(await page.evaluate(() => localStorage.getItem('lumora-overrides')));
-    assert.deepEqual(overrides['4103:9201'], { weight: 25, mark: 85 });
+    assert.deepEqual(overrides['103:1031'], { mark: 85 });
     await context.close();
   });
 
-  test('on the board a card is dragged to another column, and a refused one flies back', async () => {
+  test('on the board a card is dragged to another column, and a refused one stays where it was', async () => {
     const { page, context } = await open('/deadlines');
     await page.getByRole('tab', { name: 'Board' }).click();
     const dragTo = async (name, column) => {
@@ -187,20 +194,21 @@ describe('the Deadlines page over the fixture semester', () => {
       await page.mouse.move(to.x + to.width / 2, to.y + 40, { steps: 8 });
       await page.mouse.up();
     };
-    await dragTo('Weekly quiz 3', 'In progress');
+    await dragTo('Weekly quiz 2', 'In progress');
     await page
       .getByRole('region', { name: 'In progress' })
-      .getByRole('article', { name: 'Weekly quiz 3' })
+      .getByRole('article', { name: 'Weekly quiz 2' })
       .waitFor();
     // The frame shows the page's toast.
-    await page.getByRole('status').getByText('COMP1000 Weekly quiz 3: In progress').waitFor();
+    await page.getByRole('status').getByText('MERQ3243 Weekly quiz 2: In progress').waitFor();
     const status = JSON.parse(await page.evaluate(() => localStorage.getItem('lumora-status')));
-    assert.equal(status['4101:9004'], 'doing');
-    await dragTo('Mid-semester exam', 'Submitted');
-    await page.getByText('An exam is sat, not started or submitted.').waitFor();
+    assert.equal(status['101:1012'], 'doing');
+    // The platform has it as submitted, so it stays there.
+    await dragTo('Ledger exercise', 'Not started');
+    await page.getByRole('status').getByText('Canvas has it as submitted, so it stays there.').waitFor();
     await page
-      .getByRole('region', { name: 'Not started' })
-      .getByRole('article', { name: 'Mid-semester exam' })
+      .getByRole('region', { name: 'Submitted' })
+      .getByRole('article', { name: 'Ledger exercise' })
       .waitFor();
     await page.screenshot({ path: join(screens, 'deadlines-board.png'), fullPage: true });
     await context.close();
