@@ -125,7 +125,23 @@ describe('the drawer’s actions', () => {
       workspace: 'MERQ3243/Assignments/Essay',
     });
     fireEvent.click(within(drawer).getByRole('button', { name: 'Open workspace' }));
-    expect(screen.getByTestId('where').textContent).toBe('/units/MERQ3243/assessments/11%3A22');
+    expect(screen.getByTestId('where').textContent).toBe(
+      '/units/MERQ3243/assessments/MERQ3243%2FAssignments%2FEssay',
+    );
+  });
+
+  test('a workspace is started and opened', async () => {
+    workspaces.listWorkspaces = vi.fn(async () => []);
+    workspaces.startWorkspace = vi.fn(async () => ws());
+    const d = fake([a({ id: '11:22', name: 'Essay' })]);
+    const drawer = show(d, '11:22');
+    fireEvent.click(await within(drawer).findByRole('button', { name: 'Start workspace' }));
+    await waitFor(() =>
+      expect(screen.getByTestId('where').textContent).toBe(
+        '/units/MERQ3243/assessments/MERQ3243%2FAssignments%2FEssay',
+      ),
+    );
+    expect(workspaces.startWorkspace).toHaveBeenCalledWith({ id: '11:22', unit: 'MERQ3243', name: 'Essay' });
   });
 
   test('a workspace that cannot be made says why and stays unstarted', async () => {

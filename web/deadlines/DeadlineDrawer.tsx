@@ -209,10 +209,10 @@ export function DeadlineDrawer({
     if (!start) return;
     setStarting(true);
     try {
-      await start({ id: a.id, unit: a.unit, name: a.name });
+      const made = await start({ id: a.id, unit: a.unit, name: a.name });
       forgetWorkspaces(a.unit);
       setBump((b) => b + 1);
-      navigate(paths.unitAssessments(a.unit, a.id));
+      navigate(paths.unitAssessments(a.unit, made.path));
     } catch (e) {
       data.toast(`The workspace was not made: ${messageOf(e)}. Check the notes folder in Settings.`);
     } finally {
@@ -289,7 +289,7 @@ export function DeadlineDrawer({
         ) : (
           <>
             {ws ? (
-              <Button size="sm" onClick={() => navigate(paths.unitAssessments(a.unit, a.id))}>
+              <Button size="sm" onClick={() => navigate(paths.unitAssessments(a.unit, ws.path))}>
                 Open workspace
               </Button>
             ) : workspace.state === 'ready' && workspaces.startWorkspace ? (
