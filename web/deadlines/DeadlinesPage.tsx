@@ -1,6 +1,6 @@
 // The Deadlines page: every assessment of the semester as a list or a board of four status
 // columns, with filters, the next thing due and a details drawer.
-import { useMemo, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import {
   AiRuleChip,
@@ -11,37 +11,37 @@ import {
   PageHeader,
   SearchField,
   Skeleton,
-  statusLabels,
-  statusOrder,
   unitTagClass,
+  useMediaQuery,
   cn,
   type AssessmentStatus,
 } from '../ui';
 import { paths } from '../shell/paths';
 import { exams } from '../shell/pieces/exams';
-import {
-  assessmentKindLabels,
-  assessmentKindPlurals,
-  assessmentKinds,
-  type AssessmentKind,
-} from '../study/assessments';
-import { shortDate, timeHHMM } from '../study/dates';
+import { assessmentKindPlurals, assessmentKinds, type AssessmentKind } from '../study/assessments';
+import { heldMarkIds } from '../study/changeDigest';
+import { digestActions, useChangeDigest } from '../study/digestStore';
+import { gradeBand } from '../study/marks';
 import { useZaz, type ZazValue } from '../study/ZazProvider';
-import { AddDeadlineDialog } from './AddDeadlineDialog';
 import { CrossListQuestions } from './CrossListQuestions';
+import { Board } from './Board';
 import { DataGrid, type GridColumn } from './DataGrid';
+import { DeadlineDialog } from './DeadlineDialog';
+import { DeadlineDrawer, StatusSelect, fromTimetable } from './DeadlineDrawer';
+import { EditAssessmentDialog } from './EditAssessmentDialog';
+import { MarkDialog } from './MarkDialog';
+import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
 import {
-  boardMove,
+  aiRule,
   buildRows,
   extraFilterCount,
   isOpen,
   isSat,
-  keyboardMoveTarget,
+  markText,
   matches,
   nextDue,
   rowDueText,
-  shownStatus,
   sortRows,
   startFilters,
   statusFilterLabels,
@@ -52,13 +52,6 @@ import {
   type Filters,
   type StatusFilter,
 } from './rows';
-
-const emptyColumn: Record<AssessmentStatus, string> = {
-  todo: 'Nothing is waiting to start.',
-  doing: 'Nothing is in progress.',
-  submitted: 'Nothing is submitted yet.',
-  marked: 'Nothing is marked yet.',
-};
 
 const sittingOf = (unit: string) => exams.examSitting?.(unit) ?? null;
 
@@ -75,10 +68,21 @@ export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): 
   );
 }
 
+export { aiRule, aiRuleExplanations } from './rows';
+
+/** The width from which the details drawer sits beside the list. */
+export const dockedQuery = '(min-width: 1280px)';
+
 export function DeadlinesPage() {
   const data = useZaz();
-  return <DeadlinesView data={data} now={data.today} />;
+  const digest = useChangeDigest();
+  const held = useMemo(() => heldMarkIds(digest, data.assessments), [digest, data.assessments]);
+  return <DeadlinesView data={data} now={data.today} held={held} onReveal={digestActions.revealAssessment} />;
 }
+
+const noneHeld: ReadonlySet<string> = new Set();
+
+type OpenForm = { kind: 'own' | 'platform' | 'mark'; id: string } | null;
 
 function UnitChip({ code, data }: { code: string; data: ZazValue }) {
   return (
@@ -88,14 +92,21 @@ function UnitChip({ code, data }: { code: string; data: ZazValue }) {
   );
 }
 
-function statusFaceText(row: DeadlineRow, now: Date): string {
-  if (row.kind === 'exam' && row.open && isSat(row, now)) return 'Done';
-  if (isOpen(row, now) && row.due && row.due.getTime() < now.getTime()) return 'Overdue';
-  return statusLabels[shownStatus(row, now)];
-}
-
-export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
+export function DeadlinesView({
+  data,
+  now,
+  held = noneHeld,
+  onReveal = () => {},
+}: {
+  data: ZazValue;
+  now: Date;
+  /** Assessments whose new mark the student has not opened yet. */
+  held?: ReadonlySet<string>;
+  onReveal?: (assessmentId: string) => void;
+}) {
   const rows = useDeadlineRows(data);
+  const docked = useMediaQuery(dockedQuery);
+  const [form, setForm] = useState<OpenForm>(null);
   const [view, setView] = useState<'list' | 'board'>('list');
   const [filters, setFilters] = useState<Filters>(startFilters);
   const [kindsOpen, setKindsOpen] = useState(false);
@@ -115,7 +126,12 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
       ),
     [rows, filters, now, view],
   );
-  const anyMark = shown.some((r) => r.assessment.mark !== null);
+  const anyMark = shown.some((r) => r.assessment.mark !== null || held.has(r.id));
+  const selectedRow = selected ? (rows.find((r) => r.id === selected) ?? null) : null;
+  const drawerDocked = docked && selectedRow !== null;
+  const editRow = (row: DeadlineRow) =>
+    setForm({ kind: row.assessment.manual ? 'own' : 'platform', id: row.id });
+  const formRow = form ? (rows.find((r) => r.id === form.id) ?? null) : null;
   const next = nextDue(rows, now);
   const extra = extraFilterCount(filters, view);
   const unitCodes = [...new Set(rows.map((r) => r.assessment.unit))].sort();
@@ -155,30 +171,19 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
     },
     { key: 'weight', header: 'Weight', width: 72, numeric: true, cell: (r) => weightText(r.assessment) },
     { key: 'ai', header: 'AI use', width: 150, cell: (r) => <AiRuleChip rule={aiRule(r.assessment.ai)} /> },
-    {
-      key: 'status',
-      header: 'Status',
-      width: 130,
-      cell: (r) => {
-        if (r.exam?.source === 'timetable' || r.source === 'exam') return isSat(r, now) ? 'Done' : null;
-        return (
-          <select
-            aria-label={`Status of ${r.assessment.name}`}
-            value={shownStatus(r, now)}
-            onClick={(e) => e.stopPropagation()}
-            onKeyDown={(e) => e.stopPropagation()}
-            onChange={(e) => changeStatus(r, e.target.value as AssessmentStatus)}
-            className="bg-transparent text-sm"
-          >
-            {statusOrder.map((s) => (
-              <option key={s} value={s}>
-                {s === shownStatus(r, now) ? statusFaceText(r, now) : statusLabels[s]}
-              </option>
-            ))}
-          </select>
-        );
-      },
-    },
+    ...(drawerDocked
+      ? []
+      : [
+          {
+            key: 'status',
+            header: 'Status',
+            width: 130,
+            cell: (r: DeadlineRow) => {
+              if (fromTimetable(r)) return isSat(r, now) ? 'Done' : null;
+              return <StatusSelect row={r} now={now} data={data} label={`Status of ${r.assessment.name}`} />;
+            },
+          },
+        ]),
     ...(anyMark
       ? [
           {
@@ -186,14 +191,9 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
             header: 'Mark',
             width: 80,
             numeric: true,
-            cell: (r: DeadlineRow) => {
-              const m = r.assessment.mark;
-              return m === null
-                ? null
-                : typeof m === 'number'
-                  ? `${Number.isInteger(m) ? m : m.toFixed(1)}`
-                  : m;
-            },
+            cell: (r: DeadlineRow) => (
+              <MarkCell row={r} held={held.has(r.id)} onEdit={() => setForm({ kind: 'mark', id: r.id })} />
+            ),
           },
         ]
       : []),
@@ -240,7 +240,7 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
       />
     );
   } else if (view === 'board') {
-    content = <Board rows={shown} data={data} now={now} onOpen={open} onMove={changeStatus} />;
+    content = <Board rows={shown} data={data} now={now} held={held} onOpen={open} onMove={changeStatus} />;
   } else {
     const empty =
       rows.some((r) => isOpen(r, now)) || filters.status !== 'open' || !isStartFiltersButStatus(filters) ? (
@@ -272,7 +272,20 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
     );
   }
 
-  const selectedRow = selected ? (rows.find((r) => r.id === selected) ?? null) : null;
+  const drawer = selectedRow ? (
+    <DeadlineDrawer
+      key={selectedRow.id}
+      row={selectedRow}
+      data={data}
+      now={now}
+      held={held.has(selectedRow.id)}
+      docked={docked}
+      onClose={() => setParams({})}
+      onEdit={() => editRow(selectedRow)}
+      onMark={() => setForm({ kind: 'mark', id: selectedRow.id })}
+      onReveal={() => onReveal(selectedRow.id)}
+    />
+  ) : null;
 
   return (
     <div data-slot="deadlines-page" className="flex flex-col gap-4">
@@ -384,10 +397,48 @@ export function DeadlinesView({ data, now }: { data: ZazValue; now: Date }) {
           ) : null}
         </div>
       ) : null}
-      {content}
+      {drawerDocked ? (
+        <div className="flex items-start gap-4">
+          <div className="min-w-0 flex-1">{content}</div>
+          {drawer}
+        </div>
+      ) : (
+        <>
+          {content}
+          {drawer}
+        </>
+      )}
       <NotForYou data={data} now={now} />
-      <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
-      {selectedRow ? <DeadlineDrawer row={selectedRow} now={now} onClose={() => setParams({})} /> : null}
+      <DeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
+      {form && formRow && form.kind === 'own' ? (
+        <DeadlineDialog
+          key={formRow.id}
+          open
+          onOpenChange={(o) => (o ? null : setForm(null))}
+          data={data}
+          editing={formRow.assessment}
+        />
+      ) : null}
+      {form && formRow && form.kind === 'platform' ? (
+        <EditAssessmentDialog
+          key={formRow.id}
+          assessment={formRow.assessment}
+          onClose={() => setForm(null)}
+          data={data}
+          now={now}
+          dateLocked={!!formRow.datedBySitting}
+          markHeld={held.has(formRow.id)}
+        />
+      ) : null}
+      {form && formRow && form.kind === 'mark' ? (
+        <MarkDialog
+          key={formRow.id}
+          assessment={formRow.assessment}
+          onClose={() => setForm(null)}
+          data={data}
+          now={now}
+        />
+      ) : null}
     </div>
   );
 }
@@ -406,34 +457,6 @@ function toggleKind(kinds: readonly AssessmentKind[], k: AssessmentKind): Assess
   return kinds.includes(k)
     ? kinds.filter((x) => x !== k)
     : assessmentKinds.filter((x) => x === k || kinds.includes(x));
-}
-
-export const aiRuleExplanations: Record<ReturnType<typeof aiRule>, string> = {
-  'not-allowed': 'This assessment does not allow AI. Lumora turns its AI help off for it.',
-  limited: 'Some AI use is allowed, on the terms in the unit outline. Read them before you use it.',
-  'allowed-acknowledge':
-    'AI use is allowed if you acknowledge it. Lumora logs each request you make for this task, so the statement writes itself.',
-  allowed: 'AI use is allowed for this assessment.',
-  unknown:
-    'Lumora has not been told this rule yet. Check the unit outline and set it here, so AI help follows it.',
-};
-
-/** The AI-use rule from the stored short code. */
-export function aiRule(code: string) {
-  switch (code) {
-    case 'no':
-    case 'not-allowed':
-      return 'not-allowed' as const;
-    case 'limited':
-      return 'limited' as const;
-    case 'ok':
-    case 'allowed-acknowledge':
-      return 'allowed-acknowledge' as const;
-    case 'allowed':
-      return 'allowed' as const;
-    default:
-      return 'unknown' as const;
-  }
 }
 
 function NextDue({
@@ -476,167 +499,34 @@ function NextDue({
   );
 }
 
-function Board({
-  rows,
-  data,
-  now,
-  onOpen,
-  onMove,
-}: {
-  rows: readonly DeadlineRow[];
-  data: ZazValue;
-  now: Date;
-  onOpen: (r: DeadlineRow) => void;
-  onMove: (r: DeadlineRow, s: AssessmentStatus) => void;
-}) {
-  const [dragging, setDragging] = useState<DeadlineRow | null>(null);
-  const [over, setOver] = useState<AssessmentStatus | null>(null);
-  const tryMove = (row: DeadlineRow, target: AssessmentStatus) => {
-    const r = boardMove(row, target, now, data.statusLock);
-    if (r.ok) onMove(row, target);
-    else if (r.reason) data.toast(r.reason);
-  };
-  const onCardKey = (e: KeyboardEvent, row: DeadlineRow) => {
-    if (!e.altKey || (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight')) return;
-    e.preventDefault();
-    const { target, reason } = keyboardMoveTarget(row, e.key === 'ArrowRight' ? 1 : -1, now, data.statusLock);
-    if (target) onMove(row, target);
-    else if (reason) data.toast(reason);
-  };
-  const allowed = (s: AssessmentStatus) =>
-    dragging !== null && boardMove(dragging, s, now, data.statusLock).ok;
-  return (
-    <div data-slot="deadlines-board" className="grid grid-cols-4 gap-3">
-      <p className="sr-only">
-        Drag to move a card to another column, or hold Alt and press the left or right arrow key.
-      </p>
-      {statusOrder.map((status) => {
-        const cards = rows.filter((r) => shownStatus(r, now) === status);
-        return (
-          <section
-            key={status}
-            aria-label={statusLabels[status]}
-            data-over={over === status && allowed(status) ? '' : undefined}
-            onDragOver={(e: DragEvent) => {
-              e.preventDefault();
-              setOver(status);
-            }}
-            onDragLeave={() => setOver(null)}
-            onDrop={(e: DragEvent) => {
-              e.preventDefault();
-              if (dragging) tryMove(dragging, status);
-              setDragging(null);
-              setOver(null);
-            }}
-            className="flex flex-col gap-2 rounded-lg bg-surface-2 p-2 data-over:ring-2"
-          >
-            <h2 className="text-sm font-semibold">
-              {statusLabels[status]} <span className="text-ink-3">{cards.length}</span>
-            </h2>
-            {cards.length === 0 ? <p className="text-sm text-ink-3">{emptyColumn[status]}</p> : null}
-            {cards.map((r) => {
-              const d = rowDueText(r, now);
-              return (
-                <article
-                  key={r.id}
-                  draggable
-                  tabIndex={0}
-                  aria-label={r.assessment.name}
-                  onDragStart={() => setDragging(r)}
-                  onDragEnd={() => setDragging(null)}
-                  onKeyDown={(e) => onCardKey(e, r)}
-                  className="flex flex-col gap-1 rounded-md bg-surface p-2 shadow-sm"
-                >
-                  <div className="flex items-center gap-2">
-                    <UnitChip code={r.assessment.unit} data={data} />
-                    <span className="text-sm">{weightText(r.assessment)}</span>
-                  </div>
-                  <button type="button" className="text-left font-semibold" onClick={() => onOpen(r)}>
-                    {r.assessment.name}
-                  </button>
-                  <span className={cn('text-sm', d.className)}>{d.text}</span>
-                  {status === 'marked' && r.assessment.mark !== null ? (
-                    <span className="text-sm">{r.assessment.mark}</span>
-                  ) : null}
-                </article>
-              );
-            })}
-          </section>
-        );
-      })}
-    </div>
-  );
-}
-
-function DeadlineDrawer({ row, now, onClose }: { row: DeadlineRow; now: Date; onClose: () => void }) {
+function MarkCell({ row, held, onEdit }: { row: DeadlineRow; held: boolean; onEdit: () => void }) {
   const a = row.assessment;
-  const meta = [
-    a.unit,
-    row.source === 'exam' || row.exam?.source === 'timetable'
-      ? 'Exam timetable'
-      : assessmentKindLabels[row.kind],
-    a.groupWork ? 'Group work' : null,
-    a.manual ? 'Added by you' : null,
-  ]
-    .filter(Boolean)
-    .join(' · ');
-  const when = row.due
-    ? `${shortDate(row.due)}, ${timeHHMM(row.due)}`
-    : row.kind === 'exam'
-      ? 'Not out yet'
-      : 'No due date';
-  const weight = a.excluded
-    ? 'Does not count'
-    : a.hurdle
-      ? 'Hurdle'
-      : a.weight === null
-        ? 'Not stated'
-        : `${a.weight}%`;
-  return (
-    <aside
-      aria-label="Deadline details"
-      className="fixed top-12 right-0 bottom-0 w-[400px] max-w-full overflow-auto border-l border-line bg-surface p-4"
+  const m = a.mark;
+  const button = fromTimetable(row) ? null : (
+    <button
+      type="button"
+      onClick={(e) => {
+        e.stopPropagation();
+        onEdit();
+      }}
+      onKeyDown={(e) => e.stopPropagation()}
+      className="text-xs text-action opacity-0 group-hover/mark:opacity-100 focus-visible:opacity-100"
     >
-      <div className="flex items-start justify-between">
-        <div>
-          <div className="text-sm text-ink-3">{meta}</div>
-          <h2 className="type-section">{a.name}</h2>
-        </div>
-        <Button variant="ghost" size="sm" onClick={onClose}>
-          Close
-        </Button>
-      </div>
-      <dl className="mt-4 grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
-        <dt className="text-ink-3">{row.kind === 'exam' ? 'When' : 'Due'}</dt>
-        <dd>{when}</dd>
-        <dt className="text-ink-3">Weight</dt>
-        <dd>{weight}</dd>
-        {row.kind !== 'exam' && a.note ? (
-          <>
-            <dt className="text-ink-3">Note</dt>
-            <dd>{a.note}</dd>
-          </>
-        ) : null}
-        {row.exam?.venue ? (
-          <>
-            <dt className="text-ink-3">Venue</dt>
-            <dd>{row.exam.venue}</dd>
-          </>
-        ) : null}
-        {row.exam?.seat ? (
-          <>
-            <dt className="text-ink-3">Seat</dt>
-            <dd>{row.exam.seat}</dd>
-          </>
-        ) : null}
-        <dt className="text-ink-3">Status</dt>
-        <dd>{statusFaceText(row, now)}</dd>
-      </dl>
-      <section aria-label="AI use" className="mt-4 flex flex-col gap-1 text-sm">
-        <h3 className="font-semibold">AI use</h3>
-        <AiRuleChip rule={aiRule(a.ai)} />
-        <p>{aiRuleExplanations[aiRule(a.ai)]}</p>
-      </section>
-    </aside>
+      {m === null ? 'Add mark' : 'Edit mark'}
+    </button>
+  );
+  return (
+    <span className="group/mark flex items-center justify-end gap-2">
+      {held ? (
+        <span>New mark</span>
+      ) : typeof m === 'number' ? (
+        <span title={hasTypedMark(a) ? 'You typed this one in' : undefined}>
+          {markText(m)} <span className="text-ink-3">{gradeBand(m)}</span>
+        </span>
+      ) : m !== null ? (
+        <span>{m}</span>
+      ) : null}
+      {held ? null : button}
+    </span>
   );
 }

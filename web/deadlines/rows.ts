@@ -1,6 +1,6 @@
 // The rows of the Deadlines page: one per assessment, exam sittings attached to their exam rows
 // or listed on their own, with the page's filters, order, summary and due texts.
-import { dueInfo, statusLabels, type AssessmentStatus } from '../ui';
+import { dueInfo, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
 import { shortDateYear, weekdayShort } from '../study/dates';
@@ -326,3 +326,42 @@ export const statusToast = (a: Pick<Assessment, 'unit' | 'name'>, status: Assess
 export function dueThisWeek(rows: readonly DeadlineRow[], now: Date): DeadlineRow[] {
   return sortRows(rows.filter((r) => dueInNext7(r, now)));
 }
+
+/** The face of a row's status: a sat exam reads Done, an open row past its time Overdue. */
+export function statusFace(row: DeadlineRow, now: Date): string {
+  if (row.kind === 'exam' && row.open && isSat(row, now)) return 'Done';
+  if (isOpen(row, now) && row.due && row.due.getTime() < now.getTime()) return 'Overdue';
+  return statusLabels[shownStatus(row, now)];
+}
+
+/** A mark as shown: whole numbers without decimals, others with one; a grade text as it is. */
+export const markText = (m: number | string) =>
+  typeof m === 'number' ? (Number.isInteger(m) ? String(m) : m.toFixed(1)) : m;
+
+/** The AI-use rule from the stored short code. */
+export function aiRule(code: string): AiRule {
+  switch (code) {
+    case 'no':
+    case 'not-allowed':
+      return 'not-allowed';
+    case 'limited':
+      return 'limited';
+    case 'ok':
+    case 'allowed-acknowledge':
+      return 'allowed-acknowledge';
+    case 'allowed':
+      return 'allowed';
+    default:
+      return 'unknown';
+  }
+}
+
+export const aiRuleExplanations: Record<AiRule, string> = {
+  'not-allowed': 'This assessment does not allow AI. Lumora turns its AI help off for it.',
+  limited: 'Some AI use is allowed, on the terms in the unit outline. Read them before you use it.',
+  'allowed-acknowledge':
+    'AI use is allowed if you acknowledge it. Lumora logs each request you make for this task, so the statement writes itself.',
+  allowed: 'AI use is allowed for this assessment.',
+  unknown:
+    'Lumora has not been told this rule yet. Check the unit outline and set it here, so AI help follows it.',
+};

@@ -1,0 +1,31 @@
+// The workspace folders of a unit, read through the workspace seam and kept for 30 seconds so
+// that moving between rows does not list the notes folder again each time.
+import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+
+export const workspaceCacheMs = 30_000;
+
+const cache = new Map<string, { at: number; list: Promise<readonly UnitWorkspace[]> }>();
+
+/** Null when no workspace area is there to ask. */
+export function unitWorkspaces(
+  unit: string,
+  now: number = Date.now(),
+): Promise<readonly UnitWorkspace[]> | null {
+  const list = workspaces.listWorkspaces;
+  if (!list) return null;
+  const hit = cache.get(unit);
+  if (hit && now - hit.at < workspaceCacheMs) return hit.list;
+  const read = list(unit);
+  const entry = { at: now, list: read };
+  cache.set(unit, entry);
+  // A failed read is not kept: the next look asks again.
+  read.catch(() => {
+    if (cache.get(unit) === entry) cache.delete(unit);
+  });
+  return read;
+}
+
+export function forgetWorkspaces(unit?: string): void {
+  if (unit === undefined) cache.clear();
+  else cache.delete(unit);
+}
