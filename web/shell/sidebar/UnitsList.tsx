@@ -1,4 +1,4 @@
-import { useContext, useEffect, useMemo, useRef, useState } from 'react';
+import { useContext, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { Link, useLocation } from 'react-router';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
@@ -67,6 +67,20 @@ function UnitBadge({
   );
 }
 
+/** A unit's link in the rail: named with its next class, opened in the background on request. */
+function useUnitLink(code: string, line: string | null, active: boolean) {
+  const { close } = useSidebar();
+  const to = paths.unit(code);
+  const background = useBackgroundOpen(to);
+  return {
+    to,
+    'aria-label': line ? `${code}, ${line}` : code,
+    'aria-current': active ? ('page' as const) : undefined,
+    onClick: (e: MouseEvent<HTMLAnchorElement>) => !background.onClick(e) && close(),
+    onAuxClick: background.onAuxClick,
+  };
+}
+
 function UnitRow({
   code,
   next,
@@ -80,19 +94,10 @@ function UnitRow({
   initials: string;
   active: boolean;
 }) {
-  const { close } = useSidebar();
-  const to = paths.unit(code);
-  const background = useBackgroundOpen(to);
+  const link = useUnitLink(code, next, active);
   return (
     <RailTooltip tip={next ? `${code} · ${next}` : code}>
-      <Link
-        to={to}
-        aria-label={next ? `${code}, ${next}` : code}
-        aria-current={active ? 'page' : undefined}
-        className={cn(rowClass(active), 'h-8 gap-2.5 px-[14px]')}
-        onClick={(e) => !background.onClick(e) && close()}
-        onAuxClick={background.onAuxClick}
-      >
+      <Link {...link} className={cn(rowClass(active), 'h-8 gap-2.5 px-[14px]')}>
         <UnitBadge code={code} initials={initials} tone={tone} className="size-6 text-[10px]" />
         <RailText className="flex min-w-0 flex-1 flex-col leading-tight">
           <span className="type-mono text-ink">{code}</span>
@@ -116,19 +121,10 @@ function UnitBadgeLink({
   initials: string;
   active: boolean;
 }) {
-  const { close } = useSidebar();
-  const to = paths.unit(code);
-  const background = useBackgroundOpen(to);
+  const link = useUnitLink(code, line, active);
   return (
     <TooltipWrap tooltip={line ? `${code} · ${line}` : code}>
-      <Link
-        to={to}
-        aria-label={line ? `${code}, ${line}` : code}
-        aria-current={active ? 'page' : undefined}
-        className="rounded-full outline-none focus-visible:outline-2"
-        onClick={(e) => !background.onClick(e) && close()}
-        onAuxClick={background.onAuxClick}
-      >
+      <Link {...link} className="rounded-full outline-none focus-visible:outline-2">
         <UnitBadge code={code} initials={initials} tone={tone} />
       </Link>
     </TooltipWrap>
