@@ -229,7 +229,7 @@ test('the timetable is refreshed in the background; a failure is recorded and to
 
 test('the site address names the university in force and moves today', async () => {
   const fake = platform(installFakeCanvas({ settings: { canvasBaseUrl: 'https://canvas.uts.edu.au' } }));
-  const chosen: string[] = [];
+  const chosen: (string | null)[] = [];
   setUniversitySource({
     getUniversityId: () => null,
     findUniversity: () => null,
@@ -246,4 +246,11 @@ test('the site address names the university in force and moves today', async () 
   });
   await waitFor(() => expect(chosen).toEqual(['uts', 'anu']));
   expect(result.current.today).not.toBe(before);
+  // An address of no known university leaves none in force.
+  fake.settings.set('canvasBaseUrl', 'https://canvas.example.edu');
+  await new Promise((r) => setTimeout(r, 5));
+  act(() => {
+    window.dispatchEvent(new Event(canvasBaseEvent));
+  });
+  await waitFor(() => expect(chosen).toEqual(['uts', 'anu', null]));
 });

@@ -301,8 +301,11 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
       setToday(new Date());
       if (!isDesktopApp()) return;
       void readCanvasBaseUrl().then((url) => {
+        if (gone) return;
         const row = universityOfCanvasUrl(url);
-        if (!gone && row) setCanvasUniversity(row.id);
+        // An address of no known university leaves none in force, rather than the last one.
+        if (row) setCanvasUniversity(row.id);
+        else if (url) setCanvasUniversity(null);
       });
     };
     followBase();

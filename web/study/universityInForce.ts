@@ -18,7 +18,7 @@ export interface UniversitySource {
   /** Calls back whenever the university in force changes; answers the unsubscribe. */
   subscribe(listener: () => void): () => void;
   /** Makes the learning platform's university the one in force when the student chose none. */
-  setCanvasUniversity?(id: string): void;
+  setCanvasUniversity?(id: string | null): void;
 }
 
 export const quenbyRow: UniversityRow = {
@@ -48,7 +48,7 @@ export function universityIdInForce(): string | null {
   return source.getUniversityId();
 }
 
-export function setCanvasUniversity(id: string): void {
+export function setCanvasUniversity(id: string | null): void {
   source.setCanvasUniversity?.(id);
 }
 
