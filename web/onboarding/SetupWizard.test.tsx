@@ -5,6 +5,7 @@ import { installFakeBridge, installFakeSettings } from '../testing';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
 import { setCanvasUniversity } from './universities';
+import { tourStorageKey, tourStore } from './tour/tourStore';
 
 afterEach(() => {
   localStorage.clear();
@@ -114,4 +115,25 @@ test('the Canvas step names the chosen university and its platform host', async 
   ).toBeInTheDocument();
   fireEvent.click(screen.getByRole('button', { name: 'Change university' }));
   expect(screen.getByRole('heading', { name: 'Lumora runs on this Mac' })).toBeInTheDocument();
+});
+
+test.each([
+  ['never seen: the finish names the tour and Open Today starts it', null, true],
+  ['seen: neither', JSON.stringify({ version: 1, how: 'finished', at: '2026-01-01T00:00:00.000Z' }), false],
+])('the welcome tour at the finish, %s', async (_, record, named) => {
+  if (record) localStorage.setItem(tourStorageKey, record);
+  localStorage.setItem(
+    'lumora-onboarding',
+    JSON.stringify({ version: 3, completedAt: '2026-01-01T00:00:00Z' }),
+  );
+  open();
+  await settle();
+  const clause = /Open Today starts a one-minute tour of the app, which you can skip\./;
+  expect(screen.queryByText(clause) !== null).toBe(named);
+  fireEvent.click(screen.getByRole('button', { name: 'Open Today' }));
+  expect(tourStore.get()).toEqual(
+    named ? { open: true, index: 0, from: 'setup' } : { open: false, index: 0, from: null },
+  );
+  expect(screen.getByTestId('where')).toHaveTextContent(/^\/today$/);
+  act(() => tourStore.end('skipped'));
 });

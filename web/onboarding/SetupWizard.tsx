@@ -22,6 +22,7 @@ import { storeUniversityChoice } from './universities';
 import { storedTimetable } from './setupStore';
 import { UniversityPicker, useUniversity } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';
+import { readTourSeen, tourStore } from './tour/tourStore';
 
 const fieldTags = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'A']);
 
@@ -329,6 +330,7 @@ export function SetupWizard() {
           </ul>
           <p className="mt-4 text-sm text-ink-3">
             Keys live in your macOS Keychain. Change any of this in Settings, under Connections.
+            {readTourSeen() ? null : ' Open Today starts a one-minute tour of the app, which you can skip.'}
           </p>
           <Footer
             step="finish"
@@ -350,6 +352,8 @@ export function SetupWizard() {
                 size="lg"
                 onClick={() => {
                   wizard.complete();
+                  // The tour starts before the move, so Today opens with it.
+                  if (!readTourSeen()) tourStore.start('setup');
                   void navigate(paths.today());
                 }}
               >

@@ -5,6 +5,8 @@ import { installUniversitySource, openWizardIfNew } from '../onboarding';
 import { updaterPieces } from '../help/updaterPieces';
 import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, supportContextLine } from '../help';
 import { settingsSeams } from '../settings/seams';
+import { WelcomeTour, readTourSeen, tourStore } from '../onboarding/tour';
+import { onboarding } from './pieces/onboarding';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
@@ -42,4 +44,9 @@ Object.assign(help, {
   UpdateBanner,
   helpDetails,
   supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
+});
+Object.assign(onboarding, {
+  WelcomeTour,
+  startTour: (origin: 'find' | 'settings') => tourStore.start(origin),
+  readTourSeen: () => readTourSeen() !== null,
 });
