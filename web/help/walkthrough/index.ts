@@ -16,3 +16,4 @@ export {
 } from './context';
 export { walkthroughFlows } from './flows';
 export type { WalkthroughFlow } from './timeline';
+export { useAiAvailable, aiAvailable, type AiRoute } from './useAiAvailable';

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { walkthroughContext } from './context';
+import { aiAvailable } from './useAiAvailable';
 import {
   arcPoint,
   cameraCorner,
@@ -210,5 +211,38 @@ describe('rings, hints, chapters and typing', () => {
     ['c-create', { key: 'c-create', fx: 0.5, fy: 0.5 }],
   ])('place %s', (place, want) => {
     expect(parseKeyPlace(place)).toEqual(want);
+  });
+});
+
+describe('aiAvailable', () => {
+  test.each([
+    [
+      'the store’s active provider',
+      { status: { active: 'openai' }, loaded: true },
+      { kind: 'none' },
+      'openai',
+    ],
+    [
+      'loaded with none active',
+      { status: { active: null }, loaded: true },
+      { kind: 'own_key', provider: 'xai' },
+      null,
+    ],
+    [
+      'not loaded: the route’s provider',
+      { status: null, loaded: false },
+      { kind: 'own_key', provider: 'gemini' },
+      'gemini',
+    ],
+    [
+      'not loaded: a route without a provider means Anthropic',
+      { status: null, loaded: false },
+      { kind: 'own_key' },
+      'anthropic',
+    ],
+    ['not loaded, no own key', { status: null, loaded: false }, { kind: 'none' }, null],
+    ['not loaded, no live state', { status: null, loaded: false }, null, null],
+  ] as const)('%s', (_, store, route, want) => {
+    expect(aiAvailable(store, route)).toBe(want);
   });
 });

@@ -16,6 +16,11 @@ export interface VessaButtonProps {
   ref?: RefObject<HTMLButtonElement | null>;
 }
 
+/** The last known AI providers status, as far as the frame reads it. */
+export interface ProvidersStatusView {
+  active: string | null;
+}
+
 export interface AssistantPieces {
   AssistantProvider?: ComponentType<{ children: ReactNode }>;
   AssistantSheet?: ComponentType<AssistantSheetProps>;
@@ -24,6 +29,9 @@ export interface AssistantPieces {
   isNoAiMode?: () => boolean;
   useAiPolicy?: () => { noAi: boolean };
   ApplyIncognitoDefault?: ComponentType;
+  /** The providers status store: its status and whether it has loaded from the back end yet. */
+  getProvidersStatus?: () => { status: ProvidersStatusView | null; loaded: boolean };
+  subscribeProvidersStatus?: (listener: () => void) => () => void;
 }
 
 export const assistant: AssistantPieces = {};
