@@ -142,8 +142,10 @@ describe('the welcome tour and the films in Chromium', () => {
 
   test('in the app, the first Today after setup starts the tour by itself, and only once', async () => {
     const bridge = { __store: { version: 3, completedAt: '2026-01-01T00:00:00.000Z' } };
-    const { page, context } = await open('#/today', { bridge });
+    // A launch opens the start page, which the app sends on to Today.
+    const { page, context } = await open('', { bridge });
     await callout(page).filter({ hasText: 'Welcome to Lumora' }).waitFor();
+    await page.waitForURL(/#\/today$/);
     await page.keyboard.press('Escape');
     await page.locator('[data-tour-overlay]').waitFor({ state: 'detached' });
     assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('lumora-tour'))).how, 'skipped');

@@ -208,11 +208,12 @@ export function WelcomeTour() {
   routerPath.current = location.pathname;
 
   // Evaluated once, after the first-run check has had its say: setup may take the window first.
+  // A host first shown on the start page counts as shown on Today, where the app itself sends it.
   useEffect(() => {
     const startedOn = routerPath.current;
     let live = true;
     void whenFirstRunChecked().then(() => {
-      if (!live || startedOn !== paths.today()) return;
+      if (!live || (startedOn !== paths.today() && startedOn !== '/')) return;
       const here = pathNow(routerPath.current);
       if (shouldAutoStartTour(readTourSeen(), here, paths.today(), isDesktopApp(), tourStore.get().open))
         tourStore.start('update');
