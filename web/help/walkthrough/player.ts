@@ -1,7 +1,5 @@
 // The walkthrough player: writes a film's markup into a host element and drives it, frame by
 // frame, with style and class changes; cleans up after itself.
-// The player's own styles come first, so each film's sheet can build on them.
-import './walkthrough.css';
 import { walkthroughContext, type WalkthroughValues } from './context';
 import { walkthroughFlows } from './flows';
 import {

@@ -5,7 +5,6 @@ import { cn } from '../../ui/cn';
 import { useMotionAllowed } from '../../ui/media';
 import { lineStarts, spokenWords, typedCount, typingEnd } from './demoTiming';
 import type { DemoScene } from './tourSteps';
-import './tour.css';
 
 /** Milliseconds into the scene's loop; with reduced motion, the loop's end, without a timer. */
 export function useDemoClock(loop: number): number {

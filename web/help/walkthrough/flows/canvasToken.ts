@@ -11,7 +11,6 @@ import {
   productWindow,
   status,
 } from './parts';
-import './canvasToken.css';
 
 export const demoToken = '7301~ThisIsADemoTokenNotARealOne';
 

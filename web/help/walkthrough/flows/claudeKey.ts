@@ -1,7 +1,6 @@
 // The film of making a Claude API key in the provider's console and adding it.
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, desk, field, goButton, productWindow, status, tick } from './parts';
-import './claudeKey.css';
 
 /** The console's host; the films show only host names. */
 export const consoleHost = 'platform.claude.com';

@@ -1,7 +1,6 @@
 // The film of choosing a notes folder that syncs through iCloud Drive or OneDrive.
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { desk, esc, goButton, productWindow, status } from './parts';
-import './notesFolder.css';
 
 const folderIcon =
   '<svg width="15" height="15" viewBox="0 0 24 24" aria-hidden="true"><path d="M3 6.5A1.5 1.5 0 0 1 4.5 5h5l2 2h8A1.5 1.5 0 0 1 21 8.5v9a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 17.5z" fill="#5aa7f0"/></svg>';

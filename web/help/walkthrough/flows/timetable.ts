@@ -2,7 +2,6 @@
 import { defaultUniversity } from '../../../onboarding/universities';
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, calendarIcon, desk, esc, field, goButton, productWindow, status } from './parts';
-import './timetable.css';
 
 export const demoLink = 'webcal://timetable.example.com/DEMO.ics';
 
