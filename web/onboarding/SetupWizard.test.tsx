@@ -6,6 +6,7 @@ import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
 import { setCanvasUniversity } from './universities';
 import { tourAtFinish } from './tourAtFinish';
+import { tourStorageKey, tourStore } from './tour/tourStore';
 
 afterEach(() => {
   localStorage.clear();
@@ -124,6 +125,7 @@ test.each([
   'the finish step with the welcome tour %s: the tour line, and Open Today completes setup',
   async (_, unseen) => {
     const started: string[] = [];
+    const real = { ...tourAtFinish };
     tourAtFinish.neverSeen = () => unseen;
     tourAtFinish.start = (reason) => started.push(reason);
     try {
@@ -151,8 +153,7 @@ test.each([
         expect.any(String),
       );
     } finally {
-      tourAtFinish.neverSeen = () => false;
-      tourAtFinish.start = () => {};
+      Object.assign(tourAtFinish, real);
     }
   },
 );
@@ -186,4 +187,25 @@ test.each([
   if (band) expect(band.getAttribute('data-shape')).toBe('full');
   // The window is moved by the strip across the top, as on every other page.
   expect(document.querySelector('[data-slot="setup-wizard"] [data-window-drag-region]')).not.toBeNull();
+});
+
+test.each([
+  ['never seen: the finish names the tour and Open Today starts it', null, true],
+  ['seen: neither', JSON.stringify({ version: 1, how: 'finished', at: '2026-01-01T00:00:00.000Z' }), false],
+])('the welcome tour at the finish, %s', async (_, record, named) => {
+  if (record) localStorage.setItem(tourStorageKey, record);
+  localStorage.setItem(
+    'lumora-onboarding',
+    JSON.stringify({ version: 3, completedAt: '2026-01-01T00:00:00Z' }),
+  );
+  open();
+  await settle();
+  const clause = /Open Today starts a one-minute tour of the app, which you can skip\./;
+  expect(screen.queryByText(clause) !== null).toBe(named);
+  fireEvent.click(screen.getByRole('button', { name: 'Open Today' }));
+  expect(tourStore.get()).toEqual(
+    named ? { open: true, index: 0, from: 'setup' } : { open: false, index: 0, from: null },
+  );
+  expect(screen.getByTestId('where')).toHaveTextContent(/^\/today$/);
+  act(() => tourStore.end('skipped'));
 });

@@ -11,9 +11,11 @@ import { useAiTone } from '../settings/aiKeys';
 import { ApplyIncognitoDefault, MemorySettings } from '../settings/MemorySettings';
 import { VoicePanel } from '../settings/VoicePanel';
 import { isNoAiMode, useAiPolicy } from '../assistant/policy';
-import { isProviderId, modelFor } from '../assistant/providers';
+import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from '../assistant/providers';
 import { assistant } from './pieces/assistant';
 import { setStudyServices, studyServices } from '../study/studyServices';
+import { WelcomeTour, readTourSeen, tourStore } from '../onboarding/tour';
+import { onboarding } from './pieces/onboarding';
 import { help, type HelpPieces } from './pieces/help';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
@@ -98,11 +100,22 @@ Object.assign(settingsSeams, {
   VoicePanel,
 });
 Object.assign(settings, { CanvasTokenReminder });
-Object.assign(assistant, { useAiPolicy, isNoAiMode, ApplyIncognitoDefault });
+Object.assign(assistant, {
+  useAiPolicy,
+  isNoAiMode,
+  ApplyIncognitoDefault,
+  getProvidersStatus,
+  subscribeProvidersStatus,
+});
 // The study data learns of the notes folder and the providers' models; other services stay as installed.
 setStudyServices({
   ...studyServices(),
   notesSummary,
   providerDefaultModels: (p: string) =>
     isProviderId(p) ? { quick: modelFor(p, 'quick'), deep: modelFor(p, 'deep') } : null,
+});
+Object.assign(onboarding, {
+  WelcomeTour,
+  startTour: (origin: 'find' | 'settings') => tourStore.start(origin),
+  readTourSeen: () => readTourSeen() !== null,
 });

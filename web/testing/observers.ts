@@ -5,8 +5,8 @@ type Box = { width: number; height: number };
 export interface FakeObservers {
   /** Reports a new size for an element to every resize observer watching it. */
   resize(el: Element, size: Box): void;
-  /** Reports whether an element intersects to every intersection observer watching it. */
-  intersect(el: Element, isIntersecting: boolean): void;
+  /** Reports whether an element intersects (and how much of it shows) to every observer watching it. */
+  intersect(el: Element, isIntersecting: boolean, ratio?: number): void;
   /** Options each intersection observer was made with. */
   readonly intersectionOptions: (IntersectionObserverInit | undefined)[];
 }
@@ -75,7 +75,7 @@ export function installObservers(): FakeObservers {
         o.cb([{ target: el, contentRect: rect } as unknown as ResizeObserverEntry], o.self);
       }
     },
-    intersect(el, isIntersecting) {
+    intersect(el, isIntersecting, ratio) {
       for (const o of intersectionObservers) {
         if (!o.els.has(el)) continue;
         o.cb(
@@ -83,7 +83,7 @@ export function installObservers(): FakeObservers {
             {
               target: el,
               isIntersecting,
-              intersectionRatio: isIntersecting ? 1 : 0,
+              intersectionRatio: ratio ?? (isIntersecting ? 1 : 0),
             } as IntersectionObserverEntry,
           ],
           o.self,

@@ -62,6 +62,11 @@ export interface AssignmentWorkspace {
   assignmentId?: string | number | null;
 }
 
+/** The last known AI providers status, as far as the frame reads it. */
+export interface ProvidersStatusView {
+  active: string | null;
+}
+
 export interface AssistantPieces {
   AssistantProvider?: ComponentType<{ children: ReactNode }>;
   AssistantSheet?: ComponentType<AssistantSheetProps>;
@@ -96,6 +101,9 @@ export interface AssistantPieces {
   ) => AssignmentWorkspace | null | undefined;
   /** Opens the assistant with a question (Today's starter questions); absent, they do not show. */
   askAssistant?: (text: string) => void;
+  /** The providers status store: its status and whether it has loaded from the back end yet. */
+  getProvidersStatus?: () => { status: ProvidersStatusView | null; loaded: boolean };
+  subscribeProvidersStatus?: (listener: () => void) => () => void;
 }
 
 export const assistant: AssistantPieces = {};

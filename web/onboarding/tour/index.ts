@@ -1,0 +1,5 @@
+export { WelcomeTour } from './WelcomeTour';
+export { TourDemo, ThinkingDots, useDemoClock } from './TourDemo';
+export * from './tourStore';
+export * from './tourLayout';
+export * from './tourSteps';
