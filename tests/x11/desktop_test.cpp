@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "config/app_config.hpp"
 #include "lib.hpp"
@@ -55,7 +56,10 @@ class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(other_.display, nullptr) << "no X display: run under xvfb-run";
-    home_ = fs::temp_directory_path() / ("lumora-x11-" + std::to_string(::getpid()));
+    // A home of its own per test: a web process of the previous test may still be exiting.
+    static int number = 0;
+    home_ = fs::temp_directory_path() /
+            ("lumora-x11-" + std::to_string(::getpid()) + "-" + std::to_string(++number));
     fs::remove_all(home_);
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
       fs::create_directories(home_ / var);
@@ -66,7 +70,13 @@ class Desktop : public ::testing::Test {
   }
   void TearDown() override {
     shell::log::remove_sink(sink_);
-    fs::remove_all(home_);
+    // The web processes may still be writing their caches as they exit.
+    std::error_code failed;
+    for (int i = 0; i < 40; ++i) {
+      fs::remove_all(home_, failed);
+      if (!failed) break;
+      std::this_thread::sleep_for(50ms);
+    }
   }
 
   void run(std::vector<Step> steps) {
