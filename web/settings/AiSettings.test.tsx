@@ -116,11 +116,16 @@ describe('the wizard form', () => {
     await settle();
     expect(onRoute).toHaveBeenLastCalledWith('none');
     expect(screen.getByText("Using your own key? Here's how to make a Claude key")).toBeInTheDocument();
+    const films = () => document.querySelectorAll('[data-slot="walkthrough"]').length;
+    expect(films()).toBe(1);
     fireEvent.click(screen.getByLabelText(/Skip AI for now/));
+    expect(films()).toBe(0);
     expect(JSON.parse(localStorage.getItem(aiPolicyKey)!)).toMatchObject({ noAi: true });
     expect(screen.getByText(/^AI is off for now/)).toBeInTheDocument();
     fireEvent.click(screen.getByLabelText(/Use my own key/));
     expect(JSON.parse(localStorage.getItem(aiPolicyKey)!)).toMatchObject({ noAi: false });
+    // Claude's key entry in the wizard has the key film above it.
+    expect(films()).toBe(1);
     await typeKey('sk-good');
     expect(keys.get('anthropic')).toBe('sk-good');
     await waitFor(() => expect(onRoute).toHaveBeenLastCalledWith('own_key'));

@@ -1,9 +1,10 @@
 // The AI panel: which provider answers, its key (entered, checked, replaced, removed) and its model.
 // It opens under the AI connection in Settings and stands as the setup wizard's AI step.
 
+import { Walkthrough, WalkthroughSteps } from '../help/walkthrough';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
-import { Check, ChevronRight } from 'lucide-react';
+import { Check } from 'lucide-react';
 import { isDesktopApp } from '../bridge';
 import {
   aiKeyClear,
@@ -25,7 +26,6 @@ import {
 import { setNoAiMode, useAiPolicy } from '../assistant/policy';
 import { HelpLink } from '../help/HelpMessageDialog';
 import { hapticFeedback } from '../study/canvasConnect';
-import { openExternalUrl } from '../calendar/calendarFile';
 import { useZazOptional } from '../study/ZazProvider';
 import { Button, BusyButton } from '../ui/button';
 import { cn } from '../ui/cn';
@@ -154,21 +154,7 @@ export function ProviderModelChoice({
 
 function KeySteps({ provider }: { provider: ProviderId }) {
   const help = providerKeyHelp[provider];
-  return (
-    <div className="flex flex-col gap-2">
-      <ol className="list-decimal pl-5 text-sm text-ink-2">
-        {help.steps.map((s) => (
-          <li key={s}>{s}</li>
-        ))}
-      </ol>
-      <div>
-        <Button variant="outline" size="sm" onClick={() => openExternalUrl(help.url)}>
-          {help.action}
-          <ChevronRight aria-hidden="true" />
-        </Button>
-      </div>
-    </div>
-  );
+  return <WalkthroughSteps steps={help.steps} open={{ url: help.url, action: help.action }} heading={null} />;
 }
 
 export function ProviderKeyPanel({
@@ -326,34 +312,37 @@ export function ProviderKeyPanel({
           ) : null}
         </>
       ) : (
-        <SetupField
-          label={`${name} API key`}
-          name={`${provider}-key`}
-          secret
-          value={typed}
-          onChange={setTyped}
-          onSubmit={() => void save()}
-          placeholder={providerKeyHelp[provider].placeholder}
-          submit="Save and check"
-          busy={saving}
-          onCancel={
-            hasKey
-              ? () => {
-                  setEntry(false);
-                  setTyped('');
-                  setProblem(null);
-                }
-              : undefined
-          }
-        >
-          <KeySteps provider={provider} />
-          <p className="text-sm text-ink-2">
-            {provider === 'anthropic'
-              ? "You pay Anthropic directly, only for what you use. A Claude Pro or Max subscription can't be used by an app, so a key is the way in."
-              : `You pay ${company} directly, only for what you use. The key stays in your Keychain.`}
-          </p>
-          {problem ? <InlineFix fix={problem} /> : null}
-        </SetupField>
+        <>
+          {wizard && provider === 'anthropic' ? <Walkthrough flow="claude-key" autoPlay /> : null}
+          <SetupField
+            label={`${name} API key`}
+            name={`${provider}-key`}
+            secret
+            value={typed}
+            onChange={setTyped}
+            onSubmit={() => void save()}
+            placeholder={providerKeyHelp[provider].placeholder}
+            submit="Save and check"
+            busy={saving}
+            onCancel={
+              hasKey
+                ? () => {
+                    setEntry(false);
+                    setTyped('');
+                    setProblem(null);
+                  }
+                : undefined
+            }
+          >
+            <KeySteps provider={provider} />
+            <p className="text-sm text-ink-2">
+              {provider === 'anthropic'
+                ? "You pay Anthropic directly, only for what you use. A Claude Pro or Max subscription can't be used by an app, so a key is the way in."
+                : `You pay ${company} directly, only for what you use. The key stays in your Keychain.`}
+            </p>
+            {problem ? <InlineFix fix={problem} /> : null}
+          </SetupField>
+        </>
       )}
       {hasKey && provider !== 'anthropic' ? (
         <ProviderModelChoice
@@ -494,7 +483,7 @@ function WizardForm({ status, ready }: { status: ProvidersStatus | null; ready: 
     below = (
       <div className="flex flex-col gap-2">
         <h2 className="type-section text-ink">Using your own key? Here&apos;s how to make a Claude key</h2>
-        <KeySteps provider="anthropic" />
+        <Walkthrough flow="claude-key" />
       </div>
     );
 

@@ -18,6 +18,8 @@ import {
   useCanvasConnect,
 } from '../../study/canvasConnect';
 import { canvasHosts, universityOfCanvasUrl } from '../../study/canvasHosts';
+import { Walkthrough } from '../../help/walkthrough';
+import { findUniversity } from '../../onboarding/universities';
 import { clearCanvasCache } from '../../study/canvasSync';
 import { foundUnitsText } from '../../study/connectionTexts';
 import { addDays } from '../../study/dates';
@@ -102,9 +104,16 @@ export interface CanvasTokenHelpProps {
 }
 
 /** How to make a token, and the button to the platform's settings page. */
-export function CanvasTokenHelp({ compact = false, school }: CanvasTokenHelpProps) {
+export function CanvasTokenHelp({
+  startOpen = false,
+  compact = false,
+  onDone,
+  school,
+}: CanvasTokenHelpProps) {
   const base = useCanvasBaseUrl();
   const [line, setLine] = useState<string | null>(null);
+  const [film, setFilm] = useState(startOpen);
+  const sample = findUniversity(universityOfCanvasUrl(base)?.id)?.sample;
   const open = async () => {
     setLine(null);
     const address = canvasProfileSettingsUrl(base);
@@ -121,7 +130,22 @@ export function CanvasTokenHelp({ compact = false, school }: CanvasTokenHelpProp
   return (
     <div data-slot="canvas-token-help" className={cn('flex flex-col', compact ? 'gap-2' : 'gap-3')}>
       {school ?? <TokenUniversitySelect />}
-      <h4 className="type-body-strong text-ink">How to make one</h4>
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <h4 className="type-body-strong text-ink">How to make one</h4>
+        <Button variant="text" size="sm" aria-expanded={film} onClick={() => setFilm((on) => !on)}>
+          {film ? 'Hide the walkthrough' : 'Show me how'}
+        </Button>
+      </div>
+      {film ? (
+        <Walkthrough
+          flow="canvas-token"
+          autoPlay
+          canvasHost={hostOf(base)}
+          units={sample?.units}
+          term={sample?.term}
+          onDone={onDone}
+        />
+      ) : null}
       <ol
         aria-label="Making a Canvas token, step by step"
         className="flex list-decimal flex-col gap-1 pl-5 text-sm text-ink-2"

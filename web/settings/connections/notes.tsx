@@ -1,6 +1,7 @@
 // The notes folder row: where the notes live, whether Lumora can write there, and which
 // folders it reads.
 
+import { Walkthrough } from '../../help/walkthrough';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { Button } from '../../ui/button';
 import { isDesktopApp } from '../../bridge';
@@ -81,6 +82,7 @@ export function CloudNotesHelp() {
   return (
     <section className="flex flex-col gap-2">
       <h3 className="type-body-strong text-ink">How to keep your notes in iCloud Drive or OneDrive</h3>
+      <Walkthrough flow="notes-folder" />
       <ol
         aria-label="Choosing where your notes live, step by step"
         className="flex list-decimal flex-col gap-1 pl-5 text-sm text-ink-2"

@@ -220,3 +220,35 @@ describe('the token help', () => {
     expect(copied).toEqual(copies ? ['https://canvas.quenby.edu.au/profile/settings'] : []);
   });
 });
+
+describe('the walkthrough films', () => {
+  const film = () => document.querySelector('[data-slot="walkthrough"]');
+
+  test('the token help shows and hides its film, and opens it from the start when asked', async () => {
+    platform({ settings: { canvasBaseUrl: 'https://canvas.quenby.edu.au/' } });
+    const { unmount } = render(<CanvasTokenHelp />);
+    expect(film()).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: 'Show me how' }));
+    expect(film()).not.toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: 'Hide the walkthrough' }));
+    expect(film()).toBeNull();
+    unmount();
+    render(<CanvasTokenHelp startOpen />);
+    expect(film()).not.toBeNull();
+  });
+
+  test.each([
+    [true, true],
+    [false, false],
+  ])(
+    'the timetable form offers the film for the university timetable when the row allows it (%s)',
+    async (allowed, offered) => {
+      platform({ token: false });
+      inApp(<TimetableConnection walkthrough={allowed} />);
+      await userEvent.click(await within(row('timetable')).findByRole('button', { name: 'Connect' }));
+      expect(screen.queryByRole('button', { name: 'Show me how' }) !== null).toBe(offered);
+      await userEvent.click(screen.getByRole('radio', { name: 'Outlook' }));
+      expect(screen.queryByRole('button', { name: 'Show me how' })).toBeNull();
+    },
+  );
+});

@@ -1,6 +1,7 @@
 // The timetable row: a calendar subscription or an uploaded file, from the university's
 // timetable or any calendar the student keeps.
 
+import { Walkthrough } from '../../help/walkthrough';
 import { useRef, useState, type ReactNode } from 'react';
 import { Button, BusyButton } from '../../ui/button';
 import { calendarLinkFix, type LinkKind } from '../../study/canvasAdvice';
@@ -168,6 +169,7 @@ export function TimetableLinkHelp() {
   return (
     <section className="flex flex-col gap-2">
       <h3 className="type-body-strong text-ink">How to get your timetable link</h3>
+      {entry.walkthrough ? <Walkthrough flow="timetable-ics" /> : null}
       <StepList steps={entry.steps} label={`Getting your ${shortLabel('zaz', entry)} link, step by step`} />
     </section>
   );
@@ -183,8 +185,15 @@ const readFileText = (file: File): Promise<string> =>
         reader.readAsText(file);
       });
 
-export function TimetableConnection({ flat = false }: { flat?: boolean; walkthrough?: boolean }) {
+export function TimetableConnection({
+  flat = false,
+  walkthrough = true,
+}: {
+  flat?: boolean;
+  walkthrough?: boolean;
+}) {
   const zaz = useZaz();
+  const [film, setFilm] = useState(false);
   const entry = useTimetableEntry();
   const form = useFieldToggle();
   const check = useCheckRun();
@@ -421,6 +430,16 @@ export function TimetableConnection({ flat = false }: { flat?: boolean; walkthro
               ))}
             </div>
           </fieldset>
+          {chosen === 'zaz' && entry.walkthrough && walkthrough ? (
+            <>
+              <div>
+                <Button variant="text" size="sm" aria-expanded={film} onClick={() => setFilm((on) => !on)}>
+                  {film ? 'Hide the walkthrough' : 'Show me how'}
+                </Button>
+              </div>
+              {film ? <Walkthrough flow="timetable-ics" /> : null}
+            </>
+          ) : null}
           <StepList steps={stepsOf(chosen, entry)} />
           {chosen === 'zaz' && entry.url ? (
             <div>
