@@ -10,6 +10,7 @@ import { Button } from '../ui/button';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { AiSettings } from './AiSettings';
 import { ConnectionRow } from './ConnectionRow';
+import { useIsFirstAttention } from './connections/attention';
 import { fixActions, type Fix } from './fix';
 
 const benefit = (who: string) =>
@@ -35,6 +36,7 @@ export function AiConnection({ flat = false }: { flat?: boolean }) {
   const zaz = useZazOptional();
   const now = useMinuteNow();
   const [open, setOpen] = useState(false);
+  const primary = useIsFirstAttention('ai');
 
   const problem = active && check && !check.ok ? (check.fix as Fix | null) : null;
   const name = active ? providerNames[active] : null;
@@ -53,7 +55,7 @@ export function AiConnection({ flat = false }: { flat?: boolean }) {
       {open ? 'Done' : active ? 'Manage' : 'Set up'}
     </Button>
   );
-  const action = !open && problem ? <>{fixActions(problem, toggle, toggle)}</> : toggle;
+  const action = !open && problem ? <>{fixActions(problem, toggle, toggle, primary)}</> : toggle;
 
   return (
     <ConnectionRow

@@ -10,6 +10,7 @@ import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
+import { FirstAttentionContext } from './connections/attention';
 import { SettingsToastProvider } from './toast';
 
 const settle = () => act(async () => {});
@@ -105,6 +106,27 @@ describe('the key panel', () => {
     expect(
       screen.getByText("Your AI key lives in your Mac's Keychain, so it is set up in the desktop app."),
     ).toBeInTheDocument();
+  });
+});
+
+describe('the AI connection row', () => {
+  it('after its key is rejected it needs attention and, first in line, its fix is the primary action', async () => {
+    const { keys } = fakeProviders();
+    keys.set('anthropic', 'sk-revoked');
+    show(
+      <FirstAttentionContext.Provider value="ai">
+        <AiConnection />
+      </FirstAttentionContext.Provider>,
+    );
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Manage' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Check key' }));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    const row = document.getElementById('connection-ai') as HTMLElement;
+    expect(row).toHaveAttribute('data-status', 'attention');
+    expect(within(row).getByRole('alert')).toHaveTextContent("Anthropic didn't accept this key.");
+    expect(within(row).getByRole('button', { name: 'Manage' })).toHaveAttribute('data-variant', 'primary');
   });
 });
 

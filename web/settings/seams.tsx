@@ -33,7 +33,7 @@ export interface SettingsSeams {
   /** The Connections section's connections (not flat on this page). */
   ConnectionsBody: ComponentType<{ flat?: boolean }> | null;
   /** The AI connection's row, with the AI panel it opens. */
-  AiConnection: ComponentType | null;
+  AiConnection: ComponentType<{ flat?: boolean }> | null;
   /** The AI connection's state: attention after a rejected key check, connected with a key. */
   useAiTone: () => 'connected' | 'attention' | 'off';
   AiPage: ComponentType | null;

@@ -56,7 +56,7 @@ export function ConnectionsBody({ flat = false }: { flat?: boolean }) {
         </SettingsGroup>
         {AiConnection ? (
           <SettingsGroup label="AI" flat={flat}>
-            <AiConnection />
+            <AiConnection flat={flat} />
           </SettingsGroup>
         ) : null}
       </div>

@@ -249,6 +249,15 @@ export function ConnectionsFlow({
               { duration: 380, delay: delay + 900, fill: 'both' },
             ),
           );
+        const old = root.current?.querySelector(`[data-flow-old-state="${path.index}"]`);
+        if (canAnimate(old))
+          running.push(
+            old.animate([{ opacity: 1 }, { opacity: 0 }], {
+              duration: 160,
+              delay: delay + 820,
+              fill: 'both',
+            }),
+          );
         const state = root.current?.querySelector(`[data-flow-state="${path.index}"]`);
         if (canAnimate(state))
           running.push(
@@ -305,6 +314,7 @@ export function ConnectionsFlow({
       gridColumn: wide ? (side === 'left' ? '1' : '3') : '2',
     };
     const mirrored = side === 'left';
+    const arriving = motionAllowed() ? arrivals.get(item.service) : undefined;
     return (
       <li
         key={item.service}
@@ -319,31 +329,17 @@ export function ConnectionsFlow({
         </span>
         <span className="flex min-w-0 flex-col">
           <span className="type-body-strong text-ink">{item.label}</span>
-          <span
-            data-flow-state={index}
-            className={cn(
-              'inline-flex items-center gap-1 text-sm',
-              mirrored && 'flex-row-reverse',
-              item.state === 'connected'
-                ? 'text-good'
-                : item.state === 'attention'
-                  ? 'text-warn'
-                  : 'text-ink-3',
-            )}
-          >
-            {item.state === 'connected' ? (
-              <Check data-flow-tick={index} aria-hidden="true" className="size-3.5" />
-            ) : (
-              <span
-                aria-hidden="true"
-                className={cn(
-                  'inline-block size-1.5 rounded-full',
-                  item.state === 'off' ? 'border border-current' : 'bg-current',
-                  item.state === 'connecting' && 'motion-safe:animate-pulse',
-                )}
+          <span className={cn('relative flex', mirrored && 'justify-end')}>
+            <StateLabel state={item.state} index={index} mirrored={mirrored} current />
+            {arriving && arriving.from !== item.state ? (
+              // The state it came from, fading out as the new one rises into place.
+              <StateLabel
+                state={arriving.from}
+                index={index}
+                mirrored={mirrored}
+                className={cn('absolute top-0', mirrored ? 'right-0' : 'left-0')}
               />
-            )}
-            {flowStateLabels[item.state]}
+            ) : null}
           </span>
         </span>
       </li>
@@ -453,5 +449,45 @@ export function ConnectionsFlow({
         {items.map(renderItem)}
       </ul>
     </div>
+  );
+}
+
+function StateLabel({
+  state,
+  index,
+  mirrored,
+  current = false,
+  className,
+}: {
+  state: FlowState;
+  index: number;
+  mirrored: boolean;
+  current?: boolean;
+  className?: string;
+}) {
+  return (
+    <span
+      {...(current ? { 'data-flow-state': index } : { 'data-flow-old-state': index, 'aria-hidden': true })}
+      className={cn(
+        'inline-flex items-center gap-1 whitespace-nowrap text-sm',
+        mirrored && 'flex-row-reverse',
+        state === 'connected' ? 'text-good' : state === 'attention' ? 'text-warn' : 'text-ink-3',
+        className,
+      )}
+    >
+      {state === 'connected' ? (
+        <Check {...(current ? { 'data-flow-tick': index } : {})} aria-hidden="true" className="size-3.5" />
+      ) : (
+        <span
+          aria-hidden="true"
+          className={cn(
+            'inline-block size-1.5 rounded-full',
+            state === 'off' ? 'border border-current' : 'bg-current',
+            state === 'connecting' && 'motion-safe:animate-pulse',
+          )}
+        />
+      )}
+      {flowStateLabels[state]}
+    </span>
   );
 }

@@ -18,6 +18,7 @@ import {
   expiryNotice,
   noticeHiddenKey,
 } from './canvas';
+import { ConnectionsBody } from './ConnectionsBody';
 import { TimetableConnection } from './timetable';
 
 beforeEach(() => {
@@ -251,4 +252,31 @@ describe('the walkthrough films', () => {
       expect(screen.queryByRole('button', { name: 'Show me how' })).toBeNull();
     },
   );
+});
+
+describe('the Connections section', () => {
+  test('with the timetable failing and Canvas fine, only the Timetable row shouts', async () => {
+    const fake = platform();
+    window.localStorage.setItem(
+      'lumora-timetable',
+      JSON.stringify({
+        events: [],
+        source: {
+          kind: 'subscription',
+          label: 'Calendar subscription',
+          url: 'https://timetable.quenby.edu.au/x.ics',
+          importedAt: '2026-01-01T00:00:00Z',
+        },
+      }),
+    );
+    fake.bridge.handle('ics_fetch', () => {
+      throw 'The calendar server took too long to respond';
+    });
+    inApp(<ConnectionsBody />);
+    await waitFor(() => expect(row('timetable')).toHaveAttribute('data-status', 'attention'));
+    await waitFor(() => expect(row('canvas')).toHaveAttribute('data-status', 'connected'));
+    const primaries = [...document.querySelectorAll('[data-slot="connection-row"] [data-variant="primary"]')];
+    expect(primaries.length).toBeGreaterThan(0);
+    for (const button of primaries) expect(row('timetable')).toContainElement(button as HTMLElement);
+  });
 });
