@@ -41,7 +41,7 @@ import { fixActions, InlineFix, type Fix } from '../fix';
 import { SetupField } from '../controls';
 import { canvasTone } from '../essentials';
 import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow } from './checkRun';
+import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
 import { copyText, openExternalUrl, postVessaNotice, timeAgo } from './texts';
 
@@ -598,17 +598,10 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
           <SetupField
             label="Canvas access token"
             name="canvas-token"
-            value={form.value}
-            onChange={form.setValue}
-            onSubmit={() => void connect()}
+            {...fieldWiring(form, check, connect)}
             placeholder="Paste the token from Canvas"
             secret
             submit="Connect"
-            busy={check.busy}
-            onCancel={() => {
-              form.hide();
-              check.reset();
-            }}
           >
             {check.fix ? <InlineFix fix={check.fix} /> : null}
             <CanvasTokenHelp compact />

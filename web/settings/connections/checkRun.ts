@@ -114,6 +114,22 @@ export function useFieldToggle(initial = '') {
   return { open, value, setValue, show, hide };
 }
 
+export type FieldToggle = ReturnType<typeof useFieldToggle>;
+
+/** What a connection's form field takes from its toggle and check: cancelling also clears the outcome. */
+export function fieldWiring(form: FieldToggle, check: CheckRun, submit: () => Promise<unknown>) {
+  return {
+    value: form.value,
+    onChange: form.setValue,
+    onSubmit: () => void submit(),
+    busy: check.busy,
+    onCancel: () => {
+      form.hide();
+      check.reset();
+    },
+  };
+}
+
 export const nowTickMs = 60_000;
 
 /** The time now, renewed every minute for "ago" texts and expiry. */

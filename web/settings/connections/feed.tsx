@@ -15,7 +15,7 @@ import { ConnectionRow } from '../ConnectionRow';
 import { SetupField } from '../controls';
 import { fixActions, InlineFix, type Fix } from '../fix';
 import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow } from './checkRun';
+import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
 import { openExternalUrl, timeAgo } from './texts';
 
@@ -139,16 +139,9 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
         <SetupField
           label="Calendar feed link"
           name="canvas-feed-url"
-          value={form.value}
-          onChange={form.setValue}
-          onSubmit={() => void connect()}
+          {...fieldWiring(form, check, connect)}
           placeholder="Paste the Calendar Feed link"
           submit="Connect"
-          busy={check.busy}
-          onCancel={() => {
-            form.hide();
-            check.reset();
-          }}
         >
           {check.fix ? <InlineFix fix={check.fix} /> : null}
           <ol className="flex list-decimal flex-col gap-1 pl-5 text-sm text-ink-2">

@@ -21,7 +21,7 @@ import { ConnectionRow } from '../ConnectionRow';
 import { SetupField } from '../controls';
 import { InlineFix } from '../fix';
 import { readSettings, writeSetting } from '../settings';
-import { cancelled, FixError, useCheckRun, useFieldToggle } from './checkRun';
+import { cancelled, FixError, useCheckRun, useFieldToggle, fieldWiring } from './checkRun';
 
 export const cloudNotesSteps = [
   'Pick iCloud Drive (or OneDrive) below, then Choose folder.',
@@ -261,16 +261,9 @@ export function NotesFolderConnection({
         <SetupField
           label="Folders to index"
           name="vault-include"
-          value={includeForm.value}
-          onChange={includeForm.setValue}
-          onSubmit={() => void applyInclude()}
+          {...fieldWiring(includeForm, check, applyInclude)}
           placeholder="Every folder"
           submit="Apply"
-          busy={check.busy}
-          onCancel={() => {
-            includeForm.hide();
-            check.reset();
-          }}
         >
           <p className="text-sm text-ink-2">
             Comma-separated, for example University,_Brain. Leave it empty to read every folder. Lumora's own

@@ -16,7 +16,7 @@ import { ConnectionRow } from '../ConnectionRow';
 import { SetupField } from '../controls';
 import { fixActions, InlineFix, type Fix } from '../fix';
 import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow } from './checkRun';
+import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
 import { openExternalUrl, timeAgo } from './texts';
 
@@ -377,16 +377,9 @@ export function TimetableConnection({
         <SetupField
           label="Calendar link"
           name="timetable-url"
-          value={form.value}
-          onChange={form.setValue}
-          onSubmit={() => void connect()}
+          {...fieldWiring(form, check, connect)}
           placeholder="webcal:// or https://"
           submit="Connect"
-          busy={check.busy}
-          onCancel={() => {
-            form.hide();
-            check.reset();
-          }}
           extra={
             <>
               <Button variant="outline" disabled={check.busy} onClick={() => fileInput.current?.click()}>
