@@ -1,9 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { afterEach, describe, expect, it, test, vi } from 'vitest';
+import { afterEach, describe, expect, it, test } from 'vitest';
 import { exams } from '../shell/pieces/exams';
-import { emptyNotMine, type Assessment } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
+import type { Assessment } from '../study/assessments';
+import { fakeStudyData } from './testing';
 import { dragStarted, edgeScroll } from './boardDrag';
 import { DeadlinesView } from './DeadlinesPage';
 
@@ -44,18 +44,7 @@ const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
 });
 
 function board(assessments: Assessment[]) {
-  const d = {
-    today: now,
-    units: [{ code: 'MERQ3243' }],
-    assessments,
-    unitTone: {},
-    notMine: emptyNotMine(),
-    notForMe: [],
-    live: { state: 'live', canvasConfigured: true },
-    statusLock: () => null,
-    setStatus: vi.fn(),
-    toast: vi.fn(),
-  } as unknown as ZazValue;
+  const d = fakeStudyData(now, assessments);
   render(
     <MemoryRouter>
       <DeadlinesView data={d} now={now} />

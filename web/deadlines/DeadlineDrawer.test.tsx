@@ -5,7 +5,8 @@ import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
 import { exams } from '../shell/pieces/exams';
 import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
-import { emptyNotMine, type Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments';
+import { fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { installFakeBridge, uninstallFakeBridges } from '../testing';
 import { DeadlinesView } from './DeadlinesPage';
@@ -36,27 +37,7 @@ const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
   ...over,
 });
 
-function fake(assessments: Assessment[]) {
-  return {
-    today: now,
-    units: [{ code: 'MERQ3243' }],
-    assessments,
-    unitTone: {},
-    notMine: emptyNotMine(),
-    notForMe: [],
-    live: { state: 'live', canvasConfigured: true },
-    statusLock: () => null,
-    setStatus: vi.fn(),
-    setMark: vi.fn(),
-    setNotForMe: vi.fn(),
-    overrideAssessment: vi.fn(),
-    resetOverrides: vi.fn(),
-    addAssessment: vi.fn(),
-    editAssessment: vi.fn(),
-    removeAssessment: vi.fn(),
-    toast: vi.fn(),
-  } as unknown as ZazValue;
-}
+const fake = (assessments: Assessment[]) => fakeStudyData(now, assessments);
 
 function Where() {
   const l = useLocation();

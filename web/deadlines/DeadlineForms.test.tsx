@@ -2,7 +2,8 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { exams } from '../shell/pieces/exams';
-import { emptyNotMine, type Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments';
+import { fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 
@@ -23,28 +24,8 @@ const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
   ...over,
 });
 
-function fake(assessments: Assessment[], over: Partial<ZazValue> = {}) {
-  return {
-    today: now,
-    units: [{ code: 'MERQ3243' }],
-    assessments,
-    unitTone: {},
-    notMine: emptyNotMine(),
-    notForMe: [],
-    live: { state: 'live', canvasConfigured: true },
-    statusLock: () => null,
-    setStatus: vi.fn(),
-    setMark: vi.fn(),
-    setNotForMe: vi.fn(),
-    overrideAssessment: vi.fn(),
-    resetOverrides: vi.fn(),
-    addAssessment: vi.fn(),
-    editAssessment: vi.fn(),
-    removeAssessment: vi.fn(),
-    toast: vi.fn(),
-    ...over,
-  } as unknown as ZazValue;
-}
+const fake = (assessments: Assessment[], over: Partial<ZazValue> = {}) =>
+  fakeStudyData(now, assessments, over);
 
 function open(data: ZazValue, id: string, button: string, held = new Set<string>()) {
   render(

@@ -1,7 +1,8 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { emptyNotMine, type Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments';
+import { fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 
@@ -20,20 +21,8 @@ const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
   ...over,
 });
 
-function fake(assessments: Assessment[], live: Partial<ZazValue['live']> = {}) {
-  return {
-    today: now,
-    units: [{ code: 'MERQ3243' }, { code: 'ABCD1000' }],
-    assessments,
-    unitTone: {},
-    notMine: emptyNotMine(),
-    notForMe: [],
-    live: { state: 'live', canvasConfigured: true, ...live },
-    statusLock: () => null,
-    setStatus: vi.fn(),
-    toast: vi.fn(),
-  } as unknown as ZazValue;
-}
+const fake = (assessments: Assessment[], live: Partial<ZazValue['live']> = {}) =>
+  fakeStudyData(now, assessments, { units: [{ code: 'MERQ3243' }, { code: 'ABCD1000' }], live });
 
 const show = (data: ZazValue) =>
   render(
