@@ -1,5 +1,6 @@
 // The built web layer in a real browser: dist/ served on 127.0.0.1 with the app's security policy
 // and its fallbacks to index.html, driven by playwright-core in the system's Chromium.
+import { after, before } from 'node:test';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -83,6 +84,20 @@ export function launchChromium(extra = []) {
  * A script for `addInitScript` that stands in for the shell's bridge: commands answer from a
  * table (missing ones are "Command <name> not found") and events emitted by the page come back.
  */
+/** Serves dist/ and starts Chromium for the suite it is called in; both end with the suite. */
+export function chromiumSuite() {
+  const suite = { server: null, browser: null };
+  before(async () => {
+    suite.server = await serveDist();
+    suite.browser = await launchChromium();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
+}
+
 export function fakeBridge(answers = {}) {
   return `(() => {
     const answers = ${JSON.stringify(answers)};

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { fakeBridge, launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, fakeBridge, watchProblems } from './browser.mjs';
 
 // A desktop page whose back end knows a working token, the default site and nothing else.
 const desktop = (token) => ({
@@ -14,23 +14,14 @@ const desktop = (token) => ({
 });
 
 describe('the connections in Chromium', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serveDist();
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const chromium = chromiumSuite();
 
   async function open(route, { token = true, width = 1280, reducedMotion = 'no-preference' } = {}) {
-    const context = await browser.newContext({ reducedMotion, viewport: { width, height: 1000 } });
+    const context = await chromium.browser.newContext({ reducedMotion, viewport: { width, height: 1000 } });
     await context.addInitScript(watchProblems);
     await context.addInitScript(fakeBridge(desktop(token)));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html#${route}`);
+    await page.goto(`${chromium.server.origin}/index.html#${route}`);
     return { page, context };
   }
 
@@ -110,8 +101,8 @@ describe('the connections in Chromium', () => {
       .getByText("For UQBY's Canvas, at canvas.quenby.edu.au. Your token only works there.")
       .waitFor();
     await page.getByRole('list', { name: 'Making a Canvas token, step by step' }).waitFor();
-    await page.getByLabel('Canvas access token').fill('typo');
-    await page.getByLabel('Canvas access token').press('Enter');
+    await page.getByRole('textbox', { name: 'Canvas access token' }).fill('typo');
+    await page.getByRole('textbox', { name: 'Canvas access token' }).press('Enter');
     // Without a keychain behind the page, the field says so, and Enter did not move on.
     await page.getByText("Lumora couldn't save that to your Keychain.").waitFor();
     await page.getByRole('heading', { name: 'Connect Canvas' }).waitFor();

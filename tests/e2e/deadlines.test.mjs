@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
@@ -71,20 +71,13 @@ const storage = {
 };
 
 describe('the Deadlines page over the fixture semester', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serveDist();
-    browser = await launchChromium();
+  const chromium = chromiumSuite();
+  before(() => {
     mkdirSync(screens, { recursive: true });
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
   });
 
   async function open(hash, { width = 1440, height = 1000 } = {}) {
-    const context = await browser.newContext({
+    const context = await chromium.browser.newContext({
       viewport: { width, height },
       timezoneId: 'Australia/Sydney',
       locale: 'en-AU',
@@ -98,7 +91,7 @@ describe('the Deadlines page over the fixture semester', () => {
     })();`);
     const page = await context.newPage();
     await page.clock.setFixedTime(new Date(semester.now));
-    await page.goto(`${server.origin}/index.html#${hash}`);
+    await page.goto(`${chromium.server.origin}/index.html#${hash}`);
     await page.locator('[data-slot="deadlines-page"]').waitFor();
     // The platform's rows arrive with the first sync.
     await page

@@ -111,7 +111,9 @@ describe('the file plugins in the real app', () => {
     ]);
     // A mail link the page follows by itself is cleaned the same way.
     await s.eval("(location.href = 'mailto:coordinator@uni.edu.au?body=Hello&attach=/etc/shadow', true)");
-    assert.ok(await until(() => existsSync(opener.log) && readFileSync(opener.log, 'utf8').split('\n').length > 3));
+    assert.ok(
+      await until(() => existsSync(opener.log) && readFileSync(opener.log, 'utf8').split('\n').length > 3),
+    );
     assert.deepEqual(readFileSync(opener.log, 'utf8').trim().split('\n').sort(), [
       'https://canvas.quenby.edu.au/courses/1',
       'mailto:coordinator@uni.edu.au?body=Hello',

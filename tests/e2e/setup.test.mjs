@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { fakeBridge, launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, fakeBridge, watchProblems } from './browser.mjs';
 
 // A desktop page with nothing connected; `store` adds what the student's store files hold.
 const desktop = (store = {}) => ({
@@ -14,23 +14,14 @@ const desktop = (store = {}) => ({
 });
 
 describe('setup opening by itself, in Chromium', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serveDist();
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const chromium = chromiumSuite();
 
   async function open(store, hash = '') {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const context = await chromium.browser.newContext({ viewport: { width: 1280, height: 900 } });
     await context.addInitScript(watchProblems);
     await context.addInitScript(fakeBridge(desktop(store)));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html${hash}`);
+    await page.goto(`${chromium.server.origin}/index.html${hash}`);
     return { page, context };
   }
 

@@ -164,7 +164,9 @@ describe('the command channel in a real web view', () => {
     assert.equal(details.ok.appVersion, '0.9.4');
     assert.equal(typeof details.ok.os, 'string');
     assert.deepEqual(
-      await s.invoke('help_send', { req: { message: '  ', includeDetails: false, context: { where: 'settings:help' } } }),
+      await s.invoke('help_send', {
+        req: { message: '  ', includeDetails: false, context: { where: 'settings:help' } },
+      }),
       { ok: { ok: false, code: 'bad_request' } },
     );
   });

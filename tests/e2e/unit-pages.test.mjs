@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const fixture = (name) => JSON.parse(readFileSync(join(root, 'web', 'study', 'fixtures', name), 'utf8'));
@@ -113,21 +113,14 @@ function shell({ canvas, files, vault }) {
 }
 
 describe('unit pages over the fixture semester', () => {
-  let server;
-  let browser;
-  before(async () => {
+  const chromium = chromiumSuite();
+  before(() => {
     mkdirSync(screens, { recursive: true });
     console.log(`screenshots: ${screens}`);
-    server = await serveDist();
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
   });
 
   async function open(route) {
-    const context = await browser.newContext({
+    const context = await chromium.browser.newContext({
       viewport: { width: 1360, height: 1000 },
       timezoneId: 'Australia/Sydney',
       locale: 'en-AU',
@@ -140,7 +133,7 @@ describe('unit pages over the fixture semester', () => {
     const page = await context.newPage();
     // Dates read the fixed time; timers run as usual.
     await page.clock.setFixedTime(new Date(platform.now));
-    await page.goto(`${server.origin}/index.html#${route}`);
+    await page.goto(`${chromium.server.origin}/index.html#${route}`);
     await page.waitForFunction(() => document.querySelector('#root')?.childElementCount > 0);
     return { page, context };
   }

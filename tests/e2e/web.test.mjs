@@ -2,23 +2,14 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { fakeBridge, launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, fakeBridge, watchProblems } from './browser.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
 describe('the built page in Chromium', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serveDist();
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const chromium = chromiumSuite();
 
   async function open({
     query = '',
@@ -27,7 +18,7 @@ describe('the built page in Chromium', () => {
     colorScheme = 'light',
     reducedMotion = 'no-preference',
   } = {}) {
-    const context = await browser.newContext({
+    const context = await chromium.browser.newContext({
       colorScheme,
       reducedMotion,
       viewport: { width: 1100, height: 700 },
@@ -46,7 +37,7 @@ describe('the built page in Chromium', () => {
     })();`);
     if (bridge) await context.addInitScript(fakeBridge(bridge));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html${query}`);
+    await page.goto(`${chromium.server.origin}/index.html${query}`);
     await page.waitForFunction(() => document.querySelector('#root')?.childElementCount > 0);
     await page.evaluate(() => document.fonts.ready);
     return { page, context };
@@ -87,7 +78,7 @@ describe('the built page in Chromium', () => {
     }));
     assert.equal(fonts.sans, true);
     assert.match(fonts.family, /^Geist/);
-    const fontFiles = server.requests.filter((p) => p.startsWith('/fonts/'));
+    const fontFiles = chromium.server.requests.filter((p) => p.startsWith('/fonts/'));
     assert.ok(fontFiles.length > 0 && fontFiles.every((p) => p.endsWith('.woff2')), fontFiles.join(' '));
     mkdirSync(screens, { recursive: true });
     await page.screenshot({ path: join(screens, 'first-page.png') });
