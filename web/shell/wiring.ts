@@ -21,7 +21,7 @@ import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/Th
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
 import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
 import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional, type ZazValue } from '../study/ZazProvider';
 import { revision } from './pieces/revision';
 import { useConnectionsHealth } from '../calendar/connectionHealth';
 import { needsAttentionText } from '../calendar/calendarRules';
@@ -34,14 +34,19 @@ import { canvasPage } from '../study/canvasReads';
 import { canvasCourseId } from '../study/canvasSync';
 import { connectMaterials, desktopMaterialsClient } from '../study/materials';
 
+/** The part of the study data both the frame and Settings read. */
+const commonView = (zaz: ZazValue) => ({
+  today: zaz.today,
+  units: zaz.units,
+  assessments: zaz.assessments,
+  timetable: zaz.timetable,
+  unitTone: (code: string) => zaz.unitTone[code] ?? null,
+});
+
 function useStudyData(): FrameStudyData {
   const zaz = useZaz();
   return {
-    today: zaz.today,
-    units: zaz.units,
-    assessments: zaz.assessments,
-    timetable: zaz.timetable,
-    unitTone: (code) => zaz.unitTone[code] ?? null,
+    ...commonView(zaz),
     toastMessage: zaz.toastMessage,
     live: { state: zaz.live.state, me: zaz.live.me },
   };
@@ -55,11 +60,7 @@ function useSettingsStudyView(): StudyView | null {
   const cards = useCardsDue();
   if (!zaz) return null;
   return {
-    today: zaz.today,
-    units: zaz.units,
-    assessments: zaz.assessments,
-    timetable: zaz.timetable,
-    unitTone: (code) => zaz.unitTone[code] ?? null,
+    ...commonView(zaz),
     canvasState: zaz.live.state,
     timetableError: zaz.live.timetableError,
     vault: zaz.live.vault ? { name: zaz.live.vault.name } : null,

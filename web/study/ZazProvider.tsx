@@ -28,7 +28,7 @@ import {
 import { canvasBaseEvent, universityOfCanvasUrl } from './canvasHosts';
 import { canvasSync, type CanvasAssessment } from './canvasSync';
 import { connectionStatus } from './connectionStatus';
-import { mergeStudyData, type Unit } from './studyMerge';
+import { mergeStudyData, platformUnit, type Unit } from './studyMerge';
 import { readCanvasBaseUrl } from './studySettings';
 import type { VaultSummary } from './studyServices';
 import {
@@ -261,17 +261,7 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
     try {
       const snapshot = await canvasSync({ force: true });
       if (stale()) return;
-      setPlatformUnits(
-        snapshot.units.map((u) => ({
-          code: u.code,
-          name: u.name,
-          score: u.score,
-          courseId: u.id,
-          campus: '',
-          captured: 0,
-          cards: 0,
-        })),
-      );
+      setPlatformUnits(snapshot.units.map(platformUnit));
       setPlatform(snapshot.assessments);
       setToday(new Date());
       setLive((l) => ({

@@ -13,7 +13,7 @@ import {
   type NotMine,
   type PastResult,
 } from './assessments';
-import type { CanvasAssessment } from './canvasSync';
+import type { CanvasAssessment, SnapshotUnit } from './canvasSync';
 
 export interface Unit {
   code: string;
@@ -25,6 +25,11 @@ export interface Unit {
   cards: number;
   canvasScore?: number | null;
   scoreFromEdits?: true;
+}
+
+/** A unit as the platform's snapshot gives it, before anything is captured or carded. */
+export function platformUnit(u: SnapshotUnit): Unit {
+  return { code: u.code, name: u.name, score: u.score, courseId: u.id, campus: '', captured: 0, cards: 0 };
 }
 
 export interface MergeInput {

@@ -13,6 +13,7 @@ import { canvasPage } from '../study/canvasReads';
 import { canvasCourseId, canvasSync, clearCanvasCache } from '../study/canvasSync';
 import { connectMaterials, desktopMaterialsClient } from '../study/materials';
 import { platformAssessment } from '../study/assessments';
+import { platformUnit } from '../study/studyMerge';
 import type { ZazValue } from '../study/ZazProvider';
 
 export const fixtureNow = new Date(platform.now);
@@ -66,15 +67,7 @@ export async function openSemester({
   const toasts: string[] = [];
   const data = {
     today: fixtureNow,
-    units: snapshot.units.map((u) => ({
-      code: u.code,
-      name: u.name,
-      score: u.score,
-      courseId: u.id,
-      campus: '',
-      captured: 0,
-      cards: 0,
-    })),
+    units: snapshot.units.map(platformUnit),
     assessments: snapshot.assessments.map(platformAssessment),
     live: { state: 'live', canvasConfigured: configured, desktop: true },
     unitTone: {},
