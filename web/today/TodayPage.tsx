@@ -45,21 +45,16 @@ import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { RollingNumber } from './Drawer';
 import { WhatChanged, WhatChangedHeading } from './WhatChanged';
 import {
-  defaultLayout,
   firstViewToday,
-  hideSection,
-  isDefaultLayout,
   laterClasses,
   laterTodayLine,
-  moveSection,
-  moveStatus,
   reviewMinutesText,
   todayClasses,
   todaySections,
   weekProgress,
-  type Layout,
   type SectionDef,
 } from './today';
+import { fitLayout, isCustomisedLayout, todayLayout, useTodayLayout } from './layoutStore';
 
 export function TodayPage() {
   const data = useZaz();
@@ -84,11 +79,11 @@ function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string;
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const defs = useSectionDefs();
   const ids = defs.map((d) => d.id);
-  const [layout, setLayout] = useState<Layout>(() => defaultLayout(ids));
+  const stored = useTodayLayout();
+  const layout = fitLayout(stored.layout, ids);
+  const lastHidden = stored.lastHidden;
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
-  const [announce, setAnnounce] = useState('');
-  const [lastHidden, setLastHidden] = useState<string | null>(null);
   const [focusTarget, setFocusTarget] = useState<string | null>(null);
   const [waves] = useState(() => firstViewToday(now));
   const motionOk = useMotionAllowed();
@@ -125,15 +120,11 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const lead = nextUpLead(now, next);
   const def = (id: string) => defs.find((d) => d.id === id);
   const nameOf = (id: string) => def(id)?.name ?? id;
-  const known = layout.order.filter((id) => ids.includes(id));
-  const order = [...known, ...ids.filter((id) => !known.includes(id))];
-  const visible = order.filter((id) => !layout.hidden.includes(id));
+  const visible = layout.order.filter((id) => !layout.hidden.includes(id));
   const spans = packCardSpans(visible.map((id) => def(id)?.width ?? 6));
 
   const moveBy = (id: string, by: -1 | 1) => {
-    const moved = moveSection({ ...layout, order }, id, by);
-    setLayout(moved);
-    setAnnounce(moveStatus(moved, id, nameOf(id)));
+    todayLayout.move(ids, id, by, nameOf(id));
     setFocusTarget(`${id}:${by < 0 ? 'earlier' : 'later'}`);
   };
 
@@ -209,7 +200,13 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             <Button variant="outline" onClick={() => setAdding(true)}>
               Add a deadline
             </Button>
-            <Button variant="ghost" onClick={() => setEditing((e) => !e)}>
+            <Button
+              variant="ghost"
+              onClick={() => {
+                if (editing) todayLayout.dismissUndo();
+                setEditing((e) => !e);
+              }}
+            >
               {editing ? 'Done' : 'Edit layout'}
             </Button>
           </div>
@@ -221,7 +218,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       <CanvasTokenExpiryNotice />
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
-        {announce}
+        {stored.status}
       </p>
       {editing ? (
         <div className="flex flex-col gap-2 text-sm">
@@ -234,24 +231,21 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                 variant="ghost"
                 data-focus="undo:"
                 onClick={() => {
-                  setLayout((l) => hideSection(l, lastHidden, false));
-                  setAnnounce(`${nameOf(lastHidden)} shown`);
                   setFocusTarget(`${lastHidden}:hide`);
-                  setLastHidden(null);
+                  todayLayout.undo(ids, nameOf);
                 }}
               >
                 Undo
               </Button>
             </p>
           ) : null}
-          {!isDefaultLayout({ ...layout, order }, ids) ? (
+          {isCustomisedLayout(stored.layout, ids) ? (
             <Button
               size="sm"
               variant="outline"
               className="self-start"
               onClick={() => {
-                setLayout(defaultLayout(ids));
-                setLastHidden(null);
+                todayLayout.reset(ids);
               }}
             >
               Reset
@@ -266,10 +260,8 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                   size="sm"
                   variant="ghost"
                   onClick={() => {
-                    setLayout((l) => hideSection(l, id, false));
-                    setAnnounce(`${nameOf(id)} shown`);
+                    todayLayout.show(ids, id, nameOf(id));
                     setFocusTarget(`${id}:hide`);
-                    if (lastHidden === id) setLastHidden(null);
                   }}
                 >
                   {`Show ${nameOf(id)}`}
@@ -321,9 +313,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                       data-focus={`${id}:hide`}
                       aria-label={`Hide ${nameOf(id)}`}
                       onClick={() => {
-                        setLayout((l) => hideSection(l, id, true));
-                        setLastHidden(id);
-                        setAnnounce(`${nameOf(id)} hidden`);
+                        todayLayout.hide(ids, id, nameOf(id));
                         setFocusTarget('undo:');
                       }}
                     >
