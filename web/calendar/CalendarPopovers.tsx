@@ -14,7 +14,7 @@ import {
 } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/dates';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { ruleOf, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import type { Assessment } from '../study/assessments';
 import { defaultUniversity } from '../study/terms';
 import {
@@ -179,11 +179,12 @@ export const worthText = (a: Pick<Assessment, 'weight' | 'hurdle'>) =>
   `${a.weight === null ? 'Not stated' : `${a.weight}% of the unit`}${a.hurdle ? ', a hurdle' : ''}`;
 
 function AssessmentFacts({ assessment }: { assessment: Assessment }) {
+  useAiRulesLive();
   return (
     <dl className="flex flex-col gap-1">
       <Fact label="Worth">{worthText(assessment)}</Fact>
       <Fact label="AI">
-        <AiRuleText rule={aiRule(assessment.ai)} />
+        <AiRuleText rule={ruleOf(assessment)} />
       </Fact>
       <Fact label="Status">{statusLabels[assessment.status as AssessmentStatus] ?? assessment.status}</Fact>
     </dl>

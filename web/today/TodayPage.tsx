@@ -3,16 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
-import {
-  AiRuleChip,
-  Button,
-  EmptyState,
-  Skeleton,
-  UnitAvatar,
-  cn,
-  unitInitials,
-  useMotionAllowed,
-} from '../ui';
+import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
 import { assistant } from '../shell/pieces/assistant';
@@ -23,7 +14,7 @@ import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
 import { groupDigestItems } from '../study/changeDigest';
 import { useChangeDigest } from '../study/digestStore';
@@ -436,7 +427,9 @@ function NextUp({
           <p className="text-sm text-ink-2">
             {`${next.unit} · Due ${shortDate(next.at)}, ${timeHHMM(next.at)}`}
             {next.weight !== null ? ` · ${next.weight}%` : ''}{' '}
-            <AiRuleChip rule={aiRule(data.assessments.find((a) => a.id === next.id)?.ai ?? 'na')} />
+            <AssessmentAiChip
+              assessment={data.assessments.find((a) => a.id === next.id) ?? { id: next.id, ai: 'na' }}
+            />
           </p>
         </>
       )}
@@ -589,7 +582,7 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
             <span>
               {r.assessment.hurdle ? 'Hurdle' : r.assessment.weight === null ? '' : `${r.assessment.weight}%`}
             </span>
-            <AiRuleChip rule={aiRule(r.assessment.ai)} />
+            <AssessmentAiChip assessment={r.assessment} />
             <span className={d.className}>{d.text}</span>
           </Link>
         );

@@ -3,7 +3,6 @@
 import { useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
 import {
-  AiRuleChip,
   Badge,
   BusyButton,
   Button,
@@ -35,7 +34,7 @@ import {
 } from './UnitOverviewCards';
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isUnitCode, paths } from '../shell/paths';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
@@ -301,7 +300,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                     </td>
                     <td>{a.weight === null ? 'None' : `${numberText(a.weight)}%`}</td>
                     <td>
-                      <AiRuleChip rule={aiRule(a.ai)} />
+                      <AssessmentAiChip assessment={a} />
                     </td>
                     <td>
                       <MarkCell a={a} held={held.has(a.id)} overdue={open && d.overdue} />
@@ -344,6 +343,7 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
+  useAiRulesLive();
   const rows = data.assessments.filter((a) => a.unit === unit.code);
   const coming = rows
     .filter((a) => isOpenStatus(a) && a.due)
@@ -401,7 +401,7 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
                       <span className="text-ink-3">{` · ${numberText(a.weight)}%`}</span>
                     ) : null}
                     {rubric ? <Badge>Rubric</Badge> : null}
-                    <AiRuleChip rule={aiRule(a.ai)} />
+                    <AssessmentAiChip assessment={a} />
                   </li>
                 );
               })}
