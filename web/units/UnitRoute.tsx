@@ -33,6 +33,7 @@ import {
   whatToDoNow,
 } from './UnitOverviewCards';
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
+import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
@@ -356,6 +357,8 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
     notesLoad.load.phase === 'ready' && notesLoad.load.value.folder ? notesLoad.load.value.notes : [];
   const folders = foldersLoad.load.phase === 'ready' ? foldersLoad.load.value : [];
   const todo = whatToDoNow(rows, notes, cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : 0, now);
+  const [weightsOpen, setWeightsOpen] = useState(false);
+  const [, hurdlesChanged] = useState(0);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader
@@ -373,7 +376,15 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
         }
       />
       <WhatToDoNow code={unit.code} todo={todo} now={now} />
+      <WeightsDialog code={unit.code} data={data} open={weightsOpen} onOpenChange={setWeightsOpen} />
       <div className="grid gap-4 lg:grid-cols-12">
+        <WhereYouStand
+          code={unit.code}
+          assessments={data.assessments}
+          held={held}
+          onSetWeights={() => setWeightsOpen(true)}
+          onHurdlesChange={() => hurdlesChanged((n) => n + 1)}
+        />
         <Section
           span={6}
           aria-label="Coming up"
