@@ -276,3 +276,28 @@ test('the what-if card projects the semester from the expected marks', () => {
     within(card).getByText('To reach a 90 average you need 93.3 on the work that is not marked yet.'),
   ).toBeInTheDocument();
 });
+
+test("each unit card shows the unit's next item once the class and deadline rules are there", async () => {
+  const { sessions } = await import('../shell/pieces/sessions');
+  const today = new Date(2026, 2, 4, 9, 0);
+  const data = fake({ units: [unit('MERQ3243', null), unit('ABCD1000', null)], today } as Partial<ZazValue>);
+  const card = (code: string) => screen.getByRole('link', { name: code });
+  const view = () => (
+    <MemoryRouter>
+      <UnitsView data={data} />
+    </MemoryRouter>
+  );
+  const { rerender } = render(view());
+  expect(card('ABCD1000').textContent).not.toContain('Nothing coming up');
+  sessions.nextUpByUnit = () =>
+    new Map([
+      ['MERQ3243', { kind: 'assessment', title: 'Essay', at: new Date(2026, 2, 4, 17, 0), overdue: false }],
+    ]);
+  try {
+    rerender(view());
+    expect(card('MERQ3243').textContent).toContain('Essay · ');
+    expect(card('ABCD1000').textContent).toContain('Nothing coming up');
+  } finally {
+    delete sessions.nextUpByUnit;
+  }
+});

@@ -5,6 +5,8 @@ import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
 import { heldMarkIds, heldView } from '../study/changeDigest';
+import { sessions } from '../shell/pieces/sessions';
+import { nextUpText } from '../shell/sidebar/navModel';
 import { useChangeDigest } from '../study/digestStore';
 import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
 import type { Assessment } from '../study/assessments';
@@ -101,6 +103,13 @@ export function UnitsView({ data }: { data: ZazValue }) {
   }
 
   const figures = marksCardFigures(view.units, data.past);
+  // The next item per unit comes from the class and deadline rules; without them the line is left out.
+  const nextUp = sessions.nextUpByUnit?.(
+    data.today,
+    view.units.map((u) => u.code),
+    view.assessments,
+    data.timetable?.events ?? null,
+  );
   const columns = view.units.length % 4 === 0 ? 'grid-cols-4' : 'grid-cols-3';
 
   return (
@@ -120,6 +129,12 @@ export function UnitsView({ data }: { data: ZazValue }) {
                 {u.code}
               </span>
               <span>{u.name === u.code ? u.code : u.name}</span>
+              {nextUp ? (
+                <span className="text-sm">
+                  {nextUpText(nextUp.get(u.code), data.today, sessions.sessionStreamOfTitle) ??
+                    'Nothing coming up'}
+                </span>
+              ) : null}
               {f ? (
                 <span className="num">
                   {f.value.toFixed(1)}{' '}
