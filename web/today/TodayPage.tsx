@@ -85,6 +85,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const later = laterClasses(classes, next, now);
   const phase = termPhase(now);
   const position = termPosition(now);
+  const noAi = assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
 
   // Keyboard focus follows the control that moved or came back.
   useEffect(() => {
@@ -96,7 +97,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}:"]:not(:disabled)`);
     el?.focus();
     setFocusTarget(null);
-  }, [focusTarget, layout]);
+  }, [focusTarget, stored.layout]);
 
   if (data.live.state === 'syncing')
     return (
@@ -123,7 +124,6 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const changeGroups = groupDigestItems(
     digest.items.filter((i) => i.kind === 'moved' || i.kind === 'file'),
   ).length;
-  const noAi = assistant.isNoAiMode?.() ?? false;
   const starters =
     assistant.askAssistant && !noAi
       ? todayStarters({
