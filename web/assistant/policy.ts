@@ -24,6 +24,15 @@ export interface AiPolicy {
 
 const empty: AiPolicy = { noAi: false, unitsOff: [], rules: {} };
 
+/** Each rule as the student reads it on an assessment's details. */
+export const aiRuleLabels: Record<AiRule, string> = {
+  'not-allowed': 'AI is not allowed',
+  limited: "Limited AI use, on the outline's terms",
+  'allowed-acknowledge': 'AI is allowed if you acknowledge it',
+  allowed: 'AI is allowed',
+  unknown: 'Not set yet, check the unit outline',
+};
+
 /** A rule from its stored value; the older short codes map to the rules they stood for. */
 export function normaliseAiRule(value: unknown): AiRule {
   switch (value) {

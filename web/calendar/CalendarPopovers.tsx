@@ -3,18 +3,11 @@
 import { useEffect, useRef, useState, type ReactElement, type ReactNode } from 'react';
 import { Popover } from '@base-ui/react/popover';
 import { Link } from 'react-router';
-import {
-  AiRuleText,
-  Button,
-  dueText,
-  statusLabels,
-  Tag,
-  type AssessmentStatus,
-  type UnitColour,
-} from '../ui';
+import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/dates';
 import { ruleOf, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments';
 import { defaultUniversity } from '../study/terms';
 import {
@@ -184,7 +177,9 @@ function AssessmentFacts({ assessment }: { assessment: Assessment }) {
     <dl className="flex flex-col gap-1">
       <Fact label="Worth">{worthText(assessment)}</Fact>
       <Fact label="AI">
-        <AiRuleText rule={ruleOf(assessment)} />
+        <span data-slot="ai-rule" data-rule={ruleOf(assessment)}>
+          {aiRuleLabels[ruleOf(assessment)]}
+        </span>
       </Fact>
       <Fact label="Status">{statusLabels[assessment.status as AssessmentStatus] ?? assessment.status}</Fact>
     </dl>
