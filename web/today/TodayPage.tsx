@@ -535,23 +535,34 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
     items.map((i) => i.assessment),
     [],
   );
+  const allDeadlines = (
+    <Link to={paths.deadlines()} className="text-sm">
+      All deadlines ›
+    </Link>
+  );
   if (items.length === 0) {
     const notConnected = !data.live.canvasConfigured || data.live.state === 'error';
     if (notConnected && dueItems(now, data.assessments).length === 0)
-      return <p className="text-ink-2">Deadlines show here once Canvas is connected, or once you add one.</p>;
+      return (
+        <div className="flex flex-col">
+          {allDeadlines}
+          <p className="text-ink-2">Deadlines show here once Canvas is connected, or once you add one.</p>
+        </div>
+      );
     const later = dueItems(now, data.assessments)[0];
     return (
-      <p className="text-ink-2">
-        Nothing due in the next 7 days.
-        {later ? ` Next is ${later.assessment.name}, ${shortDate(later.at)}.` : ''}
-      </p>
+      <div className="flex flex-col">
+        {allDeadlines}
+        <p className="text-ink-2">
+          Nothing due in the next 7 days.
+          {later ? ` Next is ${later.assessment.name}, ${shortDate(later.at)}.` : ''}
+        </p>
+      </div>
     );
   }
   return (
     <div className="flex flex-col">
-      <Link to={paths.deadlines()} className="text-sm">
-        All deadlines ›
-      </Link>
+      {allDeadlines}
       <div className="grid grid-cols-[1fr_80px_150px_140px] gap-3 text-sm text-ink-3">
         <span>Assessment</span>
         <span>Weight</span>
