@@ -301,3 +301,18 @@ test("each unit card shows the unit's next item once the class and deadline rule
     delete sessions.nextUpByUnit;
   }
 });
+
+test('the marks card names the units whose figure comes from edited marks', () => {
+  render(
+    <MemoryRouter>
+      <UnitsView
+        data={fake({ units: [{ ...unit('MERQ3243', 72), scoreFromEdits: true }, unit('ABCD1000', 60)] })}
+      />
+    </MemoryRouter>,
+  );
+  expect(
+    within(screen.getByRole('region', { name: 'Marks' })).getByText(/Not an official result\./).textContent,
+  ).toBe(
+    'Worked out on this Mac from what Canvas has released. Not an official result. From your edited marks in MERQ3243.',
+  );
+});

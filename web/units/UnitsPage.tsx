@@ -16,7 +16,7 @@ import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
 import { WhatIfCard } from './WhatIfCard';
 import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/marks';
-import { numberText } from '../study/assessmentEdits';
+import { editedMarksNote, numberText } from '../study/assessmentEdits';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -103,6 +103,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
   }
 
   const figures = marksCardFigures(view.units, data.past);
+  const editedNote = editedMarksNote(view.units);
   // The next item per unit comes from the class and deadline rules; without them the line is left out.
   const nextUp = sessions.nextUpByUnit?.(
     data.today,
@@ -166,6 +167,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
           </dl>
           <p className="mt-3 text-sm text-ink-3">
             Worked out on this Mac from what Canvas has released. Not an official result.
+            {editedNote ? ` ${editedNote}` : ''}
           </p>
         </section>
       ) : null}
