@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment } from '../study/assessments';
 import { hurdlesKey, resetHurdlesForTests } from './hurdles';
@@ -94,6 +94,13 @@ describe('Where you stand', () => {
     fireEvent.click(within(hurdles).getByRole('button', { name: 'Remove the hurdle on Final exam' }));
     expect(band('Pass, 50 and up')).toBe('Pass, 50 and up26on the final exam');
     expect(within(hurdles).getByText(/^None recorded\./)).toBeTruthy();
+  });
+
+  test("another window's hurdle shows here too", () => {
+    show(semester);
+    localStorage.setItem(hurdlesKey, JSON.stringify({ 'Final exam': 60 }));
+    act(() => void window.dispatchEvent(new StorageEvent('storage', { key: hurdlesKey })));
+    expect(band('Pass, 50 and up')).toBe('Pass, 50 and up60on the final exam');
   });
 
   test('a missed hurdle is flagged, and an out-of-range minimum cannot be saved', () => {

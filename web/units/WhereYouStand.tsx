@@ -1,12 +1,12 @@
 // "Where you stand" on a unit's overview: what each band needs, the hurdles the student recorded and
 // the marks table. Marks the student has not opened yet count as not marked.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Badge, Button, FieldInput, FormField, Section, Stat, StatRow, cn } from '../ui';
 import type { Assessment } from '../study/assessments';
 import { numberText } from '../study/assessmentEdits';
 import { heldView } from '../study/changeDigest';
 import { gradeBand, gradeBandClasses, unitStanding } from '../study/marks';
-import { hurdleTargets, setHurdleTarget } from './hurdles';
+import { hurdleTargets, hurdlesKey, setHurdleTarget } from './hurdles';
 import {
   bandCells,
   countsForText,
@@ -42,6 +42,14 @@ export function WhereYouStand({
   const [expect, setExpect] = useState<number | null>(null);
   const [targets, setTargets] = useState(hurdleTargets);
   const [adding, setAdding] = useState(false);
+  // Another window's change to the hurdles shows here too.
+  useEffect(() => {
+    const reread = (e: StorageEvent) => {
+      if (e.key === hurdlesKey || e.key === null) setTargets(hurdleTargets());
+    };
+    window.addEventListener('storage', reread);
+    return () => window.removeEventListener('storage', reread);
+  }, []);
 
   if (rows.length === 0)
     return (
