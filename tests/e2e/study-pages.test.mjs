@@ -102,3 +102,33 @@ test('Today shows next up, the semester and what is due this week', async () => 
   assert.match(due, /Problem set/);
   await shoot('today');
 });
+
+test("Today's layout is kept when the page loads again", async () => {
+  await s.run(`location.hash = '#/today'; return true;`);
+  await s.waitFor('!!document.querySelector("[data-slot=today-page]")');
+  const press = (name) =>
+    s.run(
+      `const b = [...document.querySelectorAll('button')].find((x) => (x.getAttribute('aria-label') ?? x.textContent) === arguments[0]);
+       if (!b) return false; b.click(); return true;`,
+      name,
+    );
+  assert.ok(await press('Edit layout'));
+  await s.waitFor(
+    `[...document.querySelectorAll('button')].some((b) => b.textContent === 'Move What changed earlier')`,
+  );
+  assert.ok(await press('Move What changed earlier'));
+  assert.ok(await press('Hide This semester'));
+  await s.run('location.reload(); return true;');
+  await s.waitFor('!!document.querySelector("[data-slot=today-page] section[aria-label]")');
+  const regions = await s.eval(
+    `[...document.querySelectorAll('[data-slot=today-page] section[aria-label]')].map((r) => r.getAttribute('aria-label'))`,
+  );
+  assert.deepEqual(regions, ['Next up', 'What changed', 'Due in the next 7 days']);
+  await shoot('today-own-layout');
+  assert.ok(await press('Edit layout'));
+  await s.waitFor(`[...document.querySelectorAll('button')].some((b) => b.textContent === 'Reset')`);
+  assert.ok(await press('Reset'));
+  await s.waitFor(
+    `[...document.querySelectorAll('[data-slot=today-page] section[aria-label]')].map((r) => r.getAttribute('aria-label')).join('|') === 'Next up|This semester|Due in the next 7 days|What changed'`,
+  );
+});

@@ -147,6 +147,12 @@ describe('unit pages over the fixture semester', () => {
     await sees(page, 'Week 4 lecture: no notes');
     await sees(page, 'Report brief released');
     await sees(page, 'Week 4 of 13');
+    await sees(page, 'Where you stand');
+    await sees(page, 'What each band needs');
+    await sees(
+      page,
+      'Worked out on this Mac from the weights on Canvas, and yours where you have set them. Not an official result.',
+    );
     await shot(page, '1-overview');
     await context.close();
   });

@@ -2,30 +2,83 @@
 // followed by every window, so a change in one shows in all at once.
 
 import { useSyncExternalStore } from 'react';
+import type { AiRule } from '../ui/status';
 
 export const aiPolicyKey = 'lumora-ai-policy';
+
+export interface AiRuleEntry {
+  rule: Exclude<AiRule, 'unknown'>;
+  /** A rule read from a unit outline never replaces one the student set. */
+  source: 'outline' | 'student';
+  /** ISO time, or empty. */
+  at: string;
+}
 
 export interface AiPolicy {
   noAi: boolean;
   /** Unit codes with AI off, trimmed, in capitals, sorted. */
   unitsOff: string[];
+  /** Per assessment id. */
+  rules: Record<string, AiRuleEntry>;
 }
 
-const empty: AiPolicy = { noAi: false, unitsOff: [] };
+const empty: AiPolicy = { noAi: false, unitsOff: [], rules: {} };
+
+/** Each rule as the student reads it on an assessment's details. */
+export const aiRuleLabels: Record<AiRule, string> = {
+  'not-allowed': 'AI is not allowed',
+  limited: "Limited AI use, on the outline's terms",
+  'allowed-acknowledge': 'AI is allowed if you acknowledge it',
+  allowed: 'AI is allowed',
+  unknown: 'Not set yet, check the unit outline',
+};
+
+/** A rule from its stored value; the older short codes map to the rules they stood for. */
+export function normaliseAiRule(value: unknown): AiRule {
+  switch (value) {
+    case 'no':
+    case 'not-allowed':
+      return 'not-allowed';
+    case 'limited':
+      return 'limited';
+    case 'ok':
+    case 'allowed-acknowledge':
+      return 'allowed-acknowledge';
+    case 'allowed':
+      return 'allowed';
+    default:
+      return 'unknown';
+  }
+}
+
+function parseRules(raw: unknown): Record<string, AiRuleEntry> {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
+  const out: Record<string, AiRuleEntry> = {};
+  for (const [id, v] of Object.entries(raw as Record<string, unknown>)) {
+    if (!id || !v || typeof v !== 'object') continue;
+    const e = v as { rule?: unknown; source?: unknown; at?: unknown };
+    const rule = normaliseAiRule(e.rule);
+    if (rule === 'unknown') continue;
+    const at = typeof e.at === 'string' && !Number.isNaN(Date.parse(e.at)) ? e.at : '';
+    out[id] = { rule, source: e.source === 'outline' ? 'outline' : 'student', at };
+  }
+  return out;
+}
 
 const cleanCode = (code: string) => code.trim().toUpperCase();
 
 function parse(text: string | null): AiPolicy {
   if (!text) return empty;
   try {
-    const raw = JSON.parse(text) as { noAi?: unknown; unitsOff?: unknown };
+    const raw = JSON.parse(text) as { noAi?: unknown; unitsOff?: unknown; rules?: unknown };
+    if (!raw || typeof raw !== 'object') return empty;
     const codes = Array.isArray(raw.unitsOff)
       ? raw.unitsOff
           .filter((c): c is string => typeof c === 'string')
           .map(cleanCode)
           .filter(Boolean)
       : [];
-    return { noAi: raw.noAi === true, unitsOff: [...new Set(codes)].sort() };
+    return { noAi: raw.noAi === true, unitsOff: [...new Set(codes)].sort(), rules: parseRules(raw.rules) };
   } catch {
     return empty;
   }
@@ -54,7 +107,7 @@ function tell(): void {
 function write(next: AiPolicy): void {
   policy = next;
   try {
-    localStorage.setItem(aiPolicyKey, JSON.stringify(next));
+    localStorage.setItem(aiPolicyKey, JSON.stringify({ v: 1, ...next }));
   } catch {
     // The page keeps the change for this load.
   }
@@ -99,6 +152,35 @@ export function setAiForUnit(code: string, on: boolean): void {
   if (!c || isAiOnForUnit(c) === on) return;
   const off = on ? current().unitsOff.filter((x) => x !== c) : [...current().unitsOff, c].sort();
   write({ ...current(), unitsOff: off });
+}
+
+/** The policy's rule for the assessment, else the one it came with, else unknown. */
+export function aiRuleOf(assessment: { id: string; ai?: string } | null | undefined): AiRule {
+  if (!assessment) return 'unknown';
+  return current().rules[assessment.id]?.rule ?? normaliseAiRule(assessment.ai);
+}
+
+export function useAiRuleOf(assessment: { id: string; ai?: string } | null | undefined): AiRule {
+  useAiPolicy();
+  return aiRuleOf(assessment);
+}
+
+/** Whether the policy holds what was asked afterwards. */
+export function setAiRule(id: string, rule: AiRule, source: 'outline' | 'student' = 'student'): boolean {
+  if (!id) return false;
+  const rules = current().rules;
+  const had = rules[id];
+  if (source === 'outline' && had?.source === 'student') return false;
+  if (rule === 'unknown') {
+    if (had) {
+      const { [id]: _gone, ...rest } = rules;
+      write({ ...current(), rules: rest });
+    }
+    return true;
+  }
+  if (had && had.rule === rule && had.source === source) return true;
+  write({ ...current(), rules: { ...rules, [id]: { rule, source, at: new Date().toISOString() } } });
+  return true;
 }
 
 /** For tests: read the store again. */

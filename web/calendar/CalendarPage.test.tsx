@@ -270,7 +270,7 @@ describe('Calendar popovers', () => {
     const pop = await screen.findByRole('dialog', { name: 'MERQ3243 Essay' });
     expect(within(pop).getByText('Due Thu 5 Mar, 9:00 (tomorrow)')).toBeTruthy();
     expect(within(pop).getByText('20% of the unit, a hurdle')).toBeTruthy();
-    expect(within(pop).getByText('No AI')).toBeTruthy();
+    expect(within(pop).getByText('AI is not allowed')).toBeTruthy();
     expect(within(pop).getByText('Not started')).toBeTruthy();
     expect(within(pop).getByRole('link', { name: 'Open in Deadlines' }).getAttribute('href')).toBe(
       '/deadlines?id=a1',

@@ -3,18 +3,11 @@
 import { useEffect, useRef, useState, type ReactElement, type ReactNode } from 'react';
 import { Popover } from '@base-ui/react/popover';
 import { Link } from 'react-router';
-import {
-  AiRuleText,
-  Button,
-  dueText,
-  statusLabels,
-  Tag,
-  type AssessmentStatus,
-  type UnitColour,
-} from '../ui';
+import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/dates';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { ruleOf, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments';
 import { defaultUniversity } from '../study/terms';
 import {
@@ -179,11 +172,14 @@ export const worthText = (a: Pick<Assessment, 'weight' | 'hurdle'>) =>
   `${a.weight === null ? 'Not stated' : `${a.weight}% of the unit`}${a.hurdle ? ', a hurdle' : ''}`;
 
 function AssessmentFacts({ assessment }: { assessment: Assessment }) {
+  useAiRulesLive();
   return (
     <dl className="flex flex-col gap-1">
       <Fact label="Worth">{worthText(assessment)}</Fact>
       <Fact label="AI">
-        <AiRuleText rule={aiRule(assessment.ai)} />
+        <span data-slot="ai-rule" data-rule={ruleOf(assessment)}>
+          {aiRuleLabels[ruleOf(assessment)]}
+        </span>
       </Fact>
       <Fact label="Status">{statusLabels[assessment.status as AssessmentStatus] ?? assessment.status}</Fact>
     </dl>

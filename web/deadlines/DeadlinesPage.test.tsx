@@ -1,9 +1,12 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment } from '../study/assessments';
 import { fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
+import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
+import { aiUse } from '../shell/pieces/aiUse';
+import { assistant } from '../shell/pieces/assistant';
 import { DeadlinesView } from './DeadlinesPage';
 
 afterEach(cleanup);
@@ -63,6 +66,34 @@ describe('Deadlines page', () => {
     expect(screen.getByText('Nothing matches these filters')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Clear filters' }));
     expect(gridNames()).toHaveLength(3);
+  });
+
+  test("the AI column and the AI allowed filter follow the policy's rules over the assessment's own", () => {
+    Object.assign(aiUse, { aiRuleOf });
+    Object.assign(assistant, { useAiPolicy });
+    reloadAiPolicy();
+    try {
+      // Quiz 1 came with "ok"; the student says it allows no AI. Essay came unknown; the outline allows it.
+      setAiRule('Quiz 1', 'not-allowed');
+      setAiRule('Essay', 'limited', 'outline');
+      show(data());
+      const aiOf = (name: string) =>
+        within(screen.getByRole('grid', { name: 'Deadlines' }))
+          .getAllByRole('row')
+          .map((r) => within(r).queryAllByRole('gridcell'))
+          .find((cells) => cells[1]?.textContent === name)?.[3].textContent;
+      expect(aiOf('Quiz 1')).toBe('No AI');
+      fireEvent.click(screen.getByRole('button', { name: 'AI allowed' }));
+      expect(gridNames()).toEqual(['Essay']);
+      act(() => void setAiRule('Quiz 1', 'allowed'));
+      expect(gridNames()).toEqual(['Quiz 1', 'Essay']);
+    } finally {
+      cleanup();
+      delete aiUse.aiRuleOf;
+      delete assistant.useAiPolicy;
+      localStorage.clear();
+      reloadAiPolicy();
+    }
   });
 
   test('changing a status from the list sets it and says so', () => {

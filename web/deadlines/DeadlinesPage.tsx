@@ -33,7 +33,8 @@ import { MarkDialog } from './MarkDialog';
 import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
 import {
-  aiRule,
+  ruleOf,
+  useAiRulesLive,
   buildRows,
   extraFilterCount,
   isOpen,
@@ -68,7 +69,13 @@ export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): 
   );
 }
 
-export { aiRule, aiRuleExplanations } from './rows';
+export { aiRule, aiRuleExplanations, ruleOf, useAiRulesLive } from './rows';
+
+/** The AI-use chip of an assessment, following the live AI policy. */
+export function AssessmentAiChip({ assessment }: { assessment: { id: string; ai: string } }) {
+  useAiRulesLive();
+  return <AiRuleChip rule={ruleOf(assessment)} />;
+}
 
 /** The width from which the details drawer sits beside the list. */
 export const dockedQuery = '(min-width: 1280px)';
@@ -105,6 +112,7 @@ export function DeadlinesView({
   onReveal?: (assessmentId: string) => void;
 }) {
   const rows = useDeadlineRows(data);
+  const policy = useAiRulesLive();
   const docked = useMediaQuery(dockedQuery);
   const [form, setForm] = useState<OpenForm>(null);
   const [view, setView] = useState<'list' | 'board'>('list');
@@ -124,7 +132,8 @@ export function DeadlinesView({
         rows.filter((r) => matches(r, filters, now, view === 'list')),
         filters.status,
       ),
-    [rows, filters, now, view],
+    // The AI-allowed filter reads the live policy.
+    [rows, filters, now, view, policy],
   );
   const anyMark = shown.some((r) => r.assessment.mark !== null || held.has(r.id));
   const selectedRow = selected ? (rows.find((r) => r.id === selected) ?? null) : null;
@@ -170,7 +179,7 @@ export function DeadlinesView({
       },
     },
     { key: 'weight', header: 'Weight', width: 72, numeric: true, cell: (r) => weightText(r.assessment) },
-    { key: 'ai', header: 'AI use', width: 150, cell: (r) => <AiRuleChip rule={aiRule(r.assessment.ai)} /> },
+    { key: 'ai', header: 'AI use', width: 150, cell: (r) => <AssessmentAiChip assessment={r.assessment} /> },
     ...(drawerDocked
       ? []
       : [
@@ -484,7 +493,7 @@ function NextDue({
       <span className="font-semibold">{a.name}</span>
       <UnitChip code={a.unit} data={data} />
       <span>{weightText(a)}</span>
-      <AiRuleChip rule={aiRule(a.ai)} />
+      <AssessmentAiChip assessment={a} />
       <Button
         size="sm"
         className="ms-auto"

@@ -5,6 +5,8 @@ import type { Assessment, AssessmentKind } from '../study/assessments';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
 import { shortDateYear, weekdayShort } from '../study/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
+import { aiUse } from '../shell/pieces/aiUse';
+import { assistant } from '../shell/pieces/assistant';
 
 export type RowSource = 'canvas' | 'manual' | 'exam';
 
@@ -191,13 +193,13 @@ export function dueInNext7(row: DeadlineRow, now: Date): boolean {
   return days >= 0 && days <= 7;
 }
 
-const aiAllowedCodes = new Set(['limited', 'allowed-acknowledge', 'allowed', 'ok']);
+const aiAllowedRules = new Set<AiRule>(['limited', 'allowed-acknowledge', 'allowed']);
 
 export function matches(row: DeadlineRow, f: Filters, now: Date, withStatus = true): boolean {
   const a = row.assessment;
   if (f.unit && a.unit !== f.unit) return false;
   if (f.next7 && !dueInNext7(row, now)) return false;
-  if (f.aiAllowed && !aiAllowedCodes.has(a.ai)) return false;
+  if (f.aiAllowed && !aiAllowedRules.has(ruleOf(a))) return false;
   if (!f.kinds.includes(row.kind)) return false;
   const q = f.query.trim().toLowerCase();
   if (q && ![a.name, a.unit, a.note ?? ''].some((t) => t.toLowerCase().includes(q))) return false;
@@ -337,6 +339,12 @@ export function statusFace(row: DeadlineRow, now: Date): string {
 /** A mark as shown: whole numbers without decimals, others with one; a grade text as it is. */
 export const markText = (m: number | string) =>
   typeof m === 'number' ? (Number.isInteger(m) ? String(m) : m.toFixed(1)) : m;
+
+/** An assessment's AI-use rule: the student's or the outline's from the AI policy, else its own code. */
+export const ruleOf = (a: { id: string; ai: string }): AiRule => aiUse.aiRuleOf?.(a) ?? aiRule(a.ai);
+
+/** Renders again when the AI policy changes, so rules read with `ruleOf` stay current; the value changes with it. */
+export const useAiRulesLive = (): unknown => assistant.useAiPolicy?.();
 
 /** The AI-use rule from the stored short code. */
 export function aiRule(code: string): AiRule {

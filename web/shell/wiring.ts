@@ -10,7 +10,9 @@ import { AiPage } from '../settings/AiPage';
 import { useAiTone } from '../settings/aiKeys';
 import { ApplyIncognitoDefault, MemorySettings } from '../settings/MemorySettings';
 import { VoicePanel } from '../settings/VoicePanel';
-import { isNoAiMode, useAiPolicy } from '../assistant/policy';
+import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from '../assistant/policy';
+import { aiUse } from './pieces/aiUse';
+import type { AiRule } from '../ui/status';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from '../assistant/providers';
 import { assistant } from './pieces/assistant';
 import { setStudyServices, studyServices } from '../study/studyServices';
@@ -108,6 +110,7 @@ Object.assign(assistant, {
   getProvidersStatus,
   subscribeProvidersStatus,
 });
+Object.assign(aiUse, { aiRuleOf, useAiRuleOf, setAiRule: (id: string, rule: AiRule) => setAiRule(id, rule) });
 // The study data learns of the notes folder and the providers' models; other services stay as installed.
 setStudyServices({
   ...studyServices(),

@@ -6,10 +6,12 @@ import { assistant } from '../shell/pieces/assistant';
 import { revision } from '../shell/pieces/revision';
 import { emptyNotMine, type Assessment } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
+import { resetTodayLayoutForTests, todayLayoutKey } from './layoutStore';
 import { TodayView } from './TodayPage';
 
 afterEach(() => {
   cleanup();
+  resetTodayLayoutForTests();
   delete revision.useCardsDue;
   delete assistant.askAssistant;
   localStorage.clear();
@@ -84,6 +86,29 @@ describe('Today', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
     expect(screen.getAllByRole('region')).toHaveLength(4);
     expect(screen.queryByRole('button', { name: 'Reset' })).toBeNull();
+  });
+
+  test('the layout of an earlier visit comes back, and leaving the editor drops the undo', () => {
+    localStorage.setItem(
+      todayLayoutKey,
+      JSON.stringify({ order: ['changed', 'next-up', 'semester', 'due'], hidden: ['semester'] }),
+    );
+    show(fake());
+    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual([
+      'What changed',
+      'Next up',
+      'Due in the next 7 days',
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Hide Next up' }));
+    expect(screen.getByRole('button', { name: 'Undo' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
+    expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
+    expect(JSON.parse(localStorage.getItem(todayLayoutKey) ?? 'null').hidden).toEqual([
+      'semester',
+      'next-up',
+    ]);
   });
 
   test('moving a section earlier changes the order', () => {

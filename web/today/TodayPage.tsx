@@ -3,16 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
-import {
-  AiRuleChip,
-  Button,
-  EmptyState,
-  Skeleton,
-  UnitAvatar,
-  cn,
-  unitInitials,
-  useMotionAllowed,
-} from '../ui';
+import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
 import { assistant } from '../shell/pieces/assistant';
@@ -23,7 +14,7 @@ import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
 import { groupDigestItems } from '../study/changeDigest';
 import { useChangeDigest } from '../study/digestStore';
@@ -45,21 +36,16 @@ import { useZaz, type ZazValue } from '../study/ZazProvider';
 import { RollingNumber } from './Drawer';
 import { WhatChanged, WhatChangedHeading } from './WhatChanged';
 import {
-  defaultLayout,
   firstViewToday,
-  hideSection,
-  isDefaultLayout,
   laterClasses,
   laterTodayLine,
-  moveSection,
-  moveStatus,
   reviewMinutesText,
   todayClasses,
   todaySections,
   weekProgress,
-  type Layout,
   type SectionDef,
 } from './today';
+import { fitLayout, isCustomisedLayout, todayLayout, useTodayLayout } from './layoutStore';
 
 export function TodayPage() {
   const data = useZaz();
@@ -84,11 +70,11 @@ function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string;
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const defs = useSectionDefs();
   const ids = defs.map((d) => d.id);
-  const [layout, setLayout] = useState<Layout>(() => defaultLayout(ids));
+  const stored = useTodayLayout();
+  const layout = fitLayout(stored.layout, ids);
+  const lastHidden = stored.lastHidden;
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
-  const [announce, setAnnounce] = useState('');
-  const [lastHidden, setLastHidden] = useState<string | null>(null);
   const [focusTarget, setFocusTarget] = useState<string | null>(null);
   const [waves] = useState(() => firstViewToday(now));
   const motionOk = useMotionAllowed();
@@ -99,6 +85,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const later = laterClasses(classes, next, now);
   const phase = termPhase(now);
   const position = termPosition(now);
+  const noAi = assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
 
   // Keyboard focus follows the control that moved or came back.
   useEffect(() => {
@@ -110,7 +97,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}:"]:not(:disabled)`);
     el?.focus();
     setFocusTarget(null);
-  }, [focusTarget, layout]);
+  }, [focusTarget, stored.layout]);
 
   if (data.live.state === 'syncing')
     return (
@@ -125,15 +112,11 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const lead = nextUpLead(now, next);
   const def = (id: string) => defs.find((d) => d.id === id);
   const nameOf = (id: string) => def(id)?.name ?? id;
-  const known = layout.order.filter((id) => ids.includes(id));
-  const order = [...known, ...ids.filter((id) => !known.includes(id))];
-  const visible = order.filter((id) => !layout.hidden.includes(id));
+  const visible = layout.order.filter((id) => !layout.hidden.includes(id));
   const spans = packCardSpans(visible.map((id) => def(id)?.width ?? 6));
 
   const moveBy = (id: string, by: -1 | 1) => {
-    const moved = moveSection({ ...layout, order }, id, by);
-    setLayout(moved);
-    setAnnounce(moveStatus(moved, id, nameOf(id)));
+    todayLayout.move(ids, id, by, nameOf(id));
     setFocusTarget(`${id}:${by < 0 ? 'earlier' : 'later'}`);
   };
 
@@ -141,7 +124,6 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const changeGroups = groupDigestItems(
     digest.items.filter((i) => i.kind === 'moved' || i.kind === 'file'),
   ).length;
-  const noAi = assistant.isNoAiMode?.() ?? false;
   const starters =
     assistant.askAssistant && !noAi
       ? todayStarters({
@@ -209,7 +191,13 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             <Button variant="outline" onClick={() => setAdding(true)}>
               Add a deadline
             </Button>
-            <Button variant="ghost" onClick={() => setEditing((e) => !e)}>
+            <Button
+              variant="ghost"
+              onClick={() => {
+                if (editing) todayLayout.dismissUndo();
+                setEditing((e) => !e);
+              }}
+            >
               {editing ? 'Done' : 'Edit layout'}
             </Button>
           </div>
@@ -221,7 +209,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       <CanvasTokenExpiryNotice />
       <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
       <p role="status" className="sr-only">
-        {announce}
+        {stored.status}
       </p>
       {editing ? (
         <div className="flex flex-col gap-2 text-sm">
@@ -234,24 +222,21 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                 variant="ghost"
                 data-focus="undo:"
                 onClick={() => {
-                  setLayout((l) => hideSection(l, lastHidden, false));
-                  setAnnounce(`${nameOf(lastHidden)} shown`);
                   setFocusTarget(`${lastHidden}:hide`);
-                  setLastHidden(null);
+                  todayLayout.undo(ids, nameOf);
                 }}
               >
                 Undo
               </Button>
             </p>
           ) : null}
-          {!isDefaultLayout({ ...layout, order }, ids) ? (
+          {isCustomisedLayout(stored.layout, ids) ? (
             <Button
               size="sm"
               variant="outline"
               className="self-start"
               onClick={() => {
-                setLayout(defaultLayout(ids));
-                setLastHidden(null);
+                todayLayout.reset(ids);
               }}
             >
               Reset
@@ -266,10 +251,8 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                   size="sm"
                   variant="ghost"
                   onClick={() => {
-                    setLayout((l) => hideSection(l, id, false));
-                    setAnnounce(`${nameOf(id)} shown`);
+                    todayLayout.show(ids, id, nameOf(id));
                     setFocusTarget(`${id}:hide`);
-                    if (lastHidden === id) setLastHidden(null);
                   }}
                 >
                   {`Show ${nameOf(id)}`}
@@ -321,9 +304,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                       data-focus={`${id}:hide`}
                       aria-label={`Hide ${nameOf(id)}`}
                       onClick={() => {
-                        setLayout((l) => hideSection(l, id, true));
-                        setLastHidden(id);
-                        setAnnounce(`${nameOf(id)} hidden`);
+                        todayLayout.hide(ids, id, nameOf(id));
                         setFocusTarget('undo:');
                       }}
                     >
@@ -446,7 +427,9 @@ function NextUp({
           <p className="text-sm text-ink-2">
             {`${next.unit} · Due ${shortDate(next.at)}, ${timeHHMM(next.at)}`}
             {next.weight !== null ? ` · ${next.weight}%` : ''}{' '}
-            <AiRuleChip rule={aiRule(data.assessments.find((a) => a.id === next.id)?.ai ?? 'na')} />
+            <AssessmentAiChip
+              assessment={data.assessments.find((a) => a.id === next.id) ?? { id: next.id, ai: 'na' }}
+            />
           </p>
         </>
       )}
@@ -552,23 +535,34 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
     items.map((i) => i.assessment),
     [],
   );
+  const allDeadlines = (
+    <Link to={paths.deadlines()} className="text-sm">
+      All deadlines ›
+    </Link>
+  );
   if (items.length === 0) {
     const notConnected = !data.live.canvasConfigured || data.live.state === 'error';
     if (notConnected && dueItems(now, data.assessments).length === 0)
-      return <p className="text-ink-2">Deadlines show here once Canvas is connected, or once you add one.</p>;
+      return (
+        <div className="flex flex-col">
+          {allDeadlines}
+          <p className="text-ink-2">Deadlines show here once Canvas is connected, or once you add one.</p>
+        </div>
+      );
     const later = dueItems(now, data.assessments)[0];
     return (
-      <p className="text-ink-2">
-        Nothing due in the next 7 days.
-        {later ? ` Next is ${later.assessment.name}, ${shortDate(later.at)}.` : ''}
-      </p>
+      <div className="flex flex-col">
+        {allDeadlines}
+        <p className="text-ink-2">
+          Nothing due in the next 7 days.
+          {later ? ` Next is ${later.assessment.name}, ${shortDate(later.at)}.` : ''}
+        </p>
+      </div>
     );
   }
   return (
     <div className="flex flex-col">
-      <Link to={paths.deadlines()} className="text-sm">
-        All deadlines ›
-      </Link>
+      {allDeadlines}
       <div className="grid grid-cols-[1fr_80px_150px_140px] gap-3 text-sm text-ink-3">
         <span>Assessment</span>
         <span>Weight</span>
@@ -599,7 +593,7 @@ function DueWeek({ data, now }: { data: ZazValue; now: Date }) {
             <span>
               {r.assessment.hurdle ? 'Hurdle' : r.assessment.weight === null ? '' : `${r.assessment.weight}%`}
             </span>
-            <AiRuleChip rule={aiRule(r.assessment.ai)} />
+            <AssessmentAiChip assessment={r.assessment} />
             <span className={d.className}>{d.text}</span>
           </Link>
         );

@@ -2,10 +2,10 @@
 // the student edited, and the actions to start or open its workspace and to edit it.
 import { useState } from 'react';
 import { Link } from 'react-router';
-import { AiRuleChip, BusyButton, Button, buttonVariants } from '../ui';
+import { BusyButton, Button, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
 import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments';
 import { editedFieldsText, numberText } from '../study/assessmentEdits';
@@ -125,7 +125,7 @@ export function UnitAssessmentDrawer({
       ) : null}
       <div className="mt-3 flex items-center gap-2 text-sm">
         <span className="text-ink-3">AI use</span>
-        <AiRuleChip rule={aiRule(a.ai)} />
+        <AssessmentAiChip assessment={a} />
       </div>
       <div className="mt-4 flex gap-2">
         {workspace ? (

@@ -15,7 +15,7 @@ import {
 } from '../ui';
 import { paths } from '../shell/paths';
 import type { UnitWorkspace } from '../shell/pieces/workspaces';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { ruleOf } from '../deadlines/DeadlinesPage';
 import { canvasAnnouncements } from '../study/canvasReads';
 import { shortDate, shortDateYear } from '../study/dates';
 import { assessmentKind, type Assessment } from '../study/assessments';
@@ -198,7 +198,7 @@ export function outlineRows(
   out.push(['Hurdles', hurdleCount ? `${hurdleCount} recorded` : 'None recorded']);
   const counts = { allowed: 0, limited: 0, 'not-allowed': 0, unknown: 0 };
   for (const a of rows) {
-    const rule = aiRule(a.ai);
+    const rule = ruleOf(a);
     counts[rule === 'allowed-acknowledge' ? 'allowed' : rule] += 1;
   }
   const ai = (['allowed', 'limited', 'not-allowed', 'unknown'] as const)

@@ -3,7 +3,6 @@
 import { useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
 import {
-  AiRuleChip,
   Badge,
   BusyButton,
   Button,
@@ -34,8 +33,9 @@ import {
   whatToDoNow,
 } from './UnitOverviewCards';
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
+import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
-import { aiRule } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
@@ -301,7 +301,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
                     </td>
                     <td>{a.weight === null ? 'None' : `${numberText(a.weight)}%`}</td>
                     <td>
-                      <AiRuleChip rule={aiRule(a.ai)} />
+                      <AssessmentAiChip assessment={a} />
                     </td>
                     <td>
                       <MarkCell a={a} held={held.has(a.id)} overdue={open && d.overdue} />
@@ -344,6 +344,7 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
+  useAiRulesLive();
   const rows = data.assessments.filter((a) => a.unit === unit.code);
   const coming = rows
     .filter((a) => isOpenStatus(a) && a.due)
@@ -356,6 +357,8 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
     notesLoad.load.phase === 'ready' && notesLoad.load.value.folder ? notesLoad.load.value.notes : [];
   const folders = foldersLoad.load.phase === 'ready' ? foldersLoad.load.value : [];
   const todo = whatToDoNow(rows, notes, cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : 0, now);
+  const [weightsOpen, setWeightsOpen] = useState(false);
+  const [, hurdlesChanged] = useState(0);
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader
@@ -373,7 +376,15 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
         }
       />
       <WhatToDoNow code={unit.code} todo={todo} now={now} />
+      <WeightsDialog code={unit.code} data={data} open={weightsOpen} onOpenChange={setWeightsOpen} />
       <div className="grid gap-4 lg:grid-cols-12">
+        <WhereYouStand
+          code={unit.code}
+          assessments={data.assessments}
+          held={held}
+          onSetWeights={() => setWeightsOpen(true)}
+          onHurdlesChange={() => hurdlesChanged((n) => n + 1)}
+        />
         <Section
           span={6}
           aria-label="Coming up"
@@ -401,7 +412,7 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
                       <span className="text-ink-3">{` · ${numberText(a.weight)}%`}</span>
                     ) : null}
                     {rubric ? <Badge>Rubric</Badge> : null}
-                    <AiRuleChip rule={aiRule(a.ai)} />
+                    <AssessmentAiChip assessment={a} />
                   </li>
                 );
               })}

@@ -276,3 +276,43 @@ test('the what-if card projects the semester from the expected marks', () => {
     within(card).getByText('To reach a 90 average you need 93.3 on the work that is not marked yet.'),
   ).toBeInTheDocument();
 });
+
+test("each unit card shows the unit's next item once the class and deadline rules are there", async () => {
+  const { sessions } = await import('../shell/pieces/sessions');
+  const today = new Date(2026, 2, 4, 9, 0);
+  const data = fake({ units: [unit('MERQ3243', null), unit('ABCD1000', null)], today } as Partial<ZazValue>);
+  const card = (code: string) => screen.getByRole('link', { name: code });
+  const view = () => (
+    <MemoryRouter>
+      <UnitsView data={data} />
+    </MemoryRouter>
+  );
+  const { rerender } = render(view());
+  expect(card('ABCD1000').textContent).not.toContain('Nothing coming up');
+  sessions.nextUpByUnit = () =>
+    new Map([
+      ['MERQ3243', { kind: 'assessment', title: 'Essay', at: new Date(2026, 2, 4, 17, 0), overdue: false }],
+    ]);
+  try {
+    rerender(view());
+    expect(card('MERQ3243').textContent).toContain('Essay · ');
+    expect(card('ABCD1000').textContent).toContain('Nothing coming up');
+  } finally {
+    delete sessions.nextUpByUnit;
+  }
+});
+
+test('the marks card names the units whose figure comes from edited marks', () => {
+  render(
+    <MemoryRouter>
+      <UnitsView
+        data={fake({ units: [{ ...unit('MERQ3243', 72), scoreFromEdits: true }, unit('ABCD1000', 60)] })}
+      />
+    </MemoryRouter>,
+  );
+  expect(
+    within(screen.getByRole('region', { name: 'Marks' })).getByText(/Not an official result\./).textContent,
+  ).toBe(
+    'Worked out on this Mac from what Canvas has released. Not an official result. From your edited marks in MERQ3243.',
+  );
+});

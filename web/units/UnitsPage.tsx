@@ -5,6 +5,8 @@ import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
 import { heldMarkIds, heldView } from '../study/changeDigest';
+import { sessions } from '../shell/pieces/sessions';
+import { nextUpText } from '../shell/sidebar/navModel';
 import { useChangeDigest } from '../study/digestStore';
 import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
 import type { Assessment } from '../study/assessments';
@@ -14,7 +16,7 @@ import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
 import { WhatIfCard } from './WhatIfCard';
 import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/marks';
-import { numberText } from '../study/assessmentEdits';
+import { editedMarksNote, numberText } from '../study/assessmentEdits';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -101,6 +103,14 @@ export function UnitsView({ data }: { data: ZazValue }) {
   }
 
   const figures = marksCardFigures(view.units, data.past);
+  const editedNote = editedMarksNote(view.units);
+  // The next item per unit comes from the class and deadline rules; without them the line is left out.
+  const nextUp = sessions.nextUpByUnit?.(
+    data.today,
+    view.units.map((u) => u.code),
+    view.assessments,
+    data.timetable?.events ?? null,
+  );
   const columns = view.units.length % 4 === 0 ? 'grid-cols-4' : 'grid-cols-3';
 
   return (
@@ -120,6 +130,12 @@ export function UnitsView({ data }: { data: ZazValue }) {
                 {u.code}
               </span>
               <span>{u.name === u.code ? u.code : u.name}</span>
+              {nextUp ? (
+                <span className="text-sm">
+                  {nextUpText(nextUp.get(u.code), data.today, sessions.sessionStreamOfTitle) ??
+                    'Nothing coming up'}
+                </span>
+              ) : null}
               {f ? (
                 <span className="num">
                   {f.value.toFixed(1)}{' '}
@@ -151,6 +167,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
           </dl>
           <p className="mt-3 text-sm text-ink-3">
             Worked out on this Mac from what Canvas has released. Not an official result.
+            {editedNote ? ` ${editedNote}` : ''}
           </p>
         </section>
       ) : null}

@@ -27,6 +27,8 @@ export interface AiStatementFile {
 }
 
 export interface AiUsePieces {
+  /** The rule of an assessment now (not a hook): the policy's entry, else its own code. */
+  aiRuleOf?: (assessment: { id: string; ai: string }) => AiRule;
   /** The live rule of an assessment: the policy's entry, else its own code. */
   useAiRuleOf?: (assessment: { id: string; ai: string }) => AiRule;
   /** Stores the student's rule; false when the policy does not hold it afterwards. */
