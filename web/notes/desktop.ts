@@ -54,7 +54,11 @@ export function shellNotesBridge(): NotesBridge {
       remove: (path) => fs.remove(path),
       rename: (from, to) => fs.rename(from, to),
       watch: async (paths, callback, options) => {
-        const stop = await fs.watch(paths, (events) => callback({ paths: events.flatMap((e) => e.paths) }), options);
+        const stop = await fs.watch(
+          paths,
+          (events) => callback({ paths: events.flatMap((e) => e.paths) }),
+          options,
+        );
         return () => void stop();
       },
     },

@@ -1,13 +1,6 @@
 import { VaultError } from './errors';
 import { requireVaultRoot, vaultRoot } from './location';
-import {
-  checkNotePath,
-  dirname,
-  extensionOf,
-  joinPath,
-  numberedPath,
-  type PathKind,
-} from './paths';
+import { checkNotePath, dirname, extensionOf, joinPath, numberedPath, type PathKind } from './paths';
 import { notesPlatform, type NotesFs } from './platform';
 import { invalidateNotesIndex } from './stale';
 

@@ -10,8 +10,9 @@ import {
 export type SettingsSectionId = SettingsSection;
 export { defaultSettingsSection, isSettingsSection };
 
-export const settingsSections: readonly { value: SettingsSectionId; label: string }[] =
-  frameSections.map((s) => ({ value: s.id, label: s.label }));
+export const settingsSections: readonly { value: SettingsSectionId; label: string }[] = frameSections.map(
+  (s) => ({ value: s.id, label: s.label }),
+);
 
 export function settingsPath(section: SettingsSectionId = defaultSettingsSection): string {
   return paths.settings(section);
