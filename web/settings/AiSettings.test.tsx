@@ -6,6 +6,7 @@ import { aiPolicyKey, reloadAiPolicy } from '../assistant/policy';
 import { clearKeyCheck } from '../study/keyCheck';
 import { installFakeSettings } from '../testing';
 import { fakeProviders } from '../testing/fake-providers';
+import { installObservers } from '../testing/observers';
 import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
@@ -134,12 +135,17 @@ describe('the wizard form', () => {
   it('turns No-AI mode on for skip and off for an own key, and reports the route', async () => {
     const { keys } = fakeProviders();
     const onRoute = vi.fn();
+    const observers = installObservers();
     show(<AiSettings variant="wizard" onRouteChange={onRoute} />);
     await settle();
     expect(onRoute).toHaveBeenLastCalledWith('none');
     expect(screen.getByText("Using your own key? Here's how to make a Claude key")).toBeInTheDocument();
     const films = () => document.querySelectorAll('[data-slot="walkthrough"]').length;
     expect(films()).toBe(1);
+    // The key film plays by itself once it is in view.
+    const film = document.querySelector('[data-slot="walkthrough"]')!;
+    act(() => observers.intersect(film.querySelector('.wt-viewport')!, true, 1));
+    expect(film.classList.contains('is-playing')).toBe(true);
     fireEvent.click(screen.getByLabelText(/Skip AI for now/));
     expect(films()).toBe(0);
     expect(JSON.parse(localStorage.getItem(aiPolicyKey)!)).toMatchObject({ noAi: true });

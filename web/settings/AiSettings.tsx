@@ -483,7 +483,7 @@ function WizardForm({ status, ready }: { status: ProvidersStatus | null; ready: 
     below = (
       <div className="flex flex-col gap-2">
         <h2 className="type-section text-ink">Using your own key? Here&apos;s how to make a Claude key</h2>
-        <Walkthrough flow="claude-key" />
+        <Walkthrough flow="claude-key" autoPlay />
       </div>
     );
 

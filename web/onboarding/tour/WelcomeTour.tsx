@@ -29,7 +29,8 @@ import { stepRoute, stepsFor, studyContext } from './tourSteps';
 
 type Phase = 'looking' | 'found' | 'none';
 
-const useNoAi = assistant.useAiPolicy ? () => assistant.useAiPolicy!().noAi : () => false;
+// Read at render: the wiring fills the seam after this module has loaded.
+const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 const lookFor = 1200;
 

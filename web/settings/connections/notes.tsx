@@ -82,7 +82,7 @@ export function CloudNotesHelp() {
   return (
     <section className="flex flex-col gap-2">
       <h3 className="type-body-strong text-ink">How to keep your notes in iCloud Drive or OneDrive</h3>
-      <Walkthrough flow="notes-folder" />
+      <Walkthrough flow="notes-folder" autoPlay />
       <ol
         aria-label="Choosing where your notes live, step by step"
         className="flex list-decimal flex-col gap-1 pl-5 text-sm text-ink-2"

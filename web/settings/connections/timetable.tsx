@@ -169,7 +169,7 @@ export function TimetableLinkHelp() {
   return (
     <section className="flex flex-col gap-2">
       <h3 className="type-body-strong text-ink">How to get your timetable link</h3>
-      {entry.walkthrough ? <Walkthrough flow="timetable-ics" /> : null}
+      {entry.walkthrough ? <Walkthrough flow="timetable-ics" autoPlay /> : null}
       <StepList steps={entry.steps} label={`Getting your ${shortLabel('zaz', entry)} link, step by step`} />
     </section>
   );
@@ -430,7 +430,7 @@ export function TimetableConnection({
                   {film ? 'Hide the walkthrough' : 'Show me how'}
                 </Button>
               </div>
-              {film ? <Walkthrough flow="timetable-ics" /> : null}
+              {film ? <Walkthrough flow="timetable-ics" autoPlay /> : null}
             </>
           ) : null}
           <StepList steps={stepsOf(chosen, entry)} />
