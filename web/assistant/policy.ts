@@ -2,7 +2,9 @@
 // followed by every window, so a change in one shows in all at once.
 
 import { useSyncExternalStore } from 'react';
-import type { AiRule } from '../ui/status';
+import { normaliseAiRule, type AiRule } from '../ui/status';
+
+export { normaliseAiRule };
 
 export const aiPolicyKey = 'lumora-ai-policy';
 
@@ -32,24 +34,6 @@ export const aiRuleLabels: Record<AiRule, string> = {
   allowed: 'AI is allowed',
   unknown: 'Not set yet, check the unit outline',
 };
-
-/** A rule from its stored value; the older short codes map to the rules they stood for. */
-export function normaliseAiRule(value: unknown): AiRule {
-  switch (value) {
-    case 'no':
-    case 'not-allowed':
-      return 'not-allowed';
-    case 'limited':
-      return 'limited';
-    case 'ok':
-    case 'allowed-acknowledge':
-      return 'allowed-acknowledge';
-    case 'allowed':
-      return 'allowed';
-    default:
-      return 'unknown';
-  }
-}
 
 function parseRules(raw: unknown): Record<string, AiRuleEntry> {
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};

@@ -1,6 +1,6 @@
 // The rows of the Deadlines page: one per assessment, exam sittings attached to their exam rows
 // or listed on their own, with the page's filters, order, summary and due texts.
-import { dueInfo, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
+import { dueInfo, normaliseAiRule, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
 import { shortDateYear, weekdayShort } from '../study/dates';
@@ -347,22 +347,7 @@ export const ruleOf = (a: { id: string; ai: string }): AiRule => aiUse.aiRuleOf?
 export const useAiRulesLive = (): unknown => assistant.useAiPolicy?.();
 
 /** The AI-use rule from the stored short code. */
-export function aiRule(code: string): AiRule {
-  switch (code) {
-    case 'no':
-    case 'not-allowed':
-      return 'not-allowed';
-    case 'limited':
-      return 'limited';
-    case 'ok':
-    case 'allowed-acknowledge':
-      return 'allowed-acknowledge';
-    case 'allowed':
-      return 'allowed';
-    default:
-      return 'unknown';
-  }
-}
+export const aiRule = (code: string): AiRule => normaliseAiRule(code);
 
 export const aiRuleExplanations: Record<AiRule, string> = {
   'not-allowed': 'This assessment does not allow AI. Lumora turns its AI help off for it.',

@@ -37,3 +37,21 @@ export const statusLabels: Record<AssessmentStatus, string> = {
 export const statusOrder: readonly AssessmentStatus[] = ['todo', 'doing', 'submitted', 'marked'];
 
 export type AiRule = 'not-allowed' | 'limited' | 'allowed-acknowledge' | 'allowed' | 'unknown';
+
+/** A rule from its stored value; the older short codes map to the rules they stood for. */
+export function normaliseAiRule(value: unknown): AiRule {
+  switch (value) {
+    case 'no':
+    case 'not-allowed':
+      return 'not-allowed';
+    case 'limited':
+      return 'limited';
+    case 'ok':
+    case 'allowed-acknowledge':
+      return 'allowed-acknowledge';
+    case 'allowed':
+      return 'allowed';
+    default:
+      return 'unknown';
+  }
+}
