@@ -57,20 +57,6 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-std::string_view trim(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t pos = start;
-    if (!is_white_space(next_code_point(text, pos))) break;
-    start = pos;
-  }
-  std::size_t end = start;  // end of the last non-space code point
-  for (std::size_t pos = start; pos < text.size();) {
-    if (!is_white_space(next_code_point(text, pos))) end = pos;
-  }
-  return text.substr(start, end - start);
-}
-
 std::vector<std::string_view> split_whitespace(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
