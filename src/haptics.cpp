@@ -5,6 +5,7 @@
 
 #include "args.hpp"
 #include "shell/log.hpp"
+#include "text.hpp"
 
 namespace app_lib::haptics {
 namespace {
@@ -51,17 +52,6 @@ bool printable(char32_t cp) {
   return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) out += char(cp);
-  else if (cp < 0x800) out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
-  else if (cp < 0x10000)
-    out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)),
-        out += char(0x80 | (cp & 0x3F));
-  else
-    out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)),
-        out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
-}
-
 }  // namespace
 
 std::string debug_quoted(const std::string& text) {
@@ -78,7 +68,7 @@ std::string debug_quoted(const std::string& text) {
       default: break;
     }
     if (printable(cp)) {
-      append_utf8(out, cp);
+      text::append_utf8(out, cp);
     } else {
       char buf[16];
       std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(cp));

@@ -23,4 +23,11 @@ bool is_white_space(char32_t c);
 /// sequence reads as U+FFFD over the bytes that `to_utf8_lossy` would replace.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at);
 
+/// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t cp);
+
+/// ASCII letters lowercased, every other byte as it is.
+std::string ascii_lower(std::string_view text);
+bool ascii_iequals(std::string_view a, std::string_view b);
+
 }  // namespace app_lib::text

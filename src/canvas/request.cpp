@@ -19,21 +19,6 @@ constexpr std::string_view kInvalidPath = "Invalid Canvas API path";
 constexpr std::string_view kHostSuffixes[] = {".instructure.com", ".quenby.edu.au"};
 static_assert(kHostSuffixes[0].size() == 16 && kHostSuffixes[1].size() == 14);
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // A piece that a resolver would read as "." or ".." once "%2e" is decoded.
@@ -41,7 +26,7 @@ bool encoded_dot_segment(std::string_view piece) {
   bool encoded = false;
   std::string plain;
   for (std::size_t i = 0; i < piece.size();) {
-    if (piece.size() - i >= 3 && iequals(piece.substr(i, 3), "%2e")) {
+    if (piece.size() - i >= 3 && text::ascii_iequals(piece.substr(i, 3), "%2e")) {
       plain += '.';
       encoded = true;
       i += 3;
@@ -116,7 +101,7 @@ nlohmann::ordered_json CanvasResponse::to_json() const {
 }
 
 bool allowed_canvas_host(std::string_view host) {
-  std::string h = lower(host);
+  std::string h = text::ascii_lower(host);
   for (const auto& row : kCanvasHosts)
     if (h == row.host) return true;
   for (auto suffix : kHostSuffixes)

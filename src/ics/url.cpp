@@ -25,18 +25,7 @@ std::optional<std::string> part(CURLU* u, CURLUPart which, unsigned flags = 0) {
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-void lower_ascii(std::string& s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text.size() >= prefix.size() && text::ascii_iequals(text.substr(0, prefix.size()), prefix);
 }
 
 // Tabs and line breaks inside a link are dropped and spaces, controls and non-ASCII bytes are
@@ -116,7 +105,7 @@ shell::Result<Url> normalise_url(std::string_view input) {
   if (!raw_host || raw_host->empty()) return refuse();
   auto host = ascii_host(*raw_host);
   if (!host || host->empty()) return refuse();
-  lower_ascii(*host);
+  *host = text::ascii_lower(*host);
   if (auto address = dotted_address(*host)) host = address;
   if (curl_url_set(h.u, CURLUPART_HOST, host->c_str(), 0) != CURLUE_OK) return refuse();
 
@@ -146,8 +135,7 @@ shell::Status check_caps(const Url& url) {
 }
 
 std::string feed_host(const Url& url) {
-  std::string key = url.host;
-  lower_ascii(key);
+  std::string key = text::ascii_lower(url.host);
   if (!key.empty() && key.back() == '.') key.pop_back();
   if (url.explicit_port) key += ":" + std::to_string(*url.explicit_port);
   return key;

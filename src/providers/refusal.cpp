@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text.hpp"
+
 namespace app_lib::providers {
 namespace {
 
@@ -24,13 +26,6 @@ std::optional<std::string> text_field(const json* object, const char* key) {
   if (it == object->end() || !it->is_string() || it->get_ref<const std::string&>().empty())
     return std::nullopt;
   return it->get<std::string>();
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 template <std::size_t N>
@@ -90,7 +85,7 @@ Refusal refusal(Provider provider, std::uint16_t status, std::string_view body) 
     }
   }
   // The raw body, so wording in nested fields, HTML pages and non-JSON bodies counts too.
-  std::string lower = ascii_lower(body);
+  std::string lower = text::ascii_lower(body);
   if ((status == 400 || status == 403) && contains_any(lower, kRejectedKey)) out.status = 401;
   if (contains_any(lower, kOutOfCredit)) out.code = "billing";
   if (!message) message = "AI provider error (" + std::to_string(out.status) + ")";

@@ -6,10 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "../text.hpp"
+
 namespace app_lib::quicklook {
 
+using ::app_lib::text::append_utf8;
+using ::app_lib::text::ascii_iequals;
+using ::app_lib::text::ascii_lower;
+using ::app_lib::text::is_white_space;
+
 /// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string to_text(std::string_view bytes);
+inline std::string to_text(std::string_view bytes) { return ::app_lib::text::to_utf8_lossy(bytes); }
 
 /// Removes every character below U+0020 except tab, line feed and carriage return, and U+007F to
 /// U+009F.
@@ -19,19 +26,9 @@ std::string strip_controls(std::string_view text);
 /// back as U+FFFD and moves `i` by one.
 char32_t next_code_point(std::string_view text, std::size_t& i);
 
-/// Appends a code point as UTF-8.
-void append_utf8(std::string& out, char32_t cp);
-
-/// The Unicode White_Space property.
-bool is_white_space(char32_t cp);
-
 /// Without leading and trailing Unicode white space.
 std::string_view trim(std::string_view text);
 std::string_view trim_end(std::string_view text);
-
-/// ASCII letters lowercased, everything else as it is.
-std::string ascii_lower(std::string_view text);
-bool ascii_iequals(std::string_view a, std::string_view b);
 
 /// A decimal number: an optional sign, digits with an optional fraction (at least one digit) and
 /// an optional exponent. Nothing for any other text.

@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "text.hpp"
+
 namespace app_lib::refs {
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_attr_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
@@ -25,30 +20,6 @@ std::pair<std::uint32_t, std::size_t> decode_at(std::string_view s, std::size_t 
   if ((b & 0xe0) == 0xc0) return {((b & 0x1fu) << 6) | cont(1), 2};
   if ((b & 0xf0) == 0xe0) return {((b & 0x0fu) << 12) | (cont(1) << 6) | cont(2), 3};
   return {((b & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3), 4};
-}
-
-bool is_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-         c == 0x3000;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
 }
 
 std::optional<std::uint32_t> numeric_reference(std::string_view body) {
@@ -99,7 +70,7 @@ std::string decode_references(std::string_view text) {
         }
       if (!done && !name.empty() && name[0] == '#')
         if (auto c = numeric_reference(name.substr(1))) {
-          append_utf8(out, *c);
+          text::append_utf8(out, *c);
           done = true;
         }
       if (done) {
@@ -132,7 +103,7 @@ std::string tidy_title(std::string_view text) {
   bool pending_space = false;
   for (std::size_t i = 0; i < decoded.size();) {
     auto [c, len] = decode_at(decoded, i);
-    if (is_white_space(c)) {
+    if (text::is_white_space(c)) {
       pending_space = !out.empty();
     } else {
       if (pending_space) {
@@ -181,8 +152,8 @@ std::optional<std::string> attr(std::string_view tag, std::string_view name) {
 }
 
 std::string meta_content(std::string_view html, std::string_view key) {
-  std::string lower = lower_ascii(html);
-  std::string want = lower_ascii(key);
+  std::string lower = text::ascii_lower(html);
+  std::string want = text::ascii_lower(key);
   for (std::size_t from = 0;;) {
     std::size_t open = lower.find("<meta", from);
     if (open == std::string::npos) return {};
@@ -210,7 +181,7 @@ std::string site_of(const ics::Url& url) {
 RefPage page_from_html(const ics::Url& url, std::string_view html) {
   RefPage page;
   page.url = url.href;
-  std::string lower = lower_ascii(html);
+  std::string lower = text::ascii_lower(html);
   for (std::size_t from = 0;;) {
     std::size_t hit = lower.find("<title", from);
     if (hit == std::string::npos) break;

@@ -71,7 +71,7 @@ std::vector<std::string> sentences(std::string_view input, std::size_t limit) {
   for (std::size_t pos = 0; pos < all.size();) {
     std::size_t at = pos;
     char32_t cp = next_code_point(all, pos);
-    if (is_space(cp)) {
+    if (is_white_space(cp)) {
       word_begin = std::string_view::npos;
     } else {
       if (word_begin == std::string_view::npos) word_begin = at;
@@ -80,7 +80,7 @@ std::vector<std::string> sentences(std::string_view input, std::size_t limit) {
     if (!is_terminator(cp)) continue;
     if (pos < all.size()) {
       std::size_t next = pos;
-      if (!is_space(next_code_point(all, next))) continue;  // "2.5", "end.Next"
+      if (!is_white_space(next_code_point(all, next))) continue;  // "2.5", "end.Next"
     }
     if (!last_word.empty() && is_abbreviation(last_word)) continue;  // "Dr. Lee"
     push_piece(cut, trim(all.substr(start, pos - start)), limit);

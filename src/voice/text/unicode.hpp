@@ -7,22 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "../../text.hpp"
+
 namespace app_lib::voice::text {
+
+using ::app_lib::text::append_utf8;
+using ::app_lib::text::is_white_space;
+using ::app_lib::text::trim;
 
 /// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);
 
 /// Decodes the code point starting at `pos` of well-formed UTF-8 and moves `pos` past it.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
-
-/// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t cp);
-
-/// Unicode White_Space.
-bool is_space(char32_t cp);
-
-/// The text without leading and trailing Unicode white space.
-std::string_view trim(std::string_view text);
 
 /// The non-empty pieces between runs of Unicode white space.
 std::vector<std::string_view> split_whitespace(std::string_view text);
