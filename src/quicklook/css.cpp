@@ -130,13 +130,14 @@ bool name_begins(std::string_view s, std::size_t i, std::string_view word, std::
   return true;
 }
 
-// Where the argument of a `url(` function starts when one opens at `i` (also when its letters
-// are escaped, as `u\72l(`), else npos.
+// Where the argument of a `url(` function, or of `src(`, which fetches the same way, starts when
+// one opens at `i` (also when its letters are escaped, as `u\72l(`), else npos.
 std::size_t url_opens(std::string_view s, std::size_t i) {
   const char c = s[i];
-  if (c != 'u' && c != 'U' && c != '\\') return npos;
+  if (c != 'u' && c != 'U' && c != 's' && c != 'S' && c != '\\') return npos;
   std::size_t end = 0;
-  if (!name_begins(s, i, "url", end) || end >= s.size() || s[end] != '(') return npos;
+  if (!name_begins(s, i, "url", end) && !name_begins(s, i, "src", end)) return npos;
+  if (end >= s.size() || s[end] != '(') return npos;
   return end + 1;
 }
 
