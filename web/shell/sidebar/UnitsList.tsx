@@ -1,5 +1,6 @@
 import { useContext, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { Link, useLocation } from 'react-router';
+import { unitDiscClass } from '../../ui/classes';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
 import { unitInitials, unitTagClass, type UnitColour } from '../../ui/units';
@@ -56,11 +57,7 @@ function UnitBadge({
     <span
       aria-hidden="true"
       data-hue={tone ?? undefined}
-      className={cn(
-        'inline-flex size-7 shrink-0 items-center justify-center rounded-full text-[11px] leading-none font-semibold tracking-tight',
-        unitTagClass(tone),
-        className,
-      )}
+      className={cn(unitDiscClass, unitTagClass(tone), className)}
     >
       {initials || code.slice(0, 2)}
     </span>
