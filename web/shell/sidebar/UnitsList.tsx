@@ -4,7 +4,7 @@ import { unitDiscClass } from '../../ui/classes';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
 import { unitInitials, unitTagClass, type UnitColour } from '../../ui/units';
-import { paths } from '../paths';
+import { isAtOrBelow, paths } from '../paths';
 import { sessions } from '../pieces/sessions';
 import { useStudyView } from '../studyView';
 import { badgesPerStrip, nextUpText, sidebarUnitLayout } from './navModel';
@@ -39,8 +39,7 @@ function useAvailableSpace(list: HTMLElement | null, scroller: HTMLElement | nul
   return space;
 }
 
-const isUnder = (path: string, code: string) =>
-  path === paths.unit(code) || path.startsWith(`${paths.unit(code)}/`);
+const isUnder = (path: string, code: string) => isAtOrBelow(path, paths.unit(code));
 
 function UnitBadge({
   code,
