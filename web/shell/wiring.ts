@@ -75,9 +75,15 @@ Object.assign(appearance, {
   AtmosphereProvider,
   useAtmosphere: useAtmosphere as AppearancePieces['useAtmosphere'],
 });
-Object.assign(settings, { WidgetFileWriter });
-Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
-Object.assign(studyData, { useConnectionsHealth, needsAttentionText });
+Object.assign(settings, { WidgetFileWriter, CanvasTokenReminder });
+Object.assign(studyData, {
+  ZazProvider,
+  useStudyData,
+  ChangeDigestUpdater,
+  NotificationsBell,
+  useConnectionsHealth,
+  needsAttentionText,
+});
 Object.assign(notes, { searchNotes });
 connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage }));
 installUniversitySource();
@@ -88,13 +94,6 @@ Object.assign(settingsSeams, {
   PrivacyPage,
   updater: updaterPieces,
   useStudyView: useSettingsStudyView,
-});
-Object.assign(help, {
-  UpdateBanner,
-  helpDetails,
-  supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
-});
-Object.assign(settingsSeams, {
   ConnectionsBody,
   AiConnection,
   useAiTone,
@@ -102,7 +101,11 @@ Object.assign(settingsSeams, {
   MemorySettings,
   VoicePanel,
 });
-Object.assign(settings, { CanvasTokenReminder });
+Object.assign(help, {
+  UpdateBanner,
+  helpDetails,
+  supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
+});
 Object.assign(assistant, {
   useAiPolicy,
   isNoAiMode,
