@@ -54,7 +54,9 @@ function useStudyData(): FrameStudyData {
   };
 }
 
-const useCardsDue = revision.useCardsDue ?? (() => null);
+// Looked up on each call, like every seam: the revision area may fill it after this module loads.
+const noCards = () => null;
+const useCardsDue = () => (revision.useCardsDue ?? noCards)();
 
 /** What Settings and the widget file read of the study data; nothing outside its provider. */
 function useSettingsStudyView(): StudyView | null {
