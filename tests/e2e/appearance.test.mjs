@@ -6,7 +6,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 
-import { freshHome, hostBinary, Session } from './webdriver.mjs';
+import { appDataDir, freshHome, hostBinary, Session } from './webdriver.mjs';
 
 /** Whether an app started on these folders still runs (it may outlive its driver for a moment). */
 function appRunning(home) {
@@ -38,7 +38,7 @@ async function untilGone(home, ms = 10000) {
 
 describe('appearance, settings and the widget file across a restart', () => {
   const home = freshHome();
-  const data = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+  const data = appDataDir(home);
   let s;
   after(async () => {
     await s?.stop();

@@ -2,8 +2,9 @@
 // and its fallbacks to index.html, driven by playwright-core in the system's Chromium.
 import { after, before } from 'node:test';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -81,23 +82,45 @@ export function launchChromium(extra = []) {
 }
 
 /**
- * A script for `addInitScript` that stands in for the shell's bridge: commands answer from a
- * table (missing ones are "Command <name> not found") and events emitted by the page come back.
+ * Serves dist/ and starts Chromium for the suite it is called in; both end with the suite. With
+ * `testPages`, the web layer is built first with the browser tests' own pages (`vite build --mode
+ * e2e`) into a temporary folder, which is served instead and removed afterwards.
  */
-/** Serves dist/ and starts Chromium for the suite it is called in; both end with the suite. */
-export function chromiumSuite() {
+export function chromiumSuite({ testPages = false } = {}) {
   const suite = { server: null, browser: null };
+  let out;
   before(async () => {
-    suite.server = await serveDist();
+    if (testPages) {
+      out = mkdtempSync(join(tmpdir(), 'lumora-test-build-'));
+      execFileSync(
+        join(root, 'node_modules', '.bin', 'vite'),
+        ['build', '--mode', 'e2e', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
+        { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] },
+      );
+    }
+    suite.server = await serveDist(out);
     suite.browser = await launchChromium();
   });
   after(async () => {
     await suite.browser?.close();
     await suite.server?.close();
+    if (out) rmSync(out, { recursive: true, force: true });
   });
   return suite;
 }
 
+/** A script for `addInitScript` that puts these keys into the page's localStorage before it runs. */
+export function seedStorage(storage = {}) {
+  return `(() => {
+    const s = ${JSON.stringify(storage)};
+    for (const k in s) localStorage.setItem(k, s[k]);
+  })();`;
+}
+
+/**
+ * A script for `addInitScript` that stands in for the shell's bridge: commands answer from a
+ * table (missing ones are "Command <name> not found") and events emitted by the page come back.
+ */
 export function fakeBridge(answers = {}) {
   return `(() => {
     const answers = ${JSON.stringify(answers)};

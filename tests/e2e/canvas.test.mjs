@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
-import { freshHome, Session } from './webdriver.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const site = 'canvas.quenby.edu.au';
 const files = 'files.canvas-user-content.com';
@@ -63,7 +63,7 @@ describe('the learning-platform commands in the real app', () => {
     home = freshHome();
     notes = join(home.HOME, 'Uni');
     mkdirSync(notes, { recursive: true });
-    const data = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+    const data = appDataDir(home);
     mkdirSync(data, { recursive: true });
     writeFileSync(
       join(data, 'settings.json'),
@@ -129,7 +129,7 @@ describe('the learning-platform commands in the real app', () => {
         ['/f/42/bytes', null],
       ],
     );
-    const appData = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+    const appData = appDataDir(home);
     assert.deepEqual(
       await s.invoke('canvas_download', { fileId: 42, destDir: appData, filename: 'ai.json' }),
       {

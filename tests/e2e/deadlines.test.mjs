@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { chromiumSuite, watchProblems } from './browser.mjs';
+import { chromiumSuite, seedStorage, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
@@ -85,10 +85,7 @@ describe('the Deadlines page over the fixture semester', () => {
     });
     await context.addInitScript(watchProblems);
     await context.addInitScript(semesterBridge(semester));
-    await context.addInitScript(`(() => {
-      const s = ${JSON.stringify(storage)};
-      for (const k in s) localStorage.setItem(k, s[k]);
-    })();`);
+    await context.addInitScript(seedStorage(storage));
     const page = await context.newPage();
     await page.clock.setFixedTime(new Date(semester.now));
     await page.goto(`${chromium.server.origin}/index.html#${hash}`);

@@ -4,7 +4,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session } from './webdriver.mjs';
+import { appDataDir, Session } from './webdriver.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -50,7 +50,7 @@ describe('guarded fetches in the real app', () => {
   let approvals;
   before(async () => {
     s = await Session.start();
-    approvals = join(s.home.XDG_DATA_HOME, 'com.torvinkestly.lumora', 'calendar-hosts.json');
+    approvals = join(appDataDir(s.home), 'calendar-hosts.json');
   });
   after(async () => {
     await s?.stop();

@@ -1,53 +1,30 @@
 // The app shell in Chromium, built with the browser tests' own pages (`vite build --mode e2e`):
 // moving between pages, a page that fails, the aura without WebGL, and screenshots to look at.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { join } from 'node:path';
+import { before, describe, test } from 'node:test';
 
-import { launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, launchChromium, seedStorage, watchProblems } from './browser.mjs';
 
-const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
 describe('the app shell in Chromium', () => {
-  let out;
-  let server;
-  let browser;
-  before(async () => {
-    out = mkdtempSync(join(tmpdir(), 'lumora-test-build-'));
-    execFileSync(
-      join(root, 'node_modules', '.bin', 'vite'),
-      ['build', '--mode', 'e2e', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
-      {
-        cwd: root,
-        stdio: ['ignore', 'ignore', 'inherit'],
-      },
-    );
-    server = await serveDist(out);
-    browser = await launchChromium();
+  const chromium = chromiumSuite({ testPages: true });
+  before(() => {
     mkdirSync(screens, { recursive: true });
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (out) rmSync(out, { recursive: true, force: true });
   });
 
   async function open(
     hash = '',
-    { on = browser, width = 1440, height = 900, colorScheme = 'light', storage = {} } = {},
+    { on = chromium.browser, width = 1440, height = 900, colorScheme = 'light', storage = {} } = {},
   ) {
     const context = await on.newContext({ viewport: { width, height }, colorScheme });
     await context.addInitScript(watchProblems);
-    await context.addInitScript(`(() => {
-      const s = ${JSON.stringify(storage)};
-      for (const k in s) localStorage.setItem(k, s[k]);
-    })();`);
+    await context.addInitScript(seedStorage(storage));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html${hash}`);
+    await page.goto(`${chromium.server.origin}/index.html${hash}`);
     await page.locator('[data-slot="app-shell"]').waitFor();
     await page.evaluate(() => document.fonts.ready);
     return { page, context };

@@ -3,7 +3,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'n
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { freshHome, Session } from './webdriver.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 // A stand-in for xdg-open that writes down what it was asked to open.
 function fakeOpener(home) {
@@ -27,7 +27,7 @@ async function until(check, ms = 5000) {
 describe('the file plugins in the real app', () => {
   const home = freshHome();
   const opener = fakeOpener(home);
-  const data = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+  const data = appDataDir(home);
   const notes = join(home.HOME, 'Documents', 'Lumora');
   let s;
   before(async () => {

@@ -5,7 +5,7 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { freshHome, Session } from './webdriver.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 // A bus and a keyring of the test's own, so no key ever reaches a real keyring.
 async function privateKeyring(home) {
@@ -140,7 +140,7 @@ describe('AI providers from the real app', () => {
       { id: 'gemini', hasKey: false, model: null },
       { id: 'xai', hasKey: true, model: 'grok-4' },
     ]);
-    const file = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora', 'ai.json');
+    const file = join(appDataDir(home), 'ai.json');
     assert.equal(
       readFileSync(file, 'utf8'),
       '{\n  "selected": "xai",\n  "models": {\n    "xai": "grok-4"\n  }\n}',

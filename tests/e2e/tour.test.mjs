@@ -2,52 +2,32 @@
 // (`vite build --mode e2e`): the tour walks the sidebar, starts by itself once in the app, and a
 // film under reduced motion shows stills and never plays. Screenshots go to a folder printed below.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { join } from 'node:path';
+import { before, describe, test } from 'node:test';
 
-import { fakeBridge, launchChromium, serveDist, watchProblems } from './browser.mjs';
+import { chromiumSuite, fakeBridge, seedStorage, watchProblems } from './browser.mjs';
 
-const root = resolve(import.meta.dirname, '..', '..');
 const screens = join(process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens'), 'tour');
 
 describe('the welcome tour and the films in Chromium', () => {
-  let out;
-  let server;
-  let browser;
-  before(async () => {
-    out = mkdtempSync(join(tmpdir(), 'lumora-test-build-'));
-    execFileSync(
-      join(root, 'node_modules', '.bin', 'vite'),
-      ['build', '--mode', 'e2e', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
-      { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] },
-    );
-    server = await serveDist(out);
-    browser = await launchChromium();
+  const chromium = chromiumSuite({ testPages: true });
+  before(() => {
     mkdirSync(screens, { recursive: true });
     console.log(`# screenshots of the tour and the films: ${screens}`);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (out) rmSync(out, { recursive: true, force: true });
   });
 
   async function open(
     hash,
     { storage = {}, bridge, reducedMotion = 'no-preference', width = 1440, height = 900 } = {},
   ) {
-    const context = await browser.newContext({ viewport: { width, height }, reducedMotion });
+    const context = await chromium.browser.newContext({ viewport: { width, height }, reducedMotion });
     await context.addInitScript(watchProblems);
-    await context.addInitScript(`(() => {
-      const s = ${JSON.stringify(storage)};
-      for (const k in s) localStorage.setItem(k, s[k]);
-    })();`);
+    await context.addInitScript(seedStorage(storage));
     if (bridge) await context.addInitScript(fakeBridge(bridge));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html${hash}`);
+    await page.goto(`${chromium.server.origin}/index.html${hash}`);
     await page.evaluate(() => document.fonts.ready);
     return { page, context };
   }

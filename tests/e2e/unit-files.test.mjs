@@ -9,7 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
-import { freshHome, Session } from './webdriver.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const fixture = (name) => JSON.parse(readFileSync(join(root, 'web', 'study', 'fixtures', name), 'utf8'));
@@ -59,7 +59,7 @@ describe('a unit’s files in the real app', () => {
       mkdirSync(dirname(join(notes, rel)), { recursive: true });
       writeFileSync(join(notes, rel), text);
     }
-    const data = join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+    const data = appDataDir(home);
     mkdirSync(data, { recursive: true });
     writeFileSync(
       join(data, 'settings.json'),

@@ -19,26 +19,32 @@ function freePort() {
   });
 }
 
+/** The app's own data folder inside a home from `freshHome`. */
+export function appDataDir(home) {
+  return join(home.XDG_DATA_HOME, 'com.torvinkestly.lumora');
+}
+
 /**
  * A fresh set of XDG folders, so a test never touches a student's real files. Unless asked for a
  * first run, the student has finished setup, so the app opens on its shell rather than the wizard.
  */
 export function freshHome({ firstRun = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), 'lumora-e2e-'));
+  const home = {
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    HOME: root,
+  };
   if (!firstRun) {
-    const data = join(root, 'data', 'com.torvinkestly.lumora');
+    const data = appDataDir(home);
     mkdirSync(data, { recursive: true });
     writeFileSync(
       join(data, 'onboarding.json'),
       JSON.stringify({ version: 3, completedAt: '2026-01-01T00:00:00.000Z' }, null, 2),
     );
   }
-  return {
-    XDG_DATA_HOME: join(root, 'data'),
-    XDG_CONFIG_HOME: join(root, 'config'),
-    XDG_CACHE_HOME: join(root, 'cache'),
-    HOME: root,
-  };
+  return home;
 }
 
 async function request(base, method, path, body) {

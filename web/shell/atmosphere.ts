@@ -16,4 +16,8 @@ function useStoredAtmosphere(): AtmosphereValue {
   return useMemo(() => ({ atmosphere, setAtmosphere: () => {} }), [atmosphere]);
 }
 
-export const useAtmosphere: () => AtmosphereValue = appearance.useAtmosphere ?? useStoredAtmosphere;
+// Looked up on each call: the seam is filled by the app root's wiring, which runs after the
+// frame's modules have loaded.
+export function useAtmosphere(): AtmosphereValue {
+  return (appearance.useAtmosphere ?? useStoredAtmosphere)();
+}

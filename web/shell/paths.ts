@@ -18,6 +18,12 @@ export function isUnitCodeStrict(text: string | null | undefined): text is strin
 
 export const isUnitRouteCode = isUnitCode;
 
+/** A route path without its trailing slashes; the root stays "/". */
+export const trimPath = (path: string) => path.replace(/\/+$/, '') || '/';
+
+/** Whether a route path is the base or one of the pages below it. */
+export const isAtOrBelow = (path: string, base: string) => path === base || path.startsWith(`${base}/`);
+
 /** The unit a notes-folder path belongs to: its first segment when that is a unit code. */
 export function unitCodeOfPath(path: string | null | undefined): string | null {
   const first = (path ?? '').split('/')[0];
@@ -202,10 +208,8 @@ function studyTabOf(tab: string | null): StudyTab {
 /** The current location of an old path with its query, or null when the path is current. */
 export function legacyRedirect(location: string, context: LegacyContext = {}): string | null {
   const at = location.indexOf('?');
-  let path = at < 0 ? location : location.slice(0, at);
+  const path = trimPath(at < 0 ? location : location.slice(0, at));
   const query = new URLSearchParams(at < 0 ? '' : location.slice(at + 1));
-  if (path !== '/') path = path.replace(/\/+$/, '');
-  if (!path) path = '/';
 
   const direct = directMoves[path];
   if (direct) return withMissingParams(direct, query);
@@ -227,7 +231,7 @@ export function legacyRedirect(location: string, context: LegacyContext = {}): s
     return withMissingParams(target, without(query, studyKeys));
   }
 
-  if (path === '/lecture' || path.startsWith('/lecture/')) {
+  if (isAtOrBelow(path, '/lecture')) {
     const unit = query.get('unit');
     const week = teachingWeek(query.get('week'));
     const given = query.get('stream');

@@ -54,7 +54,9 @@ function useStudyData(): FrameStudyData {
   };
 }
 
-const useCardsDue = revision.useCardsDue ?? (() => null);
+// Looked up on each call, like every seam: the revision area may fill it after this module loads.
+const noCards = () => null;
+const useCardsDue = () => (revision.useCardsDue ?? noCards)();
 
 /** What Settings and the widget file read of the study data; nothing outside its provider. */
 function useSettingsStudyView(): StudyView | null {
@@ -75,9 +77,15 @@ Object.assign(appearance, {
   AtmosphereProvider,
   useAtmosphere: useAtmosphere as AppearancePieces['useAtmosphere'],
 });
-Object.assign(settings, { WidgetFileWriter });
-Object.assign(studyData, { ZazProvider, useStudyData, ChangeDigestUpdater, NotificationsBell });
-Object.assign(studyData, { useConnectionsHealth, needsAttentionText });
+Object.assign(settings, { WidgetFileWriter, CanvasTokenReminder });
+Object.assign(studyData, {
+  ZazProvider,
+  useStudyData,
+  ChangeDigestUpdater,
+  NotificationsBell,
+  useConnectionsHealth,
+  needsAttentionText,
+});
 Object.assign(notes, { searchNotes });
 connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage }));
 installUniversitySource();
@@ -88,13 +96,6 @@ Object.assign(settingsSeams, {
   PrivacyPage,
   updater: updaterPieces,
   useStudyView: useSettingsStudyView,
-});
-Object.assign(help, {
-  UpdateBanner,
-  helpDetails,
-  supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
-});
-Object.assign(settingsSeams, {
   ConnectionsBody,
   AiConnection,
   useAiTone,
@@ -102,7 +103,11 @@ Object.assign(settingsSeams, {
   MemorySettings,
   VoicePanel,
 });
-Object.assign(settings, { CanvasTokenReminder });
+Object.assign(help, {
+  UpdateBanner,
+  helpDetails,
+  supportContextLine: supportContextLine as HelpPieces['supportContextLine'],
+});
 Object.assign(assistant, {
   useAiPolicy,
   isNoAiMode,

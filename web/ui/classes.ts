@@ -13,3 +13,6 @@ export const tableHeadCellClass =
   'h-9 border-b border-line text-left type-label whitespace-nowrap text-ink-3';
 export const tableCellClass = 'h-12 px-4 tabular-nums';
 export const statDividerClass = 'border-l border-line px-4';
+/** A unit's round initials, coloured by `unitTagClass`. */
+export const unitDiscClass =
+  'inline-flex size-7 shrink-0 items-center justify-center rounded-full text-[11px] leading-none font-semibold tracking-tight';

@@ -1,6 +1,6 @@
 import { createContext, useContext, type ComponentProps, type ReactNode } from 'react';
 import { Link } from 'react-router';
-import { statDividerClass } from './classes';
+import { statDividerClass, unitDiscClass } from './classes';
 import { cn } from './cn';
 import { dueInfo } from './due';
 import { connectionLabels, connectionToneClass, type ConnectionTone } from './status';
@@ -68,11 +68,7 @@ export function UnitAvatar({
         aria-label={code}
         data-slot="unit-avatar"
         data-hue={tone ?? undefined}
-        className={cn(
-          'inline-flex size-7 shrink-0 items-center justify-center rounded-full text-[11px] leading-none font-semibold tracking-tight',
-          unitTagClass(tone),
-          className,
-        )}
+        className={cn(unitDiscClass, unitTagClass(tone), className)}
       >
         {initials}
       </span>

@@ -1,15 +1,5 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { reducedMotionQuery } from './motion';
-
-function mediaList(query: string): MediaQueryList | null {
-  try {
-    return typeof window !== 'undefined' && typeof window.matchMedia === 'function'
-      ? window.matchMedia(query)
-      : null;
-  } catch {
-    return null;
-  }
-}
+import { mediaList, reducedMotionQuery } from './motion';
 
 /** Follows a media query; false where queries cannot be evaluated. */
 export function useMediaQuery(query: string): boolean {

@@ -38,19 +38,20 @@ export const pressScale = 0.99;
 export const reducedMotionQuery = '(prefers-reduced-motion: reduce)';
 export const wideQuery = '(min-width: 1280px)';
 
-function matches(query: string): boolean {
+/** A media query's list, or null where queries cannot be evaluated. */
+export function mediaList(query: string): MediaQueryList | null {
   try {
     return typeof window !== 'undefined' && typeof window.matchMedia === 'function'
-      ? window.matchMedia(query).matches
-      : false;
+      ? window.matchMedia(query)
+      : null;
   } catch {
-    return false;
+    return null;
   }
 }
 
 /** True when the system asks for reduced motion. */
 export function prefersReducedMotion(): boolean {
-  return matches(reducedMotionQuery);
+  return mediaList(reducedMotionQuery)?.matches ?? false;
 }
 
 /** Whether an animation may play now; every animation asks this first. */

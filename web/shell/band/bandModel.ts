@@ -1,6 +1,6 @@
 // Which band a page has behind its top, and in which hue.
 import type { UnitColour } from '../../ui/units';
-import { isUnitCode } from '../paths';
+import { isAtOrBelow, isUnitCode, trimPath } from '../paths';
 import type { Atmosphere } from '../pieces/appearance';
 
 export type BandTint = 'sand' | 'rose' | 'ember' | 'plum' | 'slate';
@@ -21,7 +21,7 @@ const unitSections = new Set(['weeks', 'notes', 'assessments', 'files']);
 
 /** The band kind of a path, or null for a page without a band. */
 export function pageTint(location: string): BandKind | null {
-  const path = location.replace(/\/+$/, '') || '/';
+  const path = trimPath(location);
   if (path in appTints) {
     const tint = appTints[path];
     return tint ? { kind: 'app', tint } : { kind: 'app' };
@@ -38,7 +38,7 @@ export function pageTint(location: string): BandKind | null {
   return null;
 }
 
-export const isStudyPath = (path: string) => path === '/study' || path.startsWith('/study/');
+export const isStudyPath = (path: string) => isAtOrBelow(path, '/study');
 
 export interface BandInput {
   path: string;

@@ -1,9 +1,10 @@
 import { useContext, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { Link, useLocation } from 'react-router';
+import { unitDiscClass } from '../../ui/classes';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
 import { unitInitials, unitTagClass, type UnitColour } from '../../ui/units';
-import { paths } from '../paths';
+import { isAtOrBelow, paths } from '../paths';
 import { sessions } from '../pieces/sessions';
 import { useStudyView } from '../studyView';
 import { badgesPerStrip, nextUpText, sidebarUnitLayout } from './navModel';
@@ -38,8 +39,7 @@ function useAvailableSpace(list: HTMLElement | null, scroller: HTMLElement | nul
   return space;
 }
 
-const isUnder = (path: string, code: string) =>
-  path === paths.unit(code) || path.startsWith(`${paths.unit(code)}/`);
+const isUnder = (path: string, code: string) => isAtOrBelow(path, paths.unit(code));
 
 function UnitBadge({
   code,
@@ -56,11 +56,7 @@ function UnitBadge({
     <span
       aria-hidden="true"
       data-hue={tone ?? undefined}
-      className={cn(
-        'inline-flex size-7 shrink-0 items-center justify-center rounded-full text-[11px] leading-none font-semibold tracking-tight',
-        unitTagClass(tone),
-        className,
-      )}
+      className={cn(unitDiscClass, unitTagClass(tone), className)}
     >
       {initials || code.slice(0, 2)}
     </span>

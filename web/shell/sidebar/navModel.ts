@@ -2,7 +2,7 @@
 // units fit the rail.
 import type { IconMotionName } from '../../ui/icon-motions';
 import { daysBetween, monthShort, sameDay, weekdayShort } from '../../study/dates';
-import type { SessionStream } from '../paths';
+import { isAtOrBelow, trimPath, type SessionStream } from '../paths';
 import type { NextUp } from '../pieces/sessions';
 
 export type NavGroupId = 'plan' | 'study';
@@ -38,11 +38,8 @@ export const navBadgeLabels: Readonly<Record<string, string>> = {
 
 export type PageMaterial = 'bleed' | 'reading' | 'full';
 
-const trimmed = (path: string) => (path === '/' ? path : path.replace(/\/+$/, '') || '/');
-const isAtOrBelow = (path: string, base: string) => path === base || path.startsWith(`${base}/`);
-
 export function pageMaterial(location: string): PageMaterial {
-  const path = trimmed(location);
+  const path = trimPath(location);
   if (path === '/vessa') return 'bleed';
   if (path === '/today' || path === '/revise' || isAtOrBelow(path, '/settings')) return 'reading';
   return 'full';

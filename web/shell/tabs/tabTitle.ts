@@ -1,5 +1,5 @@
 import type { FeatureDescriptor } from '../features';
-import { isUnitCode } from '../paths';
+import { isAtOrBelow, isUnitCode, trimPath } from '../paths';
 
 type Titled = Pick<FeatureDescriptor, 'label' | 'path' | 'activeFor'>;
 
@@ -25,13 +25,11 @@ function unitTitle(section: string, code: string, rest: string[]): string | null
   }
 }
 
-const under = (path: string, prefix: string) =>
-  prefix !== '/' && (path === prefix || path.startsWith(`${prefix}/`));
+const under = (path: string, prefix: string) => prefix !== '/' && isAtOrBelow(path, prefix);
 
 /** The title of a tab at a location. */
 export function tabTitle(location: string, features: readonly Titled[]): string {
-  let path = location.split(/[?#]/)[0];
-  if (path !== '/') path = path.replace(/\/+$/, '') || '/';
+  const path = trimPath(location.split(/[?#]/)[0]);
   const segments = path.split('/').filter(Boolean);
   if (segments.length >= 2 && isUnitCode(segments[1])) {
     const title = unitTitle(segments[0], segments[1].toUpperCase(), segments.slice(2));
