@@ -181,6 +181,16 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
     setOverridesState(next);
   }, []);
 
+  const dropOverrides = useCallback(
+    (id: string) => {
+      if (!(id in overridesRef.current)) return;
+      const next = { ...overridesRef.current };
+      delete next[id];
+      writeOverrides(next);
+    },
+    [writeOverrides],
+  );
+
   const writeManual = useCallback((next: ManualRecord[]) => {
     writeJson(storageKeys.manual, next);
     setManual(next);
@@ -384,12 +394,7 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
         overrideAssessments({ [id]: patch });
       },
       overrideAssessments,
-      resetOverrides(id) {
-        if (!(id in overridesRef.current)) return;
-        const next = { ...overridesRef.current };
-        delete next[id];
-        writeOverrides(next);
-      },
+      resetOverrides: dropOverrides,
       addAssessment(record) {
         const id = newItemId('manual');
         writeManual([...loadManual(), { ...record, id }]);
@@ -399,13 +404,8 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
         writeManual(loadManual().map((m) => (m.id === id ? { ...record, id } : m)));
       },
       removeAssessment(id) {
-        const next = loadManual().filter((m) => m.id !== id);
-        writeManual(next);
-        if (id in overridesRef.current) {
-          const rest = { ...overridesRef.current };
-          delete rest[id];
-          writeOverrides(rest);
-        }
+        writeManual(loadManual().filter((m) => m.id !== id));
+        dropOverrides(id);
       },
       addPast(results) {
         writePast([...loadPast(), ...results.map((r) => ({ ...r, id: newItemId('past') }))]);
@@ -429,6 +429,7 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
       toast,
     }),
     [
+      dropOverrides,
       overrideAssessments,
       refresh,
       setTimetable,
