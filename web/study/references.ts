@@ -1,6 +1,7 @@
 // References kept from web pages: which unit a new one is filed under, the two citation styles,
 // what a citation still lacks, the assistant's gap filling and the unit's references note.
 import { monthNames } from './dates';
+import { isUnitCode } from './unitCode';
 
 export type ReferenceStyle = 'apa' | 'aglc';
 
@@ -65,8 +66,6 @@ export interface ChosenTarget {
 
 // ---- Which unit ----
 
-const wholeUnitCode = /^(?:[A-Za-z]{4}\d{4}|\d{5})$/;
-
 function decodePiece(piece: string): string {
   try {
     return decodeURIComponent(piece);
@@ -79,7 +78,7 @@ export function unitCodeInUrl(path: string | null | undefined): string | null {
   if (!path) return null;
   for (const piece of path.split(/[/?#]/)) {
     const decoded = decodePiece(piece);
-    if (wholeUnitCode.test(decoded)) return decoded.toUpperCase();
+    if (isUnitCode(decoded)) return decoded.toUpperCase();
   }
   return null;
 }
