@@ -1,5 +1,6 @@
 // References kept from web pages: which unit a new one is filed under, the two citation styles,
 // what a citation still lacks, the assistant's gap filling and the unit's references note.
+import { newItemId } from './assessments';
 import { monthNames } from './dates';
 import { isUnitCode } from './unitCode';
 
@@ -188,12 +189,6 @@ export function targetSourceText(target: ReferenceTarget): string | null {
 
 // ---- The record ----
 
-function randomBase36(n: number): string {
-  let out = '';
-  for (let i = 0; i < n; i++) out += Math.floor(Math.random() * 36).toString(36);
-  return out;
-}
-
 const trimmed = (value: string | null | undefined) => (typeof value === 'string' ? value.trim() : '');
 
 export function newReference(
@@ -202,7 +197,7 @@ export function newReference(
   now: number = Date.now(),
 ): Reference {
   return {
-    id: `r:${now.toString(36)}${randomBase36(6)}`,
+    id: newItemId('r', now),
     url: page.url,
     title: trimmed(page.title),
     site: trimmed(page.site),
