@@ -1,3 +1,4 @@
+import { inboxPath } from './inbox';
 import { normalisePath } from './paths';
 
 // "Folders to index": which folders of the notes folder the index reads.
@@ -36,7 +37,7 @@ const alwaysIndexedFolders = new Set(['_lumora', 'chats', 'memory', 'vessa']);
 
 /** The app's own notes and unit folders are indexed whatever the include setting says. */
 export function alwaysIndexed(lowerPath: string, unitFolders: ReadonlySet<string>): boolean {
-  if (lowerPath === 'lumora inbox.md') return true;
+  if (lowerPath === inboxPath.toLowerCase()) return true;
   const slash = lowerPath.indexOf('/');
   if (slash < 0) return false;
   const top = lowerPath.slice(0, slash);

@@ -199,6 +199,21 @@ describe('the include setting', () => {
 });
 
 describe('the index cache', () => {
+  /** A vault with one note whose read waits for `gate`; `reading` resolves once a read began. */
+  function openGatedVault() {
+    const gate = deferred();
+    const reading = deferred();
+    t = openTestVault({
+      readTextFile: async (path) => {
+        reading.resolve();
+        await gate.promise;
+        return nodeNotesFs().readTextFile(path);
+      },
+    });
+    t.put('a.md', 'a');
+    return { gate, reading };
+  }
+
   const start = new Date('2026-03-01T00:00:00Z').getTime();
 
   function countingVault() {
@@ -252,16 +267,7 @@ describe('the index cache', () => {
   });
 
   it('never hands out a build that was running when a note was written', async () => {
-    const gate = deferred();
-    const reading = deferred();
-    t = openTestVault({
-      readTextFile: async (path) => {
-        reading.resolve();
-        await gate.promise;
-        return nodeNotesFs().readTextFile(path);
-      },
-    });
-    t.put('a.md', 'a');
+    const { gate, reading } = openGatedVault();
     const during = notesIndex();
     await reading.promise;
     await writeNote('new.md', '# New');
@@ -275,16 +281,7 @@ describe('the index cache', () => {
   });
 
   it('does not cache a build that finished after a write, even with no caller waiting', async () => {
-    const gate = deferred();
-    const reading = deferred();
-    t = openTestVault({
-      readTextFile: async (path) => {
-        reading.resolve();
-        await gate.promise;
-        return nodeNotesFs().readTextFile(path);
-      },
-    });
-    t.put('a.md', 'a');
+    const { gate, reading } = openGatedVault();
     const during = notesIndex();
     await reading.promise;
     await writeNote('new.md', '# New');

@@ -70,13 +70,7 @@ function turnKey(path: string): string {
  * would be refused: the page's file scope keeps names beginning with a dot out of reach.)
  */
 export function writeNoteAtomic(path: string, text: string): Promise<{ path: string }> {
-  return inTurn(turnKey(path), async () => {
-    const { fs, rel, abs } = await target(path, 'markdown');
-    await ensureParent(fs, abs);
-    await fs.writeTextFile(abs, text);
-    invalidateNotesIndex();
-    return { path: rel };
-  });
+  return inTurn(turnKey(path), () => writeNote(path, text));
 }
 
 export async function deleteNote(path: string): Promise<void> {

@@ -1,14 +1,13 @@
 // Rebuilds the change digest once after each sync, and reads the notices beside it.
 
 import { useEffect, useRef } from 'react';
-import { loadAnnouncements } from './announcements';
+import { loadAnnouncements, sortPosts } from './announcements';
 import { canvasInbox, moduleFiles } from './canvasReads';
 import { digestSnapshot } from './changeDigest';
 import { digestActions, readChangeDigest } from './digestStore';
 import type { Post } from './notices';
 import { feedActions } from './noticesStore';
 import type { Unit } from './studyMerge';
-import { sortPosts } from './announcements';
 import { useZaz } from './ZazProvider';
 
 async function readInbox(): Promise<void> {

@@ -181,6 +181,26 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
     setOverridesState(next);
   }, []);
 
+  const dropOverrides = useCallback(
+    (id: string) => {
+      if (!(id in overridesRef.current)) return;
+      const next = { ...overridesRef.current };
+      delete next[id];
+      writeOverrides(next);
+    },
+    [writeOverrides],
+  );
+
+  const writeManual = useCallback((next: ManualRecord[]) => {
+    writeJson(storageKeys.manual, next);
+    setManual(next);
+  }, []);
+
+  const writePast = useCallback((next: PastResult[]) => {
+    writeJson(storageKeys.past, next);
+    setPast(next);
+  }, []);
+
   const writeNotMine = useCallback((next: NotMine) => {
     notMineRef.current = next;
     writeJson(storageKeys.notMine, next);
@@ -337,13 +357,10 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
         if (next) nextOverrides[id] = next;
         else delete nextOverrides[id];
       }
-      if (manualChanged) {
-        writeJson(storageKeys.manual, manualList);
-        setManual(manualList);
-      }
+      if (manualChanged) writeManual(manualList);
       if (nextOverrides !== overridesRef.current) writeOverrides(nextOverrides);
     },
-    [writeOverrides],
+    [writeManual, writeOverrides],
   );
 
   const actions = useMemo<AppDataActions>(
@@ -377,48 +394,27 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
         overrideAssessments({ [id]: patch });
       },
       overrideAssessments,
-      resetOverrides(id) {
-        if (!(id in overridesRef.current)) return;
-        const next = { ...overridesRef.current };
-        delete next[id];
-        writeOverrides(next);
-      },
+      resetOverrides: dropOverrides,
       addAssessment(record) {
         const id = newItemId('manual');
-        const next = [...loadManual(), { ...record, id }];
-        writeJson(storageKeys.manual, next);
-        setManual(next);
+        writeManual([...loadManual(), { ...record, id }]);
         return id;
       },
       editAssessment(id, record) {
-        const next = loadManual().map((m) => (m.id === id ? { ...record, id } : m));
-        writeJson(storageKeys.manual, next);
-        setManual(next);
+        writeManual(loadManual().map((m) => (m.id === id ? { ...record, id } : m)));
       },
       removeAssessment(id) {
-        const next = loadManual().filter((m) => m.id !== id);
-        writeJson(storageKeys.manual, next);
-        setManual(next);
-        if (id in overridesRef.current) {
-          const rest = { ...overridesRef.current };
-          delete rest[id];
-          writeOverrides(rest);
-        }
+        writeManual(loadManual().filter((m) => m.id !== id));
+        dropOverrides(id);
       },
       addPast(results) {
-        const next = [...loadPast(), ...results.map((r) => ({ ...r, id: newItemId('past') }))];
-        writeJson(storageKeys.past, next);
-        setPast(next);
+        writePast([...loadPast(), ...results.map((r) => ({ ...r, id: newItemId('past') }))]);
       },
       editPast(id, result) {
-        const next = loadPast().map((p) => (p.id === id ? { ...result, id } : p));
-        writeJson(storageKeys.past, next);
-        setPast(next);
+        writePast(loadPast().map((p) => (p.id === id ? { ...result, id } : p)));
       },
       removePast(id) {
-        const next = loadPast().filter((p) => p.id !== id);
-        writeJson(storageKeys.past, next);
-        setPast(next);
+        writePast(loadPast().filter((p) => p.id !== id));
       },
       decideSuggestion(id, decision) {
         setSuggestions((s) => ({ ...s, [id]: decision }));
@@ -432,7 +428,18 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
       refresh,
       toast,
     }),
-    [overrideAssessments, refresh, setTimetable, subscribeTimetable, toast, writeNotMine, writeOverrides],
+    [
+      dropOverrides,
+      overrideAssessments,
+      refresh,
+      setTimetable,
+      subscribeTimetable,
+      toast,
+      writeManual,
+      writeNotMine,
+      writeOverrides,
+      writePast,
+    ],
   );
 
   const merged = useMemo(

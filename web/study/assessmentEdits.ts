@@ -8,7 +8,7 @@ import {
   type OverrideField,
   type OverridePatch,
 } from './assessments';
-import { shortDateYear, timeHHMM } from './dates';
+import { isoDate, shortDateYear, timeHHMM } from './dates';
 
 /** Whole numbers without decimals, others with one. */
 export function numberText(n: number): string {
@@ -165,14 +165,12 @@ export function parseDueInput(date: string, time: string): string | null | undef
   return local.toISOString();
 }
 
-const pad = (n: number) => String(n).padStart(2, '0');
-
 export function dueInputOf(due: string | null | undefined): { date: string; time: string } {
   const d = due ? new Date(due) : null;
   if (!d || Number.isNaN(d.getTime())) return { date: '', time: '' };
   return {
-    date: `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`,
-    time: `${pad(d.getHours())}:${pad(d.getMinutes())}`,
+    date: isoDate(d),
+    time: timeHHMM(d),
   };
 }
 

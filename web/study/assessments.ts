@@ -240,8 +240,8 @@ export function manualAssessment(m: ManualRecord): Assessment {
   return a;
 }
 
-/** "manual:" or "past:" followed by the time in base 36 and six random base-36 characters. */
-export function newItemId(prefix: 'manual' | 'past', now: number = Date.now()): string {
+/** The prefix and ":", then the time in base 36 and six random base-36 characters. */
+export function newItemId(prefix: 'manual' | 'past' | 'r', now: number = Date.now()): string {
   let tail = '';
   for (let i = 0; i < 6; i++) tail += Math.floor(Math.random() * 36).toString(36);
   return `${prefix}:${now.toString(36)}${tail}`;

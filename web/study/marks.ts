@@ -7,6 +7,7 @@ import { dueText } from '../ui/due';
 import type { AssessmentStatus } from '../ui/status';
 import { daysBetween, monthNames, timeHHMM, weekdayLong } from './dates';
 import { teachingWeekNear } from './terms';
+import { isUnitCode } from './unitCode';
 
 // ---- Inputs: the fields of the study data these calculations read ----
 
@@ -501,8 +502,6 @@ export function nextUpItem(
   };
 }
 
-const unitCodeAnyCase = /^(?:[A-Za-z]{4}\d{4}|\d{5})$/;
-
 function streamOfTitle(title: string): 'lecture' | 'tutorial' {
   return sessionStreamOfTitle(title) ?? 'lecture';
 }
@@ -512,7 +511,7 @@ export function nextUpLink(item: NextUpItem): { to: string; label: string } {
     return { to: `/deadlines?id=${encodeURIComponent(item.id)}`, label: 'Open deadline' };
   }
   const unit = item.unit?.trim() ?? '';
-  if (!unitCodeAnyCase.test(unit)) return { to: '/calendar', label: 'Open calendar' };
+  if (!isUnitCode(unit)) return { to: '/calendar', label: 'Open calendar' };
   const code = unit.toUpperCase();
   const week = teachingWeekNear(item.at);
   if (week === null || week < 1 || week > 13) return { to: `/units/${code}`, label: `Open ${code}` };

@@ -5,6 +5,7 @@ import { invoke, isDesktopApp } from '../bridge';
 import { notesPlatform, readOwnJson, vaultRoot, writeOwnJson } from '../notes';
 import { basename, joinPath } from '../notes/paths';
 import { freeVaultPath } from '../notes/writes';
+import { mapLimited } from './canvasClient';
 
 export class MaterialsError extends Error {
   constructor(message: string) {
@@ -274,18 +275,6 @@ function itemRecord(raw: Record<string, unknown>, moduleName: string): ModuleIte
     fileIdsError: null,
     kind: moduleItemKind(moduleName, title),
   };
-}
-
-async function mapLimited<T>(
-  items: readonly T[],
-  limit: number,
-  work: (item: T) => Promise<void>,
-): Promise<void> {
-  let next = 0;
-  const runners = Array.from({ length: Math.min(limit, items.length) }, async () => {
-    while (next < items.length) await work(items[next++]);
-  });
-  await Promise.all(runners);
 }
 
 const errorText = (e: unknown): string =>

@@ -1,6 +1,8 @@
 // References kept from web pages: which unit a new one is filed under, the two citation styles,
 // what a citation still lacks, the assistant's gap filling and the unit's references note.
+import { newItemId } from './assessments';
 import { monthNames } from './dates';
+import { isUnitCode } from './unitCode';
 
 export type ReferenceStyle = 'apa' | 'aglc';
 
@@ -65,8 +67,6 @@ export interface ChosenTarget {
 
 // ---- Which unit ----
 
-const wholeUnitCode = /^(?:[A-Za-z]{4}\d{4}|\d{5})$/;
-
 function decodePiece(piece: string): string {
   try {
     return decodeURIComponent(piece);
@@ -79,7 +79,7 @@ export function unitCodeInUrl(path: string | null | undefined): string | null {
   if (!path) return null;
   for (const piece of path.split(/[/?#]/)) {
     const decoded = decodePiece(piece);
-    if (wholeUnitCode.test(decoded)) return decoded.toUpperCase();
+    if (isUnitCode(decoded)) return decoded.toUpperCase();
   }
   return null;
 }
@@ -189,12 +189,6 @@ export function targetSourceText(target: ReferenceTarget): string | null {
 
 // ---- The record ----
 
-function randomBase36(n: number): string {
-  let out = '';
-  for (let i = 0; i < n; i++) out += Math.floor(Math.random() * 36).toString(36);
-  return out;
-}
-
 const trimmed = (value: string | null | undefined) => (typeof value === 'string' ? value.trim() : '');
 
 export function newReference(
@@ -203,7 +197,7 @@ export function newReference(
   now: number = Date.now(),
 ): Reference {
   return {
-    id: `r:${now.toString(36)}${randomBase36(6)}`,
+    id: newItemId('r', now),
     url: page.url,
     title: trimmed(page.title),
     site: trimmed(page.site),

@@ -1,7 +1,7 @@
 // When the student's learning-platform token expires, and the warnings before it does.
 
 import { useSyncExternalStore } from 'react';
-import { addDays, daysBetween, shortDateYear } from './dates';
+import { addDays, daysBetween, isoDate, shortDateYear } from './dates';
 import { readStudySetting, writeStudySetting } from './studySettings';
 
 export type TokenExpiryState =
@@ -9,11 +9,8 @@ export type TokenExpiryState =
 
 export const tokenMaxDays = 90;
 
-const pad = (n: number) => String(n).padStart(2, '0');
-
-export function isoDay(date: Date): string {
-  return `${String(date.getFullYear()).padStart(4, '0')}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
+/** The expiry setting's form of a day, "YYYY-MM-DD". */
+export const isoDay = isoDate;
 
 /** A real calendar date in exactly the form "YYYY-MM-DD", or null. */
 export function parseIsoDay(text: string | null | undefined): Date | null {
