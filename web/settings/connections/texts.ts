@@ -27,16 +27,6 @@ export async function openExternalUrl(address: string): Promise<void> {
   void opened;
 }
 
-/** Writes the text to the clipboard; false when that fails. */
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /** Posts a notice through the companion, which shows each id once and keeps quiet hours. */
 export async function postVessaNotice(
   notice: { id: string; title: string; body: string },
