@@ -1,12 +1,12 @@
 import { useId, useState, useSyncExternalStore } from 'react';
 import { Check } from 'lucide-react';
 import { Button, cn } from '../ui';
-import { joinAnd } from '../study/assessmentEdits';
 import { canvasHosts, type CanvasHost } from '../study/canvasHosts';
 import {
   defaultUniversity,
   findUniversity,
   getUniversityId,
+  joinList,
   universities,
   universityListeners,
   type University,
@@ -101,7 +101,7 @@ export function UniversityPicker({ picked, onPick, disabled = false }: Universit
           </select>
           <p className="text-sm text-ink-3">
             {'Lumora connects to your Canvas there. Timetable steps and term weeks are written for '}
-            {joinAnd(timetableShorts)}
+            {joinList(timetableShorts)}
             {' so far.'}
           </p>
         </div>

@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { joinAnd } from '../study/assessmentEdits';
 import { canvasHosts } from '../study/canvasHosts';
 import {
   defaultUniversity,
   getUniversityId,
   isUniversityId,
+  joinList,
   setCanvasUniversity,
   universities,
   universityIds,
@@ -68,6 +68,6 @@ it.each([
   [['A'], 'A'],
   [['A', 'B'], 'A and B'],
   [['A', 'B', 'C'], 'A, B and C'],
-])('joinAnd(%j) is %s', (words, expected) => {
-  expect(joinAnd(words)).toBe(expected);
+])('joinList(%j) is %s', (words, expected) => {
+  expect(joinList(words)).toBe(expected);
 });

@@ -188,6 +188,8 @@ export function findUniversity(id: string | null | undefined): University | null
   return universities.find((row) => row.id === id) ?? null;
 }
 
+export const universityById = findUniversity;
+
 let inForce: UniversityId | null = null;
 export const universityListeners = new Set<() => void>();
 
@@ -211,6 +213,11 @@ export async function storeUniversityChoice(row: CanvasHost): Promise<void> {
   await writeSetting('canvasBaseUrl', canvasHostBaseUrl(row));
   setCanvasUniversity(row.id);
   window.dispatchEvent(new Event(canvasBaseEvent));
+}
+
+export function joinList(words: readonly string[]): string {
+  if (words.length <= 1) return words[0] ?? '';
+  return `${words.slice(0, -1).join(', ')} and ${words[words.length - 1]}`;
 }
 
 /** Hands the table and the university in force to the study data's calendar. */
