@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { isDesktopApp } from '../bridge';
 import { termPhase } from '../study/terms';
 import { useSettingsSeams, type StudyView } from './seams';
-import { isOnValue, readSettings } from './settings';
+import { isOnValueAlt, readSettings } from './settings';
 import {
   buildWidgetSnapshot,
   disabledWidgetSnapshot,
@@ -60,7 +60,7 @@ export function useWidgetFileWriter(
     let live = true;
     const read = () =>
       readSettings().then(
-        (s) => live && setOn(isOnValue(s.macWidgets)),
+        (s) => live && setOn(isOnValueAlt(s.macWidgets)),
         () => live && setOn(true),
       );
     void read();

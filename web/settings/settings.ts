@@ -119,6 +119,9 @@ export function isOnValue(value: string | null | undefined): boolean {
   return value === 'on';
 }
 
+/** The same rule as `isOnValue`; some callers know it by this name. */
+export const isOnValueAlt = isOnValue;
+
 export function secretExists(key: SecretKey): Promise<boolean> {
   return invoke<boolean>('secret_exists', { key });
 }
