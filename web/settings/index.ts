@@ -2,6 +2,7 @@ export * from './settings';
 export * from './store';
 export * from './appearance';
 export * from './ThemeProvider';
+export * from './band';
 export * from './accents';
 export * from './homes';
 export * from './toast';
