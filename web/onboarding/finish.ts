@@ -1,5 +1,6 @@
 // What the last setup step says about each connection: working, needing attention or off.
 import type { ConnectionTone } from '../ui/status';
+import { canvasTone } from '../settings/essentials';
 import { tokenExpiryState } from '../study/tokenExpiry';
 import { isConnected, setupConnections, type SetupConnection, type SetupLive, type SetupStep } from './setup';
 
@@ -72,13 +73,7 @@ export function finishLines(
 
 /** The essentials bar's three statuses (deadlines, timetable, notes folder) from the study data. */
 export function finishEssentials(data: FinishAppData | null, live: SetupLive): ConnectionTone[] {
-  const canvas: ConnectionTone = !data
-    ? 'off'
-    : data.state === 'empty'
-      ? 'off'
-      : data.state === 'error'
-        ? 'attention'
-        : 'connected';
+  const canvas = canvasTone(data?.state);
   const hasTimetable = live.timetable || !!data?.timetable;
   const timetable: ConnectionTone = !hasTimetable ? 'off' : data?.timetableError ? 'attention' : 'connected';
   const notes: ConnectionTone = live.vault || data?.vault ? 'connected' : 'off';

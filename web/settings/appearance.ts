@@ -1,6 +1,7 @@
 // Theme and atmosphere live in local storage and in `theme.json`. Local storage is written first
 // and read as the fallback, because the boot script paints from it before the store can answer.
 import { isDesktopApp } from '../bridge';
+import { readLocal, writeLocal } from '../shell/storage';
 import { loadStore } from './store';
 
 export const themes = ['light', 'dark', 'system'] as const;
@@ -36,21 +37,9 @@ const isOneOf =
 export const isTheme = isOneOf(themes);
 export const isAtmosphere = isOneOf(atmospheres);
 
-function readLocal<T extends string>(key: string, valid: (v: unknown) => v is T): T | undefined {
-  try {
-    const value = window.localStorage.getItem(key);
-    return valid(value) ? value : undefined;
-  } catch {
-    return undefined;
-  }
-}
-
-function writeLocal(key: string, value: string): void {
-  try {
-    window.localStorage.setItem(key, value);
-  } catch {
-    // Storage refused: the store still has it, and the boot script follows the system.
-  }
+function readChoice<T extends string>(key: string, valid: (v: unknown) => v is T): T | undefined {
+  const value = readLocal(key);
+  return valid(value) ? value : undefined;
 }
 
 async function loadChoice<T extends string>(
@@ -58,7 +47,7 @@ async function loadChoice<T extends string>(
   storageKey: string,
   valid: (v: unknown) => v is T,
 ): Promise<T | undefined> {
-  const local = () => readLocal(storageKey, valid);
+  const local = () => readChoice(storageKey, valid);
   if (!isDesktopApp()) return local();
   try {
     const stored = await (await themeStore()).get<unknown>(key);
@@ -80,8 +69,8 @@ async function saveChoice(key: 'theme' | 'atmosphere', storageKey: string, value
   }
 }
 
-export const readStoredTheme = () => readLocal(themeStorageKey, isTheme);
-export const readStoredAtmosphere = () => readLocal(atmosphereStorageKey, isAtmosphere);
+export const readStoredTheme = () => readChoice(themeStorageKey, isTheme);
+export const readStoredAtmosphere = () => readChoice(atmosphereStorageKey, isAtmosphere);
 
 export const loadTheme = () => loadChoice('theme', themeStorageKey, isTheme);
 export const loadAtmosphere = () => loadChoice('atmosphere', atmosphereStorageKey, isAtmosphere);

@@ -26,8 +26,7 @@ const termPattern = /^[A-Za-z0-9 ,]{1,24}$/;
 
 /** The default university's learning-platform host, from the university table. */
 export function defaultCanvasHost(): string {
-  const id = defaultUniversity().id;
-  return canvasHosts.find((row) => row.id === id)?.host ?? canvasHosts[0].host;
+  return defaultUniversity().canvasHost ?? canvasHosts[0].host;
 }
 
 /** "1 May 2027": the day without a leading zero, the short month and the year. */

@@ -43,7 +43,8 @@ import { canvasTone } from '../essentials';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { copyText, openExternalUrl, postVessaNotice, timeAgo } from './texts';
+import { copyText } from '../../calendar/calendarFile';
+import { openExternalUrl, postVessaNotice, timeAgo } from './texts';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 

@@ -1,19 +1,13 @@
 // Small texts and outside calls the connection rows share.
 
 import { invoke, isDesktopApp, openUrl } from '../../bridge';
+import { timeAgo as timeSince } from '../../calendar/calendarRules';
 
-/** "just now", "<n> min ago", "<n> h ago", "yesterday", "<n> days ago", in whole units. */
+/** "just now", "<n> min ago", "<n> h ago", "yesterday", "<n> days ago"; nothing for a missing date. */
 export function timeAgo(date: Date | string | null | undefined, now: Date = new Date()): string {
   const at = typeof date === 'string' ? new Date(date) : date;
   if (!at || Number.isNaN(at.getTime())) return '';
-  const seconds = Math.max(0, Math.floor((now.getTime() - at.getTime()) / 1000));
-  if (seconds < 60) return 'just now';
-  const minutes = Math.floor(seconds / 60);
-  if (minutes < 60) return `${minutes} min ago`;
-  const hours = Math.floor(minutes / 60);
-  if (hours < 24) return `${hours} h ago`;
-  const days = Math.floor(hours / 24);
-  return days === 1 ? 'yesterday' : `${days} days ago`;
+  return timeSince(at, now);
 }
 
 /** Opens an https address in the default browser; throws when the opener fails. */
@@ -25,16 +19,6 @@ export async function openExternalUrl(address: string): Promise<void> {
   }
   const opened = window.open(address, '_blank', 'noopener,noreferrer');
   void opened;
-}
-
-/** Writes the text to the clipboard; false when that fails. */
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 /** Posts a notice through the companion, which shows each id once and keeps quiet hours. */
