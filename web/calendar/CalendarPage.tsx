@@ -21,6 +21,7 @@ import { exams as examPieces, type ScheduledExam } from '../shell/pieces/exams';
 import { revision, type SuggestedBlock } from '../shell/pieces/revision';
 import {
   addDays,
+  hourClock,
   isoDate,
   minutesOfDay,
   monthNames,
@@ -560,7 +561,7 @@ function WeekGrid({
             className={cn('absolute right-1 text-xs text-ink-3', i > 0 && '-translate-y-1/2')}
             style={{ top: i * hourPx }}
           >
-            {`${String(8 + i).padStart(2, '0')}:00`}
+            {hourClock(8 + i)}
           </span>
         ))}
       </div>

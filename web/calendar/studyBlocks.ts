@@ -1,4 +1,5 @@
 // The student's study blocks, kept per unit in local storage, and the exam plans they skipped.
+import { isoDate } from '../study/dates';
 
 export interface StudyBlock {
   id: string;
@@ -117,9 +118,6 @@ const assessmentOfPlanId = (id: string) => {
   return m ? m[1] : null;
 };
 
-const isoDay = (d: Date) =>
-  `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-
 /** Puts a fresh exam plan in place of the old one for those assessments. */
 export function applyExamPlan(
   assessmentIds: readonly string[],
@@ -136,7 +134,7 @@ export function applyExamPlan(
   for (const s of skipped) if (inList(s)) nextSkipped.add(s);
   writeSkipped(nextSkipped);
 
-  const today = isoDay(now);
+  const today = isoDate(now);
   const map = readMap();
   for (const unit of Object.keys(map)) {
     map[unit] = map[unit].filter(
