@@ -3,7 +3,7 @@
 import { dueInfo, normaliseAiRule, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
-import { shortDateYear, weekdayShort } from '../study/dates';
+import { daysBetween, shortDateYear, weekdayShort } from '../study/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
 import { aiUse } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';
@@ -28,8 +28,6 @@ export interface DeadlineRow {
   exam?: RowExam;
   datedBySitting?: true;
 }
-
-const DAY = 86_400_000;
 
 const parseDue = (due: string | null | undefined): Date | null => {
   if (!due) return null;
@@ -179,17 +177,10 @@ export function sortRows(rows: readonly DeadlineRow[], status: StatusFilter = 'o
   });
 }
 
-const calendarDaysAhead = (now: Date, due: Date) =>
-  Math.round(
-    (Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) -
-      Date.UTC(now.getFullYear(), now.getMonth(), now.getDate())) /
-      DAY,
-  );
-
 /** Open, dated and 0 to 7 calendar days ahead. */
 export function dueInNext7(row: DeadlineRow, now: Date): boolean {
   if (!isOpen(row, now) || !row.due) return false;
-  const days = calendarDaysAhead(now, row.due);
+  const days = daysBetween(now, row.due);
   return days >= 0 && days <= 7;
 }
 
