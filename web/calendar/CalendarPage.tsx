@@ -21,6 +21,7 @@ import { exams as examPieces, type ScheduledExam } from '../shell/pieces/exams';
 import { revision, type SuggestedBlock } from '../shell/pieces/revision';
 import {
   addDays,
+  daysBetween,
   hourClock,
   isoDate,
   minutesOfDay,
@@ -363,7 +364,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
           )}
           onOpenWeek={(day) => {
             setView('week');
-            setOffset(Math.round((mondayOf(day).getTime() - mondayOf(now).getTime()) / (7 * 86_400_000)));
+            setOffset(daysBetween(mondayOf(now), mondayOf(day)) / 7);
             clearSuggestions();
           }}
         />
