@@ -1,6 +1,7 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts, places for the map, and the connection-health line.
 import type { TimetableEvent } from '../study/ics';
+import { plural } from '../study/connectionTexts';
 import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
@@ -235,8 +236,6 @@ export function phaseMarker(day: Date): string | null {
   }
   return null;
 }
-
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 /** "<n> class(es), <n> study, <n> exam plan", zero parts left out. */
 export function monthSummary(classes: number, study: number, exam: number): string {

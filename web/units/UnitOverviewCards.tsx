@@ -20,13 +20,14 @@ import { canvasAnnouncements } from '../study/canvasReads';
 import { shortDate, shortDateYear } from '../study/dates';
 import { assessmentKind, type Assessment } from '../study/assessments';
 import { numberText, weightSummary } from '../study/assessmentEdits';
+import { plural } from '../study/connectionTexts';
 import { assessmentPhrase, solveForAssessment } from '../study/marks';
 import { teachingWeekOf, termPhase } from '../study/terms';
 import type { Unit } from '../study/studyMerge';
 import { hurdleTargets } from './hurdles';
 import { useLoad } from './unitLoads';
 import { byDueThenName } from './WeightsDialog';
-import { plural, weeksWithNotes, type UnitNote } from './unitRules';
+import { weeksWithNotes, type UnitNote } from './unitRules';
 
 const isOpen = (a: Assessment) => a.status === 'todo' || a.status === 'doing';
 const hour = 3_600_000;

@@ -19,7 +19,8 @@ import {
   type UnitMaterials,
   type UnitNotes,
 } from './unitLoads';
-import { earlierWeeks, plural, weeksWithNotes, type UnitNote } from './unitRules';
+import { earlierWeeks, weeksWithNotes, type UnitNote } from './unitRules';
+import { plural } from '../study/connectionTexts';
 
 export type MaterialsState =
   | { state: 'off' }

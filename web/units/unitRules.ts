@@ -6,8 +6,6 @@ import { weekOfModuleName } from '../study/materials';
 import { splitFrontmatter } from '../notes';
 import type { SessionStream } from '../shell/paths';
 
-export const plural = (n: number, one: string, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
-
 export const itemTypeLabels: Partial<Record<ModuleItemType, string>> = {
   File: 'File',
   Page: 'Page',
