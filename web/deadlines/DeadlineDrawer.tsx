@@ -14,6 +14,7 @@ import { assessmentKindLabels, type Assessment } from '../study/assessments';
 import { shortDate, timeHHMM } from '../study/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/extensions';
 import type { ZazValue } from '../study/ZazProvider';
+import { messageOf } from './saving';
 import { forgetWorkspaces, unitWorkspaces } from './workspaceCache';
 import {
   aiRule,
@@ -25,8 +26,6 @@ import {
   statusToast,
   type DeadlineRow,
 } from './rows';
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Whether the row's date and status come from the exam timetable. */
 export const fromTimetable = (row: DeadlineRow) => row.source === 'exam' || row.exam?.source === 'timetable';
