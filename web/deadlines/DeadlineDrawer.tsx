@@ -15,7 +15,7 @@ import { shortDate, timeHHMM } from '../study/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/extensions';
 import type { ZazValue } from '../study/ZazProvider';
 import { messageOf } from './saving';
-import { forgetWorkspaces, unitWorkspaces } from './workspaceCache';
+import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import {
   aiRule,
   aiRuleExplanations,
@@ -213,7 +213,7 @@ export function DeadlineDrawer({
       setBump((b) => b + 1);
       navigate(paths.unitAssessments(a.unit, made.path));
     } catch (e) {
-      data.toast(`The workspace was not made: ${messageOf(e)}. Check the notes folder in Settings.`);
+      data.toast(workspaceNotMadeText(e));
     } finally {
       setStarting(false);
     }

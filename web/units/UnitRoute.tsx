@@ -22,7 +22,7 @@ import { digestActions, useChangeDigest } from '../study/digestStore';
 import { numberText, weightSummary } from '../study/assessmentEdits';
 import { gradeBand, gradeBandClasses } from '../study/marks';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
-import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
+import { readUnitNotes, useLoad } from './unitLoads';
 import { cards } from '../shell/pieces/cards';
 import {
   AnnouncementsCard,
@@ -36,6 +36,7 @@ import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
@@ -181,9 +182,7 @@ function OwnFolders({
       onMade(await make(code, name.trim()));
       setName('');
     } catch (err) {
-      toast(
-        `The workspace was not made: ${errorMessage(err).replace(/\.$/, '')}. Check the notes folder in Settings.`,
-      );
+      toast(workspaceNotMadeText(err));
     } finally {
       setMaking(false);
     }
