@@ -33,6 +33,7 @@ import {
   weekdayShort,
 } from '../study/dates';
 import { studyWeekLabel, termPosition } from '../study/terms';
+import { plural } from '../study/connectionTexts';
 import type { Assessment } from '../study/assessments';
 import { TimetableImportDialog } from '../study/TimetableImportDialog';
 import { TimetableSummaryRow } from '../study/TimetableSummaryRow';
@@ -122,7 +123,7 @@ export function weekLabel(monday: Date): string {
 /** "1.5 hours" for the selected suggestions' total. */
 const hoursText = (minutes: number) => {
   const h = Math.round((minutes / 60) * 10) / 10;
-  return `${h} ${h === 1 ? 'hour' : 'hours'}`;
+  return plural(h, 'hour');
 };
 
 const clock = (hhmm: string) => {

@@ -79,9 +79,7 @@ export function durationText(minutes: number): string {
   if (total <= 0) return '';
   const h = Math.floor(total / 60);
   const m = total % 60;
-  return [h ? `${h} ${h === 1 ? 'hour' : 'hours'}` : '', m ? `${m} ${m === 1 ? 'minute' : 'minutes'}` : '']
-    .filter(Boolean)
-    .join(' ');
+  return [h ? plural(h, 'hour') : '', m ? plural(m, 'minute') : ''].filter(Boolean).join(' ');
 }
 
 const notAPlace = /\b(?:online|zoom|virtual|remote|webinar|microsoft teams|tbc|tba|to be confirmed)\b/i;

@@ -11,6 +11,7 @@ import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { editedFieldsText } from '../study/assessmentEdits';
 import { assessmentKindLabels, type Assessment } from '../study/assessments';
+import { plural } from '../study/connectionTexts';
 import { shortDate, timeHHMM } from '../study/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/extensions';
 import type { ZazValue } from '../study/ZazProvider';
@@ -137,7 +138,7 @@ export function rubricText(
   if (platform === 'checking') return 'Checking Canvas';
   if (platform === 'none') return 'None on Canvas yet';
   if (platform === 'failed') return 'Could not read it from Canvas';
-  return `${platform.criteria} ${platform.criteria === 1 ? 'criterion' : 'criteria'} · from Canvas`;
+  return `${plural(platform.criteria, 'criterion', 'criteria')} · from Canvas`;
 }
 
 const noAiNow = () => assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
@@ -466,9 +467,7 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
           </div>
         </fieldset>
       ) : null}
-      {count > 0 ? (
-        <p>{`Your AI-use log has ${count} ${count === 1 ? 'entry' : 'entries'} for this task.`}</p>
-      ) : null}
+      {count > 0 ? <p>{`Your AI-use log has ${plural(count, 'entry', 'entries')} for this task.`}</p> : null}
       {showWrite ? (
         <div>
           <Button size="sm" variant="outline" disabled={busy} onClick={() => void write()}>
