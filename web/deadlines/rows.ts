@@ -2,6 +2,7 @@
 // or listed on their own, with the page's filters, order, summary and due texts.
 import { dueInfo, normaliseAiRule, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
+import { numberText } from '../study/assessmentEdits';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
 import { daysBetween, shortDateYear, weekdayShort } from '../study/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
@@ -328,8 +329,7 @@ export function statusFace(row: DeadlineRow, now: Date): string {
 }
 
 /** A mark as shown: whole numbers without decimals, others with one; a grade text as it is. */
-export const markText = (m: number | string) =>
-  typeof m === 'number' ? (Number.isInteger(m) ? String(m) : m.toFixed(1)) : m;
+export const markText = (m: number | string) => (typeof m === 'number' ? numberText(m) : m);
 
 /** An assessment's AI-use rule: the student's or the outline's from the AI policy, else its own code. */
 export const ruleOf = (a: { id: string; ai: string }): AiRule => aiUse.aiRuleOf?.(a) ?? aiRule(a.ai);
