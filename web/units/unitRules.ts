@@ -6,6 +6,9 @@ import { weekOfModuleName } from '../study/materials';
 import { splitFrontmatter } from '../notes';
 import type { SessionStream } from '../shell/paths';
 
+/** Still to do: not yet handed in or marked. */
+export const isOpenStatus = (status: string) => status === 'todo' || status === 'doing';
+
 export const itemTypeLabels: Partial<Record<ModuleItemType, string>> = {
   File: 'File',
   Page: 'Page',
