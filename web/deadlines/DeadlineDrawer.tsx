@@ -4,6 +4,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { isDesktopApp } from '../bridge';
 import { AiRuleChip, Button, cn, statusLabels, statusOrder, type AiRule, type AssessmentStatus } from '../ui';
+import { copyText } from '../calendar/calendarFile';
 import { paths } from '../shell/paths';
 import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';
@@ -412,13 +413,7 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
         return;
       }
       const text = aiUse.aiStatementText!(a, list, false);
-      let copied: string;
-      try {
-        await navigator.clipboard.writeText(text);
-        copied = 'Copied.';
-      } catch {
-        copied = 'Select the statement to copy it.';
-      }
+      const copied = (await copyText(text)) ? 'Copied.' : 'Select the statement to copy it.';
       let saved: string;
       try {
         const file =
