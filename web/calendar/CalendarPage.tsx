@@ -44,9 +44,11 @@ import {
   chipLabel,
   chipUrgent,
   classItemsOn,
+  dateOfDay,
   dayItems,
   hourPx,
   isBreakDay,
+  minutesOf,
   mondayMarker,
   mondayOf,
   monthCellLabel,
@@ -124,16 +126,6 @@ export function weekLabel(monday: Date): string {
 const hoursText = (minutes: number) => {
   const h = Math.round((minutes / 60) * 10) / 10;
   return plural(h, 'hour');
-};
-
-const clock = (hhmm: string) => {
-  const [h, m] = hhmm.split(':').map(Number);
-  return h * 60 + m;
-};
-
-const dateOf = (ymd: string) => {
-  const [y, m, d] = ymd.split('-').map(Number);
-  return new Date(y, m - 1, d);
 };
 
 const layerOf = (block: StudyBlock): CalendarLayer => (block.source === 'exam' ? 'exam' : 'study');
@@ -411,7 +403,7 @@ function SuggestionPanel({
     suggestions.findIndex((s) => s.id === selected),
   );
   const s = suggestions[index];
-  const total = suggestions.reduce((sum, b) => sum + Math.max(0, clock(b.end) - clock(b.start)), 0);
+  const total = suggestions.reduce((sum, b) => sum + Math.max(0, minutesOf(b.end) - minutesOf(b.start)), 0);
   return (
     <section
       role="region"
@@ -423,7 +415,7 @@ function SuggestionPanel({
         <Tag tone={data.unitTone[s.unit]}>{s.unit}</Tag>
         <span className="font-semibold">{s.title}</span>
       </p>
-      <p className="text-sm text-ink-2">{`${shortDate(dateOf(s.date))}, ${s.start} to ${s.end}`}</p>
+      <p className="text-sm text-ink-2">{`${shortDate(dateOfDay(s.date))}, ${s.start} to ${s.end}`}</p>
       <p className="text-sm">{s.why}</p>
       <p className="text-sm text-ink-3">{`${index + 1} of ${suggestions.length}, ${hoursText(total)}`}</p>
       <div className="flex flex-wrap gap-2">

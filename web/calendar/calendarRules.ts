@@ -20,9 +20,16 @@ export const calendarLayers: readonly { key: CalendarLayer; label: string }[] = 
 export const hourPx = 46;
 const gridStartMinutes = 8 * 60;
 
-const minutesOf = (hhmm: string) => {
+/** Minutes after midnight of a block's "HH:MM". */
+export const minutesOf = (hhmm: string) => {
   const [h, m] = hhmm.split(':').map(Number);
   return h * 60 + m;
+};
+
+/** Local midnight of a block's "YYYY-MM-DD". */
+export const dateOfDay = (ymd: string) => {
+  const [y, m, d] = ymd.split('-').map(Number);
+  return new Date(y, m - 1, d);
 };
 
 export function blockGeometry(start: string, end: string): { top: number; height: number } {
