@@ -32,6 +32,7 @@ import {
   startOfDay,
   weekdayShort,
 } from '../study/dates';
+import { readJson, writeJson } from '../study/studyStorage';
 import { studyWeekLabel, termPosition } from '../study/terms';
 import { plural } from '../study/connectionTexts';
 import type { Assessment } from '../study/assessments';
@@ -77,23 +78,16 @@ const hiddenKey = 'lumora-calendar-hidden';
 const gridHours = 14;
 
 export function readHiddenLayers(): Set<CalendarLayer> {
-  try {
-    const raw: unknown = JSON.parse(localStorage.getItem(hiddenKey) ?? 'null');
-    if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return new Set();
-    return new Set(
-      calendarLayers.map((l) => l.key).filter((k) => (raw as Record<string, unknown>)[k] === true),
-    );
-  } catch {
-    return new Set();
-  }
+  const raw = readJson(hiddenKey);
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return new Set();
+  return new Set(
+    calendarLayers.map((l) => l.key).filter((k) => (raw as Record<string, unknown>)[k] === true),
+  );
 }
 
 function writeHiddenLayers(hidden: ReadonlySet<CalendarLayer>): void {
-  try {
-    localStorage.setItem(hiddenKey, JSON.stringify(Object.fromEntries([...hidden].map((k) => [k, true]))));
-  } catch {
-    // Layers stay as they are for this visit.
-  }
+  // A full or blocked storage keeps the layers as they are for this visit.
+  writeJson(hiddenKey, Object.fromEntries([...hidden].map((k) => [k, true])));
 }
 
 /** "2 to 8 Mar", "30 Mar to 5 Apr", with the year when the Sunday is not in this year. */
