@@ -21,6 +21,8 @@ import { exams as examPieces, type ScheduledExam } from '../shell/pieces/exams';
 import { revision, type SuggestedBlock } from '../shell/pieces/revision';
 import {
   addDays,
+  daysBetween,
+  hourClock,
   isoDate,
   minutesOfDay,
   monthNames,
@@ -30,7 +32,9 @@ import {
   startOfDay,
   weekdayShort,
 } from '../study/dates';
+import { readJson, writeJson } from '../study/studyStorage';
 import { studyWeekLabel, termPosition } from '../study/terms';
+import { plural } from '../study/connectionTexts';
 import type { Assessment } from '../study/assessments';
 import { TimetableImportDialog } from '../study/TimetableImportDialog';
 import { TimetableSummaryRow } from '../study/TimetableSummaryRow';
@@ -41,9 +45,11 @@ import {
   chipLabel,
   chipUrgent,
   classItemsOn,
+  dateOfDay,
   dayItems,
   hourPx,
   isBreakDay,
+  minutesOf,
   mondayMarker,
   mondayOf,
   monthCellLabel,
@@ -72,23 +78,16 @@ const hiddenKey = 'lumora-calendar-hidden';
 const gridHours = 14;
 
 export function readHiddenLayers(): Set<CalendarLayer> {
-  try {
-    const raw: unknown = JSON.parse(localStorage.getItem(hiddenKey) ?? 'null');
-    if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return new Set();
-    return new Set(
-      calendarLayers.map((l) => l.key).filter((k) => (raw as Record<string, unknown>)[k] === true),
-    );
-  } catch {
-    return new Set();
-  }
+  const raw = readJson(hiddenKey);
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return new Set();
+  return new Set(
+    calendarLayers.map((l) => l.key).filter((k) => (raw as Record<string, unknown>)[k] === true),
+  );
 }
 
 function writeHiddenLayers(hidden: ReadonlySet<CalendarLayer>): void {
-  try {
-    localStorage.setItem(hiddenKey, JSON.stringify(Object.fromEntries([...hidden].map((k) => [k, true]))));
-  } catch {
-    // Layers stay as they are for this visit.
-  }
+  // A full or blocked storage keeps the layers as they are for this visit.
+  writeJson(hiddenKey, Object.fromEntries([...hidden].map((k) => [k, true])));
 }
 
 /** "2 to 8 Mar", "30 Mar to 5 Apr", with the year when the Sunday is not in this year. */
@@ -120,17 +119,7 @@ export function weekLabel(monday: Date): string {
 /** "1.5 hours" for the selected suggestions' total. */
 const hoursText = (minutes: number) => {
   const h = Math.round((minutes / 60) * 10) / 10;
-  return `${h} ${h === 1 ? 'hour' : 'hours'}`;
-};
-
-const clock = (hhmm: string) => {
-  const [h, m] = hhmm.split(':').map(Number);
-  return h * 60 + m;
-};
-
-const dateOf = (ymd: string) => {
-  const [y, m, d] = ymd.split('-').map(Number);
-  return new Date(y, m - 1, d);
+  return plural(h, 'hour');
 };
 
 const layerOf = (block: StudyBlock): CalendarLayer => (block.source === 'exam' ? 'exam' : 'study');
@@ -362,7 +351,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
           )}
           onOpenWeek={(day) => {
             setView('week');
-            setOffset(Math.round((mondayOf(day).getTime() - mondayOf(now).getTime()) / (7 * 86_400_000)));
+            setOffset(daysBetween(mondayOf(now), mondayOf(day)) / 7);
             clearSuggestions();
           }}
         />
@@ -408,7 +397,7 @@ function SuggestionPanel({
     suggestions.findIndex((s) => s.id === selected),
   );
   const s = suggestions[index];
-  const total = suggestions.reduce((sum, b) => sum + Math.max(0, clock(b.end) - clock(b.start)), 0);
+  const total = suggestions.reduce((sum, b) => sum + Math.max(0, minutesOf(b.end) - minutesOf(b.start)), 0);
   return (
     <section
       role="region"
@@ -420,7 +409,7 @@ function SuggestionPanel({
         <Tag tone={data.unitTone[s.unit]}>{s.unit}</Tag>
         <span className="font-semibold">{s.title}</span>
       </p>
-      <p className="text-sm text-ink-2">{`${shortDate(dateOf(s.date))}, ${s.start} to ${s.end}`}</p>
+      <p className="text-sm text-ink-2">{`${shortDate(dateOfDay(s.date))}, ${s.start} to ${s.end}`}</p>
       <p className="text-sm">{s.why}</p>
       <p className="text-sm text-ink-3">{`${index + 1} of ${suggestions.length}, ${hoursText(total)}`}</p>
       <div className="flex flex-wrap gap-2">
@@ -560,7 +549,7 @@ function WeekGrid({
             className={cn('absolute right-1 text-xs text-ink-3', i > 0 && '-translate-y-1/2')}
             style={{ top: i * hourPx }}
           >
-            {`${String(8 + i).padStart(2, '0')}:00`}
+            {hourClock(8 + i)}
           </span>
         ))}
       </div>

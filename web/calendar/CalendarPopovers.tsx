@@ -12,6 +12,7 @@ import type { Assessment } from '../study/assessments';
 import { defaultUniversity } from '../study/terms';
 import {
   classKind,
+  dateOfDay,
   eventLine,
   mapPlace,
   mapsUrl,
@@ -239,13 +240,12 @@ export function StudyBlockPopoverBody({
   unitName?: string;
   tone?: UnitColour | null;
 }) {
-  const [y, m, d] = block.date.split('-').map(Number);
   return (
     <>
       <UnitLine unit={unit} name={unitName} tone={tone} />
       <p className="font-semibold">{block.title}</p>
       <p className="text-ink-2">
-        {`${block.source === 'exam' ? 'Exam plan' : 'Study block'} · ${eventLine(new Date(y, m - 1, d), block.start, block.end)}`}
+        {`${block.source === 'exam' ? 'Exam plan' : 'Study block'} · ${eventLine(dateOfDay(block.date), block.start, block.end)}`}
       </p>
       {block.why ? (
         <dl>

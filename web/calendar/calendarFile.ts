@@ -3,7 +3,8 @@ import { dialog, fs, isDesktopApp, openUrl } from '../bridge';
 
 export type SaveOutcome = 'saved' | 'cancelled' | 'copied' | 'failed';
 
-export async function copyToClipboard(text: string): Promise<boolean> {
+/** Writes the text to the clipboard; false when that fails. */
+export async function copyText(text: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
     return true;
@@ -12,14 +13,11 @@ export async function copyToClipboard(text: string): Promise<boolean> {
   }
 }
 
-export const copyText = copyToClipboard;
-
 export async function saveCalendarFile(
   name: string,
   text: string,
   fileName = `${name.toLowerCase()}-study-plan.ics`,
 ): Promise<SaveOutcome> {
-  const fallback = async (): Promise<SaveOutcome> => ((await copyToClipboard(text)) ? 'copied' : 'failed');
   try {
     if (isDesktopApp()) {
       const path = await dialog.save({
@@ -38,7 +36,7 @@ export async function saveCalendarFile(
     URL.revokeObjectURL(url);
     return 'saved';
   } catch {
-    return fallback();
+    return (await copyText(text)) ? 'copied' : 'failed';
   }
 }
 

@@ -1,6 +1,7 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts, places for the map, and the connection-health line.
 import type { TimetableEvent } from '../study/ics';
+import { plural } from '../study/connectionTexts';
 import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
@@ -19,9 +20,16 @@ export const calendarLayers: readonly { key: CalendarLayer; label: string }[] = 
 export const hourPx = 46;
 const gridStartMinutes = 8 * 60;
 
-const minutesOf = (hhmm: string) => {
+/** Minutes after midnight of a block's "HH:MM". */
+export const minutesOf = (hhmm: string) => {
   const [h, m] = hhmm.split(':').map(Number);
   return h * 60 + m;
+};
+
+/** Local midnight of a block's "YYYY-MM-DD". */
+export const dateOfDay = (ymd: string) => {
+  const [y, m, d] = ymd.split('-').map(Number);
+  return new Date(y, m - 1, d);
 };
 
 export function blockGeometry(start: string, end: string): { top: number; height: number } {
@@ -78,9 +86,7 @@ export function durationText(minutes: number): string {
   if (total <= 0) return '';
   const h = Math.floor(total / 60);
   const m = total % 60;
-  return [h ? `${h} ${h === 1 ? 'hour' : 'hours'}` : '', m ? `${m} ${m === 1 ? 'minute' : 'minutes'}` : '']
-    .filter(Boolean)
-    .join(' ');
+  return [h ? plural(h, 'hour') : '', m ? plural(m, 'minute') : ''].filter(Boolean).join(' ');
 }
 
 const notAPlace = /\b(?:online|zoom|virtual|remote|webinar|microsoft teams|tbc|tba|to be confirmed)\b/i;
@@ -235,8 +241,6 @@ export function phaseMarker(day: Date): string | null {
   }
   return null;
 }
-
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 /** "<n> class(es), <n> study, <n> exam plan", zero parts left out. */
 export function monthSummary(classes: number, study: number, exam: number): string {

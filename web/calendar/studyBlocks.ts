@@ -1,4 +1,6 @@
 // The student's study blocks, kept per unit in local storage, and the exam plans they skipped.
+import { isoDate } from '../study/dates';
+import { readJson, writeJson } from '../study/studyStorage';
 
 export interface StudyBlock {
   id: string;
@@ -28,12 +30,7 @@ const byDateStart = (a: StudyBlock, b: StudyBlock) =>
   a.date < b.date ? -1 : a.date > b.date ? 1 : a.start < b.start ? -1 : a.start > b.start ? 1 : 0;
 
 function readMap(): BlockMap {
-  let raw: unknown;
-  try {
-    raw = JSON.parse(localStorage.getItem(studyBlocksKey) ?? 'null');
-  } catch {
-    return {};
-  }
+  const raw = readJson(studyBlocksKey);
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
   const out: BlockMap = {};
   for (const [unit, list] of Object.entries(raw as Record<string, unknown>)) {
@@ -50,13 +47,8 @@ function readMap(): BlockMap {
   return out;
 }
 
-function writeMap(map: BlockMap): void {
-  try {
-    localStorage.setItem(studyBlocksKey, JSON.stringify(map));
-  } catch {
-    // A full or blocked storage leaves the blocks as they were.
-  }
-}
+// A full or blocked storage leaves the blocks as they were.
+const writeMap = (map: BlockMap) => writeJson(studyBlocksKey, map);
 
 export function allStudyBlocks(): UnitBlock[] {
   const out: UnitBlock[] = [];
@@ -80,22 +72,11 @@ export const isExamBlock = (block: StudyBlock, assessmentId?: string) =>
   block.source === 'exam' && (assessmentId === undefined || block.assessmentId === assessmentId);
 
 export function readSkippedExamPlans(): Set<string> {
-  try {
-    const raw: unknown = JSON.parse(localStorage.getItem(skippedExamPlansKey) ?? '[]');
-    return new Set(Array.isArray(raw) ? raw.filter((x): x is string => typeof x === 'string') : []);
-  } catch {
-    return new Set();
-  }
+  const raw = readJson(skippedExamPlansKey);
+  return new Set(Array.isArray(raw) ? raw.filter((x): x is string => typeof x === 'string') : []);
 }
 
-function writeSkipped(ids: Set<string>): void {
-  try {
-    if (ids.size === 0) localStorage.removeItem(skippedExamPlansKey);
-    else localStorage.setItem(skippedExamPlansKey, JSON.stringify([...ids].sort()));
-  } catch {
-    // As above.
-  }
-}
+const writeSkipped = (ids: Set<string>) => writeJson(skippedExamPlansKey, ids.size ? [...ids].sort() : null);
 
 export function removeStudyBlock(unit: string, id: string): void {
   const map = readMap();
@@ -117,9 +98,6 @@ const assessmentOfPlanId = (id: string) => {
   return m ? m[1] : null;
 };
 
-const isoDay = (d: Date) =>
-  `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-
 /** Puts a fresh exam plan in place of the old one for those assessments. */
 export function applyExamPlan(
   assessmentIds: readonly string[],
@@ -136,7 +114,7 @@ export function applyExamPlan(
   for (const s of skipped) if (inList(s)) nextSkipped.add(s);
   writeSkipped(nextSkipped);
 
-  const today = isoDay(now);
+  const today = isoDate(now);
   const map = readMap();
   for (const unit of Object.keys(map)) {
     map[unit] = map[unit].filter(

@@ -6,7 +6,7 @@ import { exams } from '../shell/pieces/exams';
 import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
+import { fakeAssessment as a, fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { installFakeBridge, uninstallFakeBridges } from '../testing';
 import { DeadlinesView } from './DeadlinesPage';
@@ -26,17 +26,6 @@ afterEach(() => {
 
 const now = new Date(2026, 2, 4, 9, 0);
 const at = (d: number, h = 17) => new Date(2026, 2, d, h).toISOString();
-const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
-  unit: 'MERQ3243',
-  name: over.id,
-  due: null,
-  weight: 10,
-  status: 'todo',
-  mark: null,
-  ai: 'na',
-  ...over,
-});
-
 const fake = (assessments: Assessment[]) => fakeStudyData(now, assessments);
 
 function Where() {

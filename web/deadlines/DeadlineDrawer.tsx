@@ -4,6 +4,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { isDesktopApp } from '../bridge';
 import { AiRuleChip, Button, cn, statusLabels, statusOrder, type AiRule, type AssessmentStatus } from '../ui';
+import { copyText } from '../calendar/calendarFile';
 import { paths } from '../shell/paths';
 import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';
@@ -11,10 +12,12 @@ import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { editedFieldsText } from '../study/assessmentEdits';
 import { assessmentKindLabels, type Assessment } from '../study/assessments';
+import { plural } from '../study/connectionTexts';
 import { shortDate, timeHHMM } from '../study/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/extensions';
 import type { ZazValue } from '../study/ZazProvider';
-import { forgetWorkspaces, unitWorkspaces } from './workspaceCache';
+import { messageOf } from './saving';
+import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import {
   aiRule,
   aiRuleExplanations,
@@ -25,8 +28,6 @@ import {
   statusToast,
   type DeadlineRow,
 } from './rows';
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Whether the row's date and status come from the exam timetable. */
 export const fromTimetable = (row: DeadlineRow) => row.source === 'exam' || row.exam?.source === 'timetable';
@@ -138,7 +139,7 @@ export function rubricText(
   if (platform === 'checking') return 'Checking Canvas';
   if (platform === 'none') return 'None on Canvas yet';
   if (platform === 'failed') return 'Could not read it from Canvas';
-  return `${platform.criteria} ${platform.criteria === 1 ? 'criterion' : 'criteria'} · from Canvas`;
+  return `${plural(platform.criteria, 'criterion', 'criteria')} · from Canvas`;
 }
 
 const noAiNow = () => assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
@@ -214,7 +215,7 @@ export function DeadlineDrawer({
       setBump((b) => b + 1);
       navigate(paths.unitAssessments(a.unit, made.path));
     } catch (e) {
-      data.toast(`The workspace was not made: ${messageOf(e)}. Check the notes folder in Settings.`);
+      data.toast(workspaceNotMadeText(e));
     } finally {
       setStarting(false);
     }
@@ -412,13 +413,7 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
         return;
       }
       const text = aiUse.aiStatementText!(a, list, false);
-      let copied: string;
-      try {
-        await navigator.clipboard.writeText(text);
-        copied = 'Copied.';
-      } catch {
-        copied = 'Select the statement to copy it.';
-      }
+      const copied = (await copyText(text)) ? 'Copied.' : 'Select the statement to copy it.';
       let saved: string;
       try {
         const file =
@@ -467,9 +462,7 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
           </div>
         </fieldset>
       ) : null}
-      {count > 0 ? (
-        <p>{`Your AI-use log has ${count} ${count === 1 ? 'entry' : 'entries'} for this task.`}</p>
-      ) : null}
+      {count > 0 ? <p>{`Your AI-use log has ${plural(count, 'entry', 'entries')} for this task.`}</p> : null}
       {showWrite ? (
         <div>
           <Button size="sm" variant="outline" disabled={busy} onClick={() => void write()}>

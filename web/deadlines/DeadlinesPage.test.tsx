@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
+import { fakeAssessment as a, fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
 import { aiUse } from '../shell/pieces/aiUse';
@@ -13,17 +13,6 @@ afterEach(cleanup);
 
 const now = new Date(2026, 2, 4, 9, 0);
 const at = (d: number, h = 12) => new Date(2026, 2, d, h).toISOString();
-const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
-  unit: 'MERQ3243',
-  name: over.id,
-  due: null,
-  weight: 10,
-  status: 'todo',
-  mark: null,
-  ai: 'na',
-  ...over,
-});
-
 const fake = (assessments: Assessment[], live: Partial<ZazValue['live']> = {}) =>
   fakeStudyData(now, assessments, { units: [{ code: 'MERQ3243' }, { code: 'ABCD1000' }], live });
 

@@ -5,11 +5,13 @@ import {
   canvasValues,
   dueInputOf,
   editNoteText,
+  markInputOf,
   numberText,
   overridesFromEdit,
   parseDueInput,
   parseMarkInput,
   type CanvasValues,
+  type MarkInput,
 } from '../study/assessmentEdits';
 import {
   assessmentKind,
@@ -21,10 +23,7 @@ import {
 
 // Shared inputs.
 
-export interface MarkFields {
-  score: string;
-  outOf: string;
-}
+export type MarkFields = MarkInput;
 
 /** The line under the mark input: the error, else the hint, else what the mark comes to. */
 export function markLine(m: MarkFields, { error, hint }: { error?: string | null; hint?: string | null }) {
@@ -62,8 +61,9 @@ const weightOf = (text: string): number | null | undefined => {
   return Number.isFinite(n) && n >= 0 && n <= 100 ? n : undefined;
 };
 
-const markOf = (a: Assessment): MarkFields =>
-  typeof a.mark === 'number' ? { score: String(a.mark), outOf: '' } : { score: '', outOf: '' };
+/** A mark's fields as the forms open with it; a grade text opens empty. */
+export const markFieldsOf = (a: Assessment): MarkFields =>
+  markInputOf(typeof a.mark === 'number' ? a.mark : null);
 
 // The student's own deadline.
 
@@ -101,7 +101,7 @@ export function deadlineFieldsOf(a: Assessment): DeadlineFields {
     ...dueInputOf(a.due),
     weight: a.weight === null ? '' : String(a.weight),
     note: a.note ?? '',
-    ...markOf(a),
+    ...markFieldsOf(a),
     final: !!a.final,
     hurdle: !!a.hurdle,
     excluded: !!a.excluded,
@@ -169,7 +169,7 @@ export function editFieldsOf(a: Assessment): EditFields {
   return {
     name: a.name,
     weight: a.weight === null ? '' : String(a.weight),
-    ...markOf(a),
+    ...markFieldsOf(a),
     ...dueInputOf(a.due),
     kind: assessmentKind(a),
     final: !!a.final,
@@ -271,8 +271,6 @@ export function checkEdit(
 export function checkMark(m: MarkFields): { error: string | null; percent: number | null } {
   return parseMarkInput(m.score, m.outOf);
 }
-
-export const markFieldsOf = markOf;
 
 /** Whether the assessment holds a mark the student typed. */
 export function hasTypedMark(a: Assessment): boolean {

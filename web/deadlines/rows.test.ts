@@ -16,17 +16,7 @@ import {
   summaryLine,
   type DeadlineRow,
 } from './rows';
-
-const a = (over: Partial<Assessment> & { id: string }): Assessment => ({
-  unit: 'MERQ3243',
-  name: over.id,
-  due: null,
-  weight: 10,
-  status: 'todo',
-  mark: null,
-  ai: 'na',
-  ...over,
-});
+import { fakeAssessment as a } from './testing';
 
 const now = new Date(2026, 2, 4, 9, 0); // Wed 4 Mar 2026, 09:00
 const at = (d: number, h = 12, m = 0) => new Date(2026, 2, d, h, m).toISOString();

@@ -2,8 +2,9 @@
 // or listed on their own, with the page's filters, order, summary and due texts.
 import { dueInfo, normaliseAiRule, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments';
+import { numberText } from '../study/assessmentEdits';
 import { assessmentKind, assessmentKinds } from '../study/assessments';
-import { shortDateYear, weekdayShort } from '../study/dates';
+import { daysBetween, shortDateYear, weekdayShort } from '../study/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
 import { aiUse } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';
@@ -28,8 +29,6 @@ export interface DeadlineRow {
   exam?: RowExam;
   datedBySitting?: true;
 }
-
-const DAY = 86_400_000;
 
 const parseDue = (due: string | null | undefined): Date | null => {
   if (!due) return null;
@@ -179,17 +178,10 @@ export function sortRows(rows: readonly DeadlineRow[], status: StatusFilter = 'o
   });
 }
 
-const calendarDaysAhead = (now: Date, due: Date) =>
-  Math.round(
-    (Date.UTC(due.getFullYear(), due.getMonth(), due.getDate()) -
-      Date.UTC(now.getFullYear(), now.getMonth(), now.getDate())) /
-      DAY,
-  );
-
 /** Open, dated and 0 to 7 calendar days ahead. */
 export function dueInNext7(row: DeadlineRow, now: Date): boolean {
   if (!isOpen(row, now) || !row.due) return false;
-  const days = calendarDaysAhead(now, row.due);
+  const days = daysBetween(now, row.due);
   return days >= 0 && days <= 7;
 }
 
@@ -337,8 +329,7 @@ export function statusFace(row: DeadlineRow, now: Date): string {
 }
 
 /** A mark as shown: whole numbers without decimals, others with one; a grade text as it is. */
-export const markText = (m: number | string) =>
-  typeof m === 'number' ? (Number.isInteger(m) ? String(m) : m.toFixed(1)) : m;
+export const markText = (m: number | string) => (typeof m === 'number' ? numberText(m) : m);
 
 /** An assessment's AI-use rule: the student's or the outline's from the AI policy, else its own code. */
 export const ruleOf = (a: { id: string; ai: string }): AiRule => aiUse.aiRuleOf?.(a) ?? aiRule(a.ai);

@@ -1,7 +1,7 @@
 // A form's save: when writing throws, the form stays open with everything typed and says why.
 import { useState } from 'react';
 
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+export const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function useSaving() {
   const [failure, setFailure] = useState<string | null>(null);

@@ -31,3 +31,15 @@ export function fakeStudyData(
     live: { state: 'live', canvasConfigured: true, ...live },
   } as unknown as ZazValue;
 }
+
+/** An open, undated assessment of that unit worth 10%, named after its id unless told otherwise. */
+export const fakeAssessment = (over: Partial<Assessment> & { id: string }): Assessment => ({
+  unit: 'MERQ3243',
+  name: over.id,
+  due: null,
+  weight: 10,
+  status: 'todo',
+  mark: null,
+  ai: 'na',
+  ...over,
+});

@@ -1,6 +1,7 @@
 // The workspace folders of a unit, read through the workspace seam and kept for 30 seconds so
 // that moving between rows does not list the notes folder again each time.
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import { messageOf } from './saving';
 
 export const workspaceCacheMs = 30_000;
 
@@ -29,3 +30,7 @@ export function forgetWorkspaces(unit?: string): void {
   if (unit === undefined) cache.clear();
   else cache.delete(unit);
 }
+
+/** The toast when a workspace could not be made, with the notes area's reason. */
+export const workspaceNotMadeText = (e: unknown) =>
+  `The workspace was not made: ${messageOf(e).replace(/\.$/, '')}. Check the notes folder in Settings.`;

@@ -5,6 +5,7 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { Button } from '../ui';
 import { paths } from '../shell/paths';
+import { numberText } from '../study/assessmentEdits';
 import { shortDate } from '../study/dates';
 import {
   groupDigestItems,
@@ -27,8 +28,7 @@ export function WhatChangedHeading({ now, full = false }: { now: Date; full?: bo
 }
 
 /** A mark as the platform gives it: whole numbers bare, others with one decimal. */
-const markText = (mark: number | string) =>
-  typeof mark === 'number' ? `${Number.isInteger(mark) ? mark : mark.toFixed(1)}%` : mark;
+const markText = (mark: number | string) => (typeof mark === 'number' ? `${numberText(mark)}%` : mark);
 
 export function entryText(e: DigestEntry): string {
   switch (e.kind) {

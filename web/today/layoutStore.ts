@@ -3,7 +3,7 @@
 
 import { useSyncExternalStore } from 'react';
 import { readJson, writeJson } from '../study/studyStorage';
-import { hideSection, moveSection, moveStatus, type Layout } from './today';
+import { defaultLayout, hideSection, isDefaultLayout, moveSection, moveStatus, type Layout } from './today';
 
 export const todayLayoutKey = 'lumora-today-layout';
 
@@ -42,10 +42,8 @@ export function fitLayout(stored: Layout, ids: readonly string[]): Layout {
   return { order, hidden: stored.hidden.filter((id) => ids.includes(id)) };
 }
 
-export const isCustomisedLayout = (stored: Layout, ids: readonly string[]): boolean => {
-  const fitted = fitLayout(stored, ids);
-  return fitted.hidden.length > 0 || fitted.order.some((id, i) => id !== ids[i]);
-};
+export const isCustomisedLayout = (stored: Layout, ids: readonly string[]): boolean =>
+  !isDefaultLayout(fitLayout(stored, ids), ids);
 
 let state: TodayLayoutState | null = null;
 const listeners = new Set<() => void>();
@@ -103,7 +101,7 @@ export const todayLayout = {
     if (current().lastHidden !== null) set({ lastHidden: null }, false);
   },
   reset(ids: readonly string[]): void {
-    set({ layout: { order: [...ids], hidden: [] }, lastHidden: null, status: '' }, true);
+    set({ layout: defaultLayout(ids), lastHidden: null, status: '' }, true);
   },
 };
 

@@ -2,6 +2,7 @@
 // week-context helpers the study pages share.
 import type { MarksClass, NextUpItem } from '../study/marks';
 import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/dates';
+import { plural } from '../study/connectionTexts';
 import type { TimetableEvent } from '../study/ics';
 import { classKind } from '../calendar/calendarRules';
 import { clock12, type SessionStream } from '../sessions/classes';
@@ -117,7 +118,7 @@ export function canvasFilesStateText(count: number, state: 'loading' | 'error' |
   if (state === 'error') return 'Canvas files could not be read';
   if (state === 'off') return 'Canvas is not connected';
   if (count === 0) return 'No files from Canvas yet';
-  return `${count} ${count === 1 ? 'file' : 'files'} from Canvas`;
+  return `${plural(count, 'file')} from Canvas`;
 }
 
 export const studyDropHints = [
@@ -185,7 +186,7 @@ export function unitStudyFacts({
   else {
     let n = 0;
     for (let w = 1; w <= 13; w++) if (started(w)) n++;
-    notes = n ? `${n} ${n === 1 ? 'week' : 'weeks'} with notes` : 'No notes yet';
+    notes = n ? `${plural(n, 'week')} with notes` : 'No notes yet';
   }
   return { next, notes };
 }
@@ -208,11 +209,7 @@ export function weekCardMeta({
 }): string {
   const parts = [`Week ${week}`];
   if (canvas.state === 'ready')
-    parts.push(
-      canvas.count === 0
-        ? 'nothing on Canvas yet'
-        : `${canvas.count} ${canvas.count === 1 ? 'file' : 'files'}`,
-    );
+    parts.push(canvas.count === 0 ? 'nothing on Canvas yet' : plural(canvas.count, 'file'));
   if (store.has(code, stream, week)) parts.push(stream === 'lecture' ? 'notes started' : 'work started');
   return parts.join(' · ');
 }

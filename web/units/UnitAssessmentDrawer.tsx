@@ -6,11 +6,11 @@ import { BusyButton, Button, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
+import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/dates';
 import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments';
 import { editedFieldsText, numberText } from '../study/assessmentEdits';
 import { extensionWindow } from '../study/extensions';
-import { errorMessage } from './unitLoads';
 
 const extensionRefusals = {
   exam: 'Not for exams',
@@ -83,9 +83,7 @@ export function UnitAssessmentDrawer({
     try {
       onStarted(await start({ id: a.id, unit: a.unit, name: a.name }));
     } catch (e) {
-      toast(
-        `The workspace was not made: ${errorMessage(e).replace(/\.$/, '')}. Check the notes folder in Settings.`,
-      );
+      toast(workspaceNotMadeText(e));
     } finally {
       setStarting(false);
     }

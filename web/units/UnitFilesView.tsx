@@ -9,13 +9,13 @@ import { downloadCanvasFile, type CourseModule, type ModuleItem } from '../study
 import type { Unit } from '../study/studyMerge';
 import type { ZazValue } from '../study/ZazProvider';
 import { UnitHeader } from './UnitRoute';
+import { plural } from '../study/connectionTexts';
 import { errorMessage, readUnitMaterials, useLoad, type UnitMaterials } from './unitLoads';
 import {
   downloadableIds,
   folderKindOfItem,
   itemTypeLabels,
   materialFolders,
-  plural,
   streamOfItem,
   unitFilePagePath,
   weekOfItem,

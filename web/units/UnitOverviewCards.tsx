@@ -20,15 +20,15 @@ import { canvasAnnouncements } from '../study/canvasReads';
 import { shortDate, shortDateYear } from '../study/dates';
 import { assessmentKind, type Assessment } from '../study/assessments';
 import { numberText, weightSummary } from '../study/assessmentEdits';
+import { plural } from '../study/connectionTexts';
 import { assessmentPhrase, solveForAssessment } from '../study/marks';
 import { teachingWeekOf, termPhase } from '../study/terms';
 import type { Unit } from '../study/studyMerge';
 import { hurdleTargets } from './hurdles';
 import { useLoad } from './unitLoads';
 import { byDueThenName } from './WeightsDialog';
-import { plural, weeksWithNotes, type UnitNote } from './unitRules';
+import { isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
 
-const isOpen = (a: Assessment) => a.status === 'todo' || a.status === 'doing';
 const hour = 3_600_000;
 
 export type NowFocus = 'notes' | 'assignments' | 'exams';
@@ -54,7 +54,7 @@ export function whatToDoNow(
     typeof week === 'number'
       ? Array.from({ length: week }, (_, i) => i + 1).filter((w) => !written.has(w))
       : null;
-  const dated = rows.filter((a) => isOpen(a) && a.due).sort(byDueThenName);
+  const dated = rows.filter((a) => isOpenStatus(a.status) && a.due).sort(byDueThenName);
   const hoursTo = (a: Assessment) => (Date.parse(a.due!) - now.getTime()) / hour;
   const assignments = dated.filter((a) => assessmentKind(a) !== 'exam' && hoursTo(a) >= 0);
   const dueSoon = assignments.filter((a) => hoursTo(a) <= 14 * 24);

@@ -22,7 +22,7 @@ import { digestActions, useChangeDigest } from '../study/digestStore';
 import { numberText, weightSummary } from '../study/assessmentEdits';
 import { gradeBand, gradeBandClasses } from '../study/marks';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
-import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
+import { readUnitNotes, useLoad } from './unitLoads';
 import { cards } from '../shell/pieces/cards';
 import {
   AnnouncementsCard,
@@ -33,9 +33,11 @@ import {
   whatToDoNow,
 } from './UnitOverviewCards';
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
+import { isOpenStatus } from './unitRules';
 import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/dates';
 import type { Assessment } from '../study/assessments';
 import type { Unit } from '../study/studyMerge';
@@ -133,8 +135,6 @@ export function UnitRouteView({
   return <div key={unit.code}>{render(unit, data)}</div>;
 }
 
-const isOpenStatus = (a: Assessment) => a.status === 'todo' || a.status === 'doing';
-
 /** The due of an assessment with its relative text and an absolute "<date> <HH:MM>". */
 export function dueDisplay(due: string | null, now: Date) {
   const info = dueInfo(due, now);
@@ -181,9 +181,7 @@ function OwnFolders({
       onMade(await make(code, name.trim()));
       setName('');
     } catch (err) {
-      toast(
-        `The workspace was not made: ${errorMessage(err).replace(/\.$/, '')}. Check the notes folder in Settings.`,
-      );
+      toast(workspaceNotMadeText(err));
     } finally {
       setMaking(false);
     }
@@ -224,7 +222,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
-  const done = rows.filter((a) => !isOpenStatus(a)).length;
+  const done = rows.filter((a) => !isOpenStatus(a.status)).length;
   const [weightsOpen, setWeightsOpen] = useState(false);
   const [chosen, setChosen] = useState<string | null>(null);
   const { load, retry } = useLoad(() => readWorkspaces(unit.code), unit.code);
@@ -279,7 +277,7 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
             <tbody>
               {rows.map((a) => {
                 const d = dueDisplay(a.due, now);
-                const open = isOpenStatus(a);
+                const open = isOpenStatus(a.status);
                 return (
                   <tr key={a.id} aria-selected={a.id === chosen || undefined}>
                     <td>
@@ -347,7 +345,7 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   useAiRulesLive();
   const rows = data.assessments.filter((a) => a.unit === unit.code);
   const coming = rows
-    .filter((a) => isOpenStatus(a) && a.due)
+    .filter((a) => isOpenStatus(a.status) && a.due)
     .sort(byDueThenName)
     .slice(0, 4);
   const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);

@@ -19,7 +19,8 @@ import {
   type UnitMaterials,
   type UnitNotes,
 } from './unitLoads';
-import { earlierWeeks, plural, weeksWithNotes, type UnitNote } from './unitRules';
+import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
+import { plural } from '../study/connectionTexts';
 
 export type MaterialsState =
   | { state: 'off' }
@@ -247,8 +248,6 @@ export function WeeksCard({
   );
 }
 
-const isOpen = (status: string) => status === 'todo' || status === 'doing';
-
 /** What the unit needs now: unwritten lectures of the weeks so far and work due within a week. */
 export function thisWeekNeeds(
   unit: string,
@@ -267,7 +266,7 @@ export function thisWeekNeeds(
           to: paths.unitWeeks(unit, w, 'lecture'),
         });
   for (const a of data.assessments) {
-    if (a.unit !== unit || !isOpen(a.status) || !a.due) continue;
+    if (a.unit !== unit || !isOpenStatus(a.status) || !a.due) continue;
     const due = dueInfo(a.due, data.today);
     if (due.urgency !== 'none')
       needs.push({ key: a.id, text: `${a.name} ${due.text}`, to: paths.unitAssessments(unit) });

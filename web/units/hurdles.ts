@@ -1,4 +1,6 @@
 // The hurdle minimums the student recorded, per assessment. Another window's change is picked up.
+import { readJson, writeJson } from '../study/studyStorage';
+
 export const hurdlesKey = 'lumora-hurdles';
 
 let cache: Record<string, number> | null = null;
@@ -9,16 +11,12 @@ if (typeof window !== 'undefined')
   });
 
 function read(): Record<string, number> {
-  try {
-    const raw: unknown = JSON.parse(localStorage.getItem(hurdlesKey) ?? 'null');
-    if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
-    const out: Record<string, number> = {};
-    for (const [id, v] of Object.entries(raw as Record<string, unknown>))
-      if (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v <= 100) out[id] = v;
-    return out;
-  } catch {
-    return {};
-  }
+  const raw = readJson(hurdlesKey);
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
+  const out: Record<string, number> = {};
+  for (const [id, v] of Object.entries(raw as Record<string, unknown>))
+    if (typeof v === 'number' && Number.isInteger(v) && v >= 0 && v <= 100) out[id] = v;
+  return out;
 }
 
 export function hurdleTargets(): Record<string, number> {
@@ -31,11 +29,8 @@ export function setHurdleTarget(id: string, min: number | null): void {
   if (min === null || !Number.isFinite(min)) delete next[id];
   else next[id] = Math.max(0, Math.min(100, Math.round(min)));
   cache = next;
-  try {
-    localStorage.setItem(hurdlesKey, JSON.stringify(next));
-  } catch {
-    // Kept for this visit only.
-  }
+  // When storage refuses, kept for this visit only.
+  writeJson(hurdlesKey, next);
 }
 
 export function resetHurdlesForTests(): void {

@@ -6,7 +6,8 @@ import { weekOfModuleName } from '../study/materials';
 import { splitFrontmatter } from '../notes';
 import type { SessionStream } from '../shell/paths';
 
-export const plural = (n: number, one: string, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+/** Still to do: not yet handed in or marked. */
+export const isOpenStatus = (status: string) => status === 'todo' || status === 'doing';
 
 export const itemTypeLabels: Partial<Record<ModuleItemType, string>> = {
   File: 'File',

@@ -1,5 +1,6 @@
 // The texts of the what-if planner across this semester's units.
 import { numberText } from '../study/assessmentEdits';
+import { plural } from '../study/connectionTexts';
 import {
   gradeBand,
   gradeBandNames,
@@ -29,10 +30,9 @@ export function projectedText(
 ): { value: string; line: string } | null {
   const p = projectedAverage(standings, targets);
   if (!p) return null;
-  const n = standings.length;
   return {
     value: p.average.toFixed(1),
-    line: `Across these ${n} ${n === 1 ? 'unit' : 'units'}, ${gradeBandNames[gradeBand(p.average)]}`,
+    line: `Across these ${plural(standings.length, 'unit')}, ${gradeBandNames[gradeBand(p.average)]}`,
   };
 }
 

@@ -1,6 +1,7 @@
 // The texts of a unit's planner: what it stands at, what each band needs, its hurdles and marks.
 import type { Assessment } from '../study/assessments';
 import { numberText } from '../study/assessmentEdits';
+import { plural } from '../study/connectionTexts';
 import {
   assessmentPhrase,
   bandNeedText,
@@ -11,7 +12,6 @@ import {
   type UnitStanding,
 } from '../study/marks';
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 const one = (n: number) => n.toFixed(1);
 const hasWeight = (a: Assessment) => typeof a.weight === 'number' && a.weight > 0;
 
