@@ -22,7 +22,8 @@ std::string shell_page_script() {
 (async () => {
   const ipc = window.__LUMORA_IPC__;
   for (let i = 0; i < 200; i++) await ipc.invoke('bench_echo', {});
-  for (let i = 0; i < )JS" + std::to_string(kCalls) + R"JS(; i++) await ipc.invoke('bench_echo', { i });
+  for (let i = 0; i < )JS" +
+         std::to_string(kCalls) + R"JS(; i++) await ipc.invoke('bench_echo', { i });
   await ipc.invoke('bench_report', {});
 })();
 )JS";
@@ -33,7 +34,8 @@ std::string raw_page() {
 (async () => {
   const h = window.webkit.messageHandlers.bench;
   for (let i = 0; i < 200; i++) await h.postMessage({});
-  for (let i = 0; i < )JS" + std::to_string(kCalls) + R"JS(; i++) await h.postMessage({ i });
+  for (let i = 0; i < )JS" +
+         std::to_string(kCalls) + R"JS(; i++) await h.postMessage({ i });
   await h.postMessage({ report: true });
 })();
 </script>)JS";

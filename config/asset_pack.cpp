@@ -43,12 +43,14 @@ std::string sha256_source(const std::string& text) {
 std::string c_string(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
+    if (c == '"' || c == '\\')
+      out += '\\', out += static_cast<char>(c);
     else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", c);
       out += buf;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out + "\"";
 }
@@ -87,10 +89,14 @@ int main(int argc, char** argv) {
   std::vector<fs::path> injected;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--dist") dist = argv[i + 1];
-    else if (flag == "--bin") out_bin = argv[i + 1];
-    else if (flag == "--cpp") out_cpp = argv[i + 1];
-    else if (flag == "--inject") injected.emplace_back(argv[i + 1]);
+    if (flag == "--dist")
+      dist = argv[i + 1];
+    else if (flag == "--bin")
+      out_bin = argv[i + 1];
+    else if (flag == "--cpp")
+      out_cpp = argv[i + 1];
+    else if (flag == "--inject")
+      injected.emplace_back(argv[i + 1]);
   }
   if (dist.empty() || out_bin.empty() || out_cpp.empty() || sodium_init() < 0) {
     std::cerr << "usage: asset_pack --dist DIR --bin FILE --cpp FILE [--inject SCRIPT]...\n";

@@ -38,7 +38,8 @@ class EmbeddedAssets : public shell::AssetTable {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < data::kPageHashCount; ++i) {
       if (key != data::kPageHashes[i].path) continue;
-      for (std::size_t h = 0; h < data::kShellHashCount; ++h) out.emplace_back(data::kShellHashes[h]);
+      for (std::size_t h = 0; h < data::kShellHashCount; ++h)
+        out.emplace_back(data::kShellHashes[h]);
       for (std::size_t h = 0; h < data::kPageHashes[i].count; ++h)
         out.emplace_back(data::kPageHashes[i].hashes[h]);
     }

@@ -217,8 +217,8 @@ void App::handle_window_destroyed(const std::string& label) {
 
 void App::deliver_event(const std::string& event, const json& payload,
                         const std::optional<std::string>& only_label) {
-  std::string script = "window.__LUMORA_IPC__&&window.__LUMORA_IPC__.event(" +
-                       to_script(event) + "," + to_script(payload) + ")";
+  std::string script = "window.__LUMORA_IPC__&&window.__LUMORA_IPC__.event(" + to_script(event) +
+                       "," + to_script(payload) + ")";
   auto labels = only_label ? std::vector<std::string>{*only_label} : window_labels();
   for (const auto& l : labels)
     if (auto w = window(l)) w->eval(script);
@@ -336,8 +336,8 @@ void App::handle_invoke(Invoke call) {
     }
     std::string plugin_name = name.substr(7, bar - 7);
     std::string op = name.substr(bar + 1);
-    bool core = std::find(kCorePlugins.begin(), kCorePlugins.end(), plugin_name) !=
-                kCorePlugins.end();
+    bool core =
+        std::find(kCorePlugins.begin(), kCorePlugins.end(), plugin_name) != kCorePlugins.end();
     Plugin* p = core ? nullptr : plugin(plugin_name);
     if (!core && !p) {
       call.responder->error("plugin " + plugin_name + " not found");
@@ -345,8 +345,10 @@ void App::handle_invoke(Invoke call) {
     }
     std::string permission = core ? core_permission(plugin_name, op) : p->permission_for(op);
     if (!allowed(call.label, permission)) {
-      call.responder->error(plugin_name + "." + op + " not allowed. Permissions associated with "
-                            "this command: " + permission);
+      call.responder->error(plugin_name + "." + op +
+                            " not allowed. Permissions associated with "
+                            "this command: " +
+                            permission);
       return;
     }
     bool handled = core ? handle_core(plugin_name, op, call) : p->handle(*this, op, call);
@@ -382,8 +384,10 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
     // The named folders the page may address; the names the file-system plugin uses.
     std::string dir = args.value("directory", std::string());
     const std::map<std::string, const std::filesystem::path*> named = {
-        {"AppData", &paths_.data_dir},    {"AppConfig", &paths_.config_dir},
-        {"AppCache", &paths_.cache_dir},  {"Document", &paths_.document_dir},
+        {"AppData", &paths_.data_dir},
+        {"AppConfig", &paths_.config_dir},
+        {"AppCache", &paths_.cache_dir},
+        {"Document", &paths_.document_dir},
         {"Home", &paths_.home_dir}};
     auto it = named.find(dir);
     if (it == named.end()) return r.error("unknown folder " + dir), true;
@@ -417,8 +421,10 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
     return true;
   }
   auto status_answer = [&](const Status& s) {
-    if (s) r.null();
-    else r.error(s.error());
+    if (s)
+      r.null();
+    else
+      r.error(s.error());
   };
   if (op == "show") return status_answer(w->show()), true;
   if (op == "hide") return status_answer(w->hide()), true;

@@ -34,8 +34,8 @@ std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> compressed)
     }
     std::size_t avail_out = out_buf.size();
     std::uint8_t* next_out = out_buf.data();
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                           nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.insert(out.end(), out_buf.data(), next_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS || result == BROTLI_DECODER_RESULT_ERROR) break;
   }
@@ -87,7 +87,11 @@ bool valid_utf8(std::span<const std::uint8_t> b) {
   std::size_t i = 0;
   while (i < b.size()) {
     std::uint8_t c = b[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
     if (extra < 0 || (c < 0x20 && c != '\n' && c != '\r' && c != '\t')) return false;
     if (i + extra >= b.size() && extra > 0) return false;
     for (int k = 1; k <= extra; ++k)
@@ -103,11 +107,11 @@ std::string content_type_for(std::string_view path, std::span<const std::uint8_t
   struct Ext {
     std::string_view ext, type;
   };
-  static constexpr Ext kTypes[] = {
-      {".html", "text/html"},      {".js", "text/javascript"}, {".mjs", "text/javascript"},
-      {".css", "text/css"},        {".woff2", "font/woff2"},   {".png", "image/png"},
-      {".svg", "image/svg+xml"},   {".txt", "text/plain"},     {".json", "application/json"},
-      {".wasm", "application/wasm"}};
+  static constexpr Ext kTypes[] = {{".html", "text/html"},        {".js", "text/javascript"},
+                                   {".mjs", "text/javascript"},   {".css", "text/css"},
+                                   {".woff2", "font/woff2"},      {".png", "image/png"},
+                                   {".svg", "image/svg+xml"},     {".txt", "text/plain"},
+                                   {".json", "application/json"}, {".wasm", "application/wasm"}};
   for (const auto& t : kTypes)
     if (ends_with(path, t.ext)) return std::string(t.type);
   if (starts_with_bytes(body, "\x89PNG")) return "image/png";
@@ -139,8 +143,10 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view reques
   std::string_view raw = request_path;
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
   std::string path = percent_decode(raw);
-  if (path.empty()) path = "index.html";
-  else if (path.front() == '/') path.erase(0, 1);
+  if (path.empty())
+    path = "index.html";
+  else if (path.front() == '/')
+    path.erase(0, 1);
 
   const std::string candidates[] = {path, path + ".html", path + "/index.html", "index.html"};
   for (std::size_t i = 0; i < std::size(candidates); ++i) {

@@ -43,8 +43,8 @@ struct WindowConfig {
   bool skip_taskbar = false;
   bool overlay_title_bar = false;  // the page extends under a transparent title bar
   bool hidden_title = false;
-  bool drag_drop_handler = true;  // off: dropped files reach the page as HTML drop events
-  bool shadow = true;              // the system's window shadow, where the desktop draws one
+  bool drag_drop_handler = true;    // off: dropped files reach the page as HTML drop events
+  bool shadow = true;               // the system's window shadow, where the desktop draws one
   bool accept_first_mouse = false;  // a click on the inactive window also acts at once
 };
 

@@ -15,7 +15,9 @@ struct Runtime::Impl {
   std::thread timer_thread;
 
   Impl(unsigned w, unsigned b)
-      : workers(w), blocking(b), timer_guard(asio::make_work_guard(timers)),
+      : workers(w),
+        blocking(b),
+        timer_guard(asio::make_work_guard(timers)),
         timer_thread([this] { timers.run(); }) {}
 };
 

@@ -16,9 +16,8 @@ std::string lower(std::string s) {
 
 std::optional<Url> Url::parse(const std::string& text) {
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(),
-                          static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED),
-                          &error);
+  GUri* uri = g_uri_parse(
+      text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED), &error);
   if (!uri) {
     if (error) g_error_free(error);
     return std::nullopt;

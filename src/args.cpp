@@ -8,15 +8,24 @@ namespace {
 
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + v.dump();
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + v.dump();
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -105,21 +114,21 @@ std::optional<double> Reader<double>::read(const json& v, std::string& why) {
 }
 
 std::optional<std::optional<float>> Reader<std::optional<float>>::read(const json& v,
-                                                                         std::string& why) {
+                                                                       std::string& why) {
   if (v.is_number()) return std::optional<float>(static_cast<float>(v.get<double>()));
   why = type_mismatch(v, "f32");
   return std::nullopt;
 }
 
 std::optional<std::optional<bool>> Reader<std::optional<bool>>::read(const json& v,
-                                                                       std::string& why) {
+                                                                     std::string& why) {
   if (v.is_boolean()) return std::optional<bool>(v.get<bool>());
   why = type_mismatch(v, "a boolean");
   return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> Reader<std::vector<std::string>>::read(const json& v,
-                                                                                 std::string& why) {
+                                                                               std::string& why) {
   if (!v.is_array()) {
     why = type_mismatch(v, "a sequence");
     return std::nullopt;

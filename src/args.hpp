@@ -35,9 +35,9 @@ shell::Result<T> get(const shell::Invoke& call, std::string_view key) {
   if constexpr (Reader<T>::optional) {
     if (!value || value->is_null()) return T{};
   } else if (!value) {
-    return shell::Result<T>::failure(invalid(
-        key, call.command,
-        "command " + call.command + " missing required key " + std::string(key)));
+    return shell::Result<T>::failure(
+        invalid(key, call.command,
+                "command " + call.command + " missing required key " + std::string(key)));
   }
   std::string reason;
   auto read = Reader<T>::read(*value, reason);

@@ -78,10 +78,10 @@ constexpr Row kTable[] = {
 // Text broadcast from the assistant is rendered in the orb and the popover, so those windows reach
 // only the commands their surfaces use: no secrets, downloads or the move into Applications.
 constexpr std::string_view kCompanionCommands[] = {
-    "vessa_orb_drag",       "vessa_orb_drop",          "vessa_popover_toggle",
-    "vessa_popover_close",  "vessa_show_main",         "vessa_notch_status",
-    "vessa_notch_drop_forget", "vessa_screen_status",  "vessa_screen_request",
-    "vessa_screen_capture", "refs_fetch",
+    "vessa_orb_drag",          "vessa_orb_drop",      "vessa_popover_toggle",
+    "vessa_popover_close",     "vessa_show_main",     "vessa_notch_status",
+    "vessa_notch_drop_forget", "vessa_screen_status", "vessa_screen_request",
+    "vessa_screen_capture",    "refs_fetch",
 };
 
 bool companion_window(std::string_view label) {

@@ -150,7 +150,8 @@ HelpResult send(const HelpRequest& request, const SupportTarget& target) {
   if (!streamed) {
     // A failure after the head is a broken-off answer: offline, without a line of its own.
     if (!streamed.failure().head)
-      net::log_failure(*log, "POST", "/v1/help", net::elapsed_ms(started, std::chrono::steady_clock::now()),
+      net::log_failure(*log, "POST", "/v1/help",
+                       net::elapsed_ms(started, std::chrono::steady_clock::now()),
                        streamed.failure());
     return {false, "offline"};
   }
@@ -178,7 +179,8 @@ void help_send(shell::Invoke& call) {
   const shell::json& context = r["context"];
   if (!context.is_object()) return invalid(args::type_mismatch(context, "struct HelpContext"));
   if (!context.contains("where")) return invalid("missing field `where`");
-  if (!context["where"].is_string()) return invalid(args::type_mismatch(context["where"], "a string"));
+  if (!context["where"].is_string())
+    return invalid(args::type_mismatch(context["where"], "a string"));
   HelpRequest request{r["message"].get<std::string>(), r["includeDetails"].get<bool>(),
                       context["where"].get<std::string>()};
   auto responder = call.responder;

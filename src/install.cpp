@@ -146,11 +146,16 @@ std::string decode_entities(const std::string& s) {
     }
     std::string ent = s.substr(i + 1, semi - i - 1);
     std::string rep;
-    if (ent == "amp") rep = "&";
-    else if (ent == "lt") rep = "<";
-    else if (ent == "gt") rep = ">";
-    else if (ent == "quot") rep = "\"";
-    else if (ent == "apos") rep = "'";
+    if (ent == "amp")
+      rep = "&";
+    else if (ent == "lt")
+      rep = "<";
+    else if (ent == "gt")
+      rep = ">";
+    else if (ent == "quot")
+      rep = "\"";
+    else if (ent == "apos")
+      rep = "'";
     else if (ent.size() > 1 && ent[0] == '#') {
       char32_t cp = 0;
       try {
@@ -202,9 +207,12 @@ VersionKey version_key(const std::string& text) {
     std::uint64_t value = 0;
     bool ok = part.size() > at;
     for (std::size_t k = at; ok && k < part.size(); ++k) {
-      if (part[k] < '0' || part[k] > '9') ok = false;
-      else if (value > (UINT64_MAX - (part[k] - '0')) / 10) ok = false;
-      else value = value * 10 + (part[k] - '0');
+      if (part[k] < '0' || part[k] > '9')
+        ok = false;
+      else if (value > (UINT64_MAX - (part[k] - '0')) / 10)
+        ok = false;
+      else
+        value = value * 10 + (part[k] - '0');
     }
     key[piece++] = ok ? value : 0;
   }
@@ -299,12 +307,15 @@ InstallLocation locate(const Platform& platform) {
 
   InstallLocation loc{bundle, "elsewhere", false};
   auto home = platform.env("HOME");
-  if (lossy(bundle).find("/AppTranslocation/") != std::string::npos) loc.kind = "translocated";
+  if (lossy(bundle).find("/AppTranslocation/") != std::string::npos)
+    loc.kind = "translocated";
   else if (!same_device) {
     bool image = root && std::find(mounts.begin(), mounts.end(), *root) != mounts.end();
     loc.kind = image ? "disk_image" : "other_disk";
-  } else if (begins_with(bundle, platform.system_applications())) loc.kind = "applications";
-  else if (home && begins_with(bundle, fs::path(*home) / "Applications")) loc.kind = "applications";
+  } else if (begins_with(bundle, platform.system_applications()))
+    loc.kind = "applications";
+  else if (home && begins_with(bundle, fs::path(*home) / "Applications"))
+    loc.kind = "applications";
   loc.can_self_update = same_device && loc.kind != "translocated";
   return loc;
 }
@@ -393,9 +404,10 @@ std::string move_to_applications(shell::App& app, Platform& platform) {
   if (loc.kind == "disk_image")
     if (auto root = platform.volume_root(*loc.bundle)) detach = root->string();
   std::string exe_name = platform.executable()->filename().string();
-  auto err = platform.spawn_detached({"/bin/sh", "-c", kRelaunchScript, "sh", pid, dest.string(),
-                                      detach, exe_name});
-  if (!err.empty()) return "Copied, but could not reopen Lumora: " + err + ". Open it from Applications";
+  auto err = platform.spawn_detached(
+      {"/bin/sh", "-c", kRelaunchScript, "sh", pid, dest.string(), detach, exe_name});
+  if (!err.empty())
+    return "Copied, but could not reopen Lumora: " + err + ". Open it from Applications";
   shell::log::target("app_lib::install")->info("moved to {}, relaunching", chosen->string());
   app.exit(0);
   return {};

@@ -2,11 +2,11 @@
 
 #include <pthread.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -20,11 +20,11 @@
 #include "shell/log.hpp"
 #include "shell/plugins/dialog/dialog.hpp"
 #include "shell/plugins/fs/fs.hpp"
+#include "shell/plugins/global_shortcut/global_shortcut.hpp"
+#include "shell/plugins/notification/notification.hpp"
 #include "shell/plugins/opener/opener.hpp"
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
 #include "shell/plugins/store/store.hpp"
-#include "shell/plugins/global_shortcut/global_shortcut.hpp"
-#include "shell/plugins/notification/notification.hpp"
 #include "shell/plugins/updater/updater.hpp"
 #include "speech.hpp"
 
@@ -71,7 +71,8 @@ shell::Context build_context_on_big_stack() {
     }
     return nullptr;
   };
-  if (pthread_create(&thread, &attr, body, &job) != 0) fatal("unable to create thread with 8MiB stack");
+  if (pthread_create(&thread, &attr, body, &job) != 0)
+    fatal("unable to create thread with 8MiB stack");
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
   if (!job.ok) {
@@ -124,9 +125,8 @@ void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpda
     context.updater.pubkey = site->pubkey;
   }
   if (extra) {
-    builder.invoke_handler([extra](shell::Invoke& call) {
-      return commands::dispatch(call) || extra(call);
-    });
+    builder.invoke_handler(
+        [extra](shell::Invoke& call) { return commands::dispatch(call) || extra(call); });
   }
   auto built = builder.build(std::move(context), std::move(platform));
   if (!built) fatal("error while running the application: " + built.error());

@@ -277,8 +277,8 @@ struct Client::State {
     if (state->loopback_only && !is_loopback(*address)) return CURL_SOCKET_BAD;
     if (state->only_to) {
       auto text = address_of(&address->addr);
-      if (!text || std::find(state->only_to->begin(), state->only_to->end(), *text) ==
-                       state->only_to->end())
+      if (!text ||
+          std::find(state->only_to->begin(), state->only_to->end(), *text) == state->only_to->end())
         return CURL_SOCKET_BAD;
     }
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);

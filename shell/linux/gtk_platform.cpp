@@ -119,9 +119,9 @@ Status GtkPlatform::init(App& app) {
   std::string allow = app.app_origin() + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   std::string source(kBridgeScript);
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
@@ -130,8 +130,8 @@ Status GtkPlatform::init(App& app) {
     g_signal_connect(context_, "automation-started", G_CALLBACK(&on_automation_started), this);
   }
 
-  if (ctx.default_icon.rgba.size() == std::size_t(ctx.default_icon.width) *
-                                          ctx.default_icon.height * 4 &&
+  if (ctx.default_icon.rgba.size() ==
+          std::size_t(ctx.default_icon.width) * ctx.default_icon.height * 4 &&
       ctx.default_icon.width) {
     GdkPixbuf* icon = gdk_pixbuf_new_from_data(
         ctx.default_icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, ctx.default_icon.width,
@@ -277,8 +277,10 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
       }
       g_object_unref(request);
     };
-    if (p->on_main_thread()) finish();
-    else if (!p->post_main(std::move(finish))) g_object_unref(request);
+    if (p->on_main_thread())
+      finish();
+    else if (!p->post_main(std::move(finish)))
+      g_object_unref(request);
   };
 
   Invoke call;
@@ -298,7 +300,8 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
   if (header(request, "Content-Type").rfind("application/octet-stream", 0) == 0) {
     call.payload = std::move(body);
   } else {
-    json args = body.empty() ? json::object() : json::parse(body.begin(), body.end(), nullptr, false);
+    json args =
+        body.empty() ? json::object() : json::parse(body.begin(), body.end(), nullptr, false);
     if (args.is_discarded()) {
       call.responder->error("the command's arguments are not valid JSON");
       return;

@@ -96,8 +96,10 @@ void GtkWebWindow::create() {
   std::string url = app_.app_origin() + "/" + c.url;
   webkit_web_view_load_uri(view_, url.c_str());
   gtk_widget_show(GTK_WIDGET(view_));
-  if (c.visible) gtk_widget_show_all(GTK_WIDGET(window_));
-  else gtk_widget_realize(GTK_WIDGET(window_));
+  if (c.visible)
+    gtk_widget_show_all(GTK_WIDGET(window_));
+  else
+    gtk_widget_realize(GTK_WIDGET(window_));
 }
 
 template <typename F>
@@ -153,7 +155,8 @@ Status GtkWebWindow::set_min_size(std::optional<Size> size) {
       g.min_width = static_cast<int>(size->width);
       g.min_height = static_cast<int>(size->height);
     }
-    gtk_window_set_geometry_hints(window_, nullptr, &g, size ? GDK_HINT_MIN_SIZE : GdkWindowHints{});
+    gtk_window_set_geometry_hints(window_, nullptr, &g,
+                                  size ? GDK_HINT_MIN_SIZE : GdkWindowHints{});
     return Status{};
   });
 }
@@ -199,8 +202,8 @@ std::optional<Monitor> GtkWebWindow::current_monitor() const {
   if (destroyed_) return std::nullopt;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-  GdkMonitor* m = display && gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                        : nullptr;
+  GdkMonitor* m =
+      display && gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
   if (!m) return std::nullopt;
   return monitor_of(m);
 }
@@ -244,8 +247,10 @@ Status GtkWebWindow::set_decorations(bool on) {
 
 Status GtkWebWindow::set_visible_on_all_workspaces(bool on) {
   return on_main([this, on] {
-    if (on) gtk_window_stick(window_);
-    else gtk_window_unstick(window_);
+    if (on)
+      gtk_window_stick(window_);
+    else
+      gtk_window_unstick(window_);
     return Status{};
   });
 }
@@ -344,7 +349,8 @@ gboolean GtkWebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkWebWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* w = static_cast<GtkWebWindow*>(self);
   // Ctrl+Q is the desktop's quit; it raises an ordinary exit request.
-  if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
+  if ((event->state & GDK_CONTROL_MASK) &&
+      (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
     w->app_.exit(0);
     return TRUE;
   }
@@ -365,8 +371,10 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     return TRUE;
   }
   bool allow = !w->builder_.on_navigation || w->builder_.on_navigation(url);
-  if (allow) webkit_policy_decision_use(decision);
-  else webkit_policy_decision_ignore(decision);
+  if (allow)
+    webkit_policy_decision_use(decision);
+  else
+    webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 

@@ -114,8 +114,7 @@ void TestPlatform::drain() {
   }
 }
 
-bool TestPlatform::pump_until(const std::function<bool()>& done,
-                              std::chrono::milliseconds limit) {
+bool TestPlatform::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     drain();

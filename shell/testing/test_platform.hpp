@@ -24,27 +24,64 @@ class FakeWindow : public Window {
   Result<double> scale_factor() const override;
   Status set_position(double x, double y) override;
   Result<Size> inner_size() const override { return size; }
-  Status set_size(double w, double h) override { size = {w, h}; return {}; }
+  Status set_size(double w, double h) override {
+    size = {w, h};
+    return {};
+  }
   Status set_min_size(std::optional<Size>) override { return {}; }
-  Status center() override { centred = true; return {}; }
-  Status show() override { calls.push_back("show"); visible = true; return {}; }
-  Status hide() override { calls.push_back("hide"); visible = false; return {}; }
-  Status set_focus() override { calls.push_back("focus"); visible = focused = true; return {}; }
-  Status unminimize() override { calls.push_back("unminimize"); minimized = false; return {}; }
+  Status center() override {
+    centred = true;
+    return {};
+  }
+  Status show() override {
+    calls.push_back("show");
+    visible = true;
+    return {};
+  }
+  Status hide() override {
+    calls.push_back("hide");
+    visible = false;
+    return {};
+  }
+  Status set_focus() override {
+    calls.push_back("focus");
+    visible = focused = true;
+    return {};
+  }
+  Status unminimize() override {
+    calls.push_back("unminimize");
+    minimized = false;
+    return {};
+  }
   bool is_visible() const override { return visible; }
   bool is_focused() const override { return focused; }
   bool is_fullscreen() const override { return fullscreen; }
-  Status set_always_on_top(bool on) override { always_on_top = on; return {}; }
-  Status set_decorations(bool on) override { decorations = on; return {}; }
+  Status set_always_on_top(bool on) override {
+    always_on_top = on;
+    return {};
+  }
+  Status set_decorations(bool on) override {
+    decorations = on;
+    return {};
+  }
   Status set_visible_on_all_workspaces(bool on) override;
   std::optional<Monitor> current_monitor() const override { return monitor; }
   std::optional<Monitor> primary_monitor() const override { return primary; }
-  Status set_title(const std::string& t) override { title_text = t; return {}; }
+  Status set_title(const std::string& t) override {
+    title_text = t;
+    return {};
+  }
   std::string title() const override { return title_text; }
   Status start_dragging() override { return {}; }
   std::string url() const override { return current_url; }
-  Status close() override { closed = true; return {}; }
-  Status reload() override { ++reloads; return {}; }
+  Status close() override {
+    closed = true;
+    return {};
+  }
+  Status reload() override {
+    ++reloads;
+    return {};
+  }
   Status eval(std::string script) override;
   std::vector<std::string> scripts() const;
 
@@ -78,8 +115,14 @@ class FakeTray : public TrayIcon {
  public:
   FakeTray(App& app, TrayBuilder builder) : app_(app), builder(std::move(builder)) {}
   const std::string& id() const override { return builder.id; }
-  Status set_tooltip(const std::string& text) override { builder.tooltip = text; return {}; }
-  Status set_visible(bool on) override { visible = on; return {}; }
+  Status set_tooltip(const std::string& text) override {
+    builder.tooltip = text;
+    return {};
+  }
+  Status set_visible(bool on) override {
+    visible = on;
+    return {};
+  }
   void choose(const std::string& item_id) {
     if (builder.on_menu) builder.on_menu(app_, item_id);
   }
@@ -115,7 +158,10 @@ class FakeClipboard : public Clipboard {
 
 class TestPlatform : public Platform {
  public:
-  Status init(App&) override { main_ = std::this_thread::get_id(); return {}; }
+  Status init(App&) override {
+    main_ = std::this_thread::get_id();
+    return {};
+  }
   int run(App& app) override;
   void quit(int code) override;
   bool post_main(std::function<void()> work) override;

@@ -48,7 +48,8 @@ TEST(EmbeddedAssets, IndexPolicyCarriesTheInjectedScriptHash) {
   EXPECT_EQ(*served->policy,
             "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src 'self' "
             "data: blob: asset: http://asset.localhost; style-src 'self' 'unsafe-inline'; "
-            "font-src 'self' data:; script-src 'self' " + hashes[0]);
+            "font-src 'self' data:; script-src 'self' " +
+                hashes[0]);
 }
 
 TEST(Configuration, IdentityWindowAndUpdater) {

@@ -10,7 +10,8 @@ using shell::json;
 using shell::testing::FakeWindow;
 
 struct RecordingPlugin : shell::Plugin {
-  RecordingPlugin(std::string n, std::vector<std::string>* order) : name_(std::move(n)), order_(order) {}
+  RecordingPlugin(std::string n, std::vector<std::string>* order)
+      : name_(std::move(n)), order_(order) {}
   std::string name() const override { return name_; }
   shell::Status init(shell::App&) override {
     order_->push_back(name_);
@@ -55,8 +56,9 @@ std::unique_ptr<Built> build() {
 
 TEST(Builder, PluginsInitialiseInRegistrationOrder) {
   auto b = build();
-  EXPECT_EQ(b->order, (std::vector<std::string>{"fs", "persisted-scope", "opener", "store", "dialog",
-                                                "updater", "global-shortcut", "notification"}));
+  EXPECT_EQ(b->order,
+            (std::vector<std::string>{"fs", "persisted-scope", "opener", "store", "dialog",
+                                      "updater", "global-shortcut", "notification"}));
 }
 
 TEST(Capabilities, PluginOperationsAreGatedByTheCallersLabel) {
@@ -76,7 +78,8 @@ TEST(Capabilities, PluginOperationsAreGatedByTheCallersLabel) {
   // Dragging is not in the core default set.
   EXPECT_TRUE(ask("plugin:window|start_dragging", "orb").is_error());
   EXPECT_EQ(ask("plugin:nope|x", "main").error(), "plugin nope not found");
-  EXPECT_EQ(ask("plugin:store|missing", "main").error(), "store.missing not allowed. "
+  EXPECT_EQ(ask("plugin:store|missing", "main").error(),
+            "store.missing not allowed. "
             "Permissions associated with this command: store:allow-missing");
   // The application's own commands are not gated; with no handler they are simply not found.
   EXPECT_EQ(ask("settings_defaults", "orb").error(), "Command settings_defaults not found");
@@ -157,7 +160,9 @@ TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallWaiting) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].value, 1);
   answers.clear();
-  { shell::Responder forgotten([&](shell::Answer a) { answers.push_back(a); }); }
+  {
+    shell::Responder forgotten([&](shell::Answer a) { answers.push_back(a); });
+  }
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].kind, shell::Answer::Kind::Error);
 }

@@ -147,12 +147,18 @@ TEST(ContentType, ByExtensionThenByContent) {
     std::string body;
     const char* type;
   } cases[] = {
-      {"/index.html", "x", "text/html"},         {"/a.js", "x", "text/javascript"},
-      {"/pdf.worker.mjs", "x", "text/javascript"}, {"/s.css", "x", "text/css"},
-      {"/f.woff2", "x", "font/woff2"},           {"/i.png", "x", "image/png"},
-      {"/i.svg", "x", "image/svg+xml"},          {"/LICENSE.txt", "x", "text/plain"},
-      {"/blob", "\x89PNG\r\n", "image/png"},     {"/blob", "wOF2....", "font/woff2"},
-      {"/blob", "plain words", "text/plain"},    {"/blob", std::string("\x00\x01\x02", 3), "application/octet-stream"},
+      {"/index.html", "x", "text/html"},
+      {"/a.js", "x", "text/javascript"},
+      {"/pdf.worker.mjs", "x", "text/javascript"},
+      {"/s.css", "x", "text/css"},
+      {"/f.woff2", "x", "font/woff2"},
+      {"/i.png", "x", "image/png"},
+      {"/i.svg", "x", "image/svg+xml"},
+      {"/LICENSE.txt", "x", "text/plain"},
+      {"/blob", "\x89PNG\r\n", "image/png"},
+      {"/blob", "wOF2....", "font/woff2"},
+      {"/blob", "plain words", "text/plain"},
+      {"/blob", std::string("\x00\x01\x02", 3), "application/octet-stream"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + std::string(" ") + c.body);

@@ -406,7 +406,8 @@ TEST_F(UpdaterTest, ThePageChecksAndInstallsThroughItsCapability) {
   platform.drain();
   auto scripts = window->scripts();
   ASSERT_GE(scripts.size(), 3u);
-  EXPECT_NE(scripts.front().find("channel(7,{\"event\":\"Started\",\"data\":{\"contentLength\":"), std::string::npos)
+  EXPECT_NE(scripts.front().find("channel(7,{\"event\":\"Started\",\"data\":{\"contentLength\":"),
+            std::string::npos)
       << scripts.front();
   EXPECT_NE(scripts.back().find("channel(7,{\"event\":\"Finished\"})"), std::string::npos)
       << scripts.back();

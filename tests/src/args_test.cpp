@@ -73,10 +73,17 @@ TEST_F(Dispatcher, TaskCommandsAnswerFromTheRuntime) {
 }
 
 TEST(Args, ReadersTable) {
-  auto payload = json{{"s", "text"},      {"n", 7},          {"neg", -1},
-                      {"big", 5000000000}, {"f", 1.5},        {"list", {"a", "b"}},
-                      {"mixed", {"a", 1}}, {"pairs", json::array({json::array({"k", "v"}), json::array({"x", "y"})})},
-                      {"badpair", json::array({json::array({"k"})})}, {"nul", nullptr}, {"b", true},
+  auto payload = json{{"s", "text"},
+                      {"n", 7},
+                      {"neg", -1},
+                      {"big", 5000000000},
+                      {"f", 1.5},
+                      {"list", {"a", "b"}},
+                      {"mixed", {"a", 1}},
+                      {"pairs", json::array({json::array({"k", "v"}), json::array({"x", "y"})})},
+                      {"badpair", json::array({json::array({"k"})})},
+                      {"nul", nullptr},
+                      {"b", true},
                       {"ch", {{"__channel__", 4}}}};
   auto call = invoke("cmd", payload);
 
@@ -84,8 +91,9 @@ TEST(Args, ReadersTable) {
   EXPECT_EQ(get<std::uint32_t>(call, "n").value(), 7u);
   EXPECT_EQ(get<std::uint32_t>(call, "neg").error(),
             "invalid args `neg` for command `cmd`: invalid value: integer `-1`, expected u32");
-  EXPECT_EQ(get<std::uint32_t>(call, "big").error(),
-            "invalid args `big` for command `cmd`: invalid value: integer `5000000000`, expected u32");
+  EXPECT_EQ(
+      get<std::uint32_t>(call, "big").error(),
+      "invalid args `big` for command `cmd`: invalid value: integer `5000000000`, expected u32");
   EXPECT_EQ(get<std::uint64_t>(call, "big").value(), 5000000000u);
   EXPECT_EQ(get<std::uint32_t>(call, "f").error(),
             "invalid args `f` for command `cmd`: invalid type: floating point `1.5`, expected u32");
@@ -96,8 +104,9 @@ TEST(Args, ReadersTable) {
   EXPECT_EQ(get<std::vector<std::string>>(call, "mixed").error(),
             "invalid args `mixed` for command `cmd`: invalid type: integer `1`, expected a string");
   EXPECT_EQ(get<app_lib::args::Pairs>(call, "pairs").value().at(1).second, "y");
-  EXPECT_EQ(get<app_lib::args::Pairs>(call, "badpair").error(),
-            "invalid args `badpair` for command `cmd`: invalid length 1, expected a tuple of size 2");
+  EXPECT_EQ(
+      get<app_lib::args::Pairs>(call, "badpair").error(),
+      "invalid args `badpair` for command `cmd`: invalid length 1, expected a tuple of size 2");
   EXPECT_EQ(get<shell::Channel>(call, "ch").value().id(), 4u);
   EXPECT_TRUE(get<shell::Channel>(call, "s").error().find("expected a channel") !=
               std::string::npos);

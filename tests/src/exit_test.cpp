@@ -35,8 +35,10 @@ class ExitHandshake : public AppFixture {
   /// An exit request from the main thread; true when it went through.
   bool request(std::optional<int> code) {
     auto before = platform->quits.size();
-    if (code) app->exit(*code);
-    else app->exit_without_code();
+    if (code)
+      app->exit(*code);
+    else
+      app->exit_without_code();
     return platform->quits.size() > before;
   }
 

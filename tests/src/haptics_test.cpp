@@ -54,7 +54,8 @@ TEST_F(Haptics, UnknownPatternsAnswerTheQuotedText) {
     SCOPED_TRACE(c.quoted);
     auto r = call("haptic", json{{"pattern", c.given}});
     ASSERT_TRUE(r.is_error());
-    EXPECT_EQ(r.error(), "Unknown haptic pattern " + c.quoted + ". Use alignment, level or generic.");
+    EXPECT_EQ(r.error(),
+              "Unknown haptic pattern " + c.quoted + ". Use alignment, level or generic.");
   }
   EXPECT_TRUE(performed.empty());
 }

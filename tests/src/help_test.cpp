@@ -48,8 +48,9 @@ TEST(HelpPrepare, MessageAndPlaceLimits) {
 TEST(HelpPrepare, ExactBodies) {
   auto with = prepare({"  The sync is stuck \n", true, "settings:help"}, kDetails);
   ASSERT_TRUE(with);
-  EXPECT_EQ(with->dump(),
-            R"({"context":{"appVersion":"0.9.4","os":"Debian GNU/Linux 12","where":"settings:help"},"message":"The sync is stuck"})");
+  EXPECT_EQ(
+      with->dump(),
+      R"({"context":{"appVersion":"0.9.4","os":"Debian GNU/Linux 12","where":"settings:help"},"message":"The sync is stuck"})");
   auto without = prepare({"Hi", false, "settings:ai"}, kDetails);
   ASSERT_TRUE(without);
   EXPECT_EQ(without->dump(), R"({"context":{"where":"unshared"},"message":"Hi"})");
@@ -133,7 +134,8 @@ class HelpSend : public ::testing::Test {
     static auto p = lumora::testing::make_test_pki();
     return p;
   }
-  SupportTarget target(const LoopbackServer& server, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+  SupportTarget target(const LoopbackServer& server,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
     auto url = server.url("/");
     url.pop_back();
     return SupportTarget{url, timeout, pki().ca_pem};
@@ -143,7 +145,8 @@ class HelpSend : public ::testing::Test {
 
 TEST_F(HelpSend, SendsTheExactRequestAndReadsTheAnswer) {
   LogCapture logs;
-  LoopbackServer server([](const Received&) { return Reply::with(200, R"({"sent":true})"); }, &pki());
+  LoopbackServer server([](const Received&) { return Reply::with(200, R"({"sent":true})"); },
+                        &pki());
   auto r = send(hello, target(server));
   EXPECT_EQ(to_json(r).dump(), R"({"ok":true})");
   auto got = server.requests();
@@ -158,7 +161,8 @@ TEST_F(HelpSend, SendsTheExactRequestAndReadsTheAnswer) {
   EXPECT_EQ(body["context"]["where"], "settings:help");
   EXPECT_EQ(body["context"]["appVersion"], "0.9.4");
   EXPECT_TRUE(logs.has("app_lib::help: POST /v1/help 200 "));
-  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << line;
+  for (const auto& line : logs.lines())
+    EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << line;
 }
 
 TEST_F(HelpSend, AnswerTable) {
@@ -172,7 +176,9 @@ TEST_F(HelpSend, AnswerTable) {
       {Reply::with(500, R"({"sent":true})"), R"({"ok":false,"code":"unavailable"})"},
       {Reply::with(413, ""), R"({"ok":false,"code":"bad_request"})"},
       // No length given and more than 8192 bytes streamed.
-      {Reply{{{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(9000, 'y'), {}}}, false, true},
+      {Reply{{{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(9000, 'y'), {}}},
+             false,
+             true},
        R"({"ok":false,"code":"unavailable"})"},
       // The head, then the body breaks off.
       {Reply{{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"sent\"", {}}}, false, true},
@@ -188,7 +194,8 @@ TEST_F(HelpSend, AnswerTable) {
 TEST_F(HelpSend, OversizedAndUnreachableAreLogged) {
   LogCapture logs;
   {
-    LoopbackServer server([](const Received&) { return Reply::with(429, std::string(9000, 'x')); }, &pki());
+    LoopbackServer server([](const Received&) { return Reply::with(429, std::string(9000, 'x')); },
+                          &pki());
     send(hello, target(server));
   }
   EXPECT_TRUE(logs.has("app_lib::help: POST /v1/help 429 oversized-body"));
@@ -206,7 +213,8 @@ TEST_F(HelpSend, ASilentServiceIsOfflineAtTheTimeOut) {
 }
 
 TEST_F(HelpSend, ABadMessageSendsNothing) {
-  LoopbackServer server([](const Received&) { return Reply::with(200, R"({"sent":true})"); }, &pki());
+  LoopbackServer server([](const Received&) { return Reply::with(200, R"({"sent":true})"); },
+                        &pki());
   EXPECT_EQ(to_json(send({"   ", true, "settings:help"}, target(server))).dump(),
             R"({"ok":false,"code":"bad_request"})");
   EXPECT_TRUE(server.requests().empty());
@@ -224,7 +232,8 @@ TEST_F(HelpSendCommand, TheRecordIsCheckedMemberByMember) {
       {{{"message", 5}, {"includeDetails", true}, {"context", {{"where", "x"}}}},
        "invalid args `req` for command `help_send`: invalid type: integer `5`, expected a string"},
       {{{"message", "hi"}, {"includeDetails", "yes"}, {"context", {{"where", "x"}}}},
-       "invalid args `req` for command `help_send`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `req` for command `help_send`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {{{"message", "hi"}, {"includeDetails", true}, {"context", shell::json::object()}},
        "invalid args `req` for command `help_send`: missing field `where`"},
   };
@@ -235,8 +244,10 @@ TEST_F(HelpSendCommand, TheRecordIsCheckedMemberByMember) {
     EXPECT_EQ(r.error(), c.error);
   }
   // A request that fails the checks answers a result, not an error, and sends nothing.
-  auto r = call("help_send", shell::json{{"req", {{"message", " "}, {"includeDetails", false},
-                                                  {"context", {{"where", "settings:help"}}}}}});
+  auto r = call("help_send", shell::json{{"req",
+                                          {{"message", " "},
+                                           {"includeDetails", false},
+                                           {"context", {{"where", "settings:help"}}}}}});
   ASSERT_FALSE(r.is_error());
   EXPECT_EQ(r.value().dump(), R"({"ok":false,"code":"bad_request"})");
 }

@@ -74,14 +74,22 @@ TEST(Locate, KindTable) {
       {"/opt/lumora/bin/lumora", false, false, "/home/s", "unbundled", true},
       {"/x/Lumora.apps/Contents/MacOS/lumora", false, false, "/home/s", "unbundled", true},
       {"MacOS/lumora", false, false, "/home/s", "unbundled", true},
-      {"/Applications/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "applications", true},
-      {"/ApplicationsOld/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "elsewhere", true},
-      {"/home/s/Applications/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "applications", true},
-      {"/home/s/Applications/Lumora.app/Contents/MacOS/lumora", false, false, std::nullopt, "elsewhere", true},
-      {"/home/s/Downloads/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "elsewhere", true},
-      {"/private/var/folders/AppTranslocation/X/d/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "translocated", false},
-      {"/Volumes/Lumora/Lumora.app/Contents/MacOS/lumora", true, true, "/home/s", "disk_image", false},
-      {"/Volumes/Backup/Lumora.app/Contents/MacOS/lumora", true, false, "/home/s", "other_disk", false},
+      {"/Applications/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "applications",
+       true},
+      {"/ApplicationsOld/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "elsewhere",
+       true},
+      {"/home/s/Applications/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s",
+       "applications", true},
+      {"/home/s/Applications/Lumora.app/Contents/MacOS/lumora", false, false, std::nullopt,
+       "elsewhere", true},
+      {"/home/s/Downloads/Lumora.app/Contents/MacOS/lumora", false, false, "/home/s", "elsewhere",
+       true},
+      {"/private/var/folders/AppTranslocation/X/d/Lumora.app/Contents/MacOS/lumora", false, false,
+       "/home/s", "translocated", false},
+      {"/Volumes/Lumora/Lumora.app/Contents/MacOS/lumora", true, true, "/home/s", "disk_image",
+       false},
+      {"/Volumes/Backup/Lumora.app/Contents/MacOS/lumora", true, false, "/home/s", "other_disk",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exe ? c.exe : "(unreadable)");
@@ -119,11 +127,19 @@ TEST(VersionKey, Table) {
   struct Case {
     const char* text;
     VersionKey key;
-  } cases[] = {{"1.4.2", {1, 4, 2}},       {"1.4", {1, 4, 0}},       {"2.0.0-beta.3", {2, 0, 0}},
-               {"", {0, 0, 0}},            {"1.2a.0", {1, 0, 0}},    {"+1.+2.3", {0, 1, 0}},
-               {"1.+.3", {1, 0, 0}},       {"1+2+3", {1, 2, 3}},     {"0.9.4", {0, 9, 4}},
-               {"18446744073709551616.1.1", {0, 1, 1}}, {"18446744073709551615.0.0", {UINT64_MAX, 0, 0}},
-               {"1.-2.3", {1, 0, 2}},      {" 1.2.3", {0, 2, 3}}};
+  } cases[] = {{"1.4.2", {1, 4, 2}},
+               {"1.4", {1, 4, 0}},
+               {"2.0.0-beta.3", {2, 0, 0}},
+               {"", {0, 0, 0}},
+               {"1.2a.0", {1, 0, 0}},
+               {"+1.+2.3", {0, 1, 0}},
+               {"1.+.3", {1, 0, 0}},
+               {"1+2+3", {1, 2, 3}},
+               {"0.9.4", {0, 9, 4}},
+               {"18446744073709551616.1.1", {0, 1, 1}},
+               {"18446744073709551615.0.0", {UINT64_MAX, 0, 0}},
+               {"1.-2.3", {1, 0, 2}},
+               {" 1.2.3", {0, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(version_key(c.text), c.key);
@@ -165,9 +181,13 @@ void make_bundle(const fs::path& bundle, const std::string& id, const std::strin
                  const std::string& marker) {
   write(bundle / "Contents/Info.plist",
         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
-        "  <key>CFBundleIdentifier</key>\n  <string>" + id + "</string>\n"
-        "  <key>CFBundleShortVersionString</key><string> " + version + " </string>\n"
-        "  <key>CFBundleName</key><string>Lumora &amp; co</string>\n</dict></plist>\n");
+        "  <key>CFBundleIdentifier</key>\n  <string>" +
+            id +
+            "</string>\n"
+            "  <key>CFBundleShortVersionString</key><string> " +
+            version +
+            " </string>\n"
+            "  <key>CFBundleName</key><string>Lumora &amp; co</string>\n</dict></plist>\n");
   write(bundle / "Contents/MacOS/lumora", "#!/bin/sh\n");
   fs::permissions(bundle / "Contents/MacOS/lumora", fs::perms::owner_all);
   write(bundle / "Contents/Resources/marker", marker);
@@ -287,8 +307,8 @@ TEST_F(MoveToApplications, CopiesRelaunchesWithTheExactArgumentsAndExits) {
             (std::vector<std::string>{"/bin/sh", "-c", kRelaunchScript, "sh", "4242",
                                       (root / "Applications/Lumora.app").string(), "", "lumora"}));
   EXPECT_EQ(platform->quits, std::vector<int>{0});
-  EXPECT_TRUE(logs.has("app_lib::install: moved to " + (root / "Applications").string() +
-                       ", relaunching"));
+  EXPECT_TRUE(
+      logs.has("app_lib::install: moved to " + (root / "Applications").string() + ", relaunching"));
   EXPECT_TRUE(leftovers(root / "Applications").empty());
 }
 
@@ -374,9 +394,9 @@ TEST(Relaunch, TheScriptWaitsForTheOldProcessThenStartsTheCopy) {
     ::usleep(600 * 1000);
     ::_exit(0);
   }
-  auto err = system_platform().spawn_detached({"/bin/sh", "-c", kRelaunchScript, "sh",
-                                               std::to_string(waiter), bundle.string(), "",
-                                               "lumora"});
+  auto err =
+      system_platform().spawn_detached({"/bin/sh", "-c", kRelaunchScript, "sh",
+                                        std::to_string(waiter), bundle.string(), "", "lumora"});
   ASSERT_EQ(err, "");
   ::usleep(300 * 1000);
   EXPECT_FALSE(fs::exists(log));  // the old process still runs

@@ -12,8 +12,8 @@
 #include "recordings.hpp"
 #include "shell/log.hpp"
 #include "shell/testing/test_platform.hpp"
-#include "support/log_capture.hpp"
 #include "speech.hpp"
+#include "support/log_capture.hpp"
 #include "voice/pack.hpp"
 
 namespace lumora_test {
@@ -37,8 +37,8 @@ class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_flags();
-    auto made = shell::testing::make_test_app(app_lib::make_builder(),
-                                              app_lib::config::generate_context());
+    auto made =
+        shell::testing::make_test_app(app_lib::make_builder(), app_lib::config::generate_context());
     app = std::move(made.app);
     platform = made.platform;
   }

@@ -43,7 +43,6 @@ Result<stdfs::path> place(const App& app, const Invoke& call, const json& args, 
 
 namespace {
 
-
 using Answer = Result<json>;
 
 std::string reason(int error) { return std::strerror(error); }
@@ -299,8 +298,8 @@ class Op {
     if (!p) return Answer::failure(p.error());
     auto flags = open_flags(o.value(), true);
     if (!flags) return Answer::failure(flags.error());
-    const std::uint8_t* data = text ? reinterpret_cast<const std::uint8_t*>(chars.data())
-                                    : bytes->data();
+    const std::uint8_t* data =
+        text ? reinterpret_cast<const std::uint8_t*>(chars.data()) : bytes->data();
     std::size_t size = text ? chars.size() : bytes->size();
     // A whole-file write goes through a hidden sibling and a rename, so a crash or a full disk
     // never leaves half a file where a whole one was.
@@ -318,8 +317,8 @@ class Op {
   Answer write_replacing(const stdfs::path& target, const std::uint8_t* data, std::size_t size) {
     static std::atomic<unsigned> counter{0};
     stdfs::path temp = target.parent_path() /
-                       ("." + target.filename().string() + ".lumora-" +
-                        std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
+                       ("." + target.filename().string() + ".lumora-" + std::to_string(::getpid()) +
+                        "-" + std::to_string(++counter) + ".tmp");
     // A replaced file keeps its permission bits; a new one gets what a direct create would.
     struct stat existing {};
     bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);

@@ -243,8 +243,8 @@ TEST_F(FsReplaceTest, AWholeFileWriteReplacesThroughARenameAndKeepsThePermission
   stdfs::create_directories(home.notes);
   auto note = home.notes / "draft.md";
   std::ofstream(note) << "old text";
-  stdfs::permissions(note, stdfs::perms::owner_read | stdfs::perms::owner_write |
-                               stdfs::perms::group_read);
+  stdfs::permissions(
+      note, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
   auto before = stdfs::hard_link_count(note);
   ASSERT_FALSE(plugin_test::op(b, "plugin:fs|write_text_file",
                                {{"path", note.string()}, {"data", "new text"}})
