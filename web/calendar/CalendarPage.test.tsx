@@ -3,8 +3,8 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ZazValue } from '../study/ZazProvider';
 import type { TimetableEvent } from '../study/ics';
-import { exams } from '../shell/pieces/exams';
-import { revision, type SuggestedBlock } from '../shell/pieces/revision';
+import { exams } from '../shell/contracts/exams';
+import { revision, type SuggestedBlock } from '../shell/contracts/revision';
 import { CalendarView, readHiddenLayers, weekRangeText } from './CalendarPage';
 import { allStudyBlocks, saveStudyBlock } from './studyBlocks';
 

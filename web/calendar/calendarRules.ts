@@ -5,8 +5,8 @@ import { plural } from '../study/connectionTexts';
 import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
-import type { ScheduledExam } from '../shell/pieces/exams';
-import type { ConnectionsHealth } from '../shell/pieces/studyData';
+import type { ScheduledExam } from '../shell/contracts/exams';
+import type { ConnectionsHealth } from '../shell/contracts/studyData';
 import { connectionTone } from '../ui';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';

@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
-import { exams } from '../shell/pieces/exams';
-import { rubrics } from '../shell/pieces/rubrics';
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import { aiUse, type AiUseEntry } from '../shell/contracts/aiUse';
+import { exams } from '../shell/contracts/exams';
+import { rubrics } from '../shell/contracts/rubrics';
+import { workspaces, type UnitWorkspace } from '../shell/contracts/workspaces';
 import type { Assessment } from '../study/assessments';
 import { fakeAssessment as a, fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { exams } from '../shell/pieces/exams';
+import { exams } from '../shell/contracts/exams';
 import type { Assessment } from '../study/assessments';
 import { fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';

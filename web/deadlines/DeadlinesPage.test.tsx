@@ -5,8 +5,8 @@ import type { Assessment } from '../study/assessments';
 import { fakeAssessment as a, fakeStudyData } from './testing';
 import type { ZazValue } from '../study/ZazProvider';
 import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
-import { aiUse } from '../shell/pieces/aiUse';
-import { assistant } from '../shell/pieces/assistant';
+import { aiUse } from '../shell/contracts/aiUse';
+import { assistant } from '../shell/contracts/assistant';
 import { DeadlinesView } from './DeadlinesPage';
 
 afterEach(cleanup);

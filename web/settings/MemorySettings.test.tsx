@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { assistant, type AssistantMemory, type AssistantPieces } from '../shell/pieces/assistant';
+import { assistant, type AssistantMemory, type AssistantPieces } from '../shell/contracts/assistant';
 import { installFakeBridge } from '../testing/fake-bridge';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { incognitoDefaultKey, resetLoadClaim } from './memory';

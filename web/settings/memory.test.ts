@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { MemoryRecord, SavedChat } from '../shell/pieces/assistant';
+import type { MemoryRecord, SavedChat } from '../shell/contracts/assistant';
 import { installFakeBridge } from '../testing/fake-bridge';
 import {
   chatsMarkdown,

@@ -4,7 +4,7 @@
 import { useSyncExternalStore } from 'react';
 import { dialog, fs, isDesktopApp } from '../bridge';
 import { isoDate } from '../study/dates';
-import type { MemoryRecord, SavedChat } from '../shell/pieces/assistant';
+import type { MemoryRecord, SavedChat } from '../shell/contracts/assistant';
 
 export const incognitoDefaultKey = 'lumora-incognito-default';
 

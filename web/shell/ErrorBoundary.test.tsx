@@ -4,7 +4,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { ErrorBoundary, errorDetailsText } from './ErrorBoundary';
 import { crashSlug, errorReason } from './errorText';
 import { guardComponent, wrapFeatureRoutes, type FeatureDescriptor } from './features';
-import { help } from './pieces/help';
+import { help } from './contracts/help';
 
 afterEach(() => {
   vi.restoreAllMocks();

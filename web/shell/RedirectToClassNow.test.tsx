@@ -4,7 +4,7 @@ import { location, page, renderRoutes } from '../testing/shell';
 
 const state = vi.hoisted(() => ({ claimed: new Set<string>(), classOn: true }));
 
-vi.mock('./pieces/studyData', () => ({
+vi.mock('./contracts/studyData', () => ({
   studyData: {
     useStudyData: () => ({
       today: new Date(),
@@ -17,7 +17,7 @@ vi.mock('./pieces/studyData', () => ({
     classItemsOn: () => [],
   },
 }));
-vi.mock('./pieces/sessions', () => {
+vi.mock('./contracts/sessions', () => {
   const klass = {
     unit: 'ABCD1234',
     stream: 'tutorial',

@@ -1,7 +1,7 @@
 import { renderHook } from '@testing-library/react';
 import { afterEach, expect, test } from 'vitest';
 import { useAtmosphere } from './atmosphere';
-import { appearance } from './pieces/appearance';
+import { appearance } from './contracts/appearance';
 
 afterEach(() => {
   delete appearance.useAtmosphere;

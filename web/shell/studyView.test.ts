@@ -1,6 +1,6 @@
 import { renderHook } from '@testing-library/react';
 import { afterEach, expect, test } from 'vitest';
-import { studyData, type FrameStudyData } from './pieces/studyData';
+import { studyData, type FrameStudyData } from './contracts/studyData';
 import { useStudyView } from './studyView';
 
 afterEach(() => {

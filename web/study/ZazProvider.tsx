@@ -30,7 +30,8 @@ import { canvasSync, type CanvasAssessment } from './canvasSync';
 import { connectionStatus } from './connectionStatus';
 import { mergeStudyData, platformUnit, type Unit } from './studyMerge';
 import { readCanvasBaseUrl } from './studySettings';
-import type { VaultSummary } from './studyServices';
+import type { VaultSummary } from '../shell/contracts/notes';
+import { useSlots } from '../shell/registry';
 import {
   loadManual,
   loadNotMine,
@@ -151,6 +152,7 @@ function manualPatch(record: ManualRecord, patch: OverridePatch): ManualRecord {
 }
 
 export function ZazProvider({ children }: { children?: ReactNode }) {
+  const services = useSlots();
   const [platformUnits, setPlatformUnits] = useState<Unit[]>([]);
   const [platform, setPlatform] = useState<CanvasAssessment[]>([]);
   const [overrides, setOverridesState] = useState<Record<string, AssessmentOverride>>(loadOverrides);
@@ -243,7 +245,7 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
     const stale = () => mine !== generation.current;
     let status;
     try {
-      status = await connectionStatus();
+      status = await connectionStatus(services);
     } catch (error) {
       if (!stale()) setLive((l) => ({ ...l, state: 'error', error: messageOf(error) }));
       return;
@@ -296,7 +298,7 @@ export function ZazProvider({ children }: { children?: ReactNode }) {
       setLive((l) => ({ ...l, state: 'error', error: messageOf(error) }));
       toast(`Canvas: ${messageOf(error)}`);
     }
-  }, [storeTimetable, toast]);
+  }, [storeTimetable, toast, services]);
 
   useEffect(() => {
     void refresh();

@@ -2,7 +2,11 @@
 
 import { invoke, isDesktopApp } from '../bridge';
 import { readStudySetting, secretExists } from './studySettings';
-import { studyServices, type VaultSummary } from './studyServices';
+import type { AssistantSlots } from '../shell/contracts/assistant';
+import type { NotesSlots, VaultSummary } from '../shell/contracts/notes';
+
+/** What the status takes from the notes folder and the providers, when those areas are built. */
+export type StudyServices = Pick<NotesSlots, 'notesSummary'> & Pick<AssistantSlots, 'providerDefaultModels'>;
 
 export interface ProviderState {
   id: string;
@@ -33,7 +37,7 @@ const settingOrNull = (key: 'quickModel' | 'deepModel') =>
     () => null,
   );
 
-export async function connectionStatus(): Promise<ConnectionStatus> {
+export async function connectionStatus(services: StudyServices = {}): Promise<ConnectionStatus> {
   if (!isDesktopApp()) throw new Error(statusDesktopOnly);
   const [canvas, providers, quick, deep, vault] = await Promise.all([
     secretExists('canvas_token'),
@@ -43,16 +47,14 @@ export async function connectionStatus(): Promise<ConnectionStatus> {
     ),
     settingOrNull('quickModel'),
     settingOrNull('deepModel'),
-    studyServices()
-      .notesSummary()
-      .catch(() => null),
+    services.notesSummary ? services.notesSummary().catch(() => null) : null,
   ]);
   const anthropic = providers ? providers.active !== null : await secretExists('anthropic_api_key');
   let models = { quick, deep };
   const active = providers?.active;
   if (active && active !== 'anthropic') {
     const pinned = providers.providers.find((p) => p.id === active)?.model ?? null;
-    const fallback = studyServices().providerDefaultModels(active);
+    const fallback = services.providerDefaultModels?.(active) ?? null;
     models = { quick: pinned ?? fallback?.quick ?? null, deep: pinned ?? fallback?.deep ?? null };
   }
   return { canvas, anthropic, models, model: models.quick, vault, providers };

@@ -16,7 +16,8 @@ export { NotificationsBell, NotificationsList, useNotices } from './Notification
 export { InboxMessageDrawer } from './InboxMessageDrawer';
 export { SheetDialog } from './SheetDialog';
 export { UnitsContext, useUnitsContext } from './UnitsContext';
-export { setStudyServices, type StudyServices, type VaultSummary } from './studyServices';
+export type { StudyServices } from './connectionStatus';
+export type { VaultSummary } from '../shell/contracts/notes';
 export { announceCanvasBase } from './studySettings';
 export * from './canvasHosts';
 export * from './canvasClient';

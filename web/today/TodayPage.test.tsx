@@ -2,8 +2,8 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { FeaturesContext, type FeatureDescriptor } from '../shell/features';
-import { assistant } from '../shell/pieces/assistant';
-import { revision } from '../shell/pieces/revision';
+import { assistant } from '../shell/contracts/assistant';
+import { revision } from '../shell/contracts/revision';
 import { emptyNotMine, type Assessment } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
 import { resetTodayLayoutForTests, todayLayoutKey } from './layoutStore';

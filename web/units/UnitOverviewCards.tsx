@@ -14,8 +14,8 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
-import type { UnitWorkspace } from '../shell/pieces/workspaces';
-import { ruleOf } from '../deadlines/DeadlinesPage';
+import type { UnitWorkspace } from '../shell/contracts/workspaces';
+import { ownRuleOf, type RuleOf } from '../deadlines/rows';
 import { canvasAnnouncements } from '../study/canvasReads';
 import { shortDate, shortDateYear } from '../study/dates';
 import { assessmentKind, type Assessment } from '../study/assessments';
@@ -178,7 +178,8 @@ export function outlineRows(
     now,
     heldInUnit,
     hurdles = hurdleTargets(),
-  }: { now: Date; heldInUnit: boolean; hurdles?: Record<string, number> },
+    ruleOf = ownRuleOf,
+  }: { now: Date; heldInUnit: boolean; hurdles?: Record<string, number>; ruleOf?: RuleOf },
 ): [string, string][] {
   const out: [string, string][] = [];
   const summary = weightSummary(rows);

@@ -278,7 +278,7 @@ test('the what-if card projects the semester from the expected marks', () => {
 });
 
 test("each unit card shows the unit's next item once the class and deadline rules are there", async () => {
-  const { sessions } = await import('../shell/pieces/sessions');
+  const { sessions } = await import('../shell/contracts/sessions');
   const today = new Date(2026, 2, 4, 9, 0);
   const data = fake({ units: [unit('MERQ3243', null), unit('ABCD1000', null)], today } as Partial<ZazValue>);
   const card = (code: string) => screen.getByRole('link', { name: code });

@@ -5,7 +5,6 @@ import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
 import { heldMarkIds, heldView } from '../study/changeDigest';
-import { sessions } from '../shell/pieces/sessions';
 import { nextUpText } from '../shell/sidebar/navModel';
 import { useChangeDigest } from '../study/digestStore';
 import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
@@ -17,6 +16,7 @@ import { WhatIfCard } from './WhatIfCard';
 import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/marks';
 import { editedMarksNote, numberText } from '../study/assessmentEdits';
+import { useSlots } from '../shell/registry';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -46,6 +46,7 @@ function unitFigure(code: string, assessments: readonly Assessment[], score: num
 }
 
 export function UnitsView({ data }: { data: ZazValue }) {
+  const sessions = useSlots();
   const navigate = useNavigate();
   const digest = useChangeDigest();
   const view = useMemo(

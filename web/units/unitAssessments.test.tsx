@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment, OverridePatch } from '../study/assessments';
 import type { ZazValue } from '../study/ZazProvider';
-import { workspaces } from '../shell/pieces/workspaces';
+import { workspaces } from '../shell/contracts/workspaces';
 import { drawerRows } from './UnitAssessmentDrawer';
 import { UnitAssessmentsView } from './UnitRoute';
 import { WeightsDialog } from './WeightsDialog';

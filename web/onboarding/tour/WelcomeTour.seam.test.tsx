@@ -5,7 +5,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, expect, test } from 'vitest';
 import { installMatchMedia } from '../../testing';
 import { reducedMotionQuery } from '../../ui/motion';
-import { assistant } from '../../shell/pieces/assistant';
+import { assistant } from '../../shell/contracts/assistant';
 import { tourStore } from './tourStore';
 import { WelcomeTour } from './WelcomeTour';
 

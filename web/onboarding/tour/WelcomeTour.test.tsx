@@ -12,7 +12,7 @@ import { readTourSeen, tourStorageKey, tourStore } from './tourStore';
 import { WelcomeTour } from './WelcomeTour';
 
 const policy = vi.hoisted(() => ({ noAi: false }));
-vi.mock('../../shell/pieces/assistant', () => ({
+vi.mock('../../shell/contracts/assistant', () => ({
   assistant: { useAiPolicy: () => ({ noAi: policy.noAi }), isNoAiMode: () => policy.noAi },
 }));
 
@@ -166,7 +166,7 @@ describe('starting by itself', () => {
     });
     installFakeSettings(bridge, {}, files);
     window.location.hash = '';
-    const check = openWizardIfNew();
+    const check = openWizardIfNew({});
     window.location.hash = '#/today';
     mount('/today');
     expect(tourStore.get().open).toBe(false);

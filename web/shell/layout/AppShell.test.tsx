@@ -18,7 +18,7 @@ import { useFullscreenFlag } from './WindowDrag';
 
 const state = vi.hoisted(() => ({ toast: null as string | null, noAi: false }));
 
-vi.mock('../pieces/studyData', () => ({
+vi.mock('../contracts/studyData', () => ({
   studyData: {
     useStudyData: () => ({
       today: new Date(),
@@ -31,7 +31,7 @@ vi.mock('../pieces/studyData', () => ({
     }),
   },
 }));
-vi.mock('../pieces/assistant', () => ({ assistant: { isNoAiMode: () => state.noAi } }));
+vi.mock('../contracts/assistant', () => ({ assistant: { isNoAiMode: () => state.noAi } }));
 
 const unitPages = page('units', 'Units', '/units', 'Units page', {
   routes: [

@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, expect, test } from 'vitest';
-import { studyData } from '../pieces/studyData';
+import { studyData } from '../contracts/studyData';
 import { ConnectionStatusLink } from './StatusItems';
 
 afterEach(() => {

@@ -11,7 +11,7 @@ const pieces = vi.hoisted(() => ({
   tour: vi.fn(),
 }));
 
-vi.mock('../pieces/studyData', () => {
+vi.mock('../contracts/studyData', () => {
   const data = {
     today: new Date(2026, 2, 9),
     units: [
@@ -25,8 +25,8 @@ vi.mock('../pieces/studyData', () => {
   };
   return { studyData: { useStudyData: () => data, assessmentKindLabel: () => 'Assignment' } };
 });
-vi.mock('../pieces/notes', () => ({ notes: { searchNotes: pieces.search } }));
-vi.mock('../pieces/onboarding', () => ({ onboarding: { startTour: pieces.tour } }));
+vi.mock('../contracts/notes', () => ({ notes: { searchNotes: pieces.search } }));
+vi.mock('../contracts/onboarding', () => ({ onboarding: { startTour: pieces.tour } }));
 
 const features = [
   page('today', 'Today', '/today'),

@@ -4,14 +4,14 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installMatchMedia } from '../../testing/media';
 import { location, page, renderRoutes } from '../../testing/shell';
 import { useHoldAssistant } from '../layout/assistantOpen';
-import { assistant, type AssistantSheetProps, type VessaButtonProps } from '../pieces/assistant';
+import { assistant, type AssistantSheetProps, type VessaButtonProps } from '../contracts/assistant';
 
 const state = vi.hoisted(() => ({
   noAi: false,
   units: [] as { code: string; name: string }[],
 }));
 
-vi.mock('../pieces/studyData', () => ({
+vi.mock('../contracts/studyData', () => ({
   studyData: {
     useStudyData: () => ({
       today: new Date(),
@@ -24,7 +24,7 @@ vi.mock('../pieces/studyData', () => ({
   },
 }));
 
-vi.mock('../pieces/assistant', async () => {
+vi.mock('../contracts/assistant', async () => {
   const { forwardRef: fr } = await import('react');
   const Sheet = ({ open, anchor }: AssistantSheetProps) => (
     <div

@@ -3,7 +3,7 @@
 import type { IconMotionName } from '../../ui/icon-motions';
 import { daysBetween, monthShort, sameDay, weekdayShort } from '../../study/dates';
 import { isAtOrBelow, trimPath, type SessionStream } from '../paths';
-import type { NextUp } from '../pieces/sessions';
+import type { NextUp } from '../contracts/sessions';
 
 export type NavGroupId = 'plan' | 'study';
 

@@ -1,6 +1,6 @@
-// Seam for the study data: its provider, what the frame reads of it, and the pieces of that area
-// the frame places (the notifications bell, the change digest, the connection summary).
-import type { ComponentType, ReactNode } from 'react';
+// What the study data and the areas built on it lend the frame: what the frame reads of the data,
+// the notifications bell and the connection summary.
+import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/ics';
 import type { UnitColour } from '../../ui/units';
 
@@ -46,10 +46,8 @@ export interface ConnectionsHealth {
   needs: readonly string[];
 }
 
-export interface StudyDataPieces {
-  ZazProvider?: ComponentType<{ children: ReactNode }>;
+export interface StudyDataSlots {
   useStudyData?: () => FrameStudyData;
-  ChangeDigestUpdater?: ComponentType;
   NotificationsBell?: ComponentType<{ now: Date }>;
   /** The connection summary of the live state, the feed's error and the AI key check. */
   useConnectionsHealth?: (now: Date) => ConnectionsHealth;
@@ -62,5 +60,3 @@ export interface StudyDataPieces {
   /** The label of an assessment's kind ("Exam", "Quiz" …). */
   assessmentKindLabel?: (assessment: FrameAssessment) => string;
 }
-
-export const studyData: StudyDataPieces = {};

@@ -1,0 +1,14 @@
+import { needsAttentionText } from '../calendar/calendarRules';
+import { useConnectionsHealth } from '../calendar/connectionHealth';
+import { AiConnection } from '../settings/AiConnection';
+import { useAiTone } from '../settings/aiKeys';
+import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
+import type { AreaDescriptor } from '../shell/features';
+
+/** The connections: their rows in Settings, their summary in the top bar and the token reminder. */
+export const connectionsFeature: AreaDescriptor = {
+  id: 'connections',
+  background: [CanvasTokenReminder],
+  settingsSections: { connections: ConnectionsBody, aiConnection: AiConnection },
+  slots: { useConnectionsHealth, needsAttentionText, useAiTone },
+};
