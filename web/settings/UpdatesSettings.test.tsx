@@ -1,7 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, screen } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { installFakeBridge } from '../testing';
-import { SettingsSeamsContext, settingsSeams } from './seams';
+import { lending, renderWithFeatures } from '../testing/features';
 import type { InstallLocationView, UpdaterSlot, UpdaterStateView } from '../shell/contracts/updater';
 import { UpdatesSettings } from './UpdatesSettings';
 
@@ -39,11 +39,7 @@ const release = { version: '1.5.0', currentVersion: '1.4.0', notes: null, date: 
 
 function renderWith(p: UpdaterSlot) {
   installFakeBridge({ 'plugin:app|version': () => '1.4.0' });
-  return render(
-    <SettingsSeamsContext.Provider value={{ ...settingsSeams, updater: p }}>
-      <UpdatesSettings />
-    </SettingsSeamsContext.Provider>,
-  );
+  return renderWithFeatures([lending({ updater: p })], <UpdatesSettings />);
 }
 
 test('a failed download offers to try again, with a loud notice for a bad signature only', async () => {

@@ -5,7 +5,8 @@ import { canvasBaseEvent } from './canvasHosts';
 import { clearCanvasCache } from './canvasSync';
 import { connectionStatus, statusDesktopOnly } from './connectionStatus';
 import { resetStudySettingsForTests } from './studySettings';
-import { setStudyServices } from './studyServices';
+import type { AreaDescriptor } from '../shell/features';
+import { featuresWrapper, lending } from '../testing/features';
 import { installFakeCanvas, ok, type FakeCanvas } from './testing/fakeCanvas';
 import { setUniversitySource } from './universityInForce';
 import { useZaz, ZazProvider, type ZazValue } from './ZazProvider';
@@ -13,7 +14,7 @@ import { useZaz, ZazProvider, type ZazValue } from './ZazProvider';
 beforeEach(() => {
   clearCanvasCache();
   resetStudySettingsForTests();
-  setStudyServices(null);
+  lent = [];
   setUniversitySource(null);
 });
 
@@ -46,10 +47,13 @@ function platform(fake: FakeCanvas = installFakeCanvas()): FakeCanvas {
     );
 }
 
-const wrapper = ({ children }: { children: ReactNode }) => <ZazProvider>{children}</ZazProvider>;
+// The areas lending to the study data in a test; none unless the test adds one.
+let lent: AreaDescriptor[] = [];
+
+const inProvider = ({ children }: { children: ReactNode }) => <ZazProvider>{children}</ZazProvider>;
 
 async function mounted(): Promise<{ current: ZazValue }> {
-  const { result } = renderHook(() => useZaz(), { wrapper });
+  const { result } = renderHook(() => useZaz(), { wrapper: featuresWrapper(lent, inProvider) });
   await waitFor(() => expect(['live', 'empty', 'error']).toContain(result.current.live.state));
   return result;
 }
@@ -68,7 +72,7 @@ test('in a plain browser nothing syncs and the status read throws its sentence',
 describe('refresh', () => {
   test('a sync brings in the units and assessments as live data', async () => {
     platform();
-    setStudyServices({ notesSummary: async () => ({ name: 'Lumora', notes: 12 }) });
+    lent = [lending({ notesSummary: async () => ({ name: 'Lumora', notes: 12 }) })];
     const result = await mounted();
     expect(result.current.live).toMatchObject({
       state: 'live',

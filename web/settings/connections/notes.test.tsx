@@ -1,9 +1,9 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { clearCanvasCache } from '../../study/canvasSync';
 import { resetStudySettingsForTests } from '../../study/studySettings';
-import { setStudyServices } from '../../study/studyServices';
+import { lending, renderWithFeatures } from '../../testing/features';
 import { installFakeCanvas } from '../../study/testing/fakeCanvas';
 import { ZazProvider } from '../../study/ZazProvider';
 import { folderLabel, NotesFolderConnection, writeTestLine } from './notes';
@@ -32,8 +32,8 @@ function mount(folder: boolean) {
     token: false,
     settings: folder ? { vaultPath: '/Users/ada/Documents/Lumora' } : {},
   });
-  setStudyServices({ notesSummary: async () => (folder ? { name: 'Lumora', notes: 3 } : null) });
-  render(
+  renderWithFeatures(
+    [lending({ notesSummary: async () => (folder ? { name: 'Lumora', notes: 3 } : null) })],
     <ZazProvider>
       <NotesFolderConnection />
     </ZazProvider>,
