@@ -61,7 +61,9 @@ export function ErrorHelp({ where, message }: { where: string; message: string }
         <Button
           variant="ghost"
           size="sm"
-          onClick={async () => setCopied((await copyErrorDetails(where, message, help)) ? 'copied' : 'failed')}
+          onClick={async () =>
+            setCopied((await copyErrorDetails(where, message, help)) ? 'copied' : 'failed')
+          }
         >
           {copied === 'copied' ? 'Copied' : copied === 'failed' ? "Couldn't copy" : 'Copy the details'}
         </Button>

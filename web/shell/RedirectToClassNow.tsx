@@ -23,6 +23,16 @@ export function RedirectToClassNow() {
       replace: true,
       state: { autoStart: { unit: found.klass.unit, stream: found.klass.stream, from: '/units' } },
     });
-  }, [atList, location.key, units, timetable, navigate, currentClassInUnits, claimClassAutoStart, classNotesLink, classItemsOn]);
+  }, [
+    atList,
+    location.key,
+    units,
+    timetable,
+    navigate,
+    currentClassInUnits,
+    claimClassAutoStart,
+    classNotesLink,
+    classItemsOn,
+  ]);
   return null;
 }

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, test, vi } from 'vitest';
-import type { AreaDescriptor } from './features';
+import type { AreaDescriptor, FeatureDescriptor } from './features';
 import { createRegistry, RegistryContext, startAreas, useSettingsSection, useSlot } from './registry';
 
 const bell = () => <p>bell</p>;
@@ -11,7 +11,14 @@ describe('the registry', () => {
     const registry = createRegistry([
       { id: 'notes', slots: { searchNotes: search } },
       { id: 'notifications', slots: { NotificationsBell: bell } },
-      { id: 'today', label: 'Today', group: 'plan', order: 1, path: '/today', routes: [] },
+      {
+        id: 'today',
+        label: 'Today',
+        group: 'plan',
+        order: 1,
+        path: '/today',
+        routes: [],
+      } as FeatureDescriptor,
     ]);
     expect(registry.slot('searchNotes')).toBe(search);
     expect(registry.slot('NotificationsBell')).toBe(bell);

@@ -13,7 +13,9 @@ function useLegacyTarget(): { here: string; target: string | null } {
   const rules = useSlots();
   const here = pathname + search;
   // The class on now only matters for the old lecture paths.
-  const currentClass = pathname.startsWith('/lecture') ? currentClassOf(new Date(), timetable?.events, rules) : null;
+  const currentClass = pathname.startsWith('/lecture')
+    ? currentClassOf(new Date(), timetable?.events, rules)
+    : null;
   return { here, target: legacyRedirect(here, { currentClass }) };
 }
 

@@ -20,7 +20,9 @@ export function featuresWrapper(
   const registry = createRegistry(areas);
   return function WithFeatures({ children }: { children: ReactNode }) {
     return (
-      <RegistryContext.Provider value={registry}>{Inner ? <Inner>{children}</Inner> : children}</RegistryContext.Provider>
+      <RegistryContext.Provider value={registry}>
+        {Inner ? <Inner>{children}</Inner> : children}
+      </RegistryContext.Provider>
     );
   };
 }

@@ -424,7 +424,9 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
           )}
         </Section>
         <ProjectFolders code={unit.code} folders={folders} />
-        <UnitOutline rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)), ruleOf })} />
+        <UnitOutline
+          rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)), ruleOf })}
+        />
         <div className="lg:col-span-6">
           <AnnouncementsCard code={unit.code} configured={data.live.canvasConfigured} now={now} />
         </div>

@@ -25,9 +25,11 @@ export function ShellBackground() {
     <>
       <RedirectToClassNow />
       <EnsureVoiceOnce />
-      {areas.flatMap((a) => a.frameBackground ?? []).map((C, i) => (
-        <C key={i} />
-      ))}
+      {areas
+        .flatMap((a) => a.frameBackground ?? [])
+        .map((C, i) => (
+          <C key={i} />
+        ))}
     </>
   );
 }
