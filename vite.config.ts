@@ -9,7 +9,7 @@ import { serviceMarks } from './web/ui/service-marks.build.ts';
 // The browser tests build the page with their own small feature list and semester in place of
 // the product's (`vite build --mode e2e`); nothing else of the build changes.
 const testSwaps: Record<string, string> = {
-  'web/shell/featureList.ts': 'tests/e2e/fixtures/features.tsx',
+  'web/app/featureList.ts': 'tests/e2e/fixtures/features.tsx',
   'web/shell/pieces/studyData.ts': 'tests/e2e/fixtures/studyData.ts',
 };
 

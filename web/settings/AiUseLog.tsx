@@ -10,7 +10,7 @@ import { assistant, type AiUseEntry, type AssignmentWorkspace } from '../shell/p
 import { notes } from '../shell/pieces/notes';
 import { plural } from '../study/connectionTexts';
 import { shortDateYear, timeHHMM } from '../study/dates';
-import { useSelectedParam } from '../study/useSelectedParam';
+import { useSelectedParam } from '../lib/useSelectedParam';
 import { useZazOptional } from '../study/ZazProvider';
 import { Button } from '../ui/button';
 import { Tag } from '../ui/display';

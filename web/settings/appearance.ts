@@ -1,7 +1,7 @@
 // Theme and atmosphere live in local storage and in `theme.json`. Local storage is written first
 // and read as the fallback, because the boot script paints from it before the store can answer.
 import { isDesktopApp } from '../bridge';
-import { readLocal, writeLocal } from '../shell/storage';
+import { readLocal, writeLocal } from '../lib/storage';
 import { loadStore } from './store';
 
 export const themes = ['light', 'dark', 'system'] as const;

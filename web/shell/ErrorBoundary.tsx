@@ -1,7 +1,7 @@
 import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import { AlertRow } from '../ui/feedback';
-import { crashSlug, detailsMessage, errorReason } from './errorText';
+import { crashSlug, detailsMessage, errorReason } from '../lib/errorText';
 import { help } from './pieces/help';
 import { downloadPage, downloadPageText, supportAddress, supportMailto } from './product';
 

@@ -9,7 +9,7 @@ import { canvasConversations, type Conversation } from './canvasReads';
 import { useCanvasBaseUrl } from './canvasConnect';
 import { shortDateYear, timeHHMM } from './dates';
 import { feedActions, useNoticesFeed } from './noticesStore';
-import { useSelectedParam } from './useSelectedParam';
+import { useSelectedParam } from '../lib/useSelectedParam';
 import { useZaz } from './ZazProvider';
 
 type Load =

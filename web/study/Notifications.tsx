@@ -11,7 +11,7 @@ import { itemTimeText } from './changeDigest';
 import { digestActions, useChangeDigest } from './digestStore';
 import { unreadCount, type Notice } from './notices';
 import { feedActions, noticesNow, useNoticesFeed } from './noticesStore';
-import { useSelectedParam } from './useSelectedParam';
+import { useSelectedParam } from '../lib/useSelectedParam';
 import { useZaz } from './ZazProvider';
 
 export const noticesShown = 6;

@@ -9,7 +9,7 @@ import {
   toCanvasError,
   tokenRejected,
 } from './canvasClient';
-import { htmlToPlainText } from './html';
+import { htmlToPlainText } from '../lib/html';
 import { installFakeCanvas, ok, type CanvasCall } from './testing/fakeCanvas';
 
 const site = 'https://canvas.quenby.edu.au';

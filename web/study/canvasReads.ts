@@ -3,7 +3,7 @@
 
 import { canvasGetAll, canvasGetObject, CanvasError, requireDesktop } from './canvasClient';
 import { canvasCourseId } from './canvasSync';
-import { htmlToPlainText } from './html';
+import { htmlToPlainText } from '../lib/html';
 
 type Json = Record<string, unknown>;
 const isObject = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);

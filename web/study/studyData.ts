@@ -43,5 +43,5 @@ export {
   type FeedState,
 } from './noticesStore';
 export * from './announcements';
-export { useSelectedParam } from './useSelectedParam';
-export { htmlToPlainText } from './html';
+export { useSelectedParam } from '../lib/useSelectedParam';
+export { htmlToPlainText } from '../lib/html';

@@ -4,7 +4,7 @@ export * from './motion-hooks';
 export * from './media';
 export * from './icon-motion';
 export { iconMotionNames, type IconMotionName } from './icon-motions';
-export * from './numbers';
+export * from '../lib/numbers';
 export * from './units';
 export * from './due';
 export * from './status';

@@ -18,7 +18,7 @@ import { springs, springTransition } from '../../ui/motion';
 import { AssistantOpenContext } from '../../shell/layout/assistantOpen';
 import { paths } from '../../shell/paths';
 import { assistant } from '../../shell/pieces/assistant';
-import { readLocal } from '../../shell/storage';
+import { readLocal } from '../../lib/storage';
 import { useStudyView } from '../../shell/studyView';
 import { teachingWeekOf } from '../../study/terms';
 import { whenFirstRunChecked } from '../setupStore';

@@ -18,7 +18,7 @@ import { cn } from '../../ui/cn';
 import { useMotionAllowed, useReducedTransparency } from '../../ui/media';
 import { blurPx, enterScale, instantTransition, quickFade, springs, springTransition } from '../../ui/motion';
 import { useDrawerDrag } from '../../ui/motion-hooks';
-import { readLocal, writeLocal } from '../storage';
+import { readLocal, writeLocal } from '../../lib/storage';
 import { materialProps } from '../layout/materials';
 import { Scrim } from '../layout/Scrim';
 import { ScrollEdge, useScrollEdge } from '../layout/ScrollEdge';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { dragPosition, intersect, thumbGeometry } from './scroll-geometry';
+import { dragPosition, intersect, thumbGeometry } from './scrollGeometry';
 
 describe('thumbGeometry', () => {
   test.each([

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installScrollThumbs } from './scroll-thumbs';
+import { installScrollThumbs } from './scrollThumbs';
 
 // jsdom lays nothing out: give a list the sizes a browser would.
 function list({ width = 200, height = 100, content = 400, parent = document.body } = {}) {

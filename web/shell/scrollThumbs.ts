@@ -8,7 +8,7 @@ import {
   thumbGeometry,
   type AxisGeometry,
   type Box,
-} from './scroll-geometry';
+} from './scrollGeometry';
 
 type Axis = 'y' | 'x';
 

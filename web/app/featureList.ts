@@ -8,7 +8,7 @@ import { wizardFeature } from '../onboarding/feature';
 import { settingsFeature } from '../settings/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
-import { wrapFeatureRoutes, type FeatureDescriptor } from './features';
+import { wrapFeatureRoutes, type FeatureDescriptor } from '../shell/features';
 
 export const registeredFeatures: readonly FeatureDescriptor[] = [
   todayFeature,

@@ -1,16 +1,16 @@
 import type { ComponentType, ReactNode } from 'react';
 import { HashRouter } from 'react-router';
-import { ErrorBoundary } from './ErrorBoundary';
-import { FeaturesContext } from './features';
+import { ErrorBoundary } from '../shell/ErrorBoundary';
+import { FeaturesContext } from '../shell/features';
 import { appFeatures } from './featureList';
-import { appearance } from './pieces/appearance';
-import { assistant } from './pieces/assistant';
-import { companion } from './pieces/companion';
-import { sessions } from './pieces/sessions';
-import { settings } from './pieces/settings';
-import { studyData } from './pieces/studyData';
-import { AppRoutes } from './routes';
-import './wiring';
+import { appearance } from '../shell/pieces/appearance';
+import { assistant } from '../shell/pieces/assistant';
+import { companion } from '../shell/pieces/companion';
+import { sessions } from '../shell/pieces/sessions';
+import { settings } from '../shell/pieces/settings';
+import { studyData } from '../shell/pieces/studyData';
+import { AppRoutes } from '../shell/routes';
+import '../shell/wiring';
 
 type Provider = ComponentType<{ children: ReactNode }> | undefined;
 

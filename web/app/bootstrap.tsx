@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { installScrollThumbs } from './scroll-thumbs';
-import { surfaceParam } from './surface';
+import { installScrollThumbs } from '../shell/scrollThumbs';
+import { surfaceParam } from '../companion/surface';
 
 /**
  * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
