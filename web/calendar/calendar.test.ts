@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { isoDate } from '../study/dates';
+import { isoDate } from '../study/terms/dates';
 import {
   blockGeometry,
   chipLabel,

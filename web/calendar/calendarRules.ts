@@ -1,9 +1,17 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts, places for the map, and the connection-health line.
-import type { TimetableEvent } from '../study/ics';
-import { plural } from '../study/connectionTexts';
-import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
-import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
+import type { TimetableEvent } from '../study/timetable/ics';
+import { plural } from '../connections/connectionTexts';
+import {
+  addDays,
+  monthNames,
+  sameDay,
+  shortDate,
+  startOfDay,
+  timeHHMM,
+  weekdayLong,
+} from '../study/terms/dates';
+import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
 import type { ScheduledExam } from '../shell/pieces/exams';
 import type { ConnectionsHealth } from '../shell/pieces/studyData';

@@ -1,8 +1,8 @@
 // The connection summary the status bar and the settings show, from the live study data, the
 // calendar feed and the AI key check.
 import { settingsSeams } from '../settings/seams';
-import { useCanvasFeed } from '../study/canvasFeed';
-import { useZaz } from '../study/ZazProvider';
+import { useCanvasFeed } from '../platform/canvasFeed';
+import { useZaz } from '../study/data/ZazProvider';
 import type { ConnectionsHealth } from '../shell/pieces/studyData';
 import { connectionsHealth } from './calendarRules';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments/assessments';
 import type { ExamSitting } from '../shell/pieces/exams';
 import {
   boardMove,

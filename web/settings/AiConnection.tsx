@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { modelDisplayName, providerCompanies, providerNames } from '../assistant/providers';
 import { useAiPolicy } from '../assistant/policy';
 import { timeAgo } from '../calendar/calendarRules';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { AiSettings } from './AiSettings';

@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiKeySet, aiProvidersStatus, providerIds, resetProvidersStatus } from '../assistant/providers';
 import { aiPolicyKey, reloadAiPolicy } from '../assistant/policy';
-import { clearKeyCheck } from '../study/keyCheck';
+import { clearKeyCheck } from '../connections/keyCheck';
 import { installFakeSettings } from '../testing';
 import { fakeProviders } from '../testing/fake-providers';
 import { installObservers } from '../testing/observers';

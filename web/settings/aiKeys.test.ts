@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetProvidersStatus, providerIds } from '../assistant/providers';
 import { renderHook } from '@testing-library/react';
-import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../study/keyCheck';
+import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../connections/keyCheck';
 import { installFakeBridge, type FakeBridge } from '../testing/fake-bridge';
 import { fakeProviders } from '../testing/fake-providers';
 import { aiTone, checkProviderKey, couldNotSaveKey, saveProviderKey } from './aiKeys';

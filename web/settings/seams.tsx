@@ -3,7 +3,7 @@
 // its section shows only its header.
 import { createContext, useContext, type ComponentType } from 'react';
 import type { UnitColour } from '../ui/units';
-import type { TimetableEvent } from '../study/ics';
+import type { TimetableEvent } from '../study/timetable/ics';
 import type { UpdaterPieces } from './updaterPieces';
 
 /** The slice of the study data that the settings read. */

@@ -1,14 +1,7 @@
 // Overlay scroll thumbs: thin bars drawn over scrolling elements in place of the native scroll
 // bars, shown while the user scrolls or points at an element's edge, draggable, and gone again
 // shortly after.
-import {
-  dragPosition,
-  intersect,
-  THUMB,
-  thumbGeometry,
-  type AxisGeometry,
-  type Box,
-} from './scrollGeometry';
+import { dragPosition, intersect, THUMB, thumbGeometry, type AxisGeometry, type Box } from './scrollGeometry';
 
 type Axis = 'y' | 'x';
 

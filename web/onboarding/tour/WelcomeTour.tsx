@@ -20,7 +20,7 @@ import { paths } from '../../shell/paths';
 import { assistant } from '../../shell/pieces/assistant';
 import { readLocal } from '../../lib/storage';
 import { useStudyView } from '../../shell/studyView';
-import { teachingWeekOf } from '../../study/terms';
+import { teachingWeekOf } from '../../study/terms/terms';
 import { whenFirstRunChecked } from '../setupStore';
 import { TourCallout } from './TourCallout';
 import { calloutWidth, placeCallout, spotlightRect, type Box } from './tourLayout';

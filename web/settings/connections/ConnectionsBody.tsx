@@ -1,8 +1,8 @@
 // The Connections section: the diagram above, then the rows in their groups. The wizard shows
 // the same rows flat, without the diagram.
 
-import { useCanvasFeed } from '../../study/canvasFeed';
-import { useZaz } from '../../study/ZazProvider';
+import { useCanvasFeed } from '../../platform/canvasFeed';
+import { useZaz } from '../../study/data/ZazProvider';
 import type { ConnectionTone } from '../../ui/status';
 import { SettingsGroup } from '../controls';
 import { canvasTone } from '../essentials';

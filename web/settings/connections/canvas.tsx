@@ -7,8 +7,8 @@ import { cn } from '../../ui/cn';
 import { Input } from '../../ui/field';
 import { Skeleton } from '../../ui/feedback';
 import { isDesktopApp } from '../../bridge';
-import { SheetDialog } from '../../study/SheetDialog';
-import { canvasTokenFix, isTokenRejected, TokenError } from '../../study/canvasAdvice';
+import { SheetDialog } from '../../ui/sheetDialog';
+import { canvasTokenFix, isTokenRejected, TokenError } from '../../platform/canvasAdvice';
 import {
   canvasProfileSettingsUrl,
   canvasTokenSteps,
@@ -16,14 +16,14 @@ import {
   emptyTokenAdvice,
   useCanvasBaseUrl,
   useCanvasConnect,
-} from '../../study/canvasConnect';
-import { canvasHosts, universityOfCanvasUrl } from '../../study/canvasHosts';
+} from '../../platform/canvasConnect';
+import { canvasHosts, universityOfCanvasUrl } from '../../platform/canvasHosts';
 import { Walkthrough } from '../../help/walkthrough';
 import { findUniversity } from '../../onboarding/universities';
-import { clearCanvasCache } from '../../study/canvasSync';
-import { foundUnitsText } from '../../study/connectionTexts';
-import { addDays } from '../../study/dates';
-import { readStudySetting, secretDelete, secretExists } from '../../study/studySettings';
+import { clearCanvasCache } from '../../platform/canvasSync';
+import { foundUnitsText } from '../../connections/connectionTexts';
+import { addDays } from '../../study/terms/dates';
+import { readStudySetting, secretDelete, secretExists } from '../../study/data/studySettings';
 import {
   isoDay,
   saveTokenExpiry,
@@ -33,8 +33,8 @@ import {
   tokenExpiryText,
   tokenMaxDays,
   useTokenExpiry,
-} from '../../study/tokenExpiry';
-import { useZaz, useZazOptional, type ZazValue } from '../../study/ZazProvider';
+} from '../../platform/tokenExpiry';
+import { useZaz, useZazOptional, type ZazValue } from '../../study/data/ZazProvider';
 import { storeUniversityChoice } from '../../onboarding/universities';
 import { ConnectionRow, type ConnectionMenuItem } from '../ConnectionRow';
 import { fixActions, InlineFix, type Fix } from '../fix';

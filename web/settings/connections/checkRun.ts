@@ -2,7 +2,7 @@
 // fix, or quietly back at rest when the student cancelled.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { hapticFeedback } from '../../study/canvasConnect';
+import { hapticFeedback } from '../../platform/canvasConnect';
 import type { Fix } from '../fix';
 
 export type CheckOutcome =

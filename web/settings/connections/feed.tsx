@@ -2,15 +2,15 @@
 
 import { useState, type ReactNode } from 'react';
 import { Button, BusyButton } from '../../ui/button';
-import { calendarLinkFix, FeedError } from '../../study/canvasAdvice';
-import { useCanvasBaseUrl } from '../../study/canvasConnect';
+import { calendarLinkFix, FeedError } from '../../platform/canvasAdvice';
+import { useCanvasBaseUrl } from '../../platform/canvasConnect';
 import {
   clearCanvasFeed,
   refreshCanvasFeed,
   subscribeCanvasFeed,
   useCanvasFeed,
-} from '../../study/canvasFeed';
-import { foundText } from '../../study/connectionTexts';
+} from '../../platform/canvasFeed';
+import { foundText } from '../../connections/connectionTexts';
 import { ConnectionRow } from '../ConnectionRow';
 import { SetupField } from '../controls';
 import { fixActions, InlineFix, type Fix } from '../fix';

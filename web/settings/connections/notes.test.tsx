@@ -1,11 +1,11 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
-import { clearCanvasCache } from '../../study/canvasSync';
-import { resetStudySettingsForTests } from '../../study/studySettings';
-import { setStudyServices } from '../../study/studyServices';
-import { installFakeCanvas } from '../../study/testing/fakeCanvas';
-import { ZazProvider } from '../../study/ZazProvider';
+import { clearCanvasCache } from '../../platform/canvasSync';
+import { resetStudySettingsForTests } from '../../study/data/studySettings';
+import { setStudyServices } from '../../study/data/studyServices';
+import { installFakeCanvas } from '../../platform/testing/fakeCanvas';
+import { ZazProvider } from '../../study/data/ZazProvider';
 import { folderLabel, NotesFolderConnection, writeTestLine } from './notes';
 
 const notes = vi.hoisted(() => ({

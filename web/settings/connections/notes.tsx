@@ -15,8 +15,8 @@ import {
   type NotesPlace,
 } from '../../notes';
 import { notesFolderFacts, notesFolderOfflineTip, notesFolderSyncText } from '../../notes/folder';
-import { plural, tildePath } from '../../study/connectionTexts';
-import { useZaz } from '../../study/ZazProvider';
+import { plural, tildePath } from '../../connections/connectionTexts';
+import { useZaz } from '../../study/data/ZazProvider';
 import { ConnectionRow } from '../ConnectionRow';
 import { SetupField } from '../controls';
 import { InlineFix } from '../fix';

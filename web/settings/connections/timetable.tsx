@@ -4,12 +4,12 @@
 import { Walkthrough } from '../../help/walkthrough';
 import { useRef, useState, type ReactNode } from 'react';
 import { Button, BusyButton } from '../../ui/button';
-import { calendarLinkFix, type LinkKind } from '../../study/canvasAdvice';
-import { plural, weeklyClassCount } from '../../study/connectionTexts';
-import { timeHHMM, weekdayShort } from '../../study/dates';
-import { CalendarError, type TimetableEvent } from '../../study/ics';
-import { importIcsFile, type Timetable } from '../../study/timetable';
-import { useZaz } from '../../study/ZazProvider';
+import { calendarLinkFix, type LinkKind } from '../../platform/canvasAdvice';
+import { plural, weeklyClassCount } from '../../connections/connectionTexts';
+import { timeHHMM, weekdayShort } from '../../study/terms/dates';
+import { CalendarError, type TimetableEvent } from '../../study/timetable/ics';
+import { importIcsFile, type Timetable } from '../../study/timetable/timetable';
+import { useZaz } from '../../study/data/ZazProvider';
 import { useUniversity, defaultUniversity } from '../../onboarding/UniversityPicker';
 import type { TimetableEntry } from '../../onboarding/universities';
 import { ConnectionRow } from '../ConnectionRow';
