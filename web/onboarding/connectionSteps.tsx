@@ -26,8 +26,8 @@ import {
   TimetableConnection,
   TimetableLinkHelp,
   useNow,
-} from '../settings/connections';
-import { timeAgo } from '../settings/connections/texts';
+} from '../connections';
+import { timeAgo } from '../connections/texts';
 import { Footer, Lead, setupPrimaryId, Title } from './SetupWizard';
 import { skipNote } from './setup';
 import { findUniversity } from './universities';

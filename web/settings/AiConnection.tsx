@@ -9,8 +9,8 @@ import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { AiSettings } from './AiSettings';
-import { ConnectionRow } from './ConnectionRow';
-import { useIsFirstAttention } from './connections/attention';
+import { ConnectionRow } from '../connections/ConnectionRow';
+import { useIsFirstAttention } from '../connections/attention';
 import { fixActions, type Fix } from './fix';
 
 const benefit = (who: string) =>

@@ -11,7 +11,7 @@ import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
-import { FirstAttentionContext } from './connections/attention';
+import { FirstAttentionContext } from '../connections/attention';
 import { SettingsToastProvider } from './toast';
 
 const settle = () => act(async () => {});

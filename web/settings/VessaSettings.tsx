@@ -10,7 +10,12 @@ import {
 import { normaliseReferenceStyle, referenceStyles, type ReferenceStyle } from '../study/materials/references';
 import { Skeleton } from '../ui/feedback';
 import { OnOffControl, SegmentedControl } from '../ui/segmented';
-import { normaliseVessaAccent, normaliseVessaLook, vessaAccents, type VessaAccent } from './accents';
+import {
+  normaliseVessaAccent,
+  normaliseVessaLook,
+  vessaAccents,
+  type VessaAccent,
+} from '../appearance/accents';
 import {
   isSettingOn,
   noNotchHomeLabels,

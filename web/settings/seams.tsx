@@ -4,7 +4,7 @@
 import { createContext, useContext, type ComponentType } from 'react';
 import type { UnitColour } from '../ui/units';
 import type { TimetableEvent } from '../study/timetable/ics';
-import type { UpdaterPieces } from './updaterPieces';
+import type { UpdaterPieces } from '../updates/updaterPieces';
 
 /** The slice of the study data that the settings read. */
 export interface StudyView {

@@ -12,7 +12,7 @@ import { sessions } from '../shell/pieces/sessions';
 import { classKind } from '../calendar/calendarRules';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
-import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
+import { CanvasTokenExpiryNotice } from '../connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';

@@ -2,7 +2,7 @@
 // student. Only one row at a time shouts.
 
 import { createContext, useContext } from 'react';
-import type { ConnectionTone } from '../../ui/status';
+import type { ConnectionTone } from '../ui/status';
 
 export type ConnectionId = 'canvas' | 'timetable' | 'canvas-feed' | 'notes' | 'ai';
 

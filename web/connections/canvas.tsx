@@ -2,13 +2,13 @@
 // fields, the new-token dialog, the Today notice and the reminder a week before.
 
 import { useEffect, useId, useState, type ReactNode } from 'react';
-import { Button, BusyButton } from '../../ui/button';
-import { cn } from '../../ui/cn';
-import { Input } from '../../ui/field';
-import { Skeleton } from '../../ui/feedback';
-import { isDesktopApp } from '../../bridge';
-import { SheetDialog } from '../../ui/sheetDialog';
-import { canvasTokenFix, isTokenRejected, TokenError } from '../../platform/canvasAdvice';
+import { Button, BusyButton } from '../ui/button';
+import { cn } from '../ui/cn';
+import { Input } from '../ui/field';
+import { Skeleton } from '../ui/feedback';
+import { isDesktopApp } from '../bridge';
+import { SheetDialog } from '../ui/sheetDialog';
+import { canvasTokenFix, isTokenRejected, TokenError } from '../platform/canvasAdvice';
 import {
   canvasProfileSettingsUrl,
   canvasTokenSteps,
@@ -16,14 +16,14 @@ import {
   emptyTokenAdvice,
   useCanvasBaseUrl,
   useCanvasConnect,
-} from '../../platform/canvasConnect';
-import { canvasHosts, universityOfCanvasUrl } from '../../platform/canvasHosts';
-import { Walkthrough } from '../../help/walkthrough';
-import { findUniversity } from '../../onboarding/universities';
-import { clearCanvasCache } from '../../platform/canvasSync';
-import { foundUnitsText } from '../../connections/connectionTexts';
-import { addDays } from '../../study/terms/dates';
-import { readStudySetting, secretDelete, secretExists } from '../../study/data/studySettings';
+} from '../platform/canvasConnect';
+import { canvasHosts, universityOfCanvasUrl } from '../platform/canvasHosts';
+import { Walkthrough } from '../help/walkthrough';
+import { findUniversity } from '../onboarding/universities';
+import { clearCanvasCache } from '../platform/canvasSync';
+import { foundUnitsText } from './connectionTexts';
+import { addDays } from '../study/terms/dates';
+import { readStudySetting, secretDelete, secretExists } from '../study/data/studySettings';
 import {
   isoDay,
   saveTokenExpiry,
@@ -33,17 +33,17 @@ import {
   tokenExpiryText,
   tokenMaxDays,
   useTokenExpiry,
-} from '../../platform/tokenExpiry';
-import { useZaz, useZazOptional, type ZazValue } from '../../study/data/ZazProvider';
-import { storeUniversityChoice } from '../../onboarding/universities';
-import { ConnectionRow, type ConnectionMenuItem } from '../ConnectionRow';
-import { fixActions, InlineFix, type Fix } from '../fix';
-import { SetupField } from '../controls';
-import { canvasTone } from '../essentials';
+} from '../platform/tokenExpiry';
+import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
+import { storeUniversityChoice } from '../onboarding/universities';
+import { ConnectionRow, type ConnectionMenuItem } from './ConnectionRow';
+import { fixActions, InlineFix, type Fix } from '../settings/fix';
+import { SetupField } from '../settings/controls';
+import { canvasTone } from '../settings/essentials';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { copyText } from '../../calendar/calendarFile';
+import { copyText } from '../calendar/calendarFile';
 import { openExternalUrl, postVessaNotice, timeAgo } from './texts';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';

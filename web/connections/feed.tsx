@@ -1,19 +1,19 @@
 // The platform's calendar feed: deadlines without a token, for when tokens are switched off.
 
 import { useState, type ReactNode } from 'react';
-import { Button, BusyButton } from '../../ui/button';
-import { calendarLinkFix, FeedError } from '../../platform/canvasAdvice';
-import { useCanvasBaseUrl } from '../../platform/canvasConnect';
+import { Button, BusyButton } from '../ui/button';
+import { calendarLinkFix, FeedError } from '../platform/canvasAdvice';
+import { useCanvasBaseUrl } from '../platform/canvasConnect';
 import {
   clearCanvasFeed,
   refreshCanvasFeed,
   subscribeCanvasFeed,
   useCanvasFeed,
-} from '../../platform/canvasFeed';
-import { foundText } from '../../connections/connectionTexts';
-import { ConnectionRow } from '../ConnectionRow';
-import { SetupField } from '../controls';
-import { fixActions, InlineFix, type Fix } from '../fix';
+} from '../platform/canvasFeed';
+import { foundText } from './connectionTexts';
+import { ConnectionRow } from './ConnectionRow';
+import { SetupField } from '../settings/controls';
+import { fixActions, InlineFix, type Fix } from '../settings/fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';

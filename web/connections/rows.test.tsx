@@ -2,14 +2,14 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, test } from 'vitest';
-import { clearCanvasCache } from '../../platform/canvasSync';
-import { addDays } from '../../study/terms/dates';
-import { resetCanvasFeedForTests } from '../../platform/canvasFeed';
-import { resetStudySettingsForTests } from '../../study/data/studySettings';
-import { installFakeCanvas, ok, type FakeCanvas } from '../../platform/testing/fakeCanvas';
-import { isoDay, resetTokenExpiryForTests } from '../../platform/tokenExpiry';
-import { setUniversitySource } from '../../study/terms/universityInForce';
-import { ZazProvider } from '../../study/data/ZazProvider';
+import { clearCanvasCache } from '../platform/canvasSync';
+import { addDays } from '../study/terms/dates';
+import { resetCanvasFeedForTests } from '../platform/canvasFeed';
+import { resetStudySettingsForTests } from '../study/data/studySettings';
+import { installFakeCanvas, ok, type FakeCanvas } from '../platform/testing/fakeCanvas';
+import { isoDay, resetTokenExpiryForTests } from '../platform/tokenExpiry';
+import { setUniversitySource } from '../study/terms/universityInForce';
+import { ZazProvider } from '../study/data/ZazProvider';
 import {
   CanvasConnection,
   CanvasTokenExpiryField,

@@ -1,12 +1,12 @@
 // The Connections section: the diagram above, then the rows in their groups. The wizard shows
 // the same rows flat, without the diagram.
 
-import { useCanvasFeed } from '../../platform/canvasFeed';
-import { useZaz } from '../../study/data/ZazProvider';
-import type { ConnectionTone } from '../../ui/status';
-import { SettingsGroup } from '../controls';
-import { canvasTone } from '../essentials';
-import { useSettingsSeams } from '../seams';
+import { useCanvasFeed } from '../platform/canvasFeed';
+import { useZaz } from '../study/data/ZazProvider';
+import type { ConnectionTone } from '../ui/status';
+import { SettingsGroup } from '../settings/controls';
+import { canvasTone } from '../settings/essentials';
+import { useSettingsSeams } from '../settings/seams';
 import { firstAttention, FirstAttentionContext } from './attention';
 import { CanvasConnection } from './canvas';
 import { ConnectionsFlow, type FlowItem } from './ConnectionsFlow';

@@ -2,8 +2,8 @@ import { useEffect, useState } from 'react';
 import { getVersion } from '../bridge';
 import { Button } from '../ui/button';
 import { AlertRow, NoteRow } from '../ui/feedback';
-import { SettingsSectionCard } from './controls';
-import { useSettingsSeams } from './seams';
+import { SettingsSectionCard } from '../settings/controls';
+import { useSettingsSeams } from '../settings/seams';
 import type { UpdaterPieces } from './updaterPieces';
 
 export const signingKeyText =

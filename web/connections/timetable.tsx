@@ -1,20 +1,20 @@
 // The timetable row: a calendar subscription or an uploaded file, from the university's
 // timetable or any calendar the student keeps.
 
-import { Walkthrough } from '../../help/walkthrough';
+import { Walkthrough } from '../help/walkthrough';
 import { useRef, useState, type ReactNode } from 'react';
-import { Button, BusyButton } from '../../ui/button';
-import { calendarLinkFix, type LinkKind } from '../../platform/canvasAdvice';
-import { plural, weeklyClassCount } from '../../connections/connectionTexts';
-import { timeHHMM, weekdayShort } from '../../study/terms/dates';
-import { CalendarError, type TimetableEvent } from '../../study/timetable/ics';
-import { importIcsFile, type Timetable } from '../../study/timetable/timetable';
-import { useZaz } from '../../study/data/ZazProvider';
-import { useUniversity, defaultUniversity } from '../../onboarding/UniversityPicker';
-import type { TimetableEntry } from '../../onboarding/universities';
-import { ConnectionRow } from '../ConnectionRow';
-import { SetupField } from '../controls';
-import { fixActions, InlineFix, type Fix } from '../fix';
+import { Button, BusyButton } from '../ui/button';
+import { calendarLinkFix, type LinkKind } from '../platform/canvasAdvice';
+import { plural, weeklyClassCount } from './connectionTexts';
+import { timeHHMM, weekdayShort } from '../study/terms/dates';
+import { CalendarError, type TimetableEvent } from '../study/timetable/ics';
+import { importIcsFile, type Timetable } from '../study/timetable/timetable';
+import { useZaz } from '../study/data/ZazProvider';
+import { useUniversity, defaultUniversity } from '../onboarding/UniversityPicker';
+import type { TimetableEntry } from '../onboarding/universities';
+import { ConnectionRow } from './ConnectionRow';
+import { SetupField } from '../settings/controls';
+import { fixActions, InlineFix, type Fix } from '../settings/fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { installFakeBridge } from '../testing';
-import { SettingsSeamsContext, settingsSeams } from './seams';
+import { SettingsSeamsContext, settingsSeams } from '../settings/seams';
 import type { InstallLocationView, UpdaterPieces, UpdaterStateView } from './updaterPieces';
 import { UpdatesSettings } from './UpdatesSettings';
 

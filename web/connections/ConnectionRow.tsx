@@ -7,8 +7,8 @@ import { ConnectionStatus } from '../ui/display';
 import { Progress } from '../ui/feedback';
 import type { ConnectionTone } from '../ui/status';
 import { TooltipWrap } from '../ui/tooltip';
-import { ConnectionFix, type Fix } from './fix';
-import { isServiceId, ServiceMark, type ServiceId } from './services';
+import { ConnectionFix, type Fix } from '../settings/fix';
+import { isServiceId, ServiceMark, type ServiceId } from '../settings/services';
 
 export interface ConnectionMenuItem {
   label: string;

@@ -1,7 +1,7 @@
 import { render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installMatchMedia } from '../../testing/media';
-import { reducedMotionQuery } from '../../ui/motion';
+import { installMatchMedia } from '../testing/media';
+import { reducedMotionQuery } from '../ui/motion';
 import { ConnectionsFlow, type FlowItem } from './ConnectionsFlow';
 
 type Call = { el: Element; frames: Keyframe[]; options: KeyframeAnimationOptions };

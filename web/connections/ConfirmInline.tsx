@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { Button } from '../../ui/button';
-import { cn } from '../../ui/cn';
+import { Button } from '../ui/button';
+import { cn } from '../ui/cn';
 
 export interface ConfirmInlineProps {
   question: string;

@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, test } from 'vitest';
-import { TokenError } from '../../platform/canvasAdvice';
+import { TokenError } from '../platform/canvasAdvice';
 import { cancelled, FixError, useCheckRun } from './checkRun';
 
 describe('a check run', () => {

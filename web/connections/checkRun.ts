@@ -2,8 +2,8 @@
 // fix, or quietly back at rest when the student cancelled.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { hapticFeedback } from '../../platform/canvasConnect';
-import type { Fix } from '../fix';
+import { hapticFeedback } from '../platform/canvasConnect';
+import type { Fix } from '../settings/fix';
 
 export type CheckOutcome =
   | { state: 'idle' }

@@ -1,5 +1,5 @@
 // The updater as the Updates section of Settings reads it.
-import type { UpdaterPieces } from '../settings/updaterPieces';
+import type { UpdaterPieces } from './updaterPieces';
 import {
   canCheckForUpdate,
   canInstallUpdate,

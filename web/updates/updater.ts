@@ -3,7 +3,7 @@
 import { getVersion, invoke, isDesktopApp } from '../bridge';
 import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../shell/product';
-import type { UpdateFailure, UpdateNotice } from '../settings/updaterPieces';
+import type { UpdateFailure, UpdateNotice } from './updaterPieces';
 
 export type { UpdateFailure, UpdateNotice };
 

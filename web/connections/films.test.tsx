@@ -2,9 +2,9 @@
 import type { ReactElement } from 'react';
 import { afterEach, describe, expect, test } from 'vitest';
 import { act, render } from '@testing-library/react';
-import { installMatchMedia } from '../../testing';
-import { installObservers } from '../../testing/observers';
-import { reducedMotionQuery } from '../../ui/motion';
+import { installMatchMedia } from '../testing';
+import { installObservers } from '../testing/observers';
+import { reducedMotionQuery } from '../ui/motion';
 import { CloudNotesHelp } from './notes';
 import { TimetableLinkHelp } from './timetable';
 

@@ -1,7 +1,7 @@
 // Small texts and outside calls the connection rows share.
 
-import { invoke, isDesktopApp, openUrl } from '../../bridge';
-import { timeAgo as timeSince } from '../../calendar/calendarRules';
+import { invoke, isDesktopApp, openUrl } from '../bridge';
+import { timeAgo as timeSince } from '../calendar/calendarRules';
 
 /** "just now", "<n> min ago", "<n> h ago", "yesterday", "<n> days ago"; nothing for a missing date. */
 export function timeAgo(date: Date | string | null | undefined, now: Date = new Date()): string {

@@ -3,10 +3,10 @@
 
 import { Check } from 'lucide-react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
-import { cn } from '../../ui/cn';
-import { motionAllowed } from '../../ui/motion';
-import { useAtmosphere } from '../ThemeProvider';
-import { ServiceMark, type ServiceId } from '../services';
+import { cn } from '../ui/cn';
+import { motionAllowed } from '../ui/motion';
+import { useAtmosphere } from '../appearance/ThemeProvider';
+import { ServiceMark, type ServiceId } from '../settings/services';
 import {
   arrivalPieces,
   curveOutline,

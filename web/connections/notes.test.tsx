@@ -1,11 +1,11 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
-import { clearCanvasCache } from '../../platform/canvasSync';
-import { resetStudySettingsForTests } from '../../study/data/studySettings';
-import { setStudyServices } from '../../study/data/studyServices';
-import { installFakeCanvas } from '../../platform/testing/fakeCanvas';
-import { ZazProvider } from '../../study/data/ZazProvider';
+import { clearCanvasCache } from '../platform/canvasSync';
+import { resetStudySettingsForTests } from '../study/data/studySettings';
+import { setStudyServices } from '../study/data/studyServices';
+import { installFakeCanvas } from '../platform/testing/fakeCanvas';
+import { ZazProvider } from '../study/data/ZazProvider';
 import { folderLabel, NotesFolderConnection, writeTestLine } from './notes';
 
 const notes = vi.hoisted(() => ({
@@ -14,8 +14,8 @@ const notes = vi.hoisted(() => ({
   notesSummary: vi.fn<() => Promise<{ name: string; notes: number; warning?: string } | null>>(),
 }));
 
-vi.mock('../../notes', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../../notes')>()),
+vi.mock('../notes', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../notes')>()),
   ...notes,
 }));
 

@@ -1,10 +1,10 @@
 // The notes folder row: where the notes live, whether Lumora can write there, and which
 // folders it reads.
 
-import { Walkthrough } from '../../help/walkthrough';
+import { Walkthrough } from '../help/walkthrough';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { Button } from '../../ui/button';
-import { isDesktopApp } from '../../bridge';
+import { Button } from '../ui/button';
+import { isDesktopApp } from '../bridge';
 import {
   chooseNotesFolder,
   describeNotesFolder,
@@ -13,14 +13,14 @@ import {
   notesFolderChoices,
   notesSummary,
   type NotesPlace,
-} from '../../notes';
-import { notesFolderFacts, notesFolderOfflineTip, notesFolderSyncText } from '../../notes/folder';
-import { plural, tildePath } from '../../connections/connectionTexts';
-import { useZaz } from '../../study/data/ZazProvider';
-import { ConnectionRow } from '../ConnectionRow';
-import { SetupField } from '../controls';
-import { InlineFix } from '../fix';
-import { readSettings, writeSetting } from '../settings';
+} from '../notes';
+import { notesFolderFacts, notesFolderOfflineTip, notesFolderSyncText } from '../notes/folder';
+import { plural, tildePath } from './connectionTexts';
+import { useZaz } from '../study/data/ZazProvider';
+import { ConnectionRow } from './ConnectionRow';
+import { SetupField } from '../settings/controls';
+import { InlineFix } from '../settings/fix';
+import { readSettings, writeSetting } from '../settings/settings';
 import { cancelled, FixError, useCheckRun, useFieldToggle, fieldWiring } from './checkRun';
 
 export const cloudNotesSteps = [

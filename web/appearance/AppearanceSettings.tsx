@@ -1,8 +1,8 @@
 import { SegmentedControl } from '../ui/segmented';
 import { atmosphereLabels, atmospheres, themeLabels, type Atmosphere, type Theme } from './appearance';
-import { SettingsRow, SettingsSectionCard } from './controls';
+import { SettingsRow, SettingsSectionCard } from '../settings/controls';
 import { useAtmosphere, useTheme } from './ThemeProvider';
-import { useSettingChange } from './toast';
+import { useSettingChange } from '../settings/toast';
 
 const themeOrder: readonly Theme[] = ['system', 'light', 'dark'];
 
