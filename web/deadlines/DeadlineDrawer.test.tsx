@@ -6,7 +6,7 @@ import { exams } from '../shell/pieces/exams';
 import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import type { Assessment } from '../study/assessments/assessments';
-import { fakeAssessment as a, fakeStudyData } from './testing';
+import { fakeAssessment as a, fakeStudyData } from './testing/fakeStudyData';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { installFakeBridge, uninstallFakeBridges } from '../testing';
 import { DeadlinesView } from './DeadlinesPage';

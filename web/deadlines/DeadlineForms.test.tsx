@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { exams } from '../shell/pieces/exams';
 import type { Assessment } from '../study/assessments/assessments';
-import { fakeStudyData } from './testing';
+import { fakeStudyData } from './testing/fakeStudyData';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 

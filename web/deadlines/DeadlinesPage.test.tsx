@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment } from '../study/assessments/assessments';
-import { fakeAssessment as a, fakeStudyData } from './testing';
+import { fakeAssessment as a, fakeStudyData } from './testing/fakeStudyData';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
 import { aiUse } from '../shell/pieces/aiUse';

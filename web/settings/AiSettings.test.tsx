@@ -5,7 +5,7 @@ import { aiKeySet, aiProvidersStatus, providerIds, resetProvidersStatus } from '
 import { aiPolicyKey, reloadAiPolicy } from '../assistant/policy';
 import { clearKeyCheck } from '../connections/keyCheck';
 import { installFakeSettings } from '../testing';
-import { fakeProviders } from '../testing/fake-providers';
+import { fakeProviders } from '../testing/fakeProviders';
 import { installObservers } from '../testing/observers';
 import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';

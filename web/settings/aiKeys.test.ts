@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetProvidersStatus, providerIds } from '../assistant/providers';
 import { renderHook } from '@testing-library/react';
 import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../connections/keyCheck';
-import { installFakeBridge, type FakeBridge } from '../testing/fake-bridge';
-import { fakeProviders } from '../testing/fake-providers';
+import { installFakeBridge, type FakeBridge } from '../testing/fakeBridge';
+import { fakeProviders } from '../testing/fakeProviders';
 import { aiTone, checkProviderKey, couldNotSaveKey, saveProviderKey } from './aiKeys';
 
 const checkOf = (bridge: FakeBridge) =>

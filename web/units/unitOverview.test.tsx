@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
 import type { Assessment } from '../study/assessments/assessments';
 import type { ZazValue } from '../study/data/ZazProvider';
-import { openSemester, type Semester } from './semesterFixture';
+import { openSemester, type Semester } from './testing/semesterFixture';
 import { AnnouncementsCard, outlineRows, whatToDoNow } from './UnitOverviewCards';
 import { UnitOverview } from './UnitRoute';
 import { unitNotesOf } from './unitRules';

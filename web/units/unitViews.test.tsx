@@ -5,7 +5,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
 import { ok } from '../platform/testing/fakeCanvas';
 import type { ZazValue } from '../study/data/ZazProvider';
-import { openSemester, type Semester } from './semesterFixture';
+import { openSemester, type Semester } from './testing/semesterFixture';
 import { UnitFilesView } from './UnitFilesView';
 import { UnitFileView } from './UnitFileView';
 import { UnitNotesView } from './UnitNotesView';

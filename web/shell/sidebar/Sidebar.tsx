@@ -17,7 +17,7 @@ import { Menu, X } from 'lucide-react';
 import { cn } from '../../ui/cn';
 import { useMotionAllowed, useReducedTransparency } from '../../ui/media';
 import { blurPx, enterScale, instantTransition, quickFade, springs, springTransition } from '../../ui/motion';
-import { useDrawerDrag } from '../../ui/motion-hooks';
+import { useDrawerDrag } from '../../ui/motionHooks';
 import { readLocal, writeLocal } from '../../lib/storage';
 import { materialProps } from '../layout/materials';
 import { Scrim } from '../layout/Scrim';

@@ -2,7 +2,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import { openTestVault, type TestVault } from '../../notes/test-vault';
+import { openTestVault, type TestVault } from '../../notes/testing/testVault';
 import { installFakeBridge } from '../../testing';
 import {
   connectMaterials,

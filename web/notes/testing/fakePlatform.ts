@@ -5,7 +5,7 @@ import * as fsp from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import type { FolderDialogOptions, NotesFs, NotesPlatform, NotesSettingKey } from './platform';
+import type { FolderDialogOptions, NotesFs, NotesPlatform, NotesSettingKey } from '../platform';
 
 export function nodeNotesFs(): NotesFs {
   return {

@@ -4,17 +4,17 @@
 // Never imported by the app.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import platform from '../study/testing/fixtures/platform-s1-2026.json';
-import notesFolder from '../study/testing/fixtures/notes-s1-2026.json';
-import { installFakeCanvas, ok, type CanvasCall, type FakeCanvas } from '../platform/testing/fakeCanvas';
-import { openTestVault, type TestVault } from '../notes/test-vault';
-import { canvasGetAll } from '../platform/canvasClient';
-import { canvasPage } from '../platform/canvasReads';
-import { canvasCourseId, canvasSync, clearCanvasCache } from '../platform/canvasSync';
-import { connectMaterials, desktopMaterialsClient } from '../study/materials/materials';
-import { platformAssessment } from '../study/assessments/assessments';
-import { platformUnit } from '../study/data/studyMerge';
-import type { ZazValue } from '../study/data/ZazProvider';
+import platform from '../../study/testing/fixtures/platform-s1-2026.json';
+import notesFolder from '../../study/testing/fixtures/notes-s1-2026.json';
+import { installFakeCanvas, ok, type CanvasCall, type FakeCanvas } from '../../platform/testing/fakeCanvas';
+import { openTestVault, type TestVault } from '../../notes/testing/testVault';
+import { canvasGetAll } from '../../platform/canvasClient';
+import { canvasPage } from '../../platform/canvasReads';
+import { canvasCourseId, canvasSync, clearCanvasCache } from '../../platform/canvasSync';
+import { connectMaterials, desktopMaterialsClient } from '../../study/materials/materials';
+import { platformAssessment } from '../../study/assessments/assessments';
+import { platformUnit } from '../../study/data/studyMerge';
+import type { ZazValue } from '../../study/data/ZazProvider';
 
 export const fixtureNow = new Date(platform.now);
 

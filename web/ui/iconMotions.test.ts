@@ -1,12 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import {
-  curveSamples,
-  iconMotionNames,
-  iconMotions,
-  partFrame,
-  partFrames,
-  springStep,
-} from './icon-motions';
+import { curveSamples, iconMotionNames, iconMotions, partFrame, partFrames, springStep } from './iconMotions';
 
 describe('springStep', () => {
   test.each([

@@ -1,6 +1,6 @@
 import { useEffect, useRef, type ComponentType, type ReactNode, type Ref, type SVGProps } from 'react';
 import { cn } from './cn';
-import { iconMotions, partFrames, sampleMs, type IconMotionName } from './icon-motions';
+import { iconMotions, partFrames, sampleMs, type IconMotionName } from './iconMotions';
 import { motionAllowed } from './motion';
 
 const TRIGGER = 'a, button, [role="button"], [role="link"], [role="tab"], [role="menuitem"]';

@@ -1,6 +1,6 @@
 // The AI provider commands on a fake bridge, over a keychain in memory.
 import { providerIds, type ProviderId } from '../assistant/providers';
-import { installFakeBridge } from './fake-bridge';
+import { installFakeBridge } from './fakeBridge';
 
 /** The provider accepts only `good` keys (by default "sk-good"). */
 export function fakeProviders(

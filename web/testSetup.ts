@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup } from '@testing-library/react';
 import { afterEach, beforeEach } from 'vitest';
-import { uninstallFakeBridges } from './testing/fake-bridge';
+import { uninstallFakeBridges } from './testing/fakeBridge';
 import { installMatchMedia } from './testing/media';
 import { installObservers } from './testing/observers';
 

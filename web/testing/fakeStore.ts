@@ -1,6 +1,6 @@
 // The shell's key-value store plugin on a fake bridge: files held in memory, with what `save`
 // last wrote kept apart from what was only set.
-import type { FakeBridge } from './fake-bridge';
+import type { FakeBridge } from './fakeBridge';
 
 export interface FakeStoreFiles {
   /** What each file holds on disk (after the last save), by path. */

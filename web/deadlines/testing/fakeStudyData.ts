@@ -1,7 +1,7 @@
 // The study data the Deadlines tests draw: live, one unit, and every action a spy.
 import { vi } from 'vitest';
-import { emptyNotMine, type Assessment } from '../study/assessments/assessments';
-import type { ZazValue } from '../study/data/ZazProvider';
+import { emptyNotMine, type Assessment } from '../../study/assessments/assessments';
+import type { ZazValue } from '../../study/data/ZazProvider';
 
 export function fakeStudyData(
   today: Date,

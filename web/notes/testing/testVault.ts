@@ -3,9 +3,9 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { fakeNotes, type FakeNotes } from './fake-platform';
-import type { NotesFs } from './platform';
-import { connectNotes } from './index';
+import { fakeNotes, type FakeNotes } from './fakePlatform';
+import type { NotesFs } from '../platform';
+import { connectNotes } from '../index';
 
 export interface TestVault extends FakeNotes {
   vault: string;

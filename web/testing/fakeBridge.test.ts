@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { Channel, emit, invoke, isDesktopApp, listen } from '../bridge';
-import { installFakeBridge } from './fake-bridge';
+import { installFakeBridge } from './fakeBridge';
 
 test('outside the fake the page is not in the desktop app', () => {
   expect(isDesktopApp()).toBe(false);

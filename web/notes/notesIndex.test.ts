@@ -4,10 +4,10 @@ import * as fsp from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { nodeNotesFs } from './fake-platform';
+import { nodeNotesFs } from './testing/fakePlatform';
 import { invalidateNotesIndex, listNotes, notesIndex, notesSummary, readNote, writeNote } from './index';
 import type { NotesDirEntry } from './platform';
-import { deferred, openTestVault, type TestVault } from './test-vault';
+import { deferred, openTestVault, type TestVault } from './testing/testVault';
 
 let t: TestVault;
 afterEach(() => {
