@@ -2,7 +2,7 @@
 // install location that decides whether this copy may update itself, and the words for each outcome.
 import { getVersion, invoke, isDesktopApp } from '../bridge';
 import { check as pluginCheck, type Update } from '../bridge/updater';
-import { downloadPageText, supportAddress } from '../shell/product';
+import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from './updaterPieces';
 
 export type { UpdateFailure, UpdateNotice };
