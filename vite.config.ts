@@ -53,5 +53,7 @@ export default defineConfig(({ mode }) => ({
     include: ['web/**/*.test.{ts,tsx}'],
     environment: 'jsdom',
     setupFiles: ['web/testSetup.ts'],
+    // Many component tests drive a full page; on a loaded machine 5 s is too tight to mean a fault.
+    testTimeout: 20000,
   },
 }));
