@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
+import { AtmosphereProvider, ThemeProvider, useAtmosphere } from './ThemeProvider';
 import type { AtmosphereValue } from '../shell/contracts/appearance';
 import type { AreaDescriptor } from '../shell/features';
 

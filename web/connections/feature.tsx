@@ -1,8 +1,8 @@
 import { needsAttentionText } from '../calendar/calendarRules';
-import { useConnectionsHealth } from '../calendar/connectionHealth';
+import { useConnectionsHealth } from './connectionHealth';
 import { AiConnection } from '../settings/AiConnection';
 import { useAiTone } from '../settings/aiKeys';
-import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
+import { CanvasTokenReminder, ConnectionsBody } from '.';
 import type { AreaDescriptor } from '../shell/features';
 
 /** The connections: their rows in Settings, their summary in the top bar and the token reminder. */

@@ -3,9 +3,9 @@ import type { ReactElement } from 'react';
 import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, test } from 'vitest';
+import type { Assessment } from '../study/assessments/assessments';
+import { fakeStudyData } from './testing/fakeStudyData';
 import type { ExamSlots } from '../shell/contracts/exams';
-import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
 import { dragStarted, edgeScroll } from './boardDrag';
 import { DeadlinesView } from './DeadlinesPage';
 

@@ -3,10 +3,10 @@ import type { ReactElement } from 'react';
 import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { Assessment } from '../study/assessments/assessments';
+import { fakeStudyData } from './testing/fakeStudyData';
+import type { ZazValue } from '../study/data/ZazProvider';
 import type { ExamSlots } from '../shell/contracts/exams';
-import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
-import type { ZazValue } from '../study/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 
 // What the areas lend in these tests; the registry is built from them when a test renders.

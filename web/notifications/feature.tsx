@@ -1,8 +1,10 @@
 import type { AreaDescriptor } from '../shell/features';
-import { NotificationsBell } from '../study/Notifications';
+import { ChangeDigestUpdater } from './ChangeDigestUpdater';
+import { NotificationsBell } from './Notifications';
 
-/** The notices of the study data, as the bell in the top bar shows them. */
+/** The notices: the bell in the top bar, and the change digest kept up to date in the background. */
 export const notificationsFeature: AreaDescriptor = {
   id: 'notifications',
+  background: [ChangeDigestUpdater],
   slots: { NotificationsBell },
 };

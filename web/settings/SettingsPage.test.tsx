@@ -6,7 +6,7 @@ import type { AreaDescriptor } from '../shell/features';
 import { renderWithFeatures } from '../testing/features';
 import type { StudyView } from './studyView';
 import { settingsFeature } from './feature';
-import { AtmosphereProvider, ThemeProvider } from './ThemeProvider';
+import { AtmosphereProvider, ThemeProvider } from '../appearance/ThemeProvider';
 
 const settle = () => act(async () => {});
 

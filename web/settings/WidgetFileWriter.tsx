@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { isDesktopApp } from '../bridge';
-import { termPhase } from '../study/terms';
+import { termPhase } from '../study/terms/terms';
 import { useSettingsStudyView, type StudyView } from './studyView';
 import { isOnValueAlt, readSettings } from './settings';
 import {

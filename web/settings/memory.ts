@@ -3,7 +3,7 @@
 
 import { useSyncExternalStore } from 'react';
 import { dialog, fs, isDesktopApp } from '../bridge';
-import { isoDate } from '../study/dates';
+import { isoDate } from '../study/terms/dates';
 import type { MemoryRecord, SavedChat } from '../shell/contracts/assistant';
 
 export const incognitoDefaultKey = 'lumora-incognito-default';

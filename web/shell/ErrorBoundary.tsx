@@ -1,9 +1,9 @@
 import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import { AlertRow } from '../ui/feedback';
-import { crashSlug, detailsMessage, errorReason } from './errorText';
+import { crashSlug, detailsMessage, errorReason } from '../lib/errorText';
 import type { HelpSlots } from './contracts/help';
-import { downloadPage, downloadPageText, supportAddress, supportMailto } from './product';
+import { downloadPage, downloadPageText, supportAddress, supportMailto } from '../lib/product';
 import { useSlots } from './registry';
 
 type SupportDetails = Pick<HelpSlots, 'helpDetails' | 'supportContextLine'>;

@@ -33,7 +33,10 @@ const lent = lending({
   },
   classNotesLink: () => '/units/ABCD1234/weeks/5?stream=tutorial',
 });
-vi.mock('../study/terms', async (original) => ({ ...(await original<object>()), teachingWeekOf: () => 5 }));
+vi.mock('../study/terms/terms', async (original) => ({
+  ...(await original<object>()),
+  teachingWeekOf: () => 5,
+}));
 
 const units = page('units', 'Units', '/units', 'Units page', {
   routes: [

@@ -1,9 +1,9 @@
 // The student's atmosphere as the frame reads it: the appearance settings' hook when that area is
 // present, else the stored choice (or crimson) with a setter that does nothing.
 import { useMemo, useState } from 'react';
+import { readLocal } from '../lib/storage';
 import type { Atmosphere, AtmosphereValue } from './contracts/appearance';
 import { useSlot } from './registry';
-import { readLocal } from './storage';
 
 export const atmospheres: readonly Atmosphere[] = ['crimson', 'navy', 'forest', 'dusk', 'off'];
 

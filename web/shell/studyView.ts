@@ -1,11 +1,11 @@
 // What the frame reads of the study data, with an empty semester while that area is absent.
 import { useState } from 'react';
-import { teachingWeekOf } from '../study/terms';
+import { teachingWeekOf } from '../study/terms/terms';
 import type { CurrentClass } from './paths';
+import type { TimetableEvent } from '../study/timetable/ics';
 import type { SessionsSlots } from './contracts/sessions';
 import type { FrameStudyData, StudyDataSlots } from './contracts/studyData';
 import { useSlot } from './registry';
-import type { TimetableEvent } from '../study/ics';
 
 function useNoStudyData(): FrameStudyData {
   const [empty] = useState<FrameStudyData>(() => ({

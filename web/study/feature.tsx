@@ -1,17 +1,15 @@
+import { canvasGetAll } from '../platform/canvasClient';
+import { canvasPage } from '../platform/canvasReads';
+import { canvasCourseId } from '../platform/canvasSync';
 import type { AreaDescriptor } from '../shell/features';
-import { ChangeDigestUpdater } from './ChangeDigestUpdater';
-import { canvasGetAll } from './canvasClient';
-import { canvasPage } from './canvasReads';
-import { canvasCourseId } from './canvasSync';
-import { useFrameStudyData, useSettingsStudyView } from './frameViews';
-import { connectMaterials, desktopMaterialsClient } from './materials';
-import { ZazProvider } from './ZazProvider';
+import { useFrameStudyData, useSettingsStudyView } from './data/frameViews';
+import { ZazProvider } from './data/ZazProvider';
+import { connectMaterials, desktopMaterialsClient } from './materials/materials';
 
-/** The study data: its provider around the app, the digest kept up to date, and what the frame reads. */
+/** The study data: its provider around the app and what the frame and Settings read of it. */
 export const studyDataFeature: AreaDescriptor = {
   id: 'study-data',
   Provider: ZazProvider,
-  background: [ChangeDigestUpdater],
   // The course materials reach the platform through the study data's own client.
   start: () => connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage })),
   slots: { useStudyData: useFrameStudyData, useSettingsStudyView },

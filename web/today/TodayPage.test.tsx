@@ -3,11 +3,11 @@ import type { ReactElement } from 'react';
 import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { emptyNotMine, type Assessment } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
 import type { FeatureDescriptor } from '../shell/features';
 import type { AssistantSlots } from '../shell/contracts/assistant';
 import type { RevisionSlots } from '../shell/contracts/revision';
-import { emptyNotMine, type Assessment } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
 import { resetTodayLayoutForTests, todayLayoutKey } from './layoutStore';
 import { TodayView } from './TodayPage';
 

@@ -7,10 +7,10 @@ import { paths } from '../shell/paths';
 import { type UnitWorkspace } from '../shell/contracts/workspaces';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
-import { shortDate, timeHHMM } from '../study/dates';
-import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments';
-import { editedFieldsText, numberText } from '../study/assessmentEdits';
-import { extensionWindow } from '../study/extensions';
+import { shortDate, timeHHMM } from '../study/terms/dates';
+import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
+import { editedFieldsText, numberText } from '../study/assessments/assessmentEdits';
+import { extensionWindow } from '../study/assessments/extensions';
 import { useSlot } from '../shell/registry';
 
 const extensionRefusals = {

@@ -3,7 +3,7 @@
 import { Link, useSearchParams } from 'react-router';
 import { EmptyState, Section, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
-import type { Unit } from '../study/studyMerge';
+import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { unitFilePath } from './unitRules';
 import { useSlot } from '../shell/registry';

@@ -6,7 +6,7 @@ import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVaria
 import { readNote, vaultFileExists } from '../notes';
 import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
-import type { Unit } from '../study/studyMerge';
+import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';

@@ -14,16 +14,16 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
-import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { ownRuleOf, type RuleOf } from '../deadlines/rows';
-import { canvasAnnouncements } from '../study/canvasReads';
-import { shortDate, shortDateYear } from '../study/dates';
-import { assessmentKind, type Assessment } from '../study/assessments';
-import { numberText, weightSummary } from '../study/assessmentEdits';
-import { plural } from '../study/connectionTexts';
-import { assessmentPhrase, solveForAssessment } from '../study/marks';
-import { teachingWeekOf, termPhase } from '../study/terms';
-import type { Unit } from '../study/studyMerge';
+import { canvasAnnouncements } from '../platform/canvasReads';
+import { shortDate, shortDateYear } from '../study/terms/dates';
+import { assessmentKind, type Assessment } from '../study/assessments/assessments';
+import { numberText, weightSummary } from '../study/assessments/assessmentEdits';
+import { plural } from '../connections/connectionTexts';
+import { assessmentPhrase, solveForAssessment } from '../study/assessments/marks';
+import { teachingWeekOf, termPhase } from '../study/terms/terms';
+import type { Unit } from '../study/data/studyMerge';
+import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { hurdleTargets } from './hurdles';
 import { useLoad } from './unitLoads';
 import { byDueThenName } from './WeightsDialog';

@@ -16,12 +16,12 @@ import {
   cn,
   dueInfo,
 } from '../ui';
+import { heldMarkIds } from '../notifications/changeDigest';
+import { digestActions, useChangeDigest } from '../notifications/digestStore';
+import { numberText, weightSummary } from '../study/assessments/assessmentEdits';
+import { gradeBand, gradeBandClasses } from '../study/assessments/marks';
 import type { UnitWorkspace, WorkspaceSlots } from '../shell/contracts/workspaces';
 import type { CardsSlots } from '../shell/contracts/cards';
-import { heldMarkIds } from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
-import { numberText, weightSummary } from '../study/assessmentEdits';
-import { gradeBand, gradeBandClasses } from '../study/marks';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
 import { readUnitNotes, useLoad } from './unitLoads';
 import {
@@ -38,10 +38,10 @@ import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useRuleOf } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
-import { shortDate, timeHHMM } from '../study/dates';
-import type { Assessment } from '../study/assessments';
-import type { Unit } from '../study/studyMerge';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { shortDate, timeHHMM } from '../study/terms/dates';
+import type { Assessment } from '../study/assessments/assessments';
+import type { Unit } from '../study/data/studyMerge';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { useSlot, useSlots } from '../shell/registry';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';

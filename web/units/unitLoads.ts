@@ -8,7 +8,7 @@ import {
   unitModuleTree,
   type FileEntry,
   type ModuleTree,
-} from '../study/materials';
+} from '../study/materials/materials';
 import type { CardsSlots } from '../shell/contracts/cards';
 import { unitNotesOf, type UnitNote } from './unitRules';
 

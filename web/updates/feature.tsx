@@ -1,6 +1,6 @@
-import { UpdateBanner } from '../help/UpdateBanner';
-import { startUpdater } from '../help/updater';
-import { updaterPieces } from '../help/updaterPieces';
+import { UpdateBanner } from './UpdateBanner';
+import { startUpdater } from './updater';
+import { updaterPieces } from './updaterSection';
 import type { AreaDescriptor } from '../shell/features';
 
 /** Updates: the banner above each page, the Updates section's updater, the checks from launch on. */

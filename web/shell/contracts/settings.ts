@@ -3,7 +3,7 @@
 // its header.
 import type { ComponentType } from 'react';
 import type { UnitColour } from '../../ui/units';
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UpdaterSlot } from './updater';
 
 /** The slice of the study data that the settings read. */

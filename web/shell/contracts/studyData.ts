@@ -1,7 +1,7 @@
 // What the study data and the areas built on it lend the frame: what the frame reads of the data,
 // the notifications bell and the connection summary.
 import type { ComponentType } from 'react';
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UnitColour } from '../../ui/units';
 
 export interface FrameUnit {

@@ -2,7 +2,7 @@ import { Link } from 'react-router';
 import { CloudCheck, CloudOff, RefreshCw } from 'lucide-react';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
-import { termPhase } from '../../study/terms';
+import { termPhase } from '../../study/terms/terms';
 import type { ConnectionsHealth } from '../contracts/studyData';
 import { useSlot } from '../registry';
 

@@ -1,0 +1,41 @@
+// Every area of the main window, in this order: the study data, the pages (today, calendar,
+// deadlines, units, settings, privacy, wizard) and the areas that lend without a page. An area
+// that is not built has no entry, so the frame never links to a page that is missing and a slot
+// no area fills is simply absent. Providers nest and start functions run in this order.
+import { appearanceFeature } from '../appearance/feature';
+import { assistantFeature } from '../assistant/feature';
+import { calendarFeature } from '../calendar/feature';
+import { connectionsFeature } from '../connections/feature';
+import { deadlinesFeature } from '../deadlines/feature';
+import { helpFeature, privacyFeature } from '../help/feature';
+import { notesFeature } from '../notes/feature';
+import { notificationsFeature } from '../notifications/feature';
+import { onboardingFeature, wizardFeature } from '../onboarding/feature';
+import { settingsFeature } from '../settings/feature';
+import { studyDataFeature } from '../study/feature';
+import { todayFeature } from '../today/feature';
+import { unitsFeature } from '../units/feature';
+import { updatesFeature } from '../updates/feature';
+import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
+
+export const registeredFeatures: readonly AreaDescriptor[] = [
+  appearanceFeature,
+  studyDataFeature,
+  todayFeature,
+  calendarFeature,
+  deadlinesFeature,
+  unitsFeature,
+  settingsFeature,
+  privacyFeature,
+  wizardFeature,
+  onboardingFeature,
+  notificationsFeature,
+  connectionsFeature,
+  assistantFeature,
+  notesFeature,
+  helpFeature,
+  updatesFeature,
+];
+
+/** The registry as the tree reads it: every page, hero and card in its own error boundary. */
+export const appFeatures: readonly AreaDescriptor[] = wrapFeatureRoutes(registeredFeatures);
