@@ -26,7 +26,7 @@ Shared& shared() {
   return s;
 }
 
-// Blocking pool: the link's checks, the limiter and the page fetch.
+// Network pool: the link's checks, the limiter and the page fetch.
 void read_title(shell::App* app, Responder responder, std::string text) {
   auto url = ics::normalise_url(text);
   if (!url) return responder->error(url.error());
@@ -119,7 +119,7 @@ void refs_fetch(shell::Invoke& call) {
     if (!got->text) return responder->error(kCopyFirst);
     // What refs_copy put there came from the page's script, not from the student.
     if (got->ours) return responder->error(kCopyFirst);
-    app->runtime().spawn_blocking(
+    app->runtime().spawn_network(
         [app, responder, text = std::move(*got->text)] { read_title(app, responder, text); });
   });
   if (!posted) responder->error(kNoClipboard);
