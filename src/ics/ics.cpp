@@ -5,8 +5,8 @@
 #include "args.hpp"
 #include "ics/fetch.hpp"
 #include "ics/gate.hpp"
-#include "ics/guard.hpp"
-#include "ics/url.hpp"
+#include "net/guard.hpp"
+#include "net/link.hpp"
 #include "shell/app.hpp"
 #include "shell/log.hpp"
 
@@ -20,7 +20,7 @@ std::shared_ptr<spdlog::logger> logger() { return shell::log::target("app_lib::i
 // Runs on the network pool, after the gate and any approval.
 void download(shell::App* app, Responder responder, Url url, std::string host) {
   logger()->info("fetching a calendar from {}", host);
-  Reach reach = current_reach();
+  Reach reach = net::guard::current_reach();
   auto bound = reach.feed_time.value_or(kFeedTime);
   auto deadline = Clock::now() + bound;
   constexpr const char* kSlow = "The calendar server took too long to respond";
@@ -86,14 +86,14 @@ void admit(shell::App* app, Responder responder, Url url, std::string host) {
 void ics_fetch(shell::Invoke& call) {
   auto text = args::get<std::string>(call, "url");
   if (!text) return call.responder->error(text.error());
-  auto url = normalise_url(text.value());
+  auto url = net::link::normalise_url(text.value());
   if (!url) return call.responder->error(url.error());
-  std::string host = feed_host(url.value());
+  std::string host = net::link::feed_host(url.value());
   // A literal private address is refused here, so it is never offered for approval or stored.
-  if (auto literal = parse_ip(url->bare_host());
-      literal && !may_connect(*literal, current_reach())) {
-    logger()->warn("refused an ics fetch for {}: {}", host, kPrivate);
-    return call.responder->error(kPrivate);
+  if (auto literal = net::guard::parse_ip(url->bare_host());
+      literal && !net::guard::may_connect(*literal, net::guard::current_reach())) {
+    logger()->warn("refused an ics fetch for {}: {}", host, net::guard::kPrivate);
+    return call.responder->error(net::guard::kPrivate);
   }
   shell::App* app = call.app;
   auto responder = call.responder;

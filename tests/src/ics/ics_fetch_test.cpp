@@ -321,7 +321,7 @@ TEST_F(FetchTest, TransportFailuresGiveTheReason) {
   EXPECT_EQ(fetch("https://feed.test:1/cal.ics").error(),
             "Couldn't reach the calendar server (Connection refused)");
   // A server whose certificate is not for the name is not trusted.
-  app_lib::ics::Reach r = app_lib::ics::current_reach();
+  app_lib::net::guard::Reach r = app_lib::net::guard::current_reach();
   reach_.reset();
   auto names = test_names();
   names["stranger.test"] = {"127.0.0.1"};
