@@ -268,7 +268,7 @@ void canvas_download(shell::Invoke& call) {
   if (!filename) return call.responder->error(filename.error());
   auto found = site(call.app->paths(), secrets::keychain());
   if (!found) return call.responder->error(found.error());
-  call.app->runtime().spawn_blocking([app = call.app, responder = call.responder,
+  call.app->runtime().spawn_network([app = call.app, responder = call.responder,
                                       found = std::move(found.value()), id = file_id.value(),
                                       dest = std::move(dest_dir.value()),
                                       name = std::move(filename.value())] {
