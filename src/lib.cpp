@@ -57,8 +57,10 @@ std::string executable_path(char** argv) {
 // A copy that crashed left its temporary files behind. The app's own folders are held by this
 // copy alone, so they are swept before anything else runs.
 void sweep_own_folders(const shell::Paths& paths) {
-  for (const auto& folder : {paths.data_dir, paths.config_dir, paths.cache_dir})
-    shell::plugins::remove_leftovers(folder, {.fixed_names = true});
+  // The fixed names of older writers were only ever used in the data folder.
+  shell::plugins::remove_leftovers(paths.data_dir, {.fixed_names = true});
+  for (const auto& folder : {paths.config_dir, paths.cache_dir})
+    shell::plugins::remove_leftovers(folder);
 }
 
 // The notes folder may be large, and is swept on a thread of its own; only where the pages may
