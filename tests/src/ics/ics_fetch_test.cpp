@@ -97,8 +97,8 @@ TEST_F(FetchTest, ARefusalIsNotStoredAndIsAskedAgain) {
 TEST_F(FetchTest, AFailedWriteKeepsTheApprovalForThisRunOnly) {
   reach_test_server();
   routes["/cal.ics"] = calendar();
-  // The temporary sibling cannot be made, so the file cannot be replaced.
-  std::filesystem::create_directories(approvals_file().string() + ".tmp");
+  // A folder in the file's place cannot be replaced by a file.
+  std::filesystem::create_directories(approvals_file() / "held");
   messages_->answers = {true, true};
   EXPECT_FALSE(fetch(at("feed.test", "/cal.ics")).is_error());
   EXPECT_TRUE(logs_.has("app_lib::ics: couldn't record the approved calendar host ("));
