@@ -88,13 +88,6 @@ Plugin* App::plugin(const std::string& name) const {
   return nullptr;
 }
 
-std::vector<const Plugin*> App::operation_tables() const {
-  std::vector<const Plugin*> out;
-  for (const auto& p : core_) out.push_back(p.get());
-  for (const auto& p : plugins_) out.push_back(p.get());
-  return out;
-}
-
 Plugin* App::reached(const std::string& name) const {
   for (const auto& p : core_)
     if (p->name() == name) return p.get();

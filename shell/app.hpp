@@ -89,8 +89,6 @@ class App {
   Platform& platform() { return *platform_; }
   /// The registered plugin of that name, or null (the shell's own modules are not among them).
   Plugin* plugin(const std::string& name) const;
-  /// The shell's own modules, then the registered plugins: every operation table there is.
-  std::vector<const Plugin*> operation_tables() const;
   /// The registered plugin of that name and type, or null.
   template <typename T>
   T* plugin_as(const std::string& name) const {
