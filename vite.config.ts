@@ -50,7 +50,7 @@ export default defineConfig(({ mode }) => ({
   },
   test: {
     root: '.',
-    include: ['web/**/*.test.{ts,tsx}'],
+    include: ['web/**/*.test.{ts,tsx}', 'eslint.config.test.ts'],
     environment: 'jsdom',
     setupFiles: ['web/test-setup.ts'],
   },
