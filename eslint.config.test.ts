@@ -1,5 +1,5 @@
 import { ESLint } from 'eslint';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 
 // The boundary rules read relative specifiers, so the same text is allowed or refused by how deep
 // the importing file sits; each case names the file and what it imports.
@@ -28,6 +28,8 @@ const cases: [file: string, specifier: string, refused: boolean][] = [
 
 describe('boundary rules', () => {
   const eslint = new ESLint({ cwd: process.cwd() });
+  // Loading the config and the parsers is the slow part; it is not one case's time.
+  beforeAll(() => eslint.lintText('', { filePath: 'web/lib/warm.ts' }), 60_000);
 
   it.each(cases)('%s importing %s: refused %s', async (file, specifier, refused) => {
     const [result] = await eslint.lintText(`import { a } from '${specifier}';\nexport const b = a;\n`, {
