@@ -1,7 +1,4 @@
-import { needsAttentionText } from '../calendar/calendarRules';
 import { useConnectionsHealth } from './connectionHealth';
-import { AiConnection } from '../settings/AiConnection';
-import { useAiTone } from '../settings/aiKeys';
 import { CanvasTokenReminder, ConnectionsBody } from '.';
 import type { AreaDescriptor } from '../shell/features';
 
@@ -9,6 +6,6 @@ import type { AreaDescriptor } from '../shell/features';
 export const connectionsFeature: AreaDescriptor = {
   id: 'connections',
   background: [CanvasTokenReminder],
-  settingsSections: { connections: ConnectionsBody, aiConnection: AiConnection },
-  slots: { useConnectionsHealth, needsAttentionText, useAiTone },
+  settingsSections: { connections: ConnectionsBody },
+  slots: { useConnectionsHealth },
 };

@@ -1,6 +1,8 @@
 import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
 import type { FeatureDescriptor } from '../shell/features';
+import { AiConnection } from './AiConnection';
+import { useAiTone } from './aiKeys';
 import { AiPage } from './AiPage';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { SettingsPage } from './SettingsPage';
@@ -20,5 +22,7 @@ export const settingsFeature: FeatureDescriptor = {
   hidden: true,
   activeFor: ['/settings'],
   frameBackground: [ApplyIncognitoDefault, WidgetFileWriter],
-  settingsSections: { ai: AiPage, memory: MemorySettings, voice: VoicePanel },
+  // The AI connection's row and state stay with the AI settings they open.
+  settingsSections: { aiConnection: AiConnection, ai: AiPage, memory: MemorySettings, voice: VoicePanel },
+  slots: { useAiTone },
 };
