@@ -13,6 +13,9 @@ export interface Store<T> {
   reset(): void;
 }
 
+/** What a reader needs of a store. */
+export type ReadableStore<T> = Pick<Store<T>, 'get' | 'subscribe'>;
+
 export interface StoreOptions {
   /**
    * Starts following a source outside the page (another window's storage, say) when the first
@@ -82,9 +85,9 @@ export function followStorageKey(key: string, onChange: () => void): () => void 
  * Reads the store, or the part `select` picks, and draws again when it changes. The part is
  * picked again only for a new value, so a selector may build a fresh object without looping.
  */
-export function useStore<T>(store: Store<T>): T;
-export function useStore<T, S>(store: Store<T>, select: (value: T) => S): S;
-export function useStore<T, S>(store: Store<T>, select?: (value: T) => S): T | S {
+export function useStore<T>(store: ReadableStore<T>): T;
+export function useStore<T, S>(store: ReadableStore<T>, select: (value: T) => S): S;
+export function useStore<T, S>(store: ReadableStore<T>, select?: (value: T) => S): T | S {
   const read = useMemo(() => {
     let last: { value: T; picked: T | S } | null = null;
     return () => {
