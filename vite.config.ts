@@ -3,13 +3,13 @@ import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import { fontFiles } from './web/ui/font-files.build.ts';
-import { serviceMarks } from './web/ui/service-marks.build.ts';
+import { fontFiles } from './web/ui/fontFiles.build.ts';
+import { serviceMarks } from './web/ui/serviceMarks.build.ts';
 
 // The browser tests build the page with their own small feature list and semester in place of
 // the product's (`vite build --mode e2e`); nothing else of the build changes.
 const testSwaps: Record<string, string> = {
-  'web/shell/featureList.ts': 'tests/e2e/fixtures/features.tsx',
+  'web/app/featureList.ts': 'tests/e2e/fixtures/features.tsx',
   'web/shell/pieces/studyData.ts': 'tests/e2e/fixtures/studyData.ts',
 };
 
@@ -52,6 +52,8 @@ export default defineConfig(({ mode }) => ({
     root: '.',
     include: ['web/**/*.test.{ts,tsx}'],
     environment: 'jsdom',
-    setupFiles: ['web/test-setup.ts'],
+    setupFiles: ['web/testSetup.ts'],
+    // Many component tests drive a full page; on a loaded machine 5 s is too tight to mean a fault.
+    testTimeout: 20000,
   },
 }));

@@ -1,6 +1,6 @@
 // The Deadlines page of the built app in Chromium over a fixed semester: the learning platform's
-// answers come from web/study/fixtures through a stand-in bridge, the clock is held at the
-// fixture's moment in Sydney, and screenshots with the details drawer open are kept to look at.
+// answers come from web/study/testing/fixtures through a stand-in bridge, the clock is held at
+// the fixture's moment in Sydney, and screenshots with the details drawer open are kept.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,7 +11,9 @@ import { chromiumSuite, seedStorage, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
-const semester = JSON.parse(readFileSync(join(root, 'web/study/fixtures/platform-s1-2026.json'), 'utf8'));
+const semester = JSON.parse(
+  readFileSync(join(root, 'web/study/testing/fixtures/platform-s1-2026.json'), 'utf8'),
+);
 
 /** A bridge for a student who has finished setup, with a platform token and the fixture's platform. */
 function semesterBridge(fixture) {

@@ -12,7 +12,8 @@ import { startKeyring } from './keyring.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
-const fixture = (name) => JSON.parse(readFileSync(join(root, 'web', 'study', 'fixtures', name), 'utf8'));
+const fixture = (name) =>
+  JSON.parse(readFileSync(join(root, 'web', 'study', 'testing', 'fixtures', name), 'utf8'));
 const platformAnswers = fixture('platform-s1-2026.json').canvas;
 const notesFolder = fixture('notes-s1-2026.json').files;
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'unit-pages');

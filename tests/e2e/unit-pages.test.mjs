@@ -10,7 +10,8 @@ import { before, describe, test } from 'node:test';
 import { chromiumSuite, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
-const fixture = (name) => JSON.parse(readFileSync(join(root, 'web', 'study', 'fixtures', name), 'utf8'));
+const fixture = (name) =>
+  JSON.parse(readFileSync(join(root, 'web', 'study', 'testing', 'fixtures', name), 'utf8'));
 const platform = fixture('platform-s1-2026.json');
 const notesFolder = fixture('notes-s1-2026.json');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'unit-pages');

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ZazValue } from '../study/ZazProvider';
-import type { TimetableEvent } from '../study/ics';
+import type { ZazValue } from '../study/data/ZazProvider';
+import type { TimetableEvent } from '../study/timetable/ics';
 import { exams } from '../shell/pieces/exams';
 import { revision, type SuggestedBlock } from '../shell/pieces/revision';
 import { CalendarView, readHiddenLayers, weekRangeText } from './CalendarPage';

@@ -1,7 +1,7 @@
 // The Calendar page: the student's week on one grid, with classes, deadlines, study blocks and
 // exam-plan blocks, a month overview, switchable layers, and "Plan my week".
 import { useMemo, useState, type ReactNode } from 'react';
-import type { TimetableEvent } from '../study/ics';
+import type { TimetableEvent } from '../study/timetable/ics';
 import { Link } from 'react-router';
 import {
   Button,
@@ -31,14 +31,14 @@ import {
   shortDate,
   startOfDay,
   weekdayShort,
-} from '../study/dates';
-import { readJson, writeJson } from '../study/studyStorage';
-import { studyWeekLabel, termPosition } from '../study/terms';
-import { plural } from '../study/connectionTexts';
-import type { Assessment } from '../study/assessments';
-import { TimetableImportDialog } from '../study/TimetableImportDialog';
-import { TimetableSummaryRow } from '../study/TimetableSummaryRow';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+} from '../study/terms/dates';
+import { readJson, writeJson } from '../study/data/studyStorage';
+import { studyWeekLabel, termPosition } from '../study/terms/terms';
+import { plural } from '../connections/connectionTexts';
+import type { Assessment } from '../study/assessments/assessments';
+import { TimetableImportDialog } from '../study/timetable/TimetableImportDialog';
+import { TimetableSummaryRow } from '../study/timetable/TimetableSummaryRow';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import {
   blockGeometry,
   calendarLayers,

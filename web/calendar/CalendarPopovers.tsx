@@ -5,11 +5,11 @@ import { Popover } from '@base-ui/react/popover';
 import { Link } from 'react-router';
 import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
-import { shortDate, timeHHMM } from '../study/dates';
+import { shortDate, timeHHMM } from '../study/terms/dates';
 import { ruleOf, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import { aiRuleLabels } from '../assistant/policy';
-import type { Assessment } from '../study/assessments';
-import { defaultUniversity } from '../study/terms';
+import type { Assessment } from '../study/assessments/assessments';
+import { defaultUniversity } from '../study/terms/terms';
 import {
   classKind,
   dateOfDay,

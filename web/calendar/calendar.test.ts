@@ -1,19 +1,17 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { isoDate } from '../study/dates';
+import { isoDate } from '../study/terms/dates';
 import {
   blockGeometry,
   chipLabel,
   chipUrgent,
   classItemsOn,
   classKind,
-  connectionsHealth,
   dayItems,
   eventLine,
   mapPlace,
   mapsUrl,
   monthSummary,
   monthWeeks,
-  type HealthInput,
   durationText,
   namesAPlace,
   needsAttentionText,
@@ -292,32 +290,5 @@ describe('month grid helpers', () => {
     expect(monthSummary(1, 0, 2)).toBe('1 class, 2 exam plan');
     expect(monthSummary(3, 1, 0)).toBe('3 classes, 1 study');
     expect(monthSummary(0, 0, 0)).toBe('');
-  });
-});
-
-describe('connection health', () => {
-  const live = (over: Partial<HealthInput['live']> = {}): HealthInput['live'] => ({
-    state: 'live',
-    syncedAt: null,
-    ai: false,
-    timetableError: null,
-    ...over,
-  });
-  const now = new Date(2026, 2, 4, 12);
-
-  it.each([
-    [{ live: live({ state: 'error' }) }, 'Needs attention', ['Canvas']],
-    [
-      { live: live({ timetableError: 'x', ai: true }), feedError: true, aiKeyRejected: true },
-      'Needs attention',
-      ['Timetable', 'Calendar feed', 'AI'],
-    ],
-    [{ live: live({ state: 'syncing' }) }, 'Syncing', []],
-    [{ live: live({ syncedAt: new Date(now.getTime() - 5 * 60_000) }) }, 'Synced 5 min ago', []],
-    [{ live: live() }, 'Connected', []],
-    [{ live: live({ state: 'empty' }) }, 'Not connected', []],
-  ] as const)('%#: %s', (input, text, needs) => {
-    const h = connectionsHealth(input as HealthInput, now);
-    expect([h.text, h.needs]).toEqual([text, needs]);
   });
 });

@@ -1,13 +1,19 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
-// texts, places for the map, and the connection-health line.
-import type { TimetableEvent } from '../study/ics';
-import { plural } from '../study/connectionTexts';
-import { addDays, monthNames, sameDay, shortDate, startOfDay, timeHHMM, weekdayLong } from '../study/dates';
-import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms';
+// texts and places for the map.
+import type { TimetableEvent } from '../study/timetable/ics';
+import { plural } from '../connections/connectionTexts';
+import {
+  addDays,
+  monthNames,
+  sameDay,
+  shortDate,
+  startOfDay,
+  timeHHMM,
+  weekdayLong,
+} from '../study/terms/dates';
+import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
 import type { ScheduledExam } from '../shell/pieces/exams';
-import type { ConnectionsHealth } from '../shell/pieces/studyData';
-import { connectionTone } from '../ui';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';
 export const calendarLayers: readonly { key: CalendarLayer; label: string }[] = [
@@ -263,45 +269,3 @@ export function monthCellLabel(day: Date, now: Date, markers: readonly string[],
 
 /** The week of term a class belongs to, or the week before a break. */
 export const studyWeekOf = (day: Date) => teachingWeekNear(day);
-
-// --- Connection health -------------------------------------------------------------------------
-
-export interface HealthInput {
-  live: {
-    state: 'syncing' | 'empty' | 'live' | 'error';
-    syncedAt: Date | null;
-    ai: boolean;
-    timetableError: string | null;
-  };
-  /** The calendar feed's store holds an error. */
-  feedError?: boolean;
-  /** A saved AI key was rejected by its check. */
-  aiKeyRejected?: boolean;
-}
-
-export const canvasTone = (state: HealthInput['live']['state']) =>
-  connectionTone({ configured: state !== 'empty', failing: state === 'error' });
-export const timetableTone = (timetableError: string | null) =>
-  connectionTone({ configured: true, failing: !!timetableError });
-export const aiTone = (ai: boolean, rejected: boolean) =>
-  connectionTone({ configured: ai || rejected, failing: rejected });
-
-export function connectionsHealth(input: HealthInput, now: Date): ConnectionsHealth {
-  const { live } = input;
-  const tones: [string, string][] = [
-    ['Canvas', canvasTone(live.state)],
-    ['Timetable', timetableTone(live.timetableError)],
-    ['Calendar feed', input.feedError ? 'attention' : 'off'],
-    ['AI', aiTone(live.ai, !!input.aiKeyRejected)],
-  ];
-  const needs = tones.filter(([, t]) => t === 'attention').map(([n]) => n);
-  if (needs.length) return { text: 'Needs attention', status: 'attention', needs };
-  if (live.state === 'syncing') return { text: 'Syncing', status: 'syncing', needs };
-  if (live.state === 'live')
-    return {
-      text: live.syncedAt ? `Synced ${timeAgo(live.syncedAt, now)}` : 'Connected',
-      status: 'connected',
-      needs,
-    };
-  return { text: 'Not connected', status: 'off', needs };
-}

@@ -1,6 +1,6 @@
 // The student's study blocks, kept per unit in local storage, and the exam plans they skipped.
-import { isoDate } from '../study/dates';
-import { readJson, writeJson } from '../study/studyStorage';
+import { isoDate } from '../study/terms/dates';
+import { readJson, writeJson } from '../study/data/studyStorage';
 
 export interface StudyBlock {
   id: string;

@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import type { Surface } from '../shell/surface';
+import type { Surface } from './surface';
 
 /** Mounts a companion surface on the page's root. The orb and the popover draw nothing yet. */
 export function mount(surface: Surface): void {

@@ -2,8 +2,8 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, test } from 'vitest';
 import { exams } from '../shell/pieces/exams';
-import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
+import type { Assessment } from '../study/assessments/assessments';
+import { fakeStudyData } from './testing/fakeStudyData';
 import { dragStarted, edgeScroll } from './boardDrag';
 import { DeadlinesView } from './DeadlinesPage';
 

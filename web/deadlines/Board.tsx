@@ -2,7 +2,7 @@
 // an arrow key; a refused move says why and the card flies back.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { cn, statusLabels, statusOrder, unitTagClass, useMotionAllowed, type AssessmentStatus } from '../ui';
-import type { ZazValue } from '../study/ZazProvider';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { cardEasing, dragStarted, edgeScroll, liftMs, liftedLook, moveMs } from './boardDrag';
 import { fromTimetable } from './DeadlineDrawer';
 import {

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
-import { emptyNotMine, type Assessment } from '../study/assessments';
+import { emptyNotMine, type Assessment } from '../study/assessments/assessments';
 import { CrossListQuestions } from './CrossListQuestions';
 
 afterEach(cleanup);

@@ -1,8 +1,8 @@
 // Units taught under more than one code: ask which stream the student is in, once per unit.
 import { Button } from '../ui';
-import { joinAnd } from '../study/assessmentEdits';
-import { crossListQuestions, type CrossListQuestion } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
+import { joinAnd } from '../study/assessments/assessmentEdits';
+import { crossListQuestions, type CrossListQuestion } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
 
 export function crossListText(q: CrossListQuestion, compact: boolean): string {
   const has = q.count === 1 ? `${q.unit} has a deadline` : `${q.unit} has ${q.count} deadlines`;

@@ -2,9 +2,9 @@
 // timetable, kept as the student's own.
 import { useState } from 'react';
 import { Button } from '../ui';
-import type { Assessment } from '../study/assessments';
-import { SheetDialog } from '../study/SheetDialog';
-import type { ZazValue } from '../study/ZazProvider';
+import type { Assessment } from '../study/assessments/assessments';
+import { SheetDialog } from '../ui/sheetDialog';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { checkDeadline, deadlineFieldsOf, emptyDeadlineFields, type DeadlineFields } from './deadlineForm';
 import { DateTimeInput, FlagInputs, KindSelect, MarkInput, TextField } from './FormInputs';
 import { SaveFailure, useSaving } from './saving';

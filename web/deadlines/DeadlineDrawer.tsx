@@ -10,12 +10,12 @@ import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';
 import { rubrics } from '../shell/pieces/rubrics';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
-import { editedFieldsText } from '../study/assessmentEdits';
-import { assessmentKindLabels, type Assessment } from '../study/assessments';
-import { plural } from '../study/connectionTexts';
-import { shortDate, timeHHMM } from '../study/dates';
-import { extensionSentences, extensionTimeline, timelineLegend } from '../study/extensions';
-import type { ZazValue } from '../study/ZazProvider';
+import { editedFieldsText } from '../study/assessments/assessmentEdits';
+import { assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
+import { plural } from '../connections/connectionTexts';
+import { shortDate, timeHHMM } from '../study/terms/dates';
+import { extensionSentences, extensionTimeline, timelineLegend } from '../study/assessments/extensions';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { messageOf } from './saving';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import {

@@ -2,9 +2,9 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { exams } from '../shell/pieces/exams';
-import type { Assessment } from '../study/assessments';
-import { fakeStudyData } from './testing';
-import type { ZazValue } from '../study/ZazProvider';
+import type { Assessment } from '../study/assessments/assessments';
+import { fakeStudyData } from './testing/fakeStudyData';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { DeadlinesView } from './DeadlinesPage';
 
 afterEach(() => {

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { Assessment } from '../study/assessments';
-import { fakeAssessment as a, fakeStudyData } from './testing';
-import type { ZazValue } from '../study/ZazProvider';
+import type { Assessment } from '../study/assessments/assessments';
+import { fakeAssessment as a, fakeStudyData } from './testing/fakeStudyData';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
 import { aiUse } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';

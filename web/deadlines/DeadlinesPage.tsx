@@ -18,11 +18,15 @@ import {
 } from '../ui';
 import { paths } from '../shell/paths';
 import { exams } from '../shell/pieces/exams';
-import { assessmentKindPlurals, assessmentKinds, type AssessmentKind } from '../study/assessments';
-import { heldMarkIds } from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
-import { gradeBand } from '../study/marks';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+import {
+  assessmentKindPlurals,
+  assessmentKinds,
+  type AssessmentKind,
+} from '../study/assessments/assessments';
+import { heldMarkIds } from '../notifications/changeDigest';
+import { digestActions, useChangeDigest } from '../notifications/digestStore';
+import { gradeBand } from '../study/assessments/marks';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CrossListQuestions } from './CrossListQuestions';
 import { Board } from './Board';
 import { DataGrid, type GridColumn } from './DataGrid';

@@ -2,10 +2,10 @@
 // what the platform has and can be put back; the platform's own values are kept apart.
 import { useState } from 'react';
 import { Button } from '../ui';
-import { canvasValues, editedFields, numberText } from '../study/assessmentEdits';
-import type { Assessment } from '../study/assessments';
-import { SheetDialog } from '../study/SheetDialog';
-import type { ZazValue } from '../study/ZazProvider';
+import { canvasValues, editedFields, numberText } from '../study/assessments/assessmentEdits';
+import type { Assessment } from '../study/assessments/assessments';
+import { SheetDialog } from '../ui/sheetDialog';
+import type { ZazValue } from '../study/data/ZazProvider';
 import {
   checkEdit,
   differs,

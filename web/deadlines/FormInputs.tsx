@@ -2,7 +2,7 @@
 // flags, the kind of assessment, and the note under a field the student changed.
 import { useId, type ReactNode } from 'react';
 import { Button, FieldInput, Label, cn } from '../ui';
-import { assessmentKindLabels, assessmentKinds, type AssessmentKind } from '../study/assessments';
+import { assessmentKindLabels, assessmentKinds, type AssessmentKind } from '../study/assessments/assessments';
 import { dateLine, flagTexts, markLine, type Flags, type MarkFields } from './deadlineForm';
 
 const lineClass = (warn: boolean) => cn('text-sm', warn ? 'font-semibold text-warn' : 'text-ink-3');

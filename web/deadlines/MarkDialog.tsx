@@ -2,10 +2,10 @@
 // the platform.
 import { useState } from 'react';
 import { Button } from '../ui';
-import { fieldEditNote, numberText } from '../study/assessmentEdits';
-import type { Assessment } from '../study/assessments';
-import { SheetDialog } from '../study/SheetDialog';
-import type { ZazValue } from '../study/ZazProvider';
+import { fieldEditNote, numberText } from '../study/assessments/assessmentEdits';
+import type { Assessment } from '../study/assessments/assessments';
+import { SheetDialog } from '../ui/sheetDialog';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { checkMark, hasTypedMark, markFieldsOf, type MarkFields } from './deadlineForm';
 import { EditNote, MarkInput } from './FormInputs';
 import { SaveFailure, useSaving } from './saving';

@@ -1,9 +1,9 @@
 // What the student said is not theirs: hidden streams and single assessments, each undoable.
 import { useState } from 'react';
 import { Button } from '../ui';
-import { joinAnd } from '../study/assessmentEdits';
-import { shortDateYear } from '../study/dates';
-import type { ZazValue } from '../study/ZazProvider';
+import { joinAnd } from '../study/assessments/assessmentEdits';
+import { shortDateYear } from '../study/terms/dates';
+import type { ZazValue } from '../study/data/ZazProvider';
 
 export function NotForYou({
   data,

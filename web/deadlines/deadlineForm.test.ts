@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { canvasValues } from '../study/assessmentEdits';
-import type { Assessment } from '../study/assessments';
+import { canvasValues } from '../study/assessments/assessmentEdits';
+import type { Assessment } from '../study/assessments/assessments';
 import {
   checkDeadline,
   checkEdit,

@@ -12,14 +12,14 @@ import {
   parseMarkInput,
   type CanvasValues,
   type MarkInput,
-} from '../study/assessmentEdits';
+} from '../study/assessments/assessmentEdits';
 import {
   assessmentKind,
   type Assessment,
   type AssessmentKind,
   type ManualRecord,
   type OverridePatch,
-} from '../study/assessments';
+} from '../study/assessments/assessments';
 
 // Shared inputs.
 

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { ListChecks } from 'lucide-react';
 import type { FeatureDescriptor, Glance } from '../shell/features';
 import { paths } from '../shell/paths';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { DeadlinesPage, useDeadlineRows } from './DeadlinesPage';
 import { dueThisWeek } from './rows';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments/assessments';
 import type { ExamSitting } from '../shell/pieces/exams';
 import {
   boardMove,
@@ -16,7 +16,7 @@ import {
   summaryLine,
   type DeadlineRow,
 } from './rows';
-import { fakeAssessment as a } from './testing';
+import { fakeAssessment as a } from './testing/fakeStudyData';
 
 const now = new Date(2026, 2, 4, 9, 0); // Wed 4 Mar 2026, 09:00
 const at = (d: number, h = 12, m = 0) => new Date(2026, 2, d, h, m).toISOString();

@@ -1,10 +1,10 @@
 // The rows of the Deadlines page: one per assessment, exam sittings attached to their exam rows
 // or listed on their own, with the page's filters, order, summary and due texts.
 import { dueInfo, normaliseAiRule, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
-import type { Assessment, AssessmentKind } from '../study/assessments';
-import { numberText } from '../study/assessmentEdits';
-import { assessmentKind, assessmentKinds } from '../study/assessments';
-import { daysBetween, shortDateYear, weekdayShort } from '../study/dates';
+import type { Assessment, AssessmentKind } from '../study/assessments/assessments';
+import { numberText } from '../study/assessments/assessmentEdits';
+import { assessmentKind, assessmentKinds } from '../study/assessments/assessments';
+import { daysBetween, shortDateYear, weekdayShort } from '../study/terms/dates';
 import type { ExamSitting } from '../shell/pieces/exams';
 import { aiUse } from '../shell/pieces/aiUse';
 import { assistant } from '../shell/pieces/assistant';

@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { CircleHelp } from 'lucide-react';
 import { Button } from '../ui';
-import { SheetDialog } from '../study/SheetDialog';
+import { SheetDialog } from '../ui/sheetDialog';
 import {
   codePoints,
   helpDetails,

@@ -3,8 +3,8 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { aiProvidersStatus, resetProvidersStatus } from '../assistant/providers';
 import { resetStatusRequest } from '../settings/aiKeys';
-import { fakeProviders } from '../testing/fake-providers';
-import { clearKeyCheck, recordKeyCheck } from '../study/keyCheck';
+import { fakeProviders } from '../testing/fakeProviders';
+import { clearKeyCheck, recordKeyCheck } from '../connections/keyCheck';
 import { connectionsSummary, privacyDestinations, type ConnectionsInput } from './privacy';
 import { PrivacyPage } from './PrivacyPage';
 

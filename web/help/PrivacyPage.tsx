@@ -17,7 +17,7 @@ import {
 } from '../ui';
 import { isDesktopApp } from '../bridge';
 import { paths } from '../shell/paths';
-import { useZazOptional } from '../study/studyData';
+import { useZazOptional } from '../study/data/studyData';
 import { useProviderKeyCheck } from '../settings/aiKeys';
 import { connectionsSummary, plainTerms, privacyDestinations } from './privacy';
 

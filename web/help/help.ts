@@ -1,6 +1,6 @@
 // Messages to the Lumora team: the checks before sending, the calls and the wording of each outcome.
 import { invoke, isDesktopApp } from '../bridge';
-import { supportAddress, supportMailto } from '../shell/product';
+import { supportAddress, supportMailto } from '../lib/product';
 
 export { supportAddress, supportMailto };
 

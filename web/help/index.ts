@@ -4,12 +4,3 @@ export { HelpPage } from './HelpPage';
 export { PrivacyPage, DestinationList, DataFlowDiagram } from './PrivacyPage';
 export * from './privacy';
 export { privacyFeature } from './feature';
-export * from './updater';
-export {
-  MoveToApplicationsButton,
-  ReleaseNotes,
-  UpdateBanner,
-  UpdateProgress,
-  useInstallLocation,
-  useUpdater,
-} from './UpdateBanner';

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { desktopNotesPlatform, type NotesBridge } from './desktop';
-import { nodeNotesFs } from './fake-platform';
+import { nodeNotesFs } from './testing/fakePlatform';
 
 type Win = { __LUMORA_IPC__?: unknown };
 afterEach(() => {

@@ -1,5 +1,5 @@
 import { setNotesPlatform, type NotesPlatform } from './platform';
-import { resetNotesIndex } from './notes-index';
+import { resetNotesIndex } from './notesIndex';
 
 /** Connects the notes folder to the shell (or, in tests, to a fake); null disconnects it. */
 export function connectNotes(platform: NotesPlatform | null): void {
@@ -20,8 +20,8 @@ export { quoteFrontmatterValue, splitFrontmatter } from './frontmatter';
 export { captureToInbox, inboxPath, sydneyTimestamp } from './inbox';
 export { ensureVaultLayout } from './layout';
 export { chooseNotesFolder, storedVaultPath, vaultRoot } from './location';
-export { listNotes, notesIndex, notesSummary, readNote, searchNotes } from './notes-index';
-export type { Note, NoteBacklink, NoteListing, NotesIndex, ReadNote } from './notes-index';
+export { listNotes, notesIndex, notesSummary, readNote, searchNotes } from './notesIndex';
+export type { Note, NoteBacklink, NoteListing, NotesIndex, ReadNote } from './notesIndex';
 export { checkNotePath, importExtensions, joinPath, normalisePath } from './paths';
 export { notesPlatform } from './platform';
 export type {

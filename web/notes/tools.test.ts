@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { readNoteTool, searchNotesTool } from './index';
-import { openTestVault, type TestVault } from './test-vault';
+import { openTestVault, type TestVault } from './testing/testVault';
 
 let t: TestVault;
 afterEach(() => t?.cleanup());

@@ -1,4 +1,4 @@
-import { notesIndex, readNote } from './notes-index';
+import { notesIndex, readNote } from './notesIndex';
 import { searchIndex } from './search';
 
 // Handlers of the assistant's `search_notes` and `read_note` tools: each answers the result text

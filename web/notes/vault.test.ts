@@ -3,7 +3,7 @@ import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { fakeNotes, nodeNotesFs } from './fake-platform';
+import { fakeNotes, nodeNotesFs } from './testing/fakePlatform';
 import {
   captureToInbox,
   chooseNotesFolder,
@@ -25,7 +25,7 @@ import {
   writeOwnJson,
 } from './index';
 import { inboxTemplate } from './inbox';
-import { deferred, openTestVault, type TestVault } from './test-vault';
+import { deferred, openTestVault, type TestVault } from './testing/testVault';
 
 let t: TestVault | undefined;
 afterEach(() => {

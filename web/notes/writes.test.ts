@@ -3,7 +3,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { nodeNotesFs } from './fake-platform';
+import { nodeNotesFs } from './testing/fakePlatform';
 import {
   deleteNote,
   moveVaultFile,
@@ -16,7 +16,7 @@ import {
   writeOwnJson,
   writeVaultBytes,
 } from './index';
-import { deferred, openTestVault, type TestVault } from './test-vault';
+import { deferred, openTestVault, type TestVault } from './testing/testVault';
 
 let t: TestVault;
 afterEach(() => t?.cleanup());

@@ -4,7 +4,7 @@ import { beforeEach, expect, it } from 'vitest';
 import { resetProvidersStatus } from '../assistant/providers';
 import { reloadAiPolicy } from '../assistant/policy';
 import { resetStatusRequest } from '../settings/aiKeys';
-import { fakeProviders } from '../testing/fake-providers';
+import { fakeProviders } from '../testing/fakeProviders';
 import { AiStep } from './AiStep';
 
 const settle = () => act(async () => {});

@@ -1,7 +1,7 @@
 // The setup wizard's AI step: the AI panel in its wizard form, with its own or no key.
 import { useState, type ReactNode } from 'react';
 import { AiSettings } from '../settings/AiSettings';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional } from '../study/data/ZazProvider';
 
 export interface AiStepProps {
   /** Whether the live status had an active AI key when the step opened. */

@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import { Button, ConnectionStatus } from '../ui';
 import { EssentialsBar, essentialNames } from '../settings/essentials';
-import { useZazOptional } from '../study/ZazProvider';
-import { useTokenExpiry } from '../study/tokenExpiry';
+import { useZazOptional } from '../study/data/ZazProvider';
+import { useTokenExpiry } from '../platform/tokenExpiry';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import type { SetupLive, SetupStep } from './setup';
 import { tourAtFinish } from './tourAtFinish';

@@ -9,7 +9,7 @@ import { useAtmosphere } from '../shell/atmosphere';
 import { AtmosphereBand } from '../shell/band/AtmosphereBand';
 import { useFullscreenFlag, WindowDragRegion } from '../shell/layout/WindowDrag';
 import { HelpLink } from '../help/HelpMessageDialog';
-import { canvasHosts, universityOfCanvasUrl } from '../study/canvasHosts';
+import { canvasHosts, universityOfCanvasUrl } from '../platform/canvasHosts';
 import { readSettings } from '../settings/settings';
 import { paths } from '../shell/paths';
 import {

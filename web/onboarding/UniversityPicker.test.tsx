@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, expect, test, vi } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
-import { canvasBaseEvent, type CanvasHost } from '../study/canvasHosts';
+import { canvasBaseEvent, type CanvasHost } from '../platform/canvasHosts';
 import { getUniversityId, setCanvasUniversity, storeUniversityChoice } from './universities';
 import { UniversityPicker } from './UniversityPicker';
 

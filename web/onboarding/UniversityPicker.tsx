@@ -1,7 +1,7 @@
 import { useId, useState, useSyncExternalStore } from 'react';
 import { Check } from 'lucide-react';
 import { Button, cn } from '../ui';
-import { canvasHosts, type CanvasHost } from '../study/canvasHosts';
+import { canvasHosts, type CanvasHost } from '../platform/canvasHosts';
 import {
   defaultUniversity,
   findUniversity,

@@ -4,13 +4,13 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import type { ConnectionTone } from '../ui/status';
-import { isTokenRejected } from '../study/canvasAdvice';
-import { useCanvasBaseUrl, useCanvasConnect } from '../study/canvasConnect';
-import { useCanvasFeed } from '../study/canvasFeed';
-import { universityOfCanvasUrl } from '../study/canvasHosts';
-import { plural } from '../study/connectionTexts';
-import { tokenExpiryState, useTokenExpiry } from '../study/tokenExpiry';
-import { useZazOptional } from '../study/ZazProvider';
+import { isTokenRejected } from '../platform/canvasAdvice';
+import { useCanvasBaseUrl, useCanvasConnect } from '../platform/canvasConnect';
+import { useCanvasFeed } from '../platform/canvasFeed';
+import { universityOfCanvasUrl } from '../platform/canvasHosts';
+import { plural } from '../connections/connectionTexts';
+import { tokenExpiryState, useTokenExpiry } from '../platform/tokenExpiry';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { describeNotesFolder } from '../notes';
 import { SettingsGroup } from '../settings/controls';
 import { canvasTone, EssentialsBar, essentialNames } from '../settings/essentials';
@@ -26,8 +26,8 @@ import {
   TimetableConnection,
   TimetableLinkHelp,
   useNow,
-} from '../settings/connections';
-import { timeAgo } from '../settings/connections/texts';
+} from '../connections';
+import { timeAgo } from '../connections/texts';
 import { Footer, Lead, setupPrimaryId, Title } from './SetupWizard';
 import { skipNote } from './setup';
 import { findUniversity } from './universities';

@@ -2,7 +2,7 @@
 // state of the connections, and the wizard opening by itself on a first run.
 import { isDesktopApp } from '../bridge';
 import { loadStore } from '../settings/store';
-import { connectionStatus } from '../study/connectionStatus';
+import { connectionStatus } from '../connections/connectionStatus';
 import {
   offlineLive,
   parseOnboarding,

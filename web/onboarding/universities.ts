@@ -1,8 +1,8 @@
 // The universities Lumora knows, which one is in force in this window, and storing a choice.
 import { createStore } from '../lib/store';
 import { writeSetting } from '../settings/settings';
-import { canvasBaseEvent, canvasHostBaseUrl, canvasHosts, type CanvasHost } from '../study/canvasHosts';
-import { setUniversitySource, type UniversityRow } from '../study/universityInForce';
+import { canvasBaseEvent, canvasHostBaseUrl, canvasHosts, type CanvasHost } from '../platform/canvasHosts';
+import { setUniversitySource, type UniversityRow } from '../study/terms/universityInForce';
 
 export const universityIds = [
   'uqby',

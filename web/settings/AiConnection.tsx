@@ -5,12 +5,12 @@ import { useEffect, useState } from 'react';
 import { modelDisplayName, providerCompanies, providerNames } from '../assistant/providers';
 import { useAiPolicy } from '../assistant/policy';
 import { timeAgo } from '../calendar/calendarRules';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { AiSettings } from './AiSettings';
-import { ConnectionRow } from './ConnectionRow';
-import { useIsFirstAttention } from './connections/attention';
+import { ConnectionRow } from '../connections/ConnectionRow';
+import { useIsFirstAttention } from '../connections/attention';
 import { fixActions, type Fix } from './fix';
 
 const benefit = (who: string) =>

@@ -5,7 +5,7 @@ import { Link } from 'react-router';
 import { isDesktopApp } from '../bridge';
 import { modelDisplayName, providerNames, type ProviderId } from '../assistant/providers';
 import { isAiOnForUnit, setAiForUnit, setNoAiMode, useAiPolicy } from '../assistant/policy';
-import { useZazOptional } from '../study/ZazProvider';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { Tag } from '../ui/display';
 import { cn } from '../ui/cn';
 import { EmptyState } from '../ui/page';

@@ -3,15 +3,15 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiKeySet, aiProvidersStatus, providerIds, resetProvidersStatus } from '../assistant/providers';
 import { aiPolicyKey, reloadAiPolicy } from '../assistant/policy';
-import { clearKeyCheck } from '../study/keyCheck';
+import { clearKeyCheck } from '../connections/keyCheck';
 import { installFakeSettings } from '../testing';
-import { fakeProviders } from '../testing/fake-providers';
+import { fakeProviders } from '../testing/fakeProviders';
 import { installObservers } from '../testing/observers';
 import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
-import { FirstAttentionContext } from './connections/attention';
+import { FirstAttentionContext } from '../connections/attention';
 import { SettingsToastProvider } from './toast';
 
 const settle = () => act(async () => {});

@@ -25,8 +25,8 @@ import {
 } from '../assistant/providers';
 import { setNoAiMode, useAiPolicy } from '../assistant/policy';
 import { HelpLink } from '../help/HelpMessageDialog';
-import { hapticFeedback } from '../study/canvasConnect';
-import { useZazOptional } from '../study/ZazProvider';
+import { hapticFeedback } from '../platform/canvasConnect';
+import { useZazOptional } from '../study/data/ZazProvider';
 import { Button, BusyButton } from '../ui/button';
 import { cn } from '../ui/cn';
 import { ConnectionStatus } from '../ui/display';

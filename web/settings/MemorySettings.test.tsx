@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { assistant, type AssistantMemory, type AssistantPieces } from '../shell/pieces/assistant';
-import { installFakeBridge } from '../testing/fake-bridge';
+import { installFakeBridge } from '../testing/fakeBridge';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { incognitoDefaultKey, resetLoadClaim } from './memory';
 import { SettingsToastProvider } from './toast';

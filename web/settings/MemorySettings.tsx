@@ -6,7 +6,7 @@ import { Link } from 'react-router';
 import { copyText } from '../calendar/calendarFile';
 import { paths } from '../shell/paths';
 import { assistant, type AssistantMemory } from '../shell/pieces/assistant';
-import { plural } from '../study/connectionTexts';
+import { plural } from '../connections/connectionTexts';
 import { Button } from '../ui/button';
 import { cn } from '../ui/cn';
 import { OnOffControl } from '../ui/segmented';

@@ -4,7 +4,7 @@ import { expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
 import { SettingsSeamsContext, settingsSeams, type SettingsSeams, type StudyView } from './seams';
 import { settingsFeature } from './feature';
-import { AtmosphereProvider, ThemeProvider } from './ThemeProvider';
+import { AtmosphereProvider, ThemeProvider } from '../appearance/ThemeProvider';
 
 const settle = () => act(async () => {});
 

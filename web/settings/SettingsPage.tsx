@@ -4,14 +4,14 @@ import { isDesktopApp } from '../bridge';
 import { Section } from '../ui/card';
 import { cn } from '../ui/cn';
 import { EmptyState, PageHeader, PageLevelContext } from '../ui/page';
-import { AppearanceSettings } from './AppearanceSettings';
+import { AppearanceSettings } from '../appearance/AppearanceSettings';
 import { ConnectionsStatusList } from './essentials';
 import { NotificationsSettings } from './NotificationsSettings';
 import { RecordingsSettings } from './RecordingsSettings';
 import { useSettingsSeams } from './seams';
 import { isSettingsSection, settingsPath, settingsSections, type SettingsSectionId } from './sections';
 import { SettingsToastProvider } from './toast';
-import { UpdatesSettings } from './UpdatesSettings';
+import { UpdatesSettings } from '../updates/UpdatesSettings';
 import { VessaSettings } from './VessaSettings';
 import { WidgetsSettings } from './WidgetsSettings';
 

@@ -7,10 +7,15 @@ import {
   publishAppearance,
   type NotchStatus,
 } from '../companion/services';
-import { normaliseReferenceStyle, referenceStyles, type ReferenceStyle } from '../study/references';
+import { normaliseReferenceStyle, referenceStyles, type ReferenceStyle } from '../study/materials/references';
 import { Skeleton } from '../ui/feedback';
 import { OnOffControl, SegmentedControl } from '../ui/segmented';
-import { normaliseVessaAccent, normaliseVessaLook, vessaAccents, type VessaAccent } from './accents';
+import {
+  normaliseVessaAccent,
+  normaliseVessaLook,
+  vessaAccents,
+  type VessaAccent,
+} from '../appearance/accents';
 import {
   isSettingOn,
   noNotchHomeLabels,

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { isDesktopApp } from '../bridge';
-import { termPhase } from '../study/terms';
+import { termPhase } from '../study/terms/terms';
 import { useSettingsSeams, type StudyView } from './seams';
 import { isOnValueAlt, readSettings } from './settings';
 import {

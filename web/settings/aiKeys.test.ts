@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetProvidersStatus, providerIds } from '../assistant/providers';
 import { renderHook } from '@testing-library/react';
-import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../study/keyCheck';
-import { installFakeBridge, type FakeBridge } from '../testing/fake-bridge';
-import { fakeProviders } from '../testing/fake-providers';
+import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../connections/keyCheck';
+import { installFakeBridge, type FakeBridge } from '../testing/fakeBridge';
+import { fakeProviders } from '../testing/fakeProviders';
 import { aiTone, checkProviderKey, couldNotSaveKey, saveProviderKey } from './aiKeys';
 
 const checkOf = (bridge: FakeBridge) =>

@@ -20,8 +20,8 @@ import {
   recordKeyCheck,
   useKeyCheck,
   type KeyCheckResult,
-} from '../study/keyCheck';
-import { useZazOptional } from '../study/ZazProvider';
+} from '../connections/keyCheck';
+import { useZazOptional } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
 import type { Fix } from './fix';
 

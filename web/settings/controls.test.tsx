@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, test, vi } from 'vitest';
 import { Button } from '../ui/button';
-import { ConnectionRow } from './ConnectionRow';
+import { ConnectionRow } from '../connections/ConnectionRow';
 import { SetupField } from './controls';
 import { essentialsText, notWorkingText } from './essentials';
 import { fixActions, type Fix } from './fix';

@@ -1,6 +1,6 @@
 import { cloneElement, type ReactElement } from 'react';
 import { cn } from '../ui/cn';
-import { supportAddress } from '../shell/product';
+import { supportAddress } from '../lib/product';
 
 export { supportAddress };
 

@@ -3,8 +3,8 @@
 // its section shows only its header.
 import { createContext, useContext, type ComponentType } from 'react';
 import type { UnitColour } from '../ui/units';
-import type { TimetableEvent } from '../study/ics';
-import type { UpdaterPieces } from './updaterPieces';
+import type { TimetableEvent } from '../study/timetable/ics';
+import type { UpdaterPieces } from '../updates/updaterPieces';
 
 /** The slice of the study data that the settings read. */
 export interface StudyView {

@@ -2,7 +2,7 @@
 // the widgets are off. The widget is not part of this program, so the format is a promise.
 import { fs } from '../bridge';
 import { clock12, sessionStreamOfTitle } from '../sessions/classes';
-import { daysBetween, monthShort, weekdayShort } from '../study/dates';
+import { daysBetween, monthShort, weekdayShort } from '../study/terms/dates';
 import type { UnitColour } from '../ui/units';
 
 export const macWidgetsEvent = 'lumora:mac-widgets';

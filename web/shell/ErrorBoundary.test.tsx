@@ -2,7 +2,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { ErrorBoundary, errorDetailsText } from './ErrorBoundary';
-import { crashSlug, errorReason } from './errorText';
+import { crashSlug, errorReason } from '../lib/errorText';
 import { guardComponent, wrapFeatureRoutes, type FeatureDescriptor } from './features';
 import { help } from './pieces/help';
 

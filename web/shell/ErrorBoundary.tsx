@@ -1,9 +1,9 @@
 import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import { AlertRow } from '../ui/feedback';
-import { crashSlug, detailsMessage, errorReason } from './errorText';
+import { crashSlug, detailsMessage, errorReason } from '../lib/errorText';
 import { help } from './pieces/help';
-import { downloadPage, downloadPageText, supportAddress, supportMailto } from './product';
+import { downloadPage, downloadPageText, supportAddress, supportMailto } from '../lib/product';
 
 /** The text "Copy the details" puts on the clipboard: the support line, then the message. */
 export async function errorDetailsText(where: string, message: string): Promise<string> {

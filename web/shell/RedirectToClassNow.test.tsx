@@ -39,7 +39,10 @@ vi.mock('./pieces/sessions', () => {
     },
   };
 });
-vi.mock('../study/terms', async (original) => ({ ...(await original<object>()), teachingWeekOf: () => 5 }));
+vi.mock('../study/terms/terms', async (original) => ({
+  ...(await original<object>()),
+  teachingWeekOf: () => 5,
+}));
 
 const units = page('units', 'Units', '/units', 'Units page', {
   routes: [

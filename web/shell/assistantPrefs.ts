@@ -1,6 +1,6 @@
 // What the assistant's page remembers of its layout: whether its rail is open and the width of
 // its document panel.
-import { readLocal, writeLocal } from './storage';
+import { readLocal, writeLocal } from '../lib/storage';
 
 export const railOpenKey = 'lumora-vessa-rail';
 export const panelWidthKey = 'lumora-vessa-panel-width';

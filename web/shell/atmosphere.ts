@@ -2,7 +2,7 @@
 // present, else the stored choice (or crimson) with a setter that does nothing.
 import { useMemo, useState } from 'react';
 import { appearance, type Atmosphere, type AtmosphereValue } from './pieces/appearance';
-import { readLocal } from './storage';
+import { readLocal } from '../lib/storage';
 
 export const atmospheres: readonly Atmosphere[] = ['crimson', 'navy', 'forest', 'dusk', 'off'];
 

@@ -1,6 +1,6 @@
 // Route paths: the builders every link into a page uses, the unit-code rules of routes, and the
 // mapping of old paths onto the current ones.
-export { findUnitCode } from '../study/unitCode';
+export { findUnitCode } from '../study/data/unitCode';
 
 export const unitCodePattern = '(?:[A-Za-z]{4}\\d{4}|\\d{5})';
 const unitCodeWhole = new RegExp(`^${unitCodePattern}$`);

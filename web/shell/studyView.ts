@@ -1,10 +1,10 @@
 // What the frame reads of the study data, with an empty semester while that area is absent.
 import { useState } from 'react';
-import { teachingWeekOf } from '../study/terms';
+import { teachingWeekOf } from '../study/terms/terms';
 import type { CurrentClass } from './paths';
 import { sessions } from './pieces/sessions';
 import { studyData, type FrameStudyData } from './pieces/studyData';
-import type { TimetableEvent } from '../study/ics';
+import type { TimetableEvent } from '../study/timetable/ics';
 
 function useNoStudyData(): FrameStudyData {
   const [empty] = useState<FrameStudyData>(() => ({

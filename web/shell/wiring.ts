@@ -2,8 +2,10 @@
 // the notes search. Imported once by the app root, before it renders.
 import { notesSummary, searchNotes } from '../notes';
 import { installUniversitySource, openWizardIfNew } from '../onboarding';
-import { updaterPieces } from '../help/updaterPieces';
-import { HelpPage, PrivacyPage, UpdateBanner, helpDetails, startUpdater, supportContextLine } from '../help';
+import { updaterPieces } from '../updates/updaterSection';
+import { HelpPage, PrivacyPage, helpDetails, supportContextLine } from '../help';
+import { UpdateBanner } from '../updates/UpdateBanner';
+import { startUpdater } from '../updates/updater';
 import { settingsSeams, type StudyView } from '../settings/seams';
 import { AiConnection } from '../settings/AiConnection';
 import { AiPage } from '../settings/AiPage';
@@ -15,26 +17,26 @@ import { aiUse } from './pieces/aiUse';
 import type { AiRule } from '../ui/status';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from '../assistant/providers';
 import { assistant } from './pieces/assistant';
-import { setStudyServices, studyServices } from '../study/studyServices';
+import { setStudyServices, studyServices } from '../study/data/studyServices';
 import { WelcomeTour, readTourSeen, tourStore } from '../onboarding/tour';
 import { onboarding } from './pieces/onboarding';
 import { help, type HelpPieces } from './pieces/help';
-import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../settings/ThemeProvider';
+import { AtmosphereProvider, ThemeProvider, useAtmosphere } from '../appearance/ThemeProvider';
 import { WidgetFileWriter } from '../settings/WidgetFileWriter';
-import { CanvasTokenReminder, ConnectionsBody } from '../settings/connections';
-import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/studyData';
-import { useZazOptional, type ZazValue } from '../study/ZazProvider';
+import { CanvasTokenReminder, ConnectionsBody } from '../connections';
+import { ChangeDigestUpdater, NotificationsBell, ZazProvider, useZaz } from '../study/data/studyData';
+import { useZazOptional, type ZazValue } from '../study/data/ZazProvider';
 import { revision } from './pieces/revision';
-import { useConnectionsHealth } from '../calendar/connectionHealth';
+import { useConnectionsHealth } from '../connections/connectionHealth';
 import { needsAttentionText } from '../calendar/calendarRules';
 import { appearance, type AppearancePieces } from './pieces/appearance';
 import { notes } from './pieces/notes';
 import { settings } from './pieces/settings';
 import { studyData, type FrameStudyData } from './pieces/studyData';
-import { canvasGetAll } from '../study/canvasClient';
-import { canvasPage } from '../study/canvasReads';
-import { canvasCourseId } from '../study/canvasSync';
-import { connectMaterials, desktopMaterialsClient } from '../study/materials';
+import { canvasGetAll } from '../platform/canvasClient';
+import { canvasPage } from '../platform/canvasReads';
+import { canvasCourseId } from '../platform/canvasSync';
+import { connectMaterials, desktopMaterialsClient } from '../study/materials/materials';
 
 /** The part of the study data both the frame and Settings read. */
 const commonView = (zaz: ZazValue) => ({

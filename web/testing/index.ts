@@ -1,4 +1,4 @@
-export * from './fake-bridge';
+export * from './fakeBridge';
 export * from './media';
 export * from './observers';
-export * from './fake-store';
+export * from './fakeStore';

@@ -4,8 +4,8 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { FeaturesContext, type FeatureDescriptor } from '../shell/features';
 import { assistant } from '../shell/pieces/assistant';
 import { revision } from '../shell/pieces/revision';
-import { emptyNotMine, type Assessment } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
+import { emptyNotMine, type Assessment } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { resetTodayLayoutForTests, todayLayoutKey } from './layoutStore';
 import { TodayView } from './TodayPage';
 

@@ -12,13 +12,13 @@ import { sessions } from '../shell/pieces/sessions';
 import { classKind } from '../calendar/calendarRules';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
-import { CanvasTokenExpiryNotice } from '../settings/connections/canvas';
+import { CanvasTokenExpiryNotice } from '../connections/canvas';
 import { CrossListQuestions } from '../deadlines/CrossListQuestions';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { buildRows, rowDueText } from '../deadlines/rows';
-import { groupDigestItems } from '../study/changeDigest';
-import { useChangeDigest } from '../study/digestStore';
-import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/dates';
+import { groupDigestItems } from '../notifications/changeDigest';
+import { useChangeDigest } from '../notifications/digestStore';
+import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/terms/dates';
 import {
   dueItems,
   dueWithinWeek,
@@ -30,9 +30,9 @@ import {
   packCardSpans,
   todayStarters,
   type NextUpItem,
-} from '../study/marks';
-import { teachingWeekNear, termPhase, termPosition } from '../study/terms';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+} from '../study/assessments/marks';
+import { teachingWeekNear, termPhase, termPosition } from '../study/terms/terms';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { RollingNumber } from './Drawer';
 import { WhatChanged, WhatChangedHeading } from './WhatChanged';
 import {

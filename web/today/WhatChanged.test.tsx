@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { digestKey, resetChangeDigestForTests } from '../study/digestStore';
+import { digestKey, resetChangeDigestForTests } from '../notifications/digestStore';
 import { WhatChanged } from './WhatChanged';
 
 const now = new Date(2026, 2, 4, 13);

@@ -5,16 +5,16 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { Button } from '../ui';
 import { paths } from '../shell/paths';
-import { numberText } from '../study/assessmentEdits';
-import { shortDate } from '../study/dates';
+import { numberText } from '../study/assessments/assessmentEdits';
+import { shortDate } from '../study/terms/dates';
 import {
   groupDigestItems,
   itemTimeText,
   whatChangedHeading,
   type DigestEntry,
   type DigestItem,
-} from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
+} from '../notifications/changeDigest';
+import { digestActions, useChangeDigest } from '../notifications/digestStore';
 
 export const changedShown = 6;
 

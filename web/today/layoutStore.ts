@@ -2,7 +2,7 @@
 // (for Undo) and the screen-reader status live only in memory. A damaged record reads as the default.
 
 import { createStore, followStorageKey, useStore } from '../lib/store';
-import { readJson, writeJson } from '../study/studyStorage';
+import { readJson, writeJson } from '../study/data/studyStorage';
 import { defaultLayout, hideSection, isDefaultLayout, moveSection, moveStatus, type Layout } from './today';
 
 export const todayLayoutKey = 'lumora-today-layout';

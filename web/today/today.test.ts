@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { addDays } from '../study/dates';
-import { nextUpItem } from '../study/marks';
-import { termsInForce } from '../study/terms';
-import type { Timetable } from '../study/timetable';
+import { addDays } from '../study/terms/dates';
+import { nextUpItem } from '../study/assessments/marks';
+import { termsInForce } from '../study/terms/terms';
+import type { Timetable } from '../study/timetable/timetable';
 import {
   canvasFilesStateText,
   defaultLayout,

@@ -1,14 +1,14 @@
 // Today's rules: the classes of the day, the later-today line, the section layout, and the small
 // week-context helpers the study pages share.
-import type { MarksClass, NextUpItem } from '../study/marks';
-import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/dates';
-import { plural } from '../study/connectionTexts';
-import type { TimetableEvent } from '../study/ics';
+import type { MarksClass, NextUpItem } from '../study/assessments/marks';
+import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/terms/dates';
+import { plural } from '../connections/connectionTexts';
+import type { TimetableEvent } from '../study/timetable/ics';
 import { classKind } from '../calendar/calendarRules';
 import { clock12, type SessionStream } from '../sessions/classes';
 import { sessions } from '../shell/pieces/sessions';
-import { termPosition, teachingWeekNear, termsInForce } from '../study/terms';
-import type { Timetable } from '../study/timetable';
+import { termPosition, teachingWeekNear, termsInForce } from '../study/terms/terms';
+import type { Timetable } from '../study/timetable/timetable';
 import { teachingWeek } from '../shell/paths';
 
 export type SectionId = 'next-up' | 'semester' | 'due' | 'changed';

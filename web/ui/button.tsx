@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, type ComponentProps, type ReactNode, ty
 import { cva, type VariantProps } from 'class-variance-authority';
 import { cn } from './cn';
 import { useMotionAllowed } from './media';
-import { usePressScale } from './motion-hooks';
+import { usePressScale } from './motionHooks';
 import { TooltipWrap } from './tooltip';
 
 const filled =

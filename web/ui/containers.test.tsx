@@ -4,9 +4,9 @@ import { MemoryRouter } from 'react-router';
 import { describe, expect, test, vi } from 'vitest';
 import { Card, CardContent, Section } from './card';
 import { Stat, StatRow, ConnectionStatus, DueText, UnitAvatar } from './display';
-import { ExpandList } from './expand-list';
+import { ExpandList } from './expandList';
 import { ProposalCard, Progress } from './feedback';
-import { ImagePreviewDialog } from './image-preview-dialog';
+import { ImagePreviewDialog } from './imagePreviewDialog';
 import { PageHeader, PageLevelContext } from './page';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from './tabs';
 

@@ -1,10 +1,10 @@
 // Importing finished units from a pasted transcript (or a spreadsheet's text), previewed first.
 import { useEffect, useMemo, useState, type ChangeEvent } from 'react';
 import { FieldInput, FormField, buttonVariants } from '../ui';
-import { SheetDialog } from '../study/SheetDialog';
-import { hapticFeedback } from '../study/canvasConnect';
-import { gradeBand } from '../study/marks';
-import type { ZazValue } from '../study/ZazProvider';
+import { SheetDialog } from '../ui/sheetDialog';
+import { hapticFeedback } from '../platform/canvasConnect';
+import { gradeBand } from '../study/assessments/marks';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { parsePastResults } from './pastResults';
 import { resultsFileReader } from './textFromFile';
 

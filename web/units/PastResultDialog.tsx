@@ -1,10 +1,10 @@
 // Adding one finished unit's result, or editing or deleting one.
 import { useEffect, useState } from 'react';
 import { Button, FieldInput, FormField } from '../ui';
-import { SheetDialog } from '../study/SheetDialog';
-import type { PastResult } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
-import { numberText } from '../study/assessmentEdits';
+import { SheetDialog } from '../ui/sheetDialog';
+import type { PastResult } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
+import { numberText } from '../study/assessments/assessmentEdits';
 import { checkResult, resultFormOf, type ResultErrors, type ResultForm } from './resultForm';
 
 export interface PastResultTarget {

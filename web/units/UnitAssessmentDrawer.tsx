@@ -7,10 +7,10 @@ import { paths } from '../shell/paths';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
-import { shortDate, timeHHMM } from '../study/dates';
-import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments';
-import { editedFieldsText, numberText } from '../study/assessmentEdits';
-import { extensionWindow } from '../study/extensions';
+import { shortDate, timeHHMM } from '../study/terms/dates';
+import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
+import { editedFieldsText, numberText } from '../study/assessments/assessmentEdits';
+import { extensionWindow } from '../study/assessments/extensions';
 
 const extensionRefusals = {
   exam: 'Not for exams',

@@ -4,7 +4,7 @@ import { Link, useSearchParams } from 'react-router';
 import { EmptyState, Section, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
 import { documents } from '../shell/pieces/documents';
-import type { Unit } from '../study/studyMerge';
+import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { unitFilePath } from './unitRules';
 

@@ -4,12 +4,12 @@ import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { Badge, BusyButton, Button, EmptyState, Section, SkeletonCard, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
-import { teachingWeekOf } from '../study/terms';
-import { downloadCanvasFile, type CourseModule, type ModuleItem } from '../study/materials';
-import type { Unit } from '../study/studyMerge';
-import type { ZazValue } from '../study/ZazProvider';
+import { teachingWeekOf } from '../study/terms/terms';
+import { downloadCanvasFile, type CourseModule, type ModuleItem } from '../study/materials/materials';
+import type { Unit } from '../study/data/studyMerge';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { UnitHeader } from './UnitRoute';
-import { plural } from '../study/connectionTexts';
+import { plural } from '../connections/connectionTexts';
 import { errorMessage, readUnitMaterials, useLoad, type UnitMaterials } from './unitLoads';
 import {
   downloadableIds,

@@ -8,7 +8,7 @@ import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import { documents } from '../shell/pieces/documents';
 import { noteImport } from '../shell/pieces/noteImport';
-import type { Unit } from '../study/studyMerge';
+import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
-import type { ZazValue } from '../study/ZazProvider';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { UnitAssessmentsView, UnitRouteView } from './UnitRoute';
 
 afterEach(cleanup);

@@ -17,10 +17,10 @@ import {
   dueInfo,
 } from '../ui';
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
-import { heldMarkIds } from '../study/changeDigest';
-import { digestActions, useChangeDigest } from '../study/digestStore';
-import { numberText, weightSummary } from '../study/assessmentEdits';
-import { gradeBand, gradeBandClasses } from '../study/marks';
+import { heldMarkIds } from '../notifications/changeDigest';
+import { digestActions, useChangeDigest } from '../notifications/digestStore';
+import { numberText, weightSummary } from '../study/assessments/assessmentEdits';
+import { gradeBand, gradeBandClasses } from '../study/assessments/marks';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
 import { readUnitNotes, useLoad } from './unitLoads';
 import { cards } from '../shell/pieces/cards';
@@ -38,10 +38,10 @@ import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
-import { shortDate, timeHHMM } from '../study/dates';
-import type { Assessment } from '../study/assessments';
-import type { Unit } from '../study/studyMerge';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { shortDate, timeHHMM } from '../study/terms/dates';
+import type { Assessment } from '../study/assessments/assessments';
+import type { Unit } from '../study/data/studyMerge';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 

@@ -5,10 +5,10 @@ import { Link } from 'react-router';
 import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn, dueInfo } from '../ui';
 import { paths } from '../shell/paths';
 import { noteImport } from '../shell/pieces/noteImport';
-import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms';
-import type { Unit } from '../study/studyMerge';
-import type { ZazValue } from '../study/ZazProvider';
-import type { CourseModule } from '../study/materials';
+import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms/terms';
+import type { Unit } from '../study/data/studyMerge';
+import type { ZazValue } from '../study/data/ZazProvider';
+import type { CourseModule } from '../study/materials/materials';
 import { UnitHeader } from './UnitRoute';
 import {
   readUnitMaterials,
@@ -20,7 +20,7 @@ import {
   type UnitNotes,
 } from './unitLoads';
 import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
-import { plural } from '../study/connectionTexts';
+import { plural } from '../connections/connectionTexts';
 
 export type MaterialsState =
   | { state: 'off' }

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, test } from 'vitest';
-import type { ZazValue } from '../study/ZazProvider';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { bandLine, marksCardFigures } from './marksCard';
 import { UnitsView } from './UnitsPage';
 import { resultsFileReader } from './textFromFile';

@@ -4,19 +4,19 @@ import { Pencil } from 'lucide-react';
 import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
-import { heldMarkIds, heldView } from '../study/changeDigest';
+import { heldMarkIds, heldView } from '../notifications/changeDigest';
 import { sessions } from '../shell/pieces/sessions';
 import { nextUpText } from '../shell/sidebar/navModel';
-import { useChangeDigest } from '../study/digestStore';
-import { gradeBand, gradeBandNames, wamByTerm } from '../study/marks';
-import type { Assessment } from '../study/assessments';
-import { useZaz, type ZazValue } from '../study/ZazProvider';
+import { useChangeDigest } from '../notifications/digestStore';
+import { gradeBand, gradeBandNames, wamByTerm } from '../study/assessments/marks';
+import type { Assessment } from '../study/assessments/assessments';
+import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { marksCardFigures, pastCredited } from './marksCard';
 import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
 import { WhatIfCard } from './WhatIfCard';
 import { ImportResultsDialog } from './ImportResultsDialog';
-import { pastAverage } from '../study/marks';
-import { editedMarksNote, numberText } from '../study/assessmentEdits';
+import { pastAverage } from '../study/assessments/marks';
+import { editedMarksNote, numberText } from '../study/assessments/assessmentEdits';
 
 export function UnitsPage() {
   const data = useZaz();

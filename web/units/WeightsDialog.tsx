@@ -2,9 +2,9 @@
 // an empty field means the platform's weight, and a sync never undoes them.
 import { useEffect, useState } from 'react';
 import { Button, FieldInput, cn } from '../ui';
-import { SheetDialog } from '../study/SheetDialog';
-import { shortDate } from '../study/dates';
-import type { Assessment } from '../study/assessments';
+import { SheetDialog } from '../ui/sheetDialog';
+import { shortDate } from '../study/terms/dates';
+import type { Assessment } from '../study/assessments/assessments';
 import {
   canvasValues,
   fieldEditNote,
@@ -12,8 +12,8 @@ import {
   weightInput,
   weightOverrides,
   weightSummary,
-} from '../study/assessmentEdits';
-import type { ZazValue } from '../study/ZazProvider';
+} from '../study/assessments/assessmentEdits';
+import type { ZazValue } from '../study/data/ZazProvider';
 
 export const byDueThenName = (a: Assessment, b: Assessment) => {
   const x = a.due ? Date.parse(a.due) : Infinity;

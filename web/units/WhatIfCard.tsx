@@ -1,7 +1,12 @@
 // "What if": the expected mark on the rest of each unit, and what a target average needs.
 import { useMemo, useState } from 'react';
 import { FieldInput, FormField, PageHeader } from '../ui';
-import { defaultTargetMark, unitsStanding, type MarksAssessment, type MarksUnit } from '../study/marks';
+import {
+  defaultTargetMark,
+  unitsStanding,
+  type MarksAssessment,
+  type MarksUnit,
+} from '../study/assessments/marks';
 import { neededText, projectedText, targetAverageOf, unitProgressText } from './whatIf';
 
 export function WhatIfCard({

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { Assessment } from '../study/assessments';
+import type { Assessment } from '../study/assessments/assessments';
 import { hurdlesKey, resetHurdlesForTests } from './hurdles';
 import { WhereYouStand } from './WhereYouStand';
 

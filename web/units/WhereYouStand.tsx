@@ -2,10 +2,10 @@
 // the marks table. Marks the student has not opened yet count as not marked.
 import { useEffect, useMemo, useState } from 'react';
 import { Badge, Button, FieldInput, FormField, Section, Stat, StatRow, cn } from '../ui';
-import type { Assessment } from '../study/assessments';
-import { numberText } from '../study/assessmentEdits';
-import { heldView } from '../study/changeDigest';
-import { gradeBand, gradeBandClasses, unitStanding } from '../study/marks';
+import type { Assessment } from '../study/assessments/assessments';
+import { numberText } from '../study/assessments/assessmentEdits';
+import { heldView } from '../notifications/changeDigest';
+import { gradeBand, gradeBandClasses, unitStanding } from '../study/assessments/marks';
 import { hurdleTargets, hurdlesKey, setHurdleTarget } from './hurdles';
 import {
   bandCells,

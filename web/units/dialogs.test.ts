@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UnitMarkStanding } from '../study/marks';
+import type { UnitMarkStanding } from '../study/assessments/marks';
 import { checkResult, resultFormOf, type ResultForm } from './resultForm';
 import { neededText, projectedText, targetAverageOf, unitProgressText } from './whatIf';
 

@@ -1,5 +1,5 @@
 // The hurdle minimums the student recorded, per assessment. Another window's change is picked up.
-import { readJson, writeJson } from '../study/studyStorage';
+import { readJson, writeJson } from '../study/data/studyStorage';
 
 export const hurdlesKey = 'lumora-hurdles';
 

@@ -7,8 +7,8 @@ import {
   pastAverage,
   semesterAverage,
   type MarksUnit,
-} from '../study/marks';
-import type { PastResult } from '../study/assessments';
+} from '../study/assessments/marks';
+import type { PastResult } from '../study/assessments/assessments';
 
 const unitCredit = 6;
 

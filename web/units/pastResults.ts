@@ -1,5 +1,5 @@
 // Reading finished units and their marks from a pasted transcript or a spreadsheet's text.
-import { findUnitCode } from '../study/unitCode';
+import { findUnitCode } from '../study/data/unitCode';
 
 export interface ImportRow {
   code: string;

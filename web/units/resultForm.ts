@@ -1,6 +1,6 @@
 // The add/edit form of a finished unit's result: its fields as typed and the rules they must meet.
 import { isUnitCodeStrict } from '../shell/paths';
-import type { PastResult } from '../study/assessments';
+import type { PastResult } from '../study/assessments/assessments';
 
 export interface ResultForm {
   code: string;

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { Assessment, OverridePatch } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
+import type { Assessment, OverridePatch } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
 import { workspaces } from '../shell/pieces/workspaces';
 import { drawerRows } from './UnitAssessmentDrawer';
 import { UnitAssessmentsView } from './UnitRoute';

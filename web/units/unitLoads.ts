@@ -8,7 +8,7 @@ import {
   unitModuleTree,
   type FileEntry,
   type ModuleTree,
-} from '../study/materials';
+} from '../study/materials/materials';
 import { cards } from '../shell/pieces/cards';
 import { unitNotesOf, type UnitNote } from './unitRules';
 

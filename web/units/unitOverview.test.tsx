@@ -1,9 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
-import type { Assessment } from '../study/assessments';
-import type { ZazValue } from '../study/ZazProvider';
-import { openSemester, type Semester } from './semesterFixture';
+import type { Assessment } from '../study/assessments/assessments';
+import type { ZazValue } from '../study/data/ZazProvider';
+import { openSemester, type Semester } from './testing/semesterFixture';
 import { AnnouncementsCard, outlineRows, whatToDoNow } from './UnitOverviewCards';
 import { UnitOverview } from './UnitRoute';
 import { unitNotesOf } from './unitRules';

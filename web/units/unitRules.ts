@@ -1,8 +1,8 @@
 // The rules behind a unit's weeks, files and notes pages: which week and stream a platform item
 // belongs to, where its files are saved, which file paths may open, and how the unit's notes are
 // grouped by week.
-import type { CourseModule, MaterialsFolder, ModuleItem, ModuleItemType } from '../study/materials';
-import { weekOfModuleName } from '../study/materials';
+import type { CourseModule, MaterialsFolder, ModuleItem, ModuleItemType } from '../study/materials/materials';
+import { weekOfModuleName } from '../study/materials/materials';
 import { splitFrontmatter } from '../notes';
 import type { SessionStream } from '../shell/paths';
 

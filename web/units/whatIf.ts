@@ -1,13 +1,13 @@
 // The texts of the what-if planner across this semester's units.
-import { numberText } from '../study/assessmentEdits';
-import { plural } from '../study/connectionTexts';
+import { numberText } from '../study/assessments/assessmentEdits';
+import { plural } from '../connections/connectionTexts';
 import {
   gradeBand,
   gradeBandNames,
   neededForAverage,
   projectedAverage,
   type UnitMarkStanding,
-} from '../study/marks';
+} from '../study/assessments/marks';
 
 const oneDecimal = (n: number) => numberText(Math.round(n * 10) / 10);
 

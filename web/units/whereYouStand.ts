@@ -1,7 +1,7 @@
 // The texts of a unit's planner: what it stands at, what each band needs, its hurdles and marks.
-import type { Assessment } from '../study/assessments';
-import { numberText } from '../study/assessmentEdits';
-import { plural } from '../study/connectionTexts';
+import type { Assessment } from '../study/assessments/assessments';
+import { numberText } from '../study/assessments/assessmentEdits';
+import { plural } from '../connections/connectionTexts';
 import {
   assessmentPhrase,
   bandNeedText,
@@ -10,7 +10,7 @@ import {
   nextBandNeeds,
   type BandNeed,
   type UnitStanding,
-} from '../study/marks';
+} from '../study/assessments/marks';
 
 const one = (n: number) => n.toFixed(1);
 const hasWeight = (a: Assessment) => typeof a.weight === 'number' && a.weight > 0;

@@ -1,6 +1,6 @@
 // The sample values the films show: a made-up student's units, term, platform host and expiry.
-import { canvasHosts } from '../../study/canvasHosts';
-import { monthShort } from '../../study/dates';
+import { canvasHosts } from '../../platform/canvasHosts';
+import { monthShort } from '../../study/terms/dates';
 import { defaultUniversity } from '../../onboarding/universities';
 
 export interface WalkthroughContext {

@@ -1,7 +1,7 @@
 // Which AI provider the assistant can work through right now, or none.
 import { useSyncExternalStore } from 'react';
 import { assistant } from '../../shell/pieces/assistant';
-import { useZazOptional } from '../../study/ZazProvider';
+import { useZazOptional } from '../../study/data/ZazProvider';
 
 export type AiRoute = { kind: 'own_key'; provider?: string | null } | { kind: 'none' };
 

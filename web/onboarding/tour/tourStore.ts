@@ -1,6 +1,6 @@
 // The welcome tour's state outside the component tree, and the record that it was seen.
 import { createStore } from '../../lib/store';
-import { readLocal, writeLocal } from '../../shell/storage';
+import { readLocal, writeLocal } from '../../lib/storage';
 
 export const tourStorageKey = 'lumora-tour';
 

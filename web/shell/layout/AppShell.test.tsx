@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useContext, type ReactNode } from 'react';
 import { Link, MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installFakeBridge } from '../../testing/fake-bridge';
+import { installFakeBridge } from '../../testing/fakeBridge';
 import { installObservers } from '../../testing/observers';
 import { location, page, renderRoutes } from '../../testing/shell';
 import {

@@ -2,7 +2,7 @@ import { Link } from 'react-router';
 import { CloudCheck, CloudOff, RefreshCw } from 'lucide-react';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
-import { termPhase } from '../../study/terms';
+import { termPhase } from '../../study/terms/terms';
 import { studyData, type ConnectionsHealth } from '../pieces/studyData';
 
 /** "Week 3 of 13", with its detail once the bar is wide enough. */

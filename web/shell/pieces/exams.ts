@@ -1,5 +1,5 @@
 // Seam for the exam timetable: the sitting of each unit, merged with the details the student typed.
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 
 export interface ExamSitting {
   name?: string | null;

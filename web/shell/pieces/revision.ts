@@ -1,6 +1,6 @@
 // Seam for revision: the study-block suggester behind "Plan my week" and the flashcards due.
 // Until that area fills it, "Plan my week" has nothing to suggest and Today shows no cards due.
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 
 /** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
 export interface SuggestedBlock {

@@ -1,7 +1,7 @@
 // Seam for dictation, recordings and the class on now: the recorder and its pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
 import type { ComponentType } from 'react';
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 import type { SessionStream } from '../paths';
 import type { ClassItem, FrameAssessment } from './studyData';
 

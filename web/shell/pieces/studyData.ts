@@ -1,7 +1,7 @@
 // Seam for the study data: its provider, what the frame reads of it, and the pieces of that area
 // the frame places (the notifications bell, the change digest, the connection summary).
 import type { ComponentType, ReactNode } from 'react';
-import type { TimetableEvent } from '../../study/ics';
+import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UnitColour } from '../../ui/units';
 
 export interface FrameUnit {

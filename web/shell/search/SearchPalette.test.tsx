@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installFakeBridge } from '../../testing/fake-bridge';
+import { installFakeBridge } from '../../testing/fakeBridge';
 import { location, page, renderRoutes } from '../../testing/shell';
 
 const pieces = vi.hoisted(() => ({

@@ -13,10 +13,10 @@ import {
 } from 'lucide-react';
 import { cn } from '../../ui/cn';
 import { Kbd } from '../../ui/display';
-import { IconMotion, MotionIcon } from '../../ui/icon-motion';
-import type { IconMotionName } from '../../ui/icon-motions';
+import { IconMotion, MotionIcon } from '../../ui/iconMotion';
+import type { IconMotionName } from '../../ui/iconMotions';
 import { TooltipWrap } from '../../ui/tooltip';
-import { useUniversity } from '../../study/useUniversity';
+import { useUniversity } from '../../study/terms/useUniversity';
 import { featureAt, useFeatures, type FeatureDescriptor } from '../features';
 import { useShellActions } from '../layout/shellActions';
 import { assistant } from '../pieces/assistant';

@@ -1,7 +1,7 @@
 // The sidebar's fixed tables and layout rules: navigation items, the page materials, and how many
 // units fit the rail.
-import type { IconMotionName } from '../../ui/icon-motions';
-import { daysBetween, monthShort, sameDay, weekdayShort } from '../../study/dates';
+import type { IconMotionName } from '../../ui/iconMotions';
+import { daysBetween, monthShort, sameDay, weekdayShort } from '../../study/terms/dates';
 import { isAtOrBelow, trimPath, type SessionStream } from '../paths';
 import type { NextUp } from '../pieces/sessions';
 

@@ -9,7 +9,7 @@ import {
   type ReactNode,
 } from 'react';
 import { useLocation, useNavigate } from 'react-router';
-import { readLocal, writeLocal } from '../storage';
+import { readLocal, writeLocal } from '../../lib/storage';
 import {
   activeTab,
   closeTab,

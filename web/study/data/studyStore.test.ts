@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ManualRecord, OverridePatch } from '../assessments';
-import { canvasBaseEvent } from '../canvasHosts';
-import { clearCanvasCache } from '../canvasSync';
-import { resetStudySettingsForTests } from '../studySettings';
-import { setStudyServices } from '../studyServices';
-import { installFakeCanvas, ok, type FakeCanvas } from '../testing/fakeCanvas';
-import type { Timetable } from '../timetable';
-import { setUniversitySource } from '../universityInForce';
+import type { ManualRecord, OverridePatch } from '../assessments/assessments';
+import { canvasBaseEvent } from '../../platform/canvasHosts';
+import { clearCanvasCache } from '../../platform/canvasSync';
+import { resetStudySettingsForTests } from './studySettings';
+import { setStudyServices } from './studyServices';
+import { installFakeCanvas, ok, type FakeCanvas } from '../../platform/testing/fakeCanvas';
+import type { Timetable } from '../timetable/timetable';
+import { setUniversitySource } from '../terms/universityInForce';
 import { applyPatches, createStudyData, toastMs, type StudyData, type ZazValue } from './studyStore';
 
 let stops: (() => void)[] = [];

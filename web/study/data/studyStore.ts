@@ -16,10 +16,10 @@ import {
   type NotMine,
   type OverridePatch,
   type PastResult,
-} from '../assessments';
-import type { CanvasAssessment } from '../canvasSync';
-import { mergeStudyData, type Merged, type Unit } from '../studyMerge';
-import type { VaultSummary } from '../studyServices';
+} from '../assessments/assessments';
+import type { CanvasAssessment } from '../../platform/canvasSync';
+import { mergeStudyData, type Merged, type Unit } from './studyMerge';
+import type { VaultSummary } from './studyServices';
 import {
   loadManual,
   loadNotMine,
@@ -30,8 +30,8 @@ import {
   saveOverrides,
   storageKeys,
   writeJson,
-} from '../studyStorage';
-import type { Timetable } from '../timetable';
+} from './studyStorage';
+import type { Timetable } from '../timetable/timetable';
 import { createStudySync, storeTimetable } from './studySync';
 
 export interface LiveState {

@@ -4,14 +4,14 @@
 
 import { isDesktopApp } from '../../bridge';
 import type { Store } from '../../lib/store';
-import { canvasBaseEvent, universityOfCanvasUrl } from '../canvasHosts';
-import { canvasSync } from '../canvasSync';
-import { connectionStatus } from '../connectionStatus';
-import { platformUnit } from '../studyMerge';
-import { readCanvasBaseUrl } from '../studySettings';
-import { storageKeys, writeJson } from '../studyStorage';
-import { subscribeIcs, type Timetable } from '../timetable';
-import { setCanvasUniversity, subscribeUniversity } from '../universityInForce';
+import { canvasBaseEvent, universityOfCanvasUrl } from '../../platform/canvasHosts';
+import { canvasSync } from '../../platform/canvasSync';
+import { connectionStatus } from '../../connections/connectionStatus';
+import { platformUnit } from './studyMerge';
+import { readCanvasBaseUrl } from './studySettings';
+import { storageKeys, writeJson } from './studyStorage';
+import { subscribeIcs, type Timetable } from '../timetable/timetable';
+import { setCanvasUniversity, subscribeUniversity } from '../terms/universityInForce';
 import type { LiveState, StudyState } from './studyStore';
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : String(e));

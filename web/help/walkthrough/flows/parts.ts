@@ -1,6 +1,6 @@
 // Markup pieces the films share: the desk, a browser window, the product window with its step
 // marker, mock fields, buttons, the status tick and a month calendar.
-import { monthNames } from '../../../study/dates';
+import { monthNames } from '../../../study/terms/dates';
 
 export const esc = (s: string) =>
   s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');

@@ -1,0 +1,34 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { installScrollThumbs } from '../shell/scrollThumbs';
+import { surfaceParam } from '../companion/surface';
+
+/**
+ * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
+ * main application. A chunk that fails to load is announced by the module loader and rejects here;
+ * the page then stays empty.
+ */
+export async function bootstrap(doc: Document = document): Promise<void> {
+  installScrollThumbs(doc);
+  const surface = surfaceParam(doc.location?.search ?? '');
+  if (surface) {
+    const [companion] = await Promise.all([import('../companion/mount'), import('../ui/styles.css')]);
+    companion.mount(surface);
+    return;
+  }
+  const [app, notes, notesDesktop] = await Promise.all([
+    import('./App'),
+    import('../notes'),
+    import('../notes/desktop'),
+    import('../ui/styles.css'),
+  ]);
+  notesDesktop.connectDesktopNotes(notes.connectNotes);
+  const root = doc.getElementById('root');
+  if (!root) throw new Error('The page has no #root element');
+  const App = app.default;
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}

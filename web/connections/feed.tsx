@@ -1,0 +1,177 @@
+// The platform's calendar feed: deadlines without a token, for when tokens are switched off.
+
+import { useState, type ReactNode } from 'react';
+import { Button, BusyButton } from '../ui/button';
+import { calendarLinkFix, FeedError } from '../platform/canvasAdvice';
+import { useCanvasBaseUrl } from '../platform/canvasConnect';
+import {
+  clearCanvasFeed,
+  refreshCanvasFeed,
+  subscribeCanvasFeed,
+  useCanvasFeed,
+} from '../platform/canvasFeed';
+import { foundText } from './connectionTexts';
+import { ConnectionRow } from './ConnectionRow';
+import { SetupField } from '../settings/controls';
+import { fixActions, InlineFix, type Fix } from '../settings/fix';
+import { useIsFirstAttention } from './attention';
+import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
+import { ConfirmInline } from './ConfirmInline';
+import { openExternalUrl, timeAgo } from './texts';
+
+export const feedSteps = [
+  'Sign in to Canvas.',
+  'Open Calendar.',
+  'Press Calendar Feed, under the list of calendars.',
+  'Copy the link it shows. It ends in .ics.',
+] as const;
+
+export const canvasCalendarUrl = (base: string) => `${base.trim().replace(/\/+$/, '')}/calendar`;
+
+const feedFailure = (error: unknown): Fix =>
+  error instanceof FeedError ? error.fix : calendarLinkFix(error, 'feed');
+
+export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
+  const feed = useCanvasFeed();
+  const base = useCanvasBaseUrl();
+  const form = useFieldToggle();
+  const check = useCheckRun();
+  const now = useNow();
+  const primary = useIsFirstAttention('canvas-feed');
+  const [confirming, setConfirming] = useState(false);
+
+  const problem: Fix | null = check.fix ?? feed?.error ?? null;
+  const status = !feed ? 'off' : problem ? 'attention' : 'connected';
+
+  const openForm = () => {
+    check.reset();
+    setConfirming(false);
+    form.show();
+  };
+
+  const connect = () =>
+    check.run(async () => {
+      try {
+        const stored = await subscribeCanvasFeed(form.value, base);
+        form.hide();
+        return `Connected. ${foundText(stored.deadlines)}.`;
+      } catch (error) {
+        throw new FixError(feedFailure(error));
+      }
+    });
+
+  const refresh = () =>
+    check.run(async () => {
+      let next;
+      try {
+        next = await refreshCanvasFeed();
+      } catch (error) {
+        throw new FixError(feedFailure(error));
+      }
+      if (next?.error) throw new FixError(next.error);
+      return null;
+    });
+
+  const refreshButton = (
+    <BusyButton
+      key="refresh"
+      variant="outline"
+      busy={check.busy}
+      busyLabel="Refreshing"
+      onClick={() => void refresh()}
+    >
+      Refresh
+    </BusyButton>
+  );
+
+  let action: ReactNode = null;
+  if (!form.open && !confirming) {
+    if (feed && problem)
+      action = fixActions(
+        problem,
+        refreshButton,
+        <Button key="fix" variant="outline" onClick={openForm}>
+          Fix
+        </Button>,
+        primary,
+      );
+    else if (feed) action = refreshButton;
+    else
+      action = (
+        <Button variant="outline" onClick={openForm}>
+          Connect
+        </Button>
+      );
+  }
+
+  return (
+    <ConnectionRow
+      id="canvas-feed"
+      service="canvas-feed"
+      mark="F"
+      name="Canvas calendar feed"
+      status={status}
+      detail={status === 'connected' && feed ? `refreshed ${timeAgo(feed.fetchedAt, now)}` : undefined}
+      benefit="Deadlines only, no token needed. A backup if Canvas tokens are switched off."
+      found={feed ? foundText(feed.deadlines) : undefined}
+      leaves="Only the feed link, straight from this Mac to Canvas. It carries no token of yours."
+      action={action}
+      menu={
+        feed && !form.open && !confirming
+          ? [
+              { label: 'Replace link', onSelect: openForm },
+              {
+                label: 'Remove feed',
+                onSelect: () => {
+                  check.reset();
+                  setConfirming(true);
+                },
+              },
+            ]
+          : undefined
+      }
+      fix={form.open ? null : problem}
+      passed={check.line}
+      busy={check.busy}
+      flat={flat}
+    >
+      {form.open ? (
+        <SetupField
+          label="Calendar feed link"
+          name="canvas-feed-url"
+          {...fieldWiring(form, check, connect)}
+          placeholder="Paste the Calendar Feed link"
+          submit="Connect"
+        >
+          {check.fix ? <InlineFix fix={check.fix} /> : null}
+          <ol className="flex list-decimal flex-col gap-1 pl-5 text-sm text-ink-2">
+            {feedSteps.map((s) => (
+              <li key={s}>{s}</li>
+            ))}
+          </ol>
+          <div>
+            <Button
+              variant="outline"
+              size="sm"
+              onClick={() => void openExternalUrl(canvasCalendarUrl(base)).catch(() => {})}
+            >
+              Open Canvas calendar
+            </Button>
+          </div>
+        </SetupField>
+      ) : confirming ? (
+        <ConfirmInline
+          question="Remove the calendar feed?"
+          detail="The link and the deadlines it found are removed from this Mac. Canvas itself is not changed."
+          confirm="Remove"
+          onConfirm={() => {
+            setConfirming(false);
+            clearCanvasFeed();
+            check.reset();
+          }}
+          onCancel={() => setConfirming(false)}
+        />
+      ) : null}
+    </ConnectionRow>
+  );
+}

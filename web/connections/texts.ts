@@ -1,0 +1,36 @@
+// Small texts and outside calls the connection rows share.
+
+import { invoke, isDesktopApp, openUrl } from '../bridge';
+import { timeAgo as timeSince } from '../calendar/calendarRules';
+
+/** "just now", "<n> min ago", "<n> h ago", "yesterday", "<n> days ago"; nothing for a missing date. */
+export function timeAgo(date: Date | string | null | undefined, now: Date = new Date()): string {
+  const at = typeof date === 'string' ? new Date(date) : date;
+  if (!at || Number.isNaN(at.getTime())) return '';
+  return timeSince(at, now);
+}
+
+/** Opens an https address in the default browser; throws when the opener fails. */
+export async function openExternalUrl(address: string): Promise<void> {
+  if (!/^https:\/\//i.test(address)) return;
+  if (isDesktopApp()) {
+    await openUrl(address);
+    return;
+  }
+  const opened = window.open(address, '_blank', 'noopener,noreferrer');
+  void opened;
+}
+
+/** Posts a notice through the companion, which shows each id once and keeps quiet hours. */
+export async function postVessaNotice(
+  notice: { id: string; title: string; body: string },
+  now: Date = new Date(),
+): Promise<boolean> {
+  if (!isDesktopApp()) return false;
+  try {
+    await invoke('vessa_notify', { ...notice, now: now.getHours() * 60 + now.getMinutes() });
+    return true;
+  } catch {
+    return false;
+  }
+}
