@@ -33,8 +33,9 @@ export function useZaz(): ZazValue;
 export function useZaz<S>(select: (value: ZazValue) => S): S;
 export function useZaz<S>(select?: (value: ZazValue) => S): ZazValue | S {
   const data = useContext(StudyContext);
+  const value = useStudy<ZazValue | S>(data, select ?? whole);
   if (!data) throw new Error('useZaz must be used inside ZazProvider');
-  return useStudy<ZazValue | S>(data, select ?? whole)!;
+  return value!;
 }
 
 /** The study data, or null outside the provider (for controls that also live elsewhere). */
