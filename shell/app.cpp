@@ -94,7 +94,9 @@ App::App(Context context, std::unique_ptr<Platform> platform, Hooks hooks,
       hooks_(std::move(hooks)),
       plugins_(std::move(plugins)) {
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  runtime_ = std::make_unique<Runtime>(cores, std::max(4u, cores));
+  // Network threads mostly wait on sockets, so there are more of them: enough for every fetch
+  // the limiters let through at once.
+  runtime_ = std::make_unique<Runtime>(cores, std::max(4u, cores), std::max(32u, 2 * cores));
   for (const auto& cap : context_.capabilities) {
     std::vector<std::string> perms;
     for (const auto& p : cap.permissions) {

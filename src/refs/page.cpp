@@ -172,13 +172,13 @@ std::string meta_content(std::string_view html, std::string_view key) {
   }
 }
 
-std::string site_of(const ics::Url& url) {
+std::string site_of(const net::link::Url& url) {
   std::string_view host = url.host;
   while (host.substr(0, 4) == "www.") host.remove_prefix(4);
   return std::string(host);
 }
 
-RefPage page_from_html(const ics::Url& url, std::string_view html) {
+RefPage page_from_html(const net::link::Url& url, std::string_view html) {
   RefPage page;
   page.url = url.href;
   std::string lower = text::ascii_lower(html);
@@ -209,7 +209,7 @@ RefPage page_from_html(const ics::Url& url, std::string_view html) {
   return page;
 }
 
-RefPage untitled(const ics::Url& url) {
+RefPage untitled(const net::link::Url& url) {
   RefPage page;
   page.url = url.href;
   page.site = site_of(url);

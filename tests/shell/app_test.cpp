@@ -167,11 +167,12 @@ TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallWaiting) {
   EXPECT_EQ(answers[0].kind, shell::Answer::Kind::Error);
 }
 
-TEST(Runtime, TasksTimersAndBlockingWorkRun) {
-  shell::Runtime rt(2, 2);
+TEST(Runtime, TasksTimersBlockingAndNetworkWorkRun) {
+  shell::Runtime rt(2, 2, 2);
   std::atomic<int> done{0};
   rt.spawn([&] { ++done; });
   rt.spawn_blocking([&] { ++done; });
+  rt.spawn_network([&] { ++done; });
   auto start = std::chrono::steady_clock::now();
   std::atomic<bool> fired{false};
   rt.after(std::chrono::milliseconds(50), [&] { fired = true; });
@@ -180,7 +181,7 @@ TEST(Runtime, TasksTimersAndBlockingWorkRun) {
   EXPECT_TRUE(fired);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   rt.shutdown();
-  EXPECT_EQ(done, 2);
+  EXPECT_EQ(done, 3);
 }
 
 TEST(Paths, XdgFoldersJoinedWithTheIdentifier) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "../args.hpp"
+#include "../atomic_file.hpp"
 
 namespace shell::plugins::fs {
 
@@ -315,10 +316,7 @@ class Op {
   }
 
   Answer write_replacing(const stdfs::path& target, const std::uint8_t* data, std::size_t size) {
-    static std::atomic<unsigned> counter{0};
-    stdfs::path temp = target.parent_path() /
-                       ("." + target.filename().string() + ".lumora-" + std::to_string(::getpid()) +
-                        "-" + std::to_string(++counter) + ".tmp");
+    stdfs::path temp = temporary_sibling(target);
     // A replaced file keeps its permission bits; a new one gets what a direct create would.
     struct stat existing {};
     bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);

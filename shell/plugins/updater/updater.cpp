@@ -237,7 +237,7 @@ bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
                true;
       timeout = std::chrono::milliseconds(static_cast<std::int64_t>(args["timeout"].get<double>()));
     }
-    app.runtime().spawn_blocking([this, responder, label, timeout] {
+    app.runtime().spawn_network([this, responder, label, timeout] {
       auto found = check(timeout);
       if (!found) return responder->error(found.error());
       if (!found.value()) return responder->null();
@@ -285,7 +285,7 @@ bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
     }
     if (!update)
       return responder->error("That update is no longer available. Check for updates again."), true;
-    app.runtime().spawn_blocking([this, responder, update, channel] {
+    app.runtime().spawn_network([this, responder, update, channel] {
       auto s = download_and_install(*update, [&channel](const json& e) { channel.send(e); });
       if (s)
         responder->null();

@@ -51,7 +51,7 @@ class Updater : public Plugin {
   std::vector<std::string> default_permissions() const override;
 
   /// Fetches the manifest; nothing when it offers no version newer than the running one.
-  /// Blocks: run it on the blocking pool.
+  /// Blocks: run it on the network pool.
   Result<std::optional<FoundUpdate>> check(std::chrono::milliseconds timeout);
   /// Downloads the release, verifies it and swaps it in. Blocks. `on_event` gets the download's
   /// Started, Progress and Finished events as the page receives them.
