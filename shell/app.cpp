@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "args.hpp"
 #include "log.hpp"
 
 namespace shell {
@@ -71,12 +72,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCoreDefault
 
 std::string core_permission(const std::string& plugin, const std::string& op) {
   return "core:" + plugin + ":allow-" + Plugin::dashed(op);
-}
-
-const json& object_payload(const Invoke& call) {
-  static const json empty = json::object();
-  if (auto* j = std::get_if<json>(&call.payload); j && j->is_object()) return *j;
-  return empty;
 }
 
 }  // namespace
@@ -327,6 +322,11 @@ bool App::handle_content_terminated(const std::string& label) {
 
 void App::handle_invoke(Invoke call) {
   call.app = this;
+  // Refused at the channel, before any plugin, scope or command can read the text.
+  if (auto refused = args::nul_refusal(call)) {
+    call.responder->error(*refused);
+    return;
+  }
   const std::string& name = call.command;
   if (name.rfind("plugin:", 0) == 0) {
     auto bar = name.find('|');
@@ -360,8 +360,9 @@ void App::handle_invoke(Invoke call) {
 }
 
 bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& call) {
-  const json& args = object_payload(call);
+  const json args = args::arguments(call);
   auto& r = *call.responder;
+  auto maybe = [&](const char* key) { return args::maybe_text(call, args, key); };
   if (plugin == "app") {
     if (op == "version") return r.json(context_.info.version), true;
     if (op == "name") return r.json(context_.info.name), true;
@@ -382,7 +383,9 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
   if (plugin == "path") {
     if (op != "resolve_directory") return false;
     // The named folders the page may address; the names the file-system plugin uses.
-    std::string dir = args.value("directory", std::string());
+    auto directory = maybe("directory");
+    if (!directory) return r.error(directory.error()), true;
+    std::string dir = directory.value().value_or("");
     const std::map<std::string, const std::filesystem::path*> named = {
         {"AppData", &paths_.data_dir},
         {"AppConfig", &paths_.config_dir},
@@ -396,26 +399,29 @@ bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& 
   if (plugin != "window" && plugin != "event") return false;
   if (plugin == "event") {
     if (op == "listen" || op == "unlisten") return r.null(), true;
-    if (!args.contains("event") || !args["event"].is_string()) {
+    auto event_name = maybe("event");
+    if (!event_name || !event_name.value()) {
       r.error("invalid args `event` for command `" + op + "`: expected a string");
       return true;
     }
-    std::string event = args["event"];
+    std::string event = *event_name.value();
     json payload = args.value("payload", json(nullptr));
     if (op == "emit") {
       emit(event, payload);
       return r.null(), true;
     }
     if (op == "emit_to") {
-      std::string target = args.value("target", std::string());
-      emit_to(target, event, payload);
+      auto target = maybe("target");
+      if (!target) return r.error(target.error()), true;
+      emit_to(target.value().value_or(""), event, payload);
       return r.null(), true;
     }
     return false;
   }
   // window: operate on the named window, or the caller's own.
-  std::string label = args.value("label", call.label);
-  auto w = window(label);
+  auto named = maybe("label");
+  if (!named) return r.error(named.error()), true;
+  auto w = window(named.value().value_or(call.label));
   if (!w) {
     r.error("window not found");
     return true;
