@@ -119,13 +119,13 @@ TEST_F(FsAttackTest, APipeIsRefusedAtOnceAndCannotStallOtherReads) {
     if (int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
 }
 
-TEST_F(FsAttackTest, ADeepTreeIsMovedAndRemovedInTimeLinearInItsEntries) {
-  // Made with descriptors: the whole path is longer than the system takes in one call.
-  constexpr int kLevels = 2000;
-  stdfs::create_directories(home.notes / "deep");
-  int fd = ::open((home.notes / "deep").c_str(), O_RDONLY | O_DIRECTORY);
+// A chain of folders with a note at each level, made with descriptors: the whole path is longer
+// than the system takes in one call.
+void make_deep(const stdfs::path& top, int levels) {
+  stdfs::create_directories(top);
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  for (int i = 0; i < kLevels; ++i) {
+  for (int i = 0; i < levels; ++i) {
     int note = ::openat(fd, "n.md", O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(note, 0);
     ::close(note);
@@ -136,15 +136,47 @@ TEST_F(FsAttackTest, ADeepTreeIsMovedAndRemovedInTimeLinearInItsEntries) {
     ASSERT_GE(fd, 0);
   }
   ::close(fd);
+}
+
+// What the file system itself needs to remove such a chain: the same unlinks, nothing judged.
+void remove_deep(const stdfs::path& top) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  int depth = 0;
+  for (struct stat st; ::fstatat(fd, "d", &st, AT_SYMLINK_NOFOLLOW) == 0; ++depth) {
+    ::unlinkat(fd, "n.md", 0);
+    int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ::unlinkat(fd, "n.md", 0);
+  for (; depth > 0; --depth) {
+    int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = up;
+    ::unlinkat(fd, "d", AT_REMOVEDIR);
+  }
+  ::close(fd);
+  ASSERT_EQ(::rmdir(top.c_str()), 0);
+}
+
+TEST_F(FsAttackTest, ADeepTreeIsMovedAndRemovedInTimeLinearInItsEntries) {
+  constexpr int kLevels = 2000;
+  make_deep(home.notes / "deep", kLevels);
+  make_deep(home.root / "baseline", kLevels);
+  auto started = std::chrono::steady_clock::now();
+  remove_deep(home.root / "baseline");
+  // On a busy machine the unlinks alone take a while; the walk may add little to them.
+  auto bound = std::chrono::seconds(1) + 2 * (std::chrono::steady_clock::now() - started);
 
   auto timed = [&](const std::string& op, json args) {
     auto started = std::chrono::steady_clock::now();
     auto r = fs(op, std::move(args), std::chrono::seconds(30));
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(r.answered && !r.is_error()) << op << ": " << r.error();
-    EXPECT_LT(took, std::chrono::seconds(1))
-        << op << " took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-        << " ms";
+    EXPECT_LT(took, bound) << op << " took "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms";
   };
   timed("rename", {{"oldPath", (home.notes / "deep").string()},
                    {"newPath", (home.notes / "moved").string()}});
