@@ -100,6 +100,14 @@ TEST_F(FsAttackTest, APipeIsRefusedAtOnceAndCannotStallOtherReads) {
   stdfs::create_directories(home.notes);
   auto pipe = home.notes / "pipe.md";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  // Readers stuck on the pipe are let go at the end, so a failing run still ends.
+  struct LetGo {
+    std::string path;
+    ~LetGo() {
+      for (int i = 0; i < 64; ++i)
+        if (int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    }
+  } let_go{pipe.string()};
   write(home.data / "settings.json", R"({"theme":"dark"})");
   for (int i = 0; i < 40; ++i) {
     auto r = fs("read_text_file", {{"path", pipe.string()}}, std::chrono::seconds(2));
@@ -114,9 +122,6 @@ TEST_F(FsAttackTest, APipeIsRefusedAtOnceAndCannotStallOtherReads) {
                      std::chrono::seconds(2));
   ASSERT_TRUE(settings.answered);
   EXPECT_EQ(text_of(settings), R"({"theme":"dark"})");
-  // Readers stuck on the pipe (without the fix) are let go, so the test ends either way.
-  for (int i = 0; i < 64; ++i)
-    if (int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
 }
 
 // A chain of folders with a note at each level, made with descriptors: the whole path is longer
