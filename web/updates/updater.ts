@@ -577,6 +577,6 @@ export async function moveAppToApplications(): Promise<void> {
   try {
     await updaterApi.moveToApplications();
   } catch (e) {
-    throw new Error(textOf(e));
+    throw new Error(textOf(e), { cause: e });
   }
 }
