@@ -267,9 +267,9 @@ void canvas_download(shell::Invoke& call) {
   auto found = site(call.app->paths(), secrets::keychain());
   if (!found) return call.responder->error(found.error());
   call.app->runtime().spawn_network([app = call.app, responder = call.responder,
-                                      found = std::move(found.value()), id = file_id.value(),
-                                      dest = std::move(dest_dir.value()),
-                                      name = std::move(filename.value())] {
+                                     found = std::move(found.value()), id = file_id.value(),
+                                     dest = std::move(dest_dir.value()),
+                                     name = std::move(filename.value())] {
     auto done = download(found.base, found.token, id, fs::path(dest), name, download_roots(*app));
     if (!done) return responder->error(done.error());
     responder->json(json(done->to_json()));
