@@ -2,11 +2,10 @@
 
 import { invoke, isDesktopApp } from '../bridge';
 import { readStudySetting, secretExists } from '../study/data/studySettings';
-import type { AssistantSlots } from '../shell/contracts/assistant';
-import type { NotesSlots, VaultSummary } from '../shell/contracts/notes';
+import type { VaultSummary } from '../shell/contracts/notes';
+import type { StudyServices } from '../shell/contracts/studyData';
 
-/** What the status takes from the notes folder and the providers, when those areas are built. */
-export type StudyServices = Pick<NotesSlots, 'notesSummary'> & Pick<AssistantSlots, 'providerDefaultModels'>;
+export type { StudyServices };
 
 export interface ProviderState {
   id: string;

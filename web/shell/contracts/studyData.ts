@@ -1,6 +1,8 @@
 // What the study data and the areas built on it lend the frame: what the frame reads of the data,
 // the notifications bell and the connection summary.
 import type { ComponentType } from 'react';
+import type { AssistantSlots } from './assistant';
+import type { NotesSlots } from './notes';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UnitColour } from '../../ui/units';
 
@@ -60,3 +62,6 @@ export interface StudyDataSlots {
   /** The label of an assessment's kind ("Exam", "Quiz" …). */
   assessmentKindLabel?: (assessment: FrameAssessment) => string;
 }
+
+/** What the study data takes from the notes folder and the providers, when those areas are built. */
+export type StudyServices = Pick<NotesSlots, 'notesSummary'> & Pick<AssistantSlots, 'providerDefaultModels'>;

@@ -16,7 +16,7 @@ export { NotificationsBell, NotificationsList, useNotices } from '../../notifica
 export { InboxMessageDrawer } from '../../notifications/InboxMessageDrawer';
 export { SheetDialog } from '../../ui/sheetDialog';
 export { UnitsContext, useUnitsContext } from './UnitsContext';
-export type { StudyServices } from '../../connections/connectionStatus';
+export type { StudyServices } from '../../shell/contracts/studyData';
 export type { VaultSummary } from '../../shell/contracts/notes';
 export { announceCanvasBase } from './studySettings';
 export * from '../../platform/canvasHosts';

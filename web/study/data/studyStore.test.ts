@@ -3,7 +3,7 @@ import type { ManualRecord, OverridePatch } from '../assessments/assessments';
 import { canvasBaseEvent } from '../../platform/canvasHosts';
 import { clearCanvasCache } from '../../platform/canvasSync';
 import { resetStudySettingsForTests } from './studySettings';
-import type { StudyServices } from '../../connections/connectionStatus';
+import type { StudyServices } from '../../shell/contracts/studyData';
 import { installFakeCanvas, ok, type FakeCanvas } from '../../platform/testing/fakeCanvas';
 import type { Timetable } from '../timetable/timetable';
 import { setUniversitySource } from '../terms/universityInForce';

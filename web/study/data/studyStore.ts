@@ -20,7 +20,7 @@ import {
 import type { CanvasAssessment } from '../../platform/canvasSync';
 import { mergeStudyData, type Merged, type Unit } from './studyMerge';
 import type { VaultSummary } from '../../shell/contracts/notes';
-import type { StudyServices } from '../../connections/connectionStatus';
+import type { StudyServices } from '../../shell/contracts/studyData';
 import {
   loadManual,
   loadNotMine,
