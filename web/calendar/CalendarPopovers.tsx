@@ -21,7 +21,8 @@ import {
   studyWeekOf,
   type ClassItem,
 } from './calendarRules';
-import { copyText, openExternalUrl } from './calendarFile';
+import { copyText } from '../lib/clipboard';
+import { openExternalUrl } from './calendarFile';
 import type { StudyBlock } from './studyBlocks';
 
 /** The shared frame of every calendar popover: beside its item, kept clear of the window edges. */

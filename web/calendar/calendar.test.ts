@@ -16,7 +16,6 @@ import {
   namesAPlace,
   needsAttentionText,
   shortTime,
-  timeAgo,
 } from './calendarRules';
 import {
   allStudyBlocks,
@@ -174,16 +173,11 @@ describe('calendar helpers', () => {
     expect(namesAPlace(where)).toBe(yes);
   });
 
-  it('writes times, durations, ages and the attention line', () => {
+  it('writes times, durations and the attention line', () => {
     expect(shortTime('09:30')).toBe('9:30');
     expect(durationText(90)).toBe('1 hour 30 minutes');
     expect(durationText(120)).toBe('2 hours');
     expect(durationText(0)).toBe('');
-    const now = new Date(2026, 2, 4, 12);
-    expect(timeAgo(new Date(now.getTime() - 30_000), now)).toBe('just now');
-    expect(timeAgo(new Date(now.getTime() - 5 * 60_000), now)).toBe('5 min ago');
-    expect(timeAgo(new Date(now.getTime() - 25 * 3_600_000), now)).toBe('yesterday');
-    expect(timeAgo(new Date(now.getTime() - 72 * 3_600_000), now)).toBe('3 days ago');
     expect(needsAttentionText(['Canvas'])).toBe('Canvas needs attention. Open Connections to fix it.');
     expect(needsAttentionText(['Canvas', 'Timetable', 'AI'])).toBe(
       'Canvas, Timetable and AI need attention. Open Connections to fix it.',

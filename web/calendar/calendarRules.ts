@@ -1,7 +1,7 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts and places for the map.
 import type { TimetableEvent } from '../study/timetable/ics';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import {
   addDays,
   monthNames,
@@ -98,16 +98,6 @@ export function durationText(minutes: number): string {
 const notAPlace = /\b(?:online|zoom|virtual|remote|webinar|microsoft teams|tbc|tba|to be confirmed)\b/i;
 
 export const namesAPlace = (where: string | null | undefined) => !!where?.trim() && !notAPlace.test(where);
-
-export function timeAgo(then: Date, now: Date): string {
-  const minutes = Math.floor((now.getTime() - then.getTime()) / 60_000);
-  if (minutes < 1) return 'just now';
-  if (minutes < 60) return `${minutes} min ago`;
-  const hours = Math.floor(minutes / 60);
-  if (hours < 24) return `${hours} h ago`;
-  const days = Math.floor(hours / 24);
-  return days === 1 ? 'yesterday' : `${days} days ago`;
-}
 
 export function needsAttentionText(names: readonly string[]): string {
   if (names.length <= 1) return `${names[0] ?? ''} needs attention. Open Connections to fix it.`;

@@ -43,8 +43,9 @@ import { canvasTone } from '../settings/essentials';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { copyText } from '../calendar/calendarFile';
-import { openExternalUrl, postVessaNotice, timeAgo } from './texts';
+import { copyText } from '../lib/clipboard';
+import { openExternalUrl, postVessaNotice } from './texts';
+import { timeAgo } from '../lib/text';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 

@@ -15,7 +15,8 @@ import {
   type NotesPlace,
 } from '../notes';
 import { notesFolderFacts, notesFolderOfflineTip, notesFolderSyncText } from '../notes/folder';
-import { plural, tildePath } from './connectionTexts';
+import { tildePath } from './connectionTexts';
+import { plural } from '../lib/text';
 import { useZaz } from '../study/data/ZazProvider';
 import { ConnectionRow } from './ConnectionRow';
 import { SetupField } from '../settings/controls';

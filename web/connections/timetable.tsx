@@ -5,7 +5,8 @@ import { Walkthrough } from '../help/walkthrough';
 import { useRef, useState, type ReactNode } from 'react';
 import { Button, BusyButton } from '../ui/button';
 import { calendarLinkFix, type LinkKind } from '../platform/canvasAdvice';
-import { plural, weeklyClassCount } from './connectionTexts';
+import { weeklyClassCount } from './connectionTexts';
+import { plural } from '../lib/text';
 import { timeHHMM, weekdayShort } from '../study/terms/dates';
 import { CalendarError, type TimetableEvent } from '../study/timetable/ics';
 import { importIcsFile, type Timetable } from '../study/timetable/timetable';
@@ -18,7 +19,8 @@ import { fixActions, InlineFix, type Fix } from '../settings/fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { openExternalUrl, timeAgo } from './texts';
+import { openExternalUrl } from './texts';
+import { timeAgo } from '../lib/text';
 
 export type TimetableSourceId = 'zaz' | 'outlook' | 'google' | 'icloud' | 'other';
 

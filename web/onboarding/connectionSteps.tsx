@@ -8,7 +8,7 @@ import { isTokenRejected } from '../platform/canvasAdvice';
 import { useCanvasBaseUrl, useCanvasConnect } from '../platform/canvasConnect';
 import { useCanvasFeed } from '../platform/canvasFeed';
 import { universityOfCanvasUrl } from '../platform/canvasHosts';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { tokenExpiryState, useTokenExpiry } from '../platform/tokenExpiry';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { describeNotesFolder } from '../notes';
@@ -27,7 +27,7 @@ import {
   TimetableLinkHelp,
   useNow,
 } from '../connections';
-import { timeAgo } from '../connections/texts';
+import { timeAgo } from '../lib/text';
 import { Footer, Lead, setupPrimaryId, Title } from './SetupWizard';
 import { skipNote } from './setup';
 import { findUniversity } from './universities';

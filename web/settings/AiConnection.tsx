@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import { modelDisplayName, providerCompanies, providerNames } from '../assistant/providers';
 import { useAiPolicy } from '../assistant/policy';
-import { timeAgo } from '../calendar/calendarRules';
+import { timeAgo } from '../lib/text';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';

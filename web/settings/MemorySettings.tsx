@@ -3,9 +3,9 @@
 
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
-import { copyText } from '../calendar/calendarFile';
+import { copyText } from '../lib/clipboard';
 import { paths } from '../shell/paths';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import type { AssistantMemory } from '../shell/contracts/assistant';
 import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';

@@ -2,7 +2,7 @@
 // week-context helpers the study pages share.
 import type { MarksClass, NextUpItem } from '../study/assessments/marks';
 import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/terms/dates';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import type { TimetableEvent } from '../study/timetable/ics';
 import { classKind } from '../calendar/calendarRules';
 import { clock12, type SessionStream } from '../sessions/classes';
