@@ -11,7 +11,6 @@ import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments/assessments';
 import { defaultUniversity } from '../study/terms/terms';
 import {
-  classKind,
   dateOfDay,
   eventLine,
   mapPlace,
@@ -22,6 +21,7 @@ import {
   type ClassItem,
 } from './calendarRules';
 import { copyText } from '../lib/clipboard';
+import { classKind } from '../study/timetable/classes';
 import { openExternalUrl } from './calendarFile';
 import type { StudyBlock } from './studyBlocks';
 

@@ -5,7 +5,6 @@ import {
   chipLabel,
   chipUrgent,
   classItemsOn,
-  classKind,
   dayItems,
   eventLine,
   mapPlace,
@@ -247,16 +246,6 @@ describe('places, class kinds and event lines', () => {
 
   it('builds the maps address with the place as its query', () => {
     expect(mapsUrl('Room 2, A&B')).toBe('https://maps.apple.com/?q=Room%202%2C%20A%26B');
-  });
-
-  it.each([
-    ['MERQ3243 Lecture', 'lecture'],
-    ['Tute 4', 'tutorial'],
-    ['Research Seminar', 'tutorial'],
-    ['Lecture and tutorial', undefined],
-    ['Consultation', undefined],
-  ])('%s is a %s', (title, kind) => {
-    expect(classKind(title)).toBe(kind);
   });
 
   it('writes an event line, leaving empty parts out', () => {

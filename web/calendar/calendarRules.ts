@@ -12,7 +12,6 @@ import {
   weekdayLong,
 } from '../study/terms/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms/terms';
-import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
 import type { ScheduledExam } from '../shell/contracts/exams';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';
@@ -129,11 +128,6 @@ export function mapPlace(where: string, campus: string | null | undefined): stri
 }
 
 export const mapsUrl = (place: string) => `https://maps.apple.com/?q=${encodeURIComponent(place)}`;
-
-/** The kind of class a title names; seminars count as tutorials. */
-export function classKind(title: string): SessionStream | undefined {
-  return sessionStreamOfTitle(title) ?? (/\bseminars?\b/i.test(title) ? 'tutorial' : undefined);
-}
 
 // --- Deadline chips of a day -------------------------------------------------------------------
 

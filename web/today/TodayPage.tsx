@@ -7,7 +7,7 @@ import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAl
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
 import { useSlot, useSlots } from '../shell/registry';
-import { classKind } from '../calendar/calendarRules';
+import { classKind } from '../study/timetable/classes';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
 import { CanvasTokenExpiryNotice } from '../connections/canvas';
