@@ -140,6 +140,10 @@ TEST(SettingsLoad, WhatTheFileHoldsLaidOverTheDefaults) {
       {"a later duplicate wins",
        "{\"vessaLook\": \"braid\", \"vessaLook\": \"shift\"}",
        {{"vessaLook", "shift"}}},
+      {"nested too deep to read",
+       "{\"vessaLook\": \"braid\", \"x\": " + std::string(60000, '[') + std::string(60000, ']') +
+           "}",
+       json::object()},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(paths.data_dir / "settings.json");
