@@ -271,7 +271,7 @@ TEST_F(UpdaterTest, CheckReportsServersThatFailOrStall) {
       {"not JSON", Reply{200, "<html>"}, true, std::chrono::seconds(10),
        "the update manifest could not be parsed"},
       {"nested too deep to read",
-       Reply{200, R"({"version":"9.0.0","platforms":{},"notes":)" + std::string(60000, '[') +
+       Reply{200, R"({"version":"9.0.0","platforms":{},"extra":)" + std::string(60000, '[') +
                       std::string(60000, ']') + "}"},
        true, std::chrono::seconds(10), "the update manifest could not be parsed"},
       {"no entry for this platform",
