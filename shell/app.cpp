@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "args.hpp"
 #include "core/core.hpp"
 #include "log.hpp"
 
@@ -265,6 +266,11 @@ bool App::handle_content_terminated(const std::string& label) {
 
 void App::handle_invoke(Invoke call) {
   call.app = this;
+  // Refused at the channel, before any plugin, scope or command can read the text.
+  if (auto refused = args::nul_refusal(call)) {
+    call.responder->error(*refused);
+    return;
+  }
   const std::string& name = call.command;
   if (name.rfind("plugin:", 0) == 0) {
     auto bar = name.find('|');

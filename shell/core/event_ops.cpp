@@ -1,5 +1,6 @@
 // Events from the page: to every web view, or to one window.
 #include "../app.hpp"
+#include "../args.hpp"
 #include "core.hpp"
 
 namespace shell::core {
@@ -30,7 +31,9 @@ void emit_to(App& app, Invoke& call) {
   std::string event;
   json payload;
   if (!read_event(call, "emit_to", event, payload)) return;
-  app.emit_to(object_arguments(call).value("target", std::string()), event, payload);
+  auto target = args::maybe_text(call, object_arguments(call), "target");
+  if (!target) return call.responder->error(target.error());
+  app.emit_to(target.value().value_or(""), event, payload);
   call.responder->null();
 }
 

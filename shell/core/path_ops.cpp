@@ -1,5 +1,6 @@
 // The application's named folders, as the page addresses them.
 #include "../app.hpp"
+#include "../args.hpp"
 #include "core.hpp"
 
 namespace shell::core {
@@ -8,7 +9,9 @@ namespace {
 void resolve_directory(App& app, Invoke& call) {
   // The names the file-system plugin uses.
   const Paths& paths = app.paths();
-  std::string dir = object_arguments(call).value("directory", std::string());
+  auto directory = args::maybe_text(call, object_arguments(call), "directory");
+  if (!directory) return call.responder->error(directory.error());
+  std::string dir = directory.value().value_or("");
   const std::map<std::string, const std::filesystem::path*> named = {
       {"AppData", &paths.data_dir},
       {"AppConfig", &paths.config_dir},

@@ -1,5 +1,6 @@
 // Window and web-view operations: on the named window, or on the caller's own.
 #include "../app.hpp"
+#include "../args.hpp"
 #include "core.hpp"
 
 namespace shell::core {
@@ -10,7 +11,9 @@ using WindowBody = void (*)(Window&, Responder&);
 // A body that runs on the window the call names, answering "window not found" when it is gone.
 std::function<void(App&, Invoke&)> on_window(WindowBody body) {
   return [body](App& app, Invoke& call) {
-    std::string label = object_arguments(call).value("label", call.label);
+    auto named = args::maybe_text(call, object_arguments(call), "label");
+    if (!named) return call.responder->error(named.error());
+    std::string label = named.value().value_or(call.label);
     auto w = app.window(label);
     if (!w) return call.responder->error("window not found");
     body(*w, *call.responder);
