@@ -1,6 +1,6 @@
 import { SegmentedControl } from '../ui/segmented';
 import { atmosphereLabels, atmospheres, themeLabels, type Atmosphere, type Theme } from './appearance';
-import { SettingsRow, SettingsSectionCard } from '../settings/controls';
+import { SettingsRow, SettingsSectionCard } from '../ui/settingsControls';
 import { useAtmosphere, useTheme } from './ThemeProvider';
 import { useSettingChange } from '../settings/toast';
 

@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperti
 import { cn } from '../ui/cn';
 import { motionAllowed } from '../ui/motion';
 import { useAtmosphere } from '../appearance/ThemeProvider';
-import { ServiceMark, type ServiceId } from '../settings/services';
+import { ServiceMark, type ServiceId } from '../ui/services';
 import {
   arrivalPieces,
   curveOutline,

@@ -36,10 +36,10 @@ import {
 } from '../platform/tokenExpiry';
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
 import { storeUniversityChoice } from '../onboarding/universities';
-import { ConnectionRow, type ConnectionMenuItem } from './ConnectionRow';
-import { fixActions, InlineFix, type Fix } from '../settings/fix';
-import { SetupField } from '../settings/controls';
-import { canvasTone } from '../settings/essentials';
+import { ConnectionRow, type ConnectionMenuItem } from '../ui/connectionRow';
+import { fixActions, InlineFix, type Fix } from '../ui/fix';
+import { SetupField } from '../ui/settingsControls';
+import { canvasTone } from '../study/data/essentials';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';

@@ -11,9 +11,9 @@ import {
   useCanvasFeed,
 } from '../platform/canvasFeed';
 import { foundText } from './connectionTexts';
-import { ConnectionRow } from './ConnectionRow';
-import { SetupField } from '../settings/controls';
-import { fixActions, InlineFix, type Fix } from '../settings/fix';
+import { ConnectionRow } from '../ui/connectionRow';
+import { SetupField } from '../ui/settingsControls';
+import { fixActions, InlineFix, type Fix } from '../ui/fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';

@@ -29,7 +29,7 @@ import { gradeBand } from '../study/assessments/marks';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CrossListQuestions } from './CrossListQuestions';
 import { Board } from './Board';
-import { DataGrid, type GridColumn } from './DataGrid';
+import { DataGrid, type GridColumn } from '../ui/dataGrid';
 import { DeadlineDialog } from './DeadlineDialog';
 import { DeadlineDrawer, StatusSelect, fromTimetable } from './DeadlineDrawer';
 import { EditAssessmentDialog } from './EditAssessmentDialog';

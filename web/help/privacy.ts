@@ -1,7 +1,7 @@
 // Every place the app sends anything, and the plain statements of the privacy page.
 import type { ConnectionTone } from '../ui/status';
 import { connectionTone } from '../ui/status';
-import { canvasTone } from '../settings/essentials';
+import { canvasTone } from '../study/data/essentials';
 import { universities } from '../onboarding/universities';
 
 export interface PrivacyDestination {

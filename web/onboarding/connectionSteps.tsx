@@ -12,8 +12,9 @@ import { plural } from '../lib/text';
 import { tokenExpiryState, useTokenExpiry } from '../platform/tokenExpiry';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { describeNotesFolder } from '../notes';
-import { SettingsGroup } from '../settings/controls';
-import { canvasTone, EssentialsBar, essentialNames } from '../settings/essentials';
+import { SettingsGroup } from '../ui/settingsControls';
+import { EssentialsBar } from '../ui/essentialsBar';
+import { canvasTone, essentialNames } from '../study/data/essentials';
 import { readSettings } from '../settings/settings';
 import {
   CanvasFeedConnection,

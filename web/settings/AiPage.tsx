@@ -13,7 +13,7 @@ import { OnOffControl } from '../ui/segmented';
 import { useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { ProviderModelChoice } from './AiSettings';
 import { AiUseLog } from './AiUseLog';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { readSettings, settingsDefaults, writeSetting } from './settings';
 import { useSettingsToast } from './toast';
 

@@ -11,7 +11,6 @@ import { resetStatusRequest } from './aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
-import { FirstAttentionContext } from '../connections/attention';
 import { SettingsToastProvider } from './toast';
 
 const settle = () => act(async () => {});
@@ -114,11 +113,7 @@ describe('the AI connection row', () => {
   it('after its key is rejected it needs attention and, first in line, its fix is the primary action', async () => {
     const { keys } = fakeProviders();
     keys.set('anthropic', 'sk-revoked');
-    show(
-      <FirstAttentionContext.Provider value="ai">
-        <AiConnection />
-      </FirstAttentionContext.Provider>,
-    );
+    show(<AiConnection primary />);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Manage' }));
     fireEvent.click(screen.getByRole('button', { name: 'Check key' }));

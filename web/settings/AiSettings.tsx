@@ -39,8 +39,8 @@ import {
   useProviderKeyCheck,
   useProvidersStatus,
 } from './aiKeys';
-import { SetupField } from './controls';
-import { InlineFix, type Fix } from './fix';
+import { SetupField } from '../ui/settingsControls';
+import { InlineFix, type Fix } from '../ui/fix';
 
 const shortLabel = (id: string) => modelDisplayName(id).replace(/^Claude /, '');
 

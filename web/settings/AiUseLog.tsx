@@ -5,7 +5,7 @@ import { X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { aiToolPublishers, modelDisplayName, providerOfUse } from '../assistant/providers';
 import { copyText } from '../lib/clipboard';
-import { DataGrid } from '../deadlines/DataGrid';
+import { DataGrid } from '../ui/dataGrid';
 import { plural } from '../lib/text';
 import { shortDateYear, timeHHMM } from '../study/terms/dates';
 import { useSelectedParam } from '../lib/useSelectedParam';
@@ -17,7 +17,7 @@ import { Tag } from '../ui/display';
 import { EmptyState } from '../ui/page';
 import { SegmentedControl } from '../ui/segmented';
 import type { UnitColour } from '../ui/units';
-import { SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 
 export interface LoggedAssessment {
   id: string;

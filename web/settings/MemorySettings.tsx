@@ -11,7 +11,7 @@ import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { cn } from '../ui/cn';
 import { OnOffControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard } from './controls';
+import { SettingsRow, SettingsSectionCard } from '../ui/settingsControls';
 import {
   chatsMarkdown,
   claimOncePerLoad,

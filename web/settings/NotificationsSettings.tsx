@@ -1,6 +1,6 @@
 import { Input } from '../ui/field';
 import { OnOffControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { isOnValue, writeSetting } from './settings';
 import { useSettingChange } from './toast';
 import { useSettingsRead } from './useSettingsRead';

@@ -1,5 +1,5 @@
 import { SegmentedControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { writeSetting } from './settings';
 import { useSettingChange } from './toast';
 import { useSettingsRead } from './useSettingsRead';

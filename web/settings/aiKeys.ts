@@ -23,7 +23,7 @@ import {
 } from '../connections/keyCheck';
 import { useZazOptional } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
-import type { Fix } from './fix';
+import type { Fix } from '../ui/fix';
 
 export { clearKeyCheck };
 
