@@ -7,7 +7,7 @@ import { useAiPolicy } from '../assistant/policy';
 import { timeAgo } from '../lib/text';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
-import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
+import { useAiTone, useProviderKeyCheck, useProvidersStatus } from '../assistant/aiKeys';
 import { AiSettings } from './AiSettings';
 import { ConnectionRow } from '../ui/connectionRow';
 import { fixActions, type Fix } from '../ui/fix';

@@ -10,7 +10,7 @@ import { Tag } from '../ui/display';
 import { cn } from '../ui/cn';
 import { EmptyState } from '../ui/page';
 import { OnOffControl } from '../ui/segmented';
-import { useProviderKeyCheck, useProvidersStatus } from './aiKeys';
+import { useProviderKeyCheck, useProvidersStatus } from '../assistant/aiKeys';
 import { ProviderModelChoice } from './AiSettings';
 import { AiUseLog } from './AiUseLog';
 import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';

@@ -38,7 +38,7 @@ import {
   saveProviderKey,
   useProviderKeyCheck,
   useProvidersStatus,
-} from './aiKeys';
+} from '../assistant/aiKeys';
 import { SetupField } from '../ui/settingsControls';
 import { InlineFix, type Fix } from '../ui/fix';
 
