@@ -150,6 +150,7 @@ TEST(Hostile, ReferencesWithinThePageStay) {
       {"<svg><rect fill=\"url(#grad)\"/></svg>", "fill=\"url(#grad)\""},
       {"<svg><rect clip-path=\"url('#c')\"/></svg>", "clip-path=\"url('#c')\""},
       {"<svg><rect fill=\"red\"/></svg>", "fill=\"red\""},
+      {"<p title=\"a hr-image-set(\">", "title=\"a hr-image-set(\""},
       {"<style>li:before{content:\"x.png\"}</style>", "\"x.png\""},
       {"<style>ol{counter-reset:a}li:before{content:counters(a, \".\")}</style>", "\".\""},
   };

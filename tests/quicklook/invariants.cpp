@@ -465,17 +465,23 @@ std::vector<std::string> value_breaches(std::string_view value) {
   std::vector<std::string> out;
   const std::vector<CssTok> toks = CssTokenizer(preprocess(value)).run();
   bool url_function = false;
+  std::vector<bool> fetching;  // per open parenthesis, as in style text
   for (const CssTok& t : toks) {
     const std::string v = utf8(t.value);
+    const bool in_fetching = !fetching.empty() && fetching.back();
     if (t.kind == CssTok::Url && !ql::trim(v).starts_with('#'))
       out.push_back("url(" + shown(v) + ")");
-    if ((t.kind == CssTok::String || t.kind == CssTok::BadString) && url_function &&
-        !ql::trim(v).starts_with('#'))
-      out.push_back("url(\"" + shown(v) + "\")");
+    if ((t.kind == CssTok::String || t.kind == CssTok::BadString) &&
+        ((url_function && !ql::trim(v).starts_with('#')) || (in_fetching && !v.empty())))
+      out.push_back("address \"" + shown(v) + "\"");
     if (t.kind == CssTok::Function) {
       const std::string name = lower(v);
-      if (name == "image-set" || name.ends_with("-image-set") || name == "image")
-        out.push_back(name + "()");
+      fetching.push_back(in_fetching || name == "image-set" || name.ends_with("-image-set") ||
+                         name == "image" || name.ends_with("-image"));
+    } else if (t.kind == CssTok::Other && t.value == U"(") {
+      fetching.push_back(in_fetching);
+    } else if (t.kind == CssTok::Other && t.value == U")" && !fetching.empty()) {
+      fetching.pop_back();
     }
     if (t.kind != CssTok::Space)
       url_function = t.kind == CssTok::Function && (t.value == U"url" || t.value == U"src");
