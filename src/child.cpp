@@ -22,7 +22,7 @@ constexpr std::size_t kStderrKept = 4096;
 
 std::string system_text(int code) { return std::system_category().message(code); }
 
-// The inherited environment with the spec's variables replacing any of the same name.
+// The inherited environment, with the variables asked for replacing any of the same name.
 std::vector<std::string> environment(const Spec& spec) {
   std::vector<std::string> out;
   for (char** e = environ; e && *e; ++e) {
