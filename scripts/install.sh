@@ -28,6 +28,10 @@ packages=(
   espeak-ng
   # tests: the preview sanitiser's invariant checker and its fuzz target
   libgumbo-dev clang libclang-rt-dev
+  # document previews and conversion to PDF: LibreOffice without its windows, poppler's page
+  # renderer, and fonts metric-compatible with the common office ones
+  libreoffice-writer-nogui libreoffice-impress-nogui libreoffice-calc-nogui poppler-utils
+  fonts-liberation2
 )
 
 missing=()

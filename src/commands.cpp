@@ -11,10 +11,13 @@
 #include "help.hpp"
 #include "ics/ics.hpp"
 #include "install.hpp"
+#include "office/office.hpp"
 #include "providers/check.hpp"
 #include "providers/choice.hpp"
+#include "quicklook/preview.hpp"
 #include "recordings.hpp"
 #include "refs/refs.hpp"
+#include "reveal.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
@@ -61,6 +64,9 @@ constexpr Row kTable[] = {
     {"ics_fetch", Kind::Task, &ics::ics_fetch},
     {"refs_fetch", Kind::Task, &refs::refs_fetch},
     {"refs_copy", Kind::Task, &refs::refs_copy},
+    {"quicklook_preview", Kind::Task, &quicklook::quicklook_preview},
+    {"office_to_pdf", Kind::Task, &office::office_to_pdf},
+    {"vault_reveal", Kind::Task, &reveal::vault_reveal},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"ai_providers_status", Kind::AtOnce, &providers::ai_providers_status},
     {"ai_key_set", Kind::AtOnce, &providers::ai_key_set},
