@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,7 +93,7 @@ std::string description(const Source& s) {
                                  "sample-rate=16000 num-channels=1"
                                : "decodebin";
       return "filesrc name=src ! " + decode + " ! audioconvert ! " + fixed +
-             " ! appsink name=sink sync=true";
+             " ! appsink name=sink sync=false";
     }
     case Source::Kind::Test: {
       std::string limit = s.buffers ? " num-buffers=" + std::to_string(*s.buffers) : "";
@@ -211,7 +212,8 @@ class GstInput final : public AudioInput {
         gst_buffer_map(buffer, &map, GST_MAP_READ)) {
       input->deliver(reinterpret_cast<const float*>(map.data), map.size / sizeof(float),
                      GST_AUDIO_INFO_RATE(&info),
-                     static_cast<std::uint32_t>(GST_AUDIO_INFO_CHANNELS(&info)));
+                     static_cast<std::uint32_t>(GST_AUDIO_INFO_CHANNELS(&info)),
+                     input->source_.kind == Source::Kind::File);
       gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -243,18 +245,39 @@ class GstInput final : public AudioInput {
     return GST_BUS_DROP;
   }
 
-  // Hands interleaved samples to the tap in buffers of the tap's size.
-  void deliver(const float* samples, std::size_t count, double rate, std::uint32_t channels) {
-    std::lock_guard lock(tap_lock_);
-    if (!tap_ || channels == 0) return;
-    std::size_t whole = frames_ * channels;
-    carry_.insert(carry_.end(), samples, samples + count);
-    std::size_t used = 0;
-    while (carry_.size() - used >= whole) {
-      tap_(AudioBuffer{carry_.data() + used, frames_, channels, rate});
-      used += whole;
+  // Hands interleaved samples to the tap in buffers of the tap's size. A file is paced here, one
+  // buffer at a time, so that it arrives as a microphone's audio would and not in bursts.
+  void deliver(const float* samples, std::size_t count, double rate, std::uint32_t channels,
+               bool paced) {
+    if (channels == 0) return;
+    std::vector<std::vector<float>> whole;
+    std::size_t frames = 0;
+    {
+      std::lock_guard lock(tap_lock_);
+      if (!tap_) return;
+      frames = frames_;
+      std::size_t size = frames * channels;
+      carry_.insert(carry_.end(), samples, samples + count);
+      std::size_t used = 0;
+      for (; carry_.size() - used >= size; used += size)
+        whole.emplace_back(carry_.begin() + static_cast<std::ptrdiff_t>(used),
+                           carry_.begin() + static_cast<std::ptrdiff_t>(used + size));
+      carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(used));
     }
-    carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(used));
+    for (const auto& buffer : whole) {
+      if (paced) pace(frames, rate);
+      std::lock_guard lock(tap_lock_);
+      if (tap_) tap_(AudioBuffer{buffer.data(), frames, channels, rate});
+    }
+  }
+
+  void pace(std::size_t frames, double rate) {
+    auto now = std::chrono::steady_clock::now();
+    if (paced_frames_ == 0) paced_from_ = now;
+    auto due = paced_from_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(paced_frames_ / rate));
+    paced_frames_ += static_cast<double>(frames);
+    if (due > now && !stopping_) std::this_thread::sleep_until(due);
   }
 
   void follow_with_silence() {
@@ -264,12 +287,9 @@ class GstInput final : public AudioInput {
     if (!(f.rate > 0) || f.channels == 0) return void(running_ = false);
     silence_ = std::thread([this, f] {
       std::vector<float> zeros(frames_ * f.channels, 0.0f);
-      auto period = std::chrono::duration<double>(static_cast<double>(frames_) / f.rate);
-      auto next = std::chrono::steady_clock::now();
       while (!stopping_) {
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-        std::this_thread::sleep_until(next);
-        deliver(zeros.data(), zeros.size(), f.rate, f.channels);
+        pace(frames_, f.rate);
+        deliver(zeros.data(), zeros.size(), f.rate, f.channels, false);
       }
     });
   }
@@ -282,6 +302,8 @@ class GstInput final : public AudioInput {
   Tap tap_;
   std::size_t frames_ = 1024;
   std::vector<float> carry_;
+  std::chrono::steady_clock::time_point paced_from_;
+  double paced_frames_ = 0;  // the streaming thread's, then the silence thread's
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::mutex silence_lock_;

@@ -127,13 +127,15 @@ TEST_F(Desktop, RecordedSpeechBecomesAFinalSegmentThatSaysForward) {
     EXPECT_GE(s.value("endedAt", s["startedAt"].get<std::uint64_t>()), s["startedAt"]);
   }
   stop(id);
-  ASSERT_TRUE(run_until(id, [this] { return ended(); }, std::chrono::seconds(3)));
+  ASSERT_TRUE(run_until(
+      id, [this] { return ended(); }, std::chrono::seconds(3)));
 }
 
 TEST_F(Desktop, SilenceGivesNoSegmentsAndStopsAtOnce) {
   auto id = start("test:silence@16000/1");
   ASSERT_NE(id, 0u);
-  run_until(id, [] { return false; }, std::chrono::milliseconds(2500));
+  run_until(
+      id, [] { return false; }, std::chrono::milliseconds(2500));
   EXPECT_TRUE(segments().empty()) << json(*sent_).dump();
   stop(id);
   EXPECT_TRUE(ended());
@@ -143,7 +145,8 @@ TEST_F(Desktop, SilenceGivesNoSegmentsAndStopsAtOnce) {
 TEST_F(Desktop, ALostPipelineInterruptsThenClosesTheTextThenEnds) {
   auto id = start("test:sine@16000/1:20");  // about 1.3 s of audio, then the stream ends
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(run_until(id, [this] { return ended(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(run_until(
+      id, [this] { return ended(); }, std::chrono::seconds(10)));
   std::size_t error = 0;
   while (error < sent_->size() && (*sent_)[error]["kind"] != "error") ++error;
   ASSERT_LT(error, sent_->size()) << json(*sent_).dump();
