@@ -21,6 +21,7 @@
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
+#include "speech.hpp"
 #include "voice/pack.hpp"
 
 namespace app_lib::commands {
@@ -77,6 +78,9 @@ constexpr Row kTable[] = {
     {"claude_stream", Kind::Task, &claude::claude_stream},
     {"claude_stream_stop", Kind::AtOnce, &claude::claude_stream_stop},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
+    {"speech_availability", Kind::Task, &speech::speech_availability},
+    {"speech_start", Kind::Task, &speech::speech_start},
+    {"speech_stop", Kind::Task, &speech::speech_stop},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
     {"vessa_orb_drag", Kind::AtOnce, &vessa_orb_drag},
 };
@@ -89,6 +93,19 @@ constexpr std::string_view kCompanionCommands[] = {
     "vessa_notch_drop_forget", "vessa_screen_status", "vessa_screen_request",
     "vessa_screen_capture",    "refs_fetch",
 };
+
+// The microphone and the recordings answer only the main window: the student starts and ends them
+// there, and no other surface should switch the microphone on or reach the recorded audio.
+constexpr std::string_view kMainOnlyCommands[] = {
+    "speech_start",     "speech_stop",     "recording_chunks",    "recording_chunk",
+    "recording_delete", "recording_sweep", "recording_quit_done",
+};
+
+bool main_only(std::string_view name) {
+  for (auto command : kMainOnlyCommands)
+    if (command == name) return true;
+  return false;
+}
 
 bool companion_window(std::string_view label) {
   return label == "vessa-orb" || label == "vessa-popover";
@@ -103,6 +120,7 @@ bool companion_may_call(std::string_view name) {
 }  // namespace
 
 const char* const kCompanionRefused = "This command is not available in Vessa's windows";
+const char* const kMainOnlyRefused = "permission_denied";
 
 const Row* find(std::string_view name) {
   for (const auto& row : kTable)
@@ -113,6 +131,10 @@ const Row* find(std::string_view name) {
 bool dispatch(shell::Invoke& call) {
   const Row* row = find(call.command);
   if (!row) return false;
+  if (main_only(row->name) && call.label != "main") {
+    call.responder->error(kMainOnlyRefused);
+    return true;
+  }
   if (companion_window(call.label) && !companion_may_call(row->name)) {
     call.responder->error(kCompanionRefused);
     return true;

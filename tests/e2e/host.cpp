@@ -8,6 +8,9 @@
 #include "claude/stream.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
+#include "speech.hpp"
+#include "speech/linux/platform.hpp"
+#include "speech/platform.hpp"
 #include "support/test_pki.hpp"
 
 namespace {
@@ -82,6 +85,19 @@ bool test_commands(shell::Invoke& call) {
       transport.loopback_hosts.emplace_back(host, static_cast<std::uint16_t>(port.value()));
     app_lib::canvas::use_test_transport(std::move(transport));
     call.responder->json({{"cert", pki.server_cert_pem}, {"key", pki.server_key_pem}});
+    return true;
+  }
+  // Dictation listens to a file or a generated wave instead of the microphone; the app itself
+  // only ever opens the default input device.
+  if (call.command == "test_speech_source") {
+    auto source = app_lib::args::get<std::string>(call, "source");
+    if (!source) return call.responder->error(source.error()), true;
+    if (!app_lib::speech::linux::gstreamer_input(source.value()))
+      return call.responder->error("no such audio source"), true;
+    app_lib::speech::platform().audio = [s = source.value()] {
+      return app_lib::speech::linux::gstreamer_input(s);
+    };
+    call.responder->null();
     return true;
   }
   // Puts the main window away the way the tray does, so a test can see it brought back.
