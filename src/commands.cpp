@@ -1,11 +1,11 @@
 #include "commands.hpp"
 
-#include <cmath>
-
 #include "args.hpp"
 #include "canvas/download.hpp"
 #include "canvas/request.hpp"
 #include "claude/stream.hpp"
+#include "companion.hpp"
+#include "companion/notify.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "help.hpp"
@@ -18,6 +18,7 @@
 #include "recordings.hpp"
 #include "refs/refs.hpp"
 #include "reveal.hpp"
+#include "screen.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
@@ -26,22 +27,6 @@
 
 namespace app_lib::commands {
 namespace {
-
-// Moves the orb by a delta in logical pixels, so the web layer never handles screen positions.
-void vessa_orb_drag(shell::Invoke& call) {
-  auto dx = args::get<double>(call, "dx");
-  if (!dx) return call.responder->error(dx.error());
-  auto dy = args::get<double>(call, "dy");
-  if (!dy) return call.responder->error(dy.error());
-  auto orb = call.app->window("vessa-orb");
-  if (!orb) return call.responder->null();
-  auto at = orb->outer_position();
-  if (!at) return call.responder->null();
-  auto scale = orb->scale_factor();
-  double s = scale && scale.value() > 0 ? scale.value() : 1.0;
-  orb->set_position(at->x / s + dx.value(), at->y / s + dy.value());
-  call.responder->null();
-}
 
 void voice_download_cancel(shell::Invoke& call) {
   voice::pack::DOWNLOAD_CANCEL.store(true, std::memory_order_seq_cst);
@@ -82,16 +67,35 @@ constexpr Row kTable[] = {
     {"speech_start", Kind::Task, &speech::speech_start},
     {"speech_stop", Kind::Task, &speech::speech_stop},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
-    {"vessa_orb_drag", Kind::AtOnce, &vessa_orb_drag},
+    {"vessa_orb_drag", Kind::AtOnce, &companion::vessa_orb_drag},
+    {"vessa_orb_drop", Kind::AtOnce, &companion::vessa_orb_drop},
+    {"vessa_popover_toggle", Kind::AtOnce, &companion::vessa_popover_toggle},
+    {"vessa_popover_close", Kind::AtOnce, &companion::vessa_popover_close},
+    {"vessa_show_main", Kind::AtOnce, &companion::vessa_show_main},
+    {"vessa_notify", Kind::AtOnce, &companion::vessa_notify},
+    {"vessa_notify_seed", Kind::AtOnce, &companion::vessa_notify_seed},
+    {"vessa_screen_status", Kind::AtOnce, &screen::vessa_screen_status},
+    {"vessa_screen_request", Kind::AtOnce, &screen::vessa_screen_request},
+    {"vessa_screen_capture", Kind::Task, &screen::vessa_screen_capture},
 };
 
 // Text broadcast from the assistant is rendered in the orb and the popover, so those windows reach
 // only the commands their surfaces use: no secrets, downloads or the move into Applications.
 constexpr std::string_view kCompanionCommands[] = {
-    "vessa_orb_drag",          "vessa_orb_drop",      "vessa_popover_toggle",
-    "vessa_popover_close",     "vessa_show_main",     "vessa_notch_status",
-    "vessa_notch_drop_forget", "vessa_screen_status", "vessa_screen_request",
-    "vessa_screen_capture",    "refs_fetch",
+    "vessa_orb_drag",
+    "vessa_orb_drop",
+    "vessa_popover_toggle",
+    "vessa_popover_close",
+    "vessa_show_main",
+    "vessa_notch_status",
+    "vessa_notch_drop_forget",
+    "vessa_screen_status",
+    "vessa_screen_request",
+    "vessa_screen_capture",
+    "refs_fetch",
+    // These refuse every window but the main one themselves, with their own sentence.
+    "vessa_notify",
+    "vessa_notify_seed",
 };
 
 // The microphone and the recordings answer only the main window: the student starts and ends them
