@@ -27,7 +27,6 @@ const pdfForGrok = "Grok can't take a PDF as pages. Its text has to be sent inst
 export function pdfFileName(title: unknown): string {
   const name =
     (typeof title === 'string' ? title.trim() : '')
-      // eslint-disable-next-line no-control-regex
       .replace(/[\u0000-\u001f\\/:*?"<>|]/g, ' ')
       .replace(/\s+/g, ' ')
       .trim()
