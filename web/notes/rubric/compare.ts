@@ -193,7 +193,8 @@ export function compareRubricMarks(
     const labelIndex = bandByLabel(c.bands, p?.band ?? null);
     const predictedPoints = p?.points ?? (labelIndex !== null ? c.bands[labelIndex].points : null);
     const predictedIndex = labelIndex ?? nearestBand(c.bands, predictedPoints);
-    const delta = actualPoints !== null && predictedPoints !== null ? round4(actualPoints - predictedPoints) : null;
+    const delta =
+      actualPoints !== null && predictedPoints !== null ? round4(actualPoints - predictedPoints) : null;
     return {
       criterionId: c.id,
       name: c.name,
@@ -209,8 +210,7 @@ export function compareRubricMarks(
       predictedBandIndex: predictedIndex,
       delta,
       bandDelta: actualIndex !== null && predictedIndex !== null ? actualIndex - predictedIndex : null,
-      agreement:
-        delta === null ? 'unknown' : Math.abs(delta) < 1e-9 ? 'exact' : delta < 0 ? 'over' : 'under',
+      agreement: delta === null ? 'unknown' : Math.abs(delta) < 1e-9 ? 'exact' : delta < 0 ? 'over' : 'under',
     };
   });
   const actualTotal = sumOf(rows.map((r) => r.actualPoints));
@@ -223,7 +223,9 @@ export function compareRubricMarks(
     predictedTotal,
     totalDelta: actualTotal !== null && predictedTotal !== null ? round4(actualTotal - predictedTotal) : null,
     submission: submissionFacts(submission),
-    unmatched: marks.filter((m) => !used.has(m)).map((m) => ({ criterionId: m.criterionId, points: m.points })),
+    unmatched: marks
+      .filter((m) => !used.has(m))
+      .map((m) => ({ criterionId: m.criterionId, points: m.points })),
     missing,
   };
 }
@@ -232,7 +234,8 @@ export function compareRubricMarks(
 export function compareWithRubric(
   rubric: Rubric,
   submission: unknown,
-  runCriteria: readonly { criterionId?: string; name?: string; points?: number | null; band?: string | null }[] | null,
+  runCriteria:
+    readonly { criterionId?: string; name?: string; points?: number | null; band?: string | null }[] | null,
 ) {
   const predictions = (runCriteria ?? []).map((c) => ({
     criterionId: c.criterionId,

@@ -36,7 +36,9 @@ export function rubricToMarkdown(rubric: Rubric, options: { title?: string; note
     if (c.description) lines.push(`- description: ${c.description}`);
     lines.push('');
     for (const b of c.bands) {
-      lines.push(`- **${b.label}** (${formatPoints(b.points)} pts)` + (b.description ? `: ${b.description}` : ':'));
+      lines.push(
+        `- **${b.label}** (${formatPoints(b.points)} pts)` + (b.description ? `: ${b.description}` : ':'),
+      );
     }
     lines.push('');
   }
@@ -45,7 +47,8 @@ export function rubricToMarkdown(rubric: Rubric, options: { title?: string; note
 
 function unquote(value: string): string {
   const v = value.trim();
-  if (v.length >= 2 && v.startsWith('"') && v.endsWith('"')) return v.slice(1, -1).replace(/\\(["\\])/g, '$1');
+  if (v.length >= 2 && v.startsWith('"') && v.endsWith('"'))
+    return v.slice(1, -1).replace(/\\(["\\])/g, '$1');
   if (v.length >= 2 && v.startsWith("'") && v.endsWith("'")) return v.slice(1, -1);
   return v;
 }

@@ -192,16 +192,26 @@ export function rubricFromCanvasAssignment(
       bands,
     };
   });
-  const total = rubricNumber(settings.points_possible) ?? rubricNumber(firstOf(a, 'points_possible', 'pointsPossible'));
+  const total =
+    rubricNumber(settings.points_possible) ?? rubricNumber(firstOf(a, 'points_possible', 'pointsPossible'));
   let assessmentId = options.assessmentId;
   if (!assessmentId) {
     const course = firstOf(a, 'course_id', 'courseId');
     const id = firstOf(a, 'id', 'assignmentId');
-    if (id !== undefined) assessmentId = course !== undefined ? `${String(course)}:${String(id)}` : String(id);
+    if (id !== undefined)
+      assessmentId = course !== undefined ? `${String(course)}:${String(id)}` : String(id);
   }
   let unit = options.unit;
   if (unit === undefined) {
-    for (const v of [a.course_code, a.courseCode, a.name, a.assignmentName, settings.title, a.html_url, a.htmlUrl]) {
+    for (const v of [
+      a.course_code,
+      a.courseCode,
+      a.name,
+      a.assignmentName,
+      settings.title,
+      a.html_url,
+      a.htmlUrl,
+    ]) {
       const found = typeof v === 'string' ? findUnitCodeIn(v) : null;
       if (found) {
         unit = found;

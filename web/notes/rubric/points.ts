@@ -16,7 +16,10 @@ const parenthesised = new RegExp(
 const trailingSlash = new RegExp(`(?:^|\\s)\\/\\s*${num}\\s*$`);
 const trailingUnit = new RegExp(`(?:^|\\s)${num}\\s*${unitWord}\\s*$`, 'i');
 const leading = new RegExp(`^\\s*${num}\\s*(?:${unitWord})?\\s*(?:-|\\u2013|:)\\s*`, 'i');
-const bandLeading = new RegExp(`^\\s*${num}\\s*(?:${unitWord})?(?:\\s*(?:-|\\u2013|\\u2014|:|\\.|\\))\\s*|\\s+)(?=\\S)`, 'i');
+const bandLeading = new RegExp(
+  `^\\s*${num}\\s*(?:${unitWord})?(?:\\s*(?:-|\\u2013|\\u2014|:|\\.|\\))\\s*|\\s+)(?=\\S)`,
+  'i',
+);
 
 const tidy = (s: string) => s.replace(/\s+/g, ' ').trim();
 

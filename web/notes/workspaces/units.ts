@@ -230,7 +230,9 @@ export async function listUnitOriginals(code: unknown): Promise<ListedFile[]> {
   const f = await readingFolder();
   const out: ListedFile[] = [];
   for (const dir of [LECTURES_DIR, TUTORIALS_DIR, 'Notes']) {
-    out.push(...(await listFilesUnder(f, `${unit}/${dir}`, { keep: (n) => !n.toLowerCase().endsWith('.md') })));
+    out.push(
+      ...(await listFilesUnder(f, `${unit}/${dir}`, { keep: (n) => !n.toLowerCase().endsWith('.md') })),
+    );
   }
   return out;
 }

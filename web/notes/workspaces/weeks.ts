@@ -42,7 +42,9 @@ export function weekOfModuleName(name: unknown): number | null {
 }
 
 /** Each module with its week; when no module names one, the teaching modules count 1, 2, 3 … */
-export function modulesByWeek<T extends { name: string }>(modules: readonly T[]): { module: T; week: number | null }[] {
+export function modulesByWeek<T extends { name: string }>(
+  modules: readonly T[],
+): { module: T; week: number | null }[] {
   const named = modules.some((m) => !isNotAWeek(m.name) && weekOfModuleName(m.name) !== null);
   let next = 0;
   return modules.map((module) => {
