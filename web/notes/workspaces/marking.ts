@@ -109,7 +109,7 @@ export function markingRunText(
     lines.push('');
   });
   if (priorities.length > 0) lines.push('## Top priorities', '', ...priorities.map((p) => `1. ${p}`), '');
-  let body = lines.join('\n');
+  let body = lines.join('\n') + '\n';
   if (notes) body += `## Notes\n\n${notes}\n`;
   return withFrontmatter(
     [
