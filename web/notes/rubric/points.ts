@@ -38,9 +38,14 @@ export function pointsInText(text: string): PointsInText {
   return { points: null, rest: tidy(text) };
 }
 
-/** A band cell: a leading amount of at most 1 000 counts first, then the usual forms. */
+const bareAmount = new RegExp(`^\\s*${num}\\s*(?:${unitWord})?\\s*$`, 'i');
+
+/**
+ * A band cell: a leading amount of at most 1 000 counts first, then the usual forms. A cell that
+ * holds only an amount ("4", "4 marks") is that many points with no description.
+ */
 export function pointsInBandCell(text: string): PointsInText {
-  const m = bandLeading.exec(text);
+  const m = bandLeading.exec(text) ?? bareAmount.exec(text);
   if (m && Number(m[1]) <= 1000) return { points: Number(m[1]), rest: tidy(text.slice(m[0].length)) };
   return pointsInText(text);
 }
