@@ -8,7 +8,9 @@ import { isBandWord, pointsInText } from './points';
 
 describe('normalising', () => {
   it('de-duplicates ids, strips their spaces and numbers the missing ones', () => {
-    const r = normaliseRubric({ criteria: [{ id: 'c1' }, { id: 'c1' }, { id: ' a b ' }, {}, { id: 7 }, { id: 'c1' }] });
+    const r = normaliseRubric({
+      criteria: [{ id: 'c1' }, { id: 'c1' }, { id: ' a b ' }, {}, { id: 7 }, { id: 'c1' }],
+    });
     expect(r.criteria.map((c) => c.id)).toEqual(['c1', 'c1-2', 'ab', 'c4', '7', 'c1-3']);
     expect(r.criteria.map((c) => c.name)).toEqual([
       'Criterion 1',
@@ -216,11 +218,19 @@ describe('pasted text', () => {
   it('numbers the bands of a table without a header', () => {
     const { rubric, issues } = parsePastedRubric(table(false));
     expect(issues.map((i) => i.kind)).toEqual(['no-band-labels']);
-    expect(rubric.criteria[1].bands.map((b) => b.label)).toEqual(['Band 1', 'Band 2', 'Band 3', 'Band 4', 'Band 5']);
+    expect(rubric.criteria[1].bands.map((b) => b.label)).toEqual([
+      'Band 1',
+      'Band 2',
+      'Band 3',
+      'Band 4',
+      'Band 5',
+    ]);
   });
 
   it('skips total rows and reports a row without a name', () => {
-    const { rubric, issues, unparsed } = parsePastedRubric('Criterion\tGood\tPoor\nA (2)\t2\t1\n\tstray\tcell\nTotal\t2\t');
+    const { rubric, issues, unparsed } = parsePastedRubric(
+      'Criterion\tGood\tPoor\nA (2)\t2\t1\n\tstray\tcell\nTotal\t2\t',
+    );
     expect(rubric.criteria).toHaveLength(1);
     expect(issues).toEqual([
       { kind: 'unparsed', message: 'A table row had no criterion name.', line: 3, text: ' | stray | cell' },
@@ -233,7 +243,9 @@ describe('pasted text', () => {
       'Total: 40 marks\nAnalysis (10)\nStructure (10)\nReferencing (15)',
     );
     expect(rubric.totalPoints).toBe(40);
-    expect(issues.map((i) => i.message)).toContain('The text says the total is 40 but the criteria add up to 35.');
+    expect(issues.map((i) => i.message)).toContain(
+      'The text says the total is 40 but the criteria add up to 35.',
+    );
   });
 
   it('reports what it could not place, and a text with no criteria', () => {
@@ -321,18 +333,29 @@ describe('comparing with released marks', () => {
   it('gives deltas, agreement and totals', () => {
     const result = compareRubricMarks(
       rubric,
-      { workflow_state: 'graded', score: 11, rubric_assessment: { C1: { points: 6 }, c2: { points: 5 }, zz: { points: 1 } } },
+      {
+        workflow_state: 'graded',
+        score: 11,
+        rubric_assessment: { C1: { points: 6 }, c2: { points: 5 }, zz: { points: 1 } },
+      },
       [
         { criterionId: 'c1', points: 7 },
         { name: 'style', band: 'good' },
       ],
     );
-    expect(result.criteria.map((r) => [r.criterionId, r.actualPoints, r.predictedPoints, r.delta, r.agreement])).toEqual([
+    expect(
+      result.criteria.map((r) => [r.criterionId, r.actualPoints, r.predictedPoints, r.delta, r.agreement]),
+    ).toEqual([
       ['c1', 6, 7, -1, 'over'],
       ['c2', 5, 5, 0, 'exact'],
       ['c3', null, null, null, 'unknown'],
     ]);
-    expect(result.criteria[0]).toMatchObject({ actualBand: 'Pass', matchedBy: 'points', predictedBand: 'Credit', bandDelta: 1 });
+    expect(result.criteria[0]).toMatchObject({
+      actualBand: 'Pass',
+      matchedBy: 'points',
+      predictedBand: 'Credit',
+      bandDelta: 1,
+    });
     expect(result).toMatchObject({
       actualTotal: 11,
       predictedTotal: 12,
@@ -346,14 +369,33 @@ describe('comparing with released marks', () => {
   it('takes the lower band when points sit halfway, and a rating label before points', () => {
     const half = compareRubricMarks(rubric, [{ criterionId: 'c1', points: 7.5 }], {});
     expect(half.criteria[0].actualBand).toBe('Credit');
-    const rated = compareRubricMarks(rubric, [{ id: 'c1', points: 7.5, rating_id: 'r9' }], { c1: '8' }, {
-      ratingLabels: { r9: 'high distinction' },
+    const rated = compareRubricMarks(
+      rubric,
+      [{ id: 'c1', points: 7.5, rating_id: 'r9' }],
+      { c1: '8' },
+      {
+        ratingLabels: { r9: 'high distinction' },
+      },
+    );
+    expect(rated.criteria[0]).toMatchObject({
+      matchedBy: 'points',
+      actualBand: 'Credit',
+      predictedPoints: 8,
     });
-    expect(rated.criteria[0]).toMatchObject({ matchedBy: 'points', actualBand: 'Credit', predictedPoints: 8 });
-    const byLabel = compareRubricMarks(rubric, [{ id: 'c1', points: 7.5, rating_id: 'r9' }], { c1: 'Cred' }, {
-      ratingLabels: { r9: 'HD' },
+    const byLabel = compareRubricMarks(
+      rubric,
+      [{ id: 'c1', points: 7.5, rating_id: 'r9' }],
+      { c1: 'Cred' },
+      {
+        ratingLabels: { r9: 'HD' },
+      },
+    );
+    expect(byLabel.criteria[0]).toMatchObject({
+      matchedBy: 'rating',
+      actualBand: 'HD',
+      predictedBand: 'Credit',
+      predictedPoints: 7,
     });
-    expect(byLabel.criteria[0]).toMatchObject({ matchedBy: 'rating', actualBand: 'HD', predictedBand: 'Credit', predictedPoints: 7 });
   });
 
   it('reads released marks in each of their shapes', () => {
@@ -363,14 +405,19 @@ describe('comparing with released marks', () => {
       { c2: { points: 4, comment: 'ok' } },
     ];
     for (const shape of shapes) {
-      expect(compareRubricMarks(rubric, shape, null).criteria[1]).toMatchObject({ actualPoints: 4, comments: 'ok' });
+      expect(compareRubricMarks(rubric, shape, null).criteria[1]).toMatchObject({
+        actualPoints: 4,
+        comments: 'ok',
+      });
     }
   });
 
   it('sets the rubric beside the latest run', () => {
-    const view = compareWithRubric(rubric, { score: 9, grade: 'C', rubricAssessment: [{ criterionId: 'c1', points: 9 }] }, [
-      { criterionId: 'c1', name: 'Argument', points: 8, band: 'HD' },
-    ]);
+    const view = compareWithRubric(
+      rubric,
+      { score: 9, grade: 'C', rubricAssessment: [{ criterionId: 'c1', points: 9 }] },
+      [{ criterionId: 'c1', name: 'Argument', points: 8, band: 'HD' }],
+    );
     expect(view).toMatchObject({
       actual: { c1: { points: 9, bandLabel: 'HD' } },
       actualTotal: 9,

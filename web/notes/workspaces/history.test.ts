@@ -50,7 +50,11 @@ describe('draft snapshots', () => {
   it('keeps the stored draft as a snapshot before saving a different one, and not for an unchanged one', async () => {
     const original = read(`${dir}/draft.md`);
     const saved = await writeDraft(dir, 'A new draft of four words');
-    expect(saved).toEqual({ path: `${dir}/draft.md`, snapshot: `${dir}/versions/draft-2025-03-04.md`, words: 6 });
+    expect(saved).toEqual({
+      path: `${dir}/draft.md`,
+      snapshot: `${dir}/versions/draft-2025-03-04.md`,
+      words: 6,
+    });
     expect(read(saved.snapshot!)).toMatch(/\n---\n\n---\ntags: \[lumora, draft\]/);
     expect(read(saved.snapshot!).endsWith(original)).toBe(true);
     expect((await writeDraft(dir, 'A new draft of four words')).snapshot).toBeNull();
@@ -181,7 +185,9 @@ describe('marking runs', () => {
     expect((await saveMarkingRun(dir, {})).run).toBe(4);
     const ws = await readWorkspace(dir);
     expect(ws.markingRuns.map((r) => r.run)).toEqual([1, 3, 4]);
-    expect(read(`${dir}/marking/2025-03-04-run4.md`)).toContain('total: ""\nout_of: ""\npercent: ""\nband: ""\ncriteria: 0\n');
+    expect(read(`${dir}/marking/2025-03-04-run4.md`)).toContain(
+      'total: ""\nout_of: ""\npercent: ""\nband: ""\ncriteria: 0\n',
+    );
   });
 
   it('leaves the percent empty when out of is not above 0', async () => {
@@ -200,7 +206,9 @@ describe('the workspace rubric', () => {
     const first = await writeWorkspaceRubric(dir, rubric);
     expect(first).toEqual({ path: `${dir}/rubric.md`, snapshot: `${dir}/versions/rubric-2025-03-04.md` });
     expect(read(first.snapshot!)).toBe(placeholder);
-    expect(read(`${dir}/rubric.md`)).toContain('unit: COMP1234\ntotalPoints: 10\ncriteria: 1\n---\n\n# Rubric: Essay\n');
+    expect(read(`${dir}/rubric.md`)).toContain(
+      'unit: COMP1234\ntotalPoints: 10\ncriteria: 1\n---\n\n# Rubric: Essay\n',
+    );
     expect(await writeWorkspaceRubric(dir, rubric)).toEqual({ path: `${dir}/rubric.md`, snapshot: null });
     const second = await writeWorkspaceRubric(dir, { ...rubric, totalPoints: 20 });
     expect(second.snapshot).toBe(`${dir}/versions/rubric-2025-03-04-2.md`);
@@ -208,7 +216,9 @@ describe('the workspace rubric', () => {
   });
 
   it('refuses a rubric without criteria', async () => {
-    await expect(writeWorkspaceRubric(dir, { ...rubric, criteria: [] })).rejects.toThrow('That rubric has no criteria');
+    await expect(writeWorkspaceRubric(dir, { ...rubric, criteria: [] })).rejects.toThrow(
+      'That rubric has no criteria',
+    );
   });
 
   it('reads the earlier table layout', () => {
@@ -244,7 +254,12 @@ describe('the workspace rubric', () => {
             { label: 'Pass', points: 8, description: 'Makes | a case' },
           ],
         },
-        { id: 'c2', name: 'Style', points: 10, bands: [{ label: 'Band 1', points: 10, description: 'Clear' }] },
+        {
+          id: 'c2',
+          name: 'Style',
+          points: 10,
+          bands: [{ label: 'Band 1', points: 10, description: 'Clear' }],
+        },
       ],
     });
   });

@@ -68,9 +68,12 @@ describe('weekFolder', () => {
     expect(weekFolder(week)).toEqual({ week: two, dir });
   });
 
-  it.each([['7.5'], [7.5], ['-1'], [-1], ['100'], [100], [''], ['  '], [null], ['seven']])('%j is refused', (week) => {
-    expect(() => weekFolder(week)).toThrow('Week must be a number between 0 and 99');
-  });
+  it.each([['7.5'], [7.5], ['-1'], [-1], ['100'], [100], [''], ['  '], [null], ['seven']])(
+    '%j is refused',
+    (week) => {
+      expect(() => weekFolder(week)).toThrow('Week must be a number between 0 and 99');
+    },
+  );
 });
 
 describe('sydneyDate', () => {
@@ -84,12 +87,24 @@ describe('setFrontmatterKey', () => {
   it.each([
     ['no block and no value leaves the text alone', 'Body\r\n', 'k', null, 'Body\r\n'],
     ['no block gets one', 'Body\n', 'k', 'v', '---\nk: v\n---\n\nBody\n'],
-    ['an existing key is replaced', '---\na: 1\nk:  old\n---\nBody', 'k', '"new"', '---\na: 1\nk: "new"\n---\nBody'],
+    [
+      'an existing key is replaced',
+      '---\na: 1\nk:  old\n---\nBody',
+      'k',
+      '"new"',
+      '---\na: 1\nk: "new"\n---\nBody',
+    ],
     ['a new key goes last', '---\na: 1\n---\n\nBody', 'k', '2', '---\na: 1\nk: 2\n---\n\nBody'],
     ['a key is removed', '---\na: 1\nk: 2\n---\n\nBody', 'k', null, '---\na: 1\n---\n\nBody'],
     ['removing the only key removes the block', '---\nk: 2\n---\n\nBody', 'k', null, 'Body'],
     ['line ends are normalised', '---\r\na: 1\r\n---\r\nBody\r\n', 'a', '2', '---\na: 2\n---\nBody\n'],
-    ['a key that only begins the same is another key', '---\nkey: 1\n---\n', 'k', '2', '---\nkey: 1\nk: 2\n---\n'],
+    [
+      'a key that only begins the same is another key',
+      '---\nkey: 1\n---\n',
+      'k',
+      '2',
+      '---\nkey: 1\nk: 2\n---\n',
+    ],
   ])('%s', (_label, text, key, value, expected) => {
     expect(setFrontmatterKey(text, key, value)).toBe(expected);
   });
@@ -98,12 +113,15 @@ describe('setFrontmatterKey', () => {
     expect(() => setFrontmatterKey('x', key, 'v')).toThrow('That is not a frontmatter key');
   });
 
-  it.each([['\n'], ['\r'], ['\u2028']])('refuses a value holding a line break (%j), which could forge a key', (nl) => {
-    const text = '---\ntitle: "Mine"\n---\n\nBody';
-    expect(() => setFrontmatterKey(text, 'title', `"x"${nl}generated_by: lumora-ai`)).toThrow(
-      'A frontmatter value has to fit on one line',
-    );
-  });
+  it.each([['\n'], ['\r'], ['\u2028']])(
+    'refuses a value holding a line break (%j), which could forge a key',
+    (nl) => {
+      const text = '---\ntitle: "Mine"\n---\n\nBody';
+      expect(() => setFrontmatterKey(text, 'title', `"x"${nl}generated_by: lumora-ai`)).toThrow(
+        'A frontmatter value has to fit on one line',
+      );
+    },
+  );
 });
 
 describe('readFrontmatter', () => {
@@ -119,7 +137,12 @@ describe('readFrontmatter', () => {
       '---',
       'body',
     ].join('\n');
-    expect(readFrontmatter(text)).toEqual({ title: 'A "quoted" C:\\path', term: 'S1', week: '7', 'my-key': 'x' });
+    expect(readFrontmatter(text)).toEqual({
+      title: 'A "quoted" C:\\path',
+      term: 'S1',
+      week: '7',
+      'my-key': 'x',
+    });
     expect(readFrontmatter('no block')).toEqual({});
   });
 });

@@ -14,7 +14,10 @@ describe('parseWorkspaceState', () => {
     ['text that is not JSON', 'not json'],
     ['a list', '[]'],
     ['null', 'null'],
-    ['fields of the wrong type', '{"include": [], "labels": "x", "self": 3, "deliverables": {}, "brainstorm": 5}'],
+    [
+      'fields of the wrong type',
+      '{"include": [], "labels": "x", "self": 3, "deliverables": {}, "brainstorm": 5}',
+    ],
   ])('reads %s as the empty state', (_label, text) => {
     expect(parseWorkspaceState(text)).toEqual(EMPTY_STATE);
   });
@@ -28,11 +31,21 @@ describe('parseWorkspaceState', () => {
     ['a value that is not a boolean', { include: { 'files/a.pdf': 'yes' } }, 'include', {}],
     ['a safe key', { include: { 'files/a.pdf': false } }, 'include', { 'files/a.pdf': false }],
     ['a label of 41 characters', { labels: { 'files/a': 'x'.repeat(41) } }, 'labels', {}],
-    ['a label with a line break', { labels: { 'files/a': 'My\ndraft' } }, 'labels', { 'files/a': 'My draft' }],
+    [
+      'a label with a line break',
+      { labels: { 'files/a': 'My\ndraft' } },
+      'labels',
+      { 'files/a': 'My draft' },
+    ],
     ['a self mark with a bad id', { self: { 'has space': 3 } }, 'self', {}],
     ['self marks', { self: { c1: 3.5, 'a:b.c-d_e': null, c2: 'x' } }, 'self', { c1: 3.5, 'a:b.c-d_e': null }],
     ['a file target outside', { markTarget: { kind: 'file', rel: '../x' } }, 'markTarget', null],
-    ['a file target', { markTarget: { kind: 'file', rel: 'files/a.docx' } }, 'markTarget', { kind: 'file', rel: 'files/a.docx' }],
+    [
+      'a file target',
+      { markTarget: { kind: 'file', rel: 'files/a.docx' } },
+      'markTarget',
+      { kind: 'file', rel: 'files/a.docx' },
+    ],
     ['the draft target', { markTarget: { kind: 'draft', rel: 'x' } }, 'markTarget', { kind: 'draft' }],
     ['a submission over two lines', { submission: 'a\nb' }, 'submission', 'a b'],
     ['a brainstorm with controls', { brainstorm: 'a\u0001b\tc\nd' }, 'brainstorm', 'a b\tc\nd'],
@@ -88,7 +101,12 @@ describe('writeWorkspaceState', () => {
     expect(result).toEqual({ path: `${ws.dir}/_workspace.json` });
     const text = readFileSync(join(t.vault, result.path), 'utf8');
     expect(text.endsWith('}\n')).toBe(true);
-    expect(JSON.parse(text)).toEqual({ v: 1, ...EMPTY_STATE, include: { 'files/a.pdf': true }, submission: 'Turnitin' });
+    expect(JSON.parse(text)).toEqual({
+      v: 1,
+      ...EMPTY_STATE,
+      include: { 'files/a.pdf': true },
+      submission: 'Turnitin',
+    });
     expect(text).toContain('\n  "include": {\n    "files/a.pdf": true\n  },\n');
   });
 });

@@ -5,7 +5,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { connectNotes } from '../index';
 import { openTestVault, type TestVault } from '../testing/testVault';
-import { createSession, ensureUnitLayout, listUnitOriginals, setSessionFrontmatter, writeSessionText } from './units';
+import {
+  createSession,
+  ensureUnitLayout,
+  listUnitOriginals,
+  setSessionFrontmatter,
+  writeSessionText,
+} from './units';
 
 let t: TestVault;
 const at = '2025-03-03T01:02:03.456Z';
@@ -142,7 +148,10 @@ describe('sessions', () => {
       header('lecture', 'transcript', 7) +
         'generated_by: "lumora-ai"\n---\n\n# COMP1234 Week 07: Transcript\n\nNothing recorded yet.\n',
     );
-    expect(readdirSync(join(t.vault, 'COMP1234/Lectures/Week 07')).sort()).toEqual(['notes.md', 'transcript.md']);
+    expect(readdirSync(join(t.vault, 'COMP1234/Lectures/Week 07')).sort()).toEqual([
+      'notes.md',
+      'transcript.md',
+    ]);
   });
 
   it('writes the tutorial files byte for byte', async () => {
@@ -154,7 +163,8 @@ describe('sessions', () => {
         '---\n\n# COMP1234 Week 10: My attempt\n\nWork the questions here before you look at the solution.\n',
     );
     expect(read(`${dir}/solution.md`)).toBe(
-      header('tutorial', 'solution', 10) + '---\n\n# COMP1234 Week 10: Worked solution\n\nPaste the released solution here.\n',
+      header('tutorial', 'solution', 10) +
+        '---\n\n# COMP1234 Week 10: Worked solution\n\nPaste the released solution here.\n',
     );
     expect(read(`${dir}/review.md`)).toBe(
       header('tutorial', 'review', 10) +
@@ -190,9 +200,13 @@ describe('sessions', () => {
     const before = read(`${dir}/notes.md`);
     const frontmatter = before.slice(0, before.indexOf('\n---\n') + 5);
     await writeSessionText(dir, 'notes.md', '  Heaps and stacks  ');
-    expect(read(`${dir}/notes.md`)).toBe(`${frontmatter}\n# COMP1234 Week 01: Lecture notes\n\nHeaps and stacks\n`);
+    expect(read(`${dir}/notes.md`)).toBe(
+      `${frontmatter}\n# COMP1234 Week 01: Lecture notes\n\nHeaps and stacks\n`,
+    );
     await writeSessionText(dir, 'notes.md', '   ', 'Nothing yet.');
-    expect(read(`${dir}/notes.md`)).toBe(`${frontmatter}\n# COMP1234 Week 01: Lecture notes\n\nNothing yet.\n`);
+    expect(read(`${dir}/notes.md`)).toBe(
+      `${frontmatter}\n# COMP1234 Week 01: Lecture notes\n\nNothing yet.\n`,
+    );
     t.put(`${dir}/plain.md`, 'no heading here\n');
     await writeSessionText(dir, 'plain.md', 'new');
     expect(read(`${dir}/plain.md`)).toBe('new\n');

@@ -38,13 +38,9 @@ describe('modulesByWeek', () => {
   });
 
   it('numbers the teaching modules in order when none names a week', () => {
-    expect(weeks(['Unit information', 'Foundations', 'Readings', 'Sorting', 'Final exam preparation'])).toEqual([
-      null,
-      1,
-      null,
-      2,
-      null,
-    ]);
+    expect(
+      weeks(['Unit information', 'Foundations', 'Readings', 'Sorting', 'Final exam preparation']),
+    ).toEqual([null, 1, null, 2, null]);
     const many = Array.from({ length: 15 }, (_, i) => `Part ${String.fromCharCode(65 + i)}`);
     expect(weeks(many).slice(12)).toEqual([13, null, null]);
   });
@@ -78,6 +74,9 @@ describe('modulesByWeek', () => {
   });
 
   it('lists the modules of one week', () => {
-    expect(modulesOfWeek(m('Week 1 a', 'Week 2', 'Week 1 b'), 1).map((x) => x.name)).toEqual(['Week 1 a', 'Week 1 b']);
+    expect(modulesOfWeek(m('Week 1 a', 'Week 2', 'Week 1 b'), 1).map((x) => x.name)).toEqual([
+      'Week 1 a',
+      'Week 1 b',
+    ]);
   });
 });

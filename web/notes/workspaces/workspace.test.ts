@@ -212,11 +212,19 @@ describe('an assessment gets a complete workspace', () => {
   it('without learning-platform facts: the manual brief and the rubric placeholder', async () => {
     t = openTestVault();
     const summary = await createAssignmentWorkspace('COMP1234', 'Essay', { url: 'http://plain.example/x' });
-    expect(summary).toMatchObject({ canvasId: null, canvasUrl: null, due: null, weight: null, rubricCriteria: 0 });
+    expect(summary).toMatchObject({
+      canvasId: null,
+      canvasUrl: null,
+      due: null,
+      weight: null,
+      rubricCriteria: 0,
+    });
     expect(read(`${dir}/_assignment.md`)).toContain(
       'canvas_url: ""\ndue: ""\nweight: ""\npoints_possible: ""\nsubmission_types: ""\n',
     );
-    expect(read(`${dir}/_assignment.md`)).toContain('| Due | - |\n| Weight | - |\n| Marked out of | - |\n| Submission | - |\n');
+    expect(read(`${dir}/_assignment.md`)).toContain(
+      '| Due | - |\n| Weight | - |\n| Marked out of | - |\n| Submission | - |\n',
+    );
     expect(read(`${dir}/brief.md`)).toBe(
       '---\ntags: [lumora, brief]\nunit: "COMP1234"\nassignment: "Essay"\nsource: manual\ncanvas_id: ""\nfetched: ""\n---\n\n# Brief: Essay\n\nCanvas has no description for this assessment. Paste the brief here, or drop the task sheet into `files/` and pull the text across.\n',
     );
@@ -243,7 +251,9 @@ describe('an assessment gets a complete workspace', () => {
   ])('reuses %s', async (_label, before) => {
     t = openTestVault();
     before();
-    expect((await createAssignmentWorkspace('COMP1234', 'Lab', { id: 5 })).dir).toBe('COMP1234/Assignments/Lab');
+    expect((await createAssignmentWorkspace('COMP1234', 'Lab', { id: 5 })).dir).toBe(
+      'COMP1234/Assignments/Lab',
+    );
   });
 
   it.each([
@@ -256,7 +266,9 @@ describe('an assessment gets a complete workspace', () => {
 
   it('takes the name from the facts when none is given', async () => {
     t = openTestVault();
-    expect((await createAssignmentWorkspace('COMP1234', '', { name: 'Quiz: week 3' })).name).toBe('Quiz- week 3');
+    expect((await createAssignmentWorkspace('COMP1234', '', { name: 'Quiz: week 3' })).name).toBe(
+      'Quiz- week 3',
+    );
   });
 });
 
@@ -299,7 +311,13 @@ describe('reading a workspace', () => {
     t.put(`${dir}/_workspace.json`, '{"include": {"files/task.pdf": true}}');
     const ws = await readWorkspace(dir);
     expect(ws.contextFiles).toEqual(['task.pdf']);
-    expect(ws.files.map((f) => f.rel)).toEqual(['brief.md', 'draft.md', 'files/task.pdf', 'plan.md', 'rubric.md']);
+    expect(ws.files.map((f) => f.rel)).toEqual([
+      'brief.md',
+      'draft.md',
+      'files/task.pdf',
+      'plan.md',
+      'rubric.md',
+    ]);
     expect(ws.files[2]).toMatchObject({ kind: 'pdf', size: 1, path: `${dir}/files/task.pdf` });
     expect(ws.state.include).toEqual({ 'files/task.pdf': true });
     expect(ws.rubricData?.criteria.map((c) => c.name)).toEqual(['Argument', 'Referencing']);
@@ -313,7 +331,11 @@ describe('reading a workspace', () => {
     ['a path of the wrong shape', 'COMP1234/Essay', "That isn't an assignment workspace path"],
     ['a path outside Assignments', 'COMP1234/Lectures/Essay', "That isn't an assignment workspace path"],
     ['a folder name that sanitises away', 'COMP1234/Assignments/..', 'Unknown assignment workspace'],
-    ['a workspace that is not there', 'COMP1234/Assignments/Missing', "That assignment workspace isn't in your notes folder"],
+    [
+      'a workspace that is not there',
+      'COMP1234/Assignments/Missing',
+      "That assignment workspace isn't in your notes folder",
+    ],
     ['a folder that is never a unit', 'Memory/Assignments/x', '"Memory" is not a unit folder'],
   ])('refuses %s', async (_label, path, message) => {
     t = openTestVault();

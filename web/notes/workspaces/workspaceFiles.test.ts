@@ -119,7 +119,12 @@ describe('watching a workspace', () => {
     ['a new context file', ['files/big.pdf'], true],
     ['a batch without paths', [], true],
   ])('%s', (_label, rels, calls) => {
-    expect(workspaceChangeMatters(root, rels.map((r) => `${root}/${r}`))).toBe(calls);
+    expect(
+      workspaceChangeMatters(
+        root,
+        rels.map((r) => `${root}/${r}`),
+      ),
+    ).toBe(calls);
   });
 
   it('calls back for a change in the real folder and stops when asked', async () => {
