@@ -10,11 +10,13 @@ import {
   type SetupState,
   type SetupStep,
 } from './setup';
+import { useSlots } from '../shell/registry';
 import { loadSetupLive, readOnboarding, writeOnboarding } from './setupStore';
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function useSetupWizard(timetable: boolean) {
+  const services = useSlots();
   const [state, setState] = useState<SetupState>(initialSetupState);
   const [live, setLive] = useState<SetupLive>(() => offlineLive(isDesktopApp(), timetable));
   const [liveError, setLiveError] = useState<string | null>(null);
@@ -26,7 +28,7 @@ export function useSetupWizard(timetable: boolean) {
     void (async () => {
       const record = await readOnboarding();
       try {
-        const l = await loadSetupLive(timetable);
+        const l = await loadSetupLive(timetable, services);
         if (!gone) setLive(l);
       } catch (e) {
         if (!gone) setLiveError(messageOf(e));
@@ -53,7 +55,7 @@ export function useSetupWizard(timetable: boolean) {
 
   const refreshLive = useCallback(async () => {
     try {
-      const l = await loadSetupLive(timetable);
+      const l = await loadSetupLive(timetable, services);
       setLive(l);
       setLiveError(null);
     } catch (e) {
@@ -61,7 +63,7 @@ export function useSetupWizard(timetable: boolean) {
       setLive(offlineLive(isDesktopApp(), timetable));
       throw e;
     }
-  }, [timetable]);
+  }, [timetable, services]);
 
   const now = () => new Date().toISOString();
   return {
