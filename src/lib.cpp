@@ -124,7 +124,11 @@ shell::Builder make_builder(const std::string& updater_test_authority) {
         claude::end_for_webview(label);
       })
       .invoke_handler(&commands::dispatch)
-      .on_window_event(&companion::on_window_event)
+      .on_window_event([](shell::App& app, shell::Window& window, shell::WindowEvent& event) {
+        if (event.kind == shell::WindowEvent::Kind::Destroyed)
+          speech::end_for_webview(app, window.label(), true);
+        companion::on_window_event(app, window, event);
+      })
       .on_page_load([](shell::App& app, const std::string& label, shell::PageLoad event) {
         speech::end_for_webview(app, label, event == shell::PageLoad::Started);
         // A page loading again has dropped its channels, and the new one reuses their ids.

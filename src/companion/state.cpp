@@ -1,5 +1,6 @@
 #include "companion/state.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -82,9 +83,27 @@ std::string serialise(const VessaState& s) {
 }  // namespace
 
 void cap_notified(VessaState& state) {
-  if (state.notified.size() > kNotifiedLimit)
-    state.notified.erase(state.notified.begin(),
-                         state.notified.end() - static_cast<std::ptrdiff_t>(kNotifiedLimit));
+  auto& ids = state.notified;
+  if (ids.size() <= kNotifiedLimit) return;
+  std::size_t excess = ids.size() - kNotifiedLimit;
+  // A released mark is offered as a reminder for as long as the mark exists, so its id must
+  // outlive the others: the oldest of the other ids go first, marks only when nothing else is
+  // left to drop.
+  auto is_mark = [](const std::string& id) { return id.rfind("mark:", 0) == 0; };
+  std::size_t others = 0;
+  for (const auto& id : ids) others += is_mark(id) ? 0 : 1;
+  std::size_t drop_others = std::min(excess, others), drop_marks = excess - drop_others;
+  std::vector<std::string> kept;
+  kept.reserve(kNotifiedLimit);
+  for (auto& id : ids) {
+    std::size_t& budget = is_mark(id) ? drop_marks : drop_others;
+    if (budget > 0) {
+      --budget;
+      continue;
+    }
+    kept.push_back(std::move(id));
+  }
+  ids = std::move(kept);
 }
 
 VessaState load_state(shell::App& app) {
