@@ -6,7 +6,7 @@ import { Link } from 'react-router';
 import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/terms/dates';
-import { useRuleOf } from '../deadlines/DeadlinesPage';
+import { useRuleOf } from '../study/assessments/aiRules';
 import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments/assessments';
 import { defaultUniversity } from '../study/terms/terms';

@@ -17,16 +17,9 @@ import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { useSlots } from '../shell/registry';
 import { messageOf } from './saving';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
-import {
-  aiRule,
-  aiRuleExplanations,
-  isSat,
-  markText,
-  shownStatus,
-  statusFace,
-  statusToast,
-  type DeadlineRow,
-} from './rows';
+import { aiRule, aiRuleExplanations } from '../study/assessments/aiRules';
+import { isSat, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
+import { markText, statusFace, statusToast } from './rows';
 
 /** Whether the row's date and status come from the exam timetable. */
 export const fromTimetable = (row: DeadlineRow) => row.source === 'exam' || row.exam?.source === 'timetable';

@@ -14,7 +14,7 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { ownRuleOf, type RuleOf } from '../deadlines/rows';
+import { ownRuleOf, type RuleOf } from '../study/assessments/aiRules';
 import { canvasAnnouncements } from '../platform/canvasReads';
 import { shortDate, shortDateYear } from '../study/terms/dates';
 import { assessmentKind, type Assessment } from '../study/assessments/assessments';
