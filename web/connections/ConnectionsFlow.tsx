@@ -5,7 +5,7 @@ import { Check } from 'lucide-react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { cn } from '../ui/cn';
 import { motionAllowed } from '../ui/motion';
-import { useAtmosphere } from '../appearance/ThemeProvider';
+import { useAtmosphere } from '../shell/atmosphere';
 import { ServiceMark, type ServiceId } from '../ui/services';
 import {
   arrivalPieces,

@@ -15,7 +15,7 @@ import { ProviderModelChoice } from './AiSettings';
 import { AiUseLog } from './AiUseLog';
 import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { readSettings, settingsDefaults, writeSetting } from './settings';
-import { useSettingsToast } from './toast';
+import { useSettingsToast } from '../ui/settingsToast';
 
 const linkClass = 'text-link underline-offset-2 hover:underline';
 

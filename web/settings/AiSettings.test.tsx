@@ -11,7 +11,7 @@ import { resetStatusRequest } from '../assistant/aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
-import { SettingsToastProvider } from './toast';
+import { SettingsToastProvider } from '../ui/settingsToast';
 
 const settle = () => act(async () => {});
 

@@ -22,7 +22,7 @@ import {
   setIncognitoDefault,
   useIncognitoDefault,
 } from './memory';
-import { useSettingsToast } from './toast';
+import { useSettingsToast } from '../ui/settingsToast';
 
 /** Turns incognito on once per page load when the student asked Lumora to start in it. */
 export function ApplyIncognitoDefault() {

@@ -36,6 +36,10 @@ export interface SettingsSections {
   /** The AI connection's row, with the AI panel it opens; `primary` when it is the first to need the student. */
   aiConnection?: ComponentType<{ flat?: boolean; primary?: boolean }>;
   ai?: ComponentType;
+  /** The theme and atmosphere rows of General. */
+  appearance?: ComponentType;
+  /** The Updates card of General, in the desktop app. */
+  updates?: ComponentType;
   memory?: ComponentType;
   voice?: ComponentType;
   privacy?: ComponentType;
