@@ -88,7 +88,7 @@ describe('the companion in the real app', () => {
       'the popover to open',
       async () => {
         if ((await win('vessa-popover')).visible) return true;
-        if (pressed++ % 40 === 0) xdotool('key', 'ctrl+shift+o');
+        if (pressed++ % 100 === 0) xdotool('key', 'ctrl+shift+o');
         return false;
       },
       20000,
