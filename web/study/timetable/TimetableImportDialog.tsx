@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import table from '../../../config/universities.json';
 import { isDesktopApp } from '../../bridge';
 import {
   buildTimetable,
@@ -9,7 +10,7 @@ import {
 } from './timetable';
 
 /** The timetable service's student page, where the subscription link is made. */
-export const timetableServiceUrl = 'https://timetable.quenby.edu.au/student';
+export const timetableServiceUrl = `${table.universities[0].timetable?.url}/student`;
 export const connectionsHref = '#/settings/connections';
 
 type Method = 'link' | 'file';
