@@ -16,7 +16,7 @@ import { plural } from '../connections/connectionTexts';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/assessments/extensions';
 import type { ZazValue } from '../study/data/ZazProvider';
-import { messageOf } from './saving';
+import { messageOf } from '../lib/errorText';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import {
   aiRule,

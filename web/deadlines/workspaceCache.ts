@@ -1,7 +1,7 @@
 // The workspace folders of a unit, read through the workspace seam and kept for 30 seconds so
 // that moving between rows does not list the notes folder again each time.
 import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
-import { messageOf } from './saving';
+import { messageOf } from '../lib/errorText';
 
 export const workspaceCacheMs = 30_000;
 

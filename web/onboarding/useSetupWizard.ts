@@ -11,8 +11,7 @@ import {
   type SetupStep,
 } from './setup';
 import { loadSetupLive, readOnboarding, writeOnboarding } from './setupStore';
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+import { messageOf } from '../lib/errorText';
 
 export function useSetupWizard(timetable: boolean) {
   const [state, setState] = useState<SetupState>(initialSetupState);

@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import { voice, type VoicePrefs, type VoiceState } from '../shell/pieces/voice';
 import { Button } from '../ui/button';
+import { messageOf } from '../lib/errorText';
 
 export const speedRange = { min: 0.8, max: 1.3, step: 0.05 } as const;
 
@@ -50,7 +51,7 @@ function Panel({ useVoiceStatus }: { useVoiceStatus: () => VoiceState }) {
     try {
       await voice.removeVoice?.();
     } catch (e) {
-      setRemoveError(e instanceof Error ? e.message : String(e));
+      setRemoveError(messageOf(e));
     } finally {
       setRemoving(false);
     }

@@ -25,6 +25,7 @@ import {
   type InstallLocation,
   type UpdaterState,
 } from './updater';
+import { messageOf } from '../lib/errorText';
 
 export function useUpdater() {
   const state = useSyncExternalStore(subscribeUpdater, getUpdaterState, getUpdaterState);
@@ -105,7 +106,7 @@ export function MoveToApplicationsButton({ onError }: { onError: (message?: stri
         timer.current = setTimeout(() => setMoving(false), moveSettleMs);
       },
       (e: unknown) => {
-        onError(e instanceof Error ? e.message : String(e));
+        onError(messageOf(e));
         setMoving(false);
       },
     );

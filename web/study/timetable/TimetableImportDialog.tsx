@@ -8,6 +8,7 @@ import {
   maxIcsFileBytes,
   type TimetableActions,
 } from './timetable';
+import { messageOf } from '../../lib/errorText';
 
 /** The timetable service's student page, where the subscription link is made. */
 export const timetableServiceUrl = `${table.universities[0].timetable?.url}/student`;
@@ -23,10 +24,6 @@ function readFileText(file: File): Promise<string> {
     reader.onerror = () => reject(reader.error ?? new Error('That file could not be read.'));
     reader.readAsText(file);
   });
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export interface TimetableImportDialogProps {
