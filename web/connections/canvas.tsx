@@ -44,7 +44,8 @@ import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
 import { copyText } from '../calendar/calendarFile';
-import { openExternalUrl, postVessaNotice, timeAgo } from './texts';
+import { postVessaNotice, timeAgo } from './texts';
+import { openExternalUrl } from '../bridge';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 

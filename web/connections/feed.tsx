@@ -17,7 +17,8 @@ import { fixActions, InlineFix, type Fix } from '../settings/fix';
 import { useIsFirstAttention } from './attention';
 import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
 import { ConfirmInline } from './ConfirmInline';
-import { openExternalUrl, timeAgo } from './texts';
+import { timeAgo } from './texts';
+import { openExternalUrl } from '../bridge';
 
 export const feedSteps = [
   'Sign in to Canvas.',
