@@ -50,7 +50,7 @@ export default defineConfig(({ mode }) => ({
   },
   test: {
     root: '.',
-    include: ['web/**/*.test.{ts,tsx}'],
+    include: ['web/**/*.test.{ts,tsx}', 'eslint.config.test.ts'],
     environment: 'jsdom',
     setupFiles: ['web/testSetup.ts'],
     // Many component tests drive a full page; on a loaded machine 5 s is too tight to mean a fault.

@@ -3,83 +3,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "args.hpp"
+#include "core/core.hpp"
 #include "log.hpp"
 
 namespace shell {
-namespace {
-
-// The shell's own plugins, reached as "plugin:<name>|<operation>" like any other.
-const std::vector<std::string> kCorePlugins = {"app",       "event", "image",   "menu",  "path",
-                                               "resources", "tray",  "webview", "window"};
-
-// What "core:default" grants: reading the application, window and screen state, events, paths,
-// images, menus and the tray. Nothing here moves, shows, hides, closes or restyles a window.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kCoreDefault = {
-    {"app",
-     {"version", "name", "identifier", "bundle_type", "register_listener", "remove_listener",
-      "supports_multiple_windows", "shell_version"}},
-    {"event", {"emit", "emit_to", "listen", "unlisten"}},
-    {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
-    {"menu",
-     {"new",
-      "append",
-      "prepend",
-      "insert",
-      "remove",
-      "remove_at",
-      "items",
-      "get",
-      "popup",
-      "create_default",
-      "set_as_app_menu",
-      "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp",
-      "set_as_help_menu_for_nsapp",
-      "text",
-      "set_text",
-      "is_enabled",
-      "set_enabled",
-      "set_accelerator",
-      "is_checked",
-      "set_checked",
-      "set_icon"}},
-    {"path",
-     {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
-      "is_absolute"}},
-    {"resources", {"close"}},
-    {"tray",
-     {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
-      "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
-      "set_show_menu_on_left_click"}},
-    {"webview",
-     {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
-    {"window", {"get_all_windows",    "scale_factor",
-                "inner_position",     "outer_position",
-                "inner_size",         "outer_size",
-                "is_fullscreen",      "is_minimized",
-                "is_maximized",       "is_focused",
-                "is_decorated",       "is_resizable",
-                "is_maximizable",     "is_minimizable",
-                "is_closable",        "is_visible",
-                "is_enabled",         "title",
-                "current_monitor",    "primary_monitor",
-                "monitor_from_point", "available_monitors",
-                "cursor_position",    "theme",
-                "is_always_on_top",   "activity_name",
-                "scene_identifier",   "internal_toggle_maximize"}},
-};
-
-std::string core_permission(const std::string& plugin, const std::string& op) {
-  return "core:" + plugin + ":allow-" + Plugin::dashed(op);
-}
-
-const json& object_payload(const Invoke& call) {
-  static const json empty = json::object();
-  if (auto* j = std::get_if<json>(&call.payload); j && j->is_object()) return *j;
-  return empty;
-}
-
-}  // namespace
 
 std::string to_script(const json& value) {
   // ASCII-only output keeps line separators and odd code points out of the script text.
@@ -92,15 +20,20 @@ App::App(Context context, std::unique_ptr<Platform> platform, Hooks hooks,
       paths_(Paths::for_identifier(context_.info.identifier)),
       platform_(std::move(platform)),
       hooks_(std::move(hooks)),
+      core_(core::modules()),
       plugins_(std::move(plugins)) {
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  runtime_ = std::make_unique<Runtime>(cores, std::max(4u, cores));
+  // Network threads mostly wait on sockets, so there are more of them: enough for every fetch
+  // the limiters let through at once.
+  runtime_ = std::make_unique<Runtime>(cores, std::max(4u, cores), std::max(32u, 2 * cores));
   for (const auto& cap : context_.capabilities) {
     std::vector<std::string> perms;
     for (const auto& p : cap.permissions) {
       if (p == "core:default") {
-        for (const auto& [plugin, ops] : kCoreDefault)
-          for (const auto& op : ops) perms.push_back(core_permission(plugin, op));
+        for (const auto& module : core_) {
+          auto d = module->default_permissions();
+          perms.insert(perms.end(), d.begin(), d.end());
+        }
       } else if (p.size() > 8 && p.ends_with(":default")) {
         if (auto* pl = plugin(p.substr(0, p.size() - 8))) {
           auto d = pl->default_permissions();
@@ -156,6 +89,12 @@ Plugin* App::plugin(const std::string& name) const {
   for (const auto& p : plugins_)
     if (p->name() == name) return p.get();
   return nullptr;
+}
+
+Plugin* App::reached(const std::string& name) const {
+  for (const auto& p : core_)
+    if (p->name() == name) return p.get();
+  return plugin(name);
 }
 
 Result<std::shared_ptr<Window>> App::build_window(WindowBuilder builder) {
@@ -327,6 +266,11 @@ bool App::handle_content_terminated(const std::string& label) {
 
 void App::handle_invoke(Invoke call) {
   call.app = this;
+  // Refused at the channel, before any plugin, scope or command can read the text.
+  if (auto refused = args::nul_refusal(call)) {
+    call.responder->error(*refused);
+    return;
+  }
   const std::string& name = call.command;
   if (name.rfind("plugin:", 0) == 0) {
     auto bar = name.find('|');
@@ -336,14 +280,12 @@ void App::handle_invoke(Invoke call) {
     }
     std::string plugin_name = name.substr(7, bar - 7);
     std::string op = name.substr(bar + 1);
-    bool core =
-        std::find(kCorePlugins.begin(), kCorePlugins.end(), plugin_name) != kCorePlugins.end();
-    Plugin* p = core ? nullptr : plugin(plugin_name);
-    if (!core && !p) {
+    Plugin* p = reached(plugin_name);
+    if (!p) {
       call.responder->error("plugin " + plugin_name + " not found");
       return;
     }
-    std::string permission = core ? core_permission(plugin_name, op) : p->permission_for(op);
+    std::string permission = p->permission_for(op);
     if (!allowed(call.label, permission)) {
       call.responder->error(plugin_name + "." + op +
                             " not allowed. Permissions associated with "
@@ -351,105 +293,25 @@ void App::handle_invoke(Invoke call) {
                             permission);
       return;
     }
-    bool handled = core ? handle_core(plugin_name, op, call) : p->handle(*this, op, call);
-    if (!handled) call.responder->error("Command " + name + " not found");
+    const Operation* row = p->operation(op);
+    if (!row || !row->body) {
+      call.responder->error("Command " + name + " not found");
+      return;
+    }
+    if (row->runs == Runs::AtOnce) {
+      row->body(*this, call);
+      return;
+    }
+    auto owned = std::make_shared<Invoke>(std::move(call));
+    auto work = [this, row, owned] { row->body(*this, *owned); };
+    if (row->runs == Runs::NetworkTask)
+      runtime_->spawn_network(std::move(work));
+    else
+      runtime_->spawn_blocking(std::move(work));
     return;
   }
   bool handled = hooks_.invoke_handler && hooks_.invoke_handler(call);
   if (!handled) call.responder->error("Command " + name + " not found");
-}
-
-bool App::handle_core(const std::string& plugin, const std::string& op, Invoke& call) {
-  const json& args = object_payload(call);
-  auto& r = *call.responder;
-  if (plugin == "app") {
-    if (op == "version") return r.json(context_.info.version), true;
-    if (op == "name") return r.json(context_.info.name), true;
-    if (op == "identifier") return r.json(context_.info.identifier), true;
-    return false;
-  }
-  if (plugin == "resources") {
-    if (op != "close") return false;
-    if (!args.contains("rid") || !args["rid"].is_number_integer() ||
-        args["rid"].get<double>() < 0) {
-      r.error("invalid args `rid` for command `close`: expected a resource id");
-      return true;
-    }
-    if (!resources_.close(call.label, args["rid"].get<std::uint64_t>()))
-      return r.error("resource not found"), true;
-    return r.null(), true;
-  }
-  if (plugin == "path") {
-    if (op != "resolve_directory") return false;
-    // The named folders the page may address; the names the file-system plugin uses.
-    std::string dir = args.value("directory", std::string());
-    const std::map<std::string, const std::filesystem::path*> named = {
-        {"AppData", &paths_.data_dir},
-        {"AppConfig", &paths_.config_dir},
-        {"AppCache", &paths_.cache_dir},
-        {"Document", &paths_.document_dir},
-        {"Home", &paths_.home_dir}};
-    auto it = named.find(dir);
-    if (it == named.end()) return r.error("unknown folder " + dir), true;
-    return r.json(it->second->string()), true;
-  }
-  if (plugin != "window" && plugin != "event") return false;
-  if (plugin == "event") {
-    if (op == "listen" || op == "unlisten") return r.null(), true;
-    if (!args.contains("event") || !args["event"].is_string()) {
-      r.error("invalid args `event` for command `" + op + "`: expected a string");
-      return true;
-    }
-    std::string event = args["event"];
-    json payload = args.value("payload", json(nullptr));
-    if (op == "emit") {
-      emit(event, payload);
-      return r.null(), true;
-    }
-    if (op == "emit_to") {
-      std::string target = args.value("target", std::string());
-      emit_to(target, event, payload);
-      return r.null(), true;
-    }
-    return false;
-  }
-  // window: operate on the named window, or the caller's own.
-  std::string label = args.value("label", call.label);
-  auto w = window(label);
-  if (!w) {
-    r.error("window not found");
-    return true;
-  }
-  auto status_answer = [&](const Status& s) {
-    if (s)
-      r.null();
-    else
-      r.error(s.error());
-  };
-  if (op == "show") return status_answer(w->show()), true;
-  if (op == "hide") return status_answer(w->hide()), true;
-  if (op == "set_focus") return status_answer(w->set_focus()), true;
-  if (op == "start_dragging") return status_answer(w->start_dragging()), true;
-  if (op == "is_visible") return r.json(w->is_visible()), true;
-  if (op == "is_focused") return r.json(w->is_focused()), true;
-  if (op == "is_fullscreen") return r.json(w->is_fullscreen()), true;
-  if (op == "title") return r.json(w->title()), true;
-  if (op == "inner_size") {
-    auto s = w->inner_size();
-    if (!s) return r.error(s.error()), true;
-    return r.json({{"width", s->width}, {"height", s->height}}), true;
-  }
-  if (op == "outer_position") {
-    auto p = w->outer_position();
-    if (!p) return r.error(p.error()), true;
-    return r.json({{"x", p->x}, {"y", p->y}}), true;
-  }
-  if (op == "scale_factor") {
-    auto s = w->scale_factor();
-    if (!s) return r.error(s.error()), true;
-    return r.json(s.value()), true;
-  }
-  return false;
 }
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {

@@ -87,6 +87,7 @@ class App {
   const Paths& paths() const { return paths_; }
   Runtime& runtime() { return *runtime_; }
   Platform& platform() { return *platform_; }
+  /// The registered plugin of that name, or null (the shell's own modules are not among them).
   Plugin* plugin(const std::string& name) const;
   /// The registered plugin of that name and type, or null.
   template <typename T>
@@ -138,7 +139,8 @@ class App {
 
  private:
   void request_exit(std::optional<int> code);
-  bool handle_core(const std::string& plugin, const std::string& op, Invoke& call);
+  /// The core module or registered plugin a "plugin:<name>|" call reaches; core names win.
+  Plugin* reached(const std::string& name) const;
   void deliver_event(const std::string& event, const json& payload,
                      const std::optional<std::string>& only_label);
 
@@ -146,6 +148,7 @@ class App {
   Paths paths_;
   std::unique_ptr<Platform> platform_;
   Hooks hooks_;
+  std::vector<std::unique_ptr<Plugin>> core_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   Resources resources_;  // after the plugins: handles may refer to them
   std::unique_ptr<Runtime> runtime_;

@@ -10,19 +10,22 @@ namespace shell {
 struct Runtime::Impl {
   asio::thread_pool workers;
   asio::thread_pool blocking;
+  asio::thread_pool network;
   asio::io_context timers;
   asio::executor_work_guard<asio::io_context::executor_type> timer_guard;
   std::thread timer_thread;
 
-  Impl(unsigned w, unsigned b)
+  Impl(unsigned w, unsigned b, unsigned n)
       : workers(w),
         blocking(b),
+        network(n),
         timer_guard(asio::make_work_guard(timers)),
         timer_thread([this] { timers.run(); }) {}
 };
 
-Runtime::Runtime(unsigned workers, unsigned blocking)
-    : impl_(std::make_unique<Impl>(workers ? workers : 1, blocking ? blocking : 1)) {}
+Runtime::Runtime(unsigned workers, unsigned blocking, unsigned network)
+    : impl_(std::make_unique<Impl>(workers ? workers : 1, blocking ? blocking : 1,
+                                   network ? network : 1)) {}
 
 Runtime::~Runtime() { shutdown(); }
 
@@ -30,6 +33,10 @@ void Runtime::spawn(std::function<void()> task) { asio::post(impl_->workers, std
 
 void Runtime::spawn_blocking(std::function<void()> work) {
   asio::post(impl_->blocking, std::move(work));
+}
+
+void Runtime::spawn_network(std::function<void()> work) {
+  asio::post(impl_->network, std::move(work));
 }
 
 void Runtime::after(std::chrono::milliseconds delay, std::function<void()> task) {
@@ -46,6 +53,7 @@ void Runtime::shutdown() {
   if (impl_->timer_thread.joinable()) impl_->timer_thread.join();
   impl_->workers.join();
   impl_->blocking.join();
+  impl_->network.join();
   impl_.reset();
 }
 

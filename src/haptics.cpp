@@ -22,27 +22,6 @@ Performer& performer() {
   return p;
 }
 
-// Decodes one UTF-8 code point; invalid bytes come back as themselves.
-char32_t next_code_point(const std::string& s, std::size_t& i) {
-  unsigned char c = s[i];
-  int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-  if (extra <= 0 || i + extra >= s.size()) {
-    ++i;
-    return c;
-  }
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char cc = s[i + k];
-    if ((cc >> 6) != 0x2) {
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
 bool printable(char32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
   if (cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
@@ -57,7 +36,9 @@ bool printable(char32_t cp) {
 std::string debug_quoted(const std::string& text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = next_code_point(text, i);
+    // The pattern comes from a JSON string, so it is well-formed.
+    auto [cp, len] = text::decode(text, i);
+    i += len;
     switch (cp) {
       case '"':
         out += "\\\"";

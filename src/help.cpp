@@ -184,7 +184,7 @@ void help_send(shell::Invoke& call) {
   HelpRequest request{r["message"].get<std::string>(), r["includeDetails"].get<bool>(),
                       context["where"].get<std::string>()};
   auto responder = call.responder;
-  call.app->runtime().spawn_blocking(
+  call.app->runtime().spawn_network(
       [responder, request] { responder->json(to_json(send(request, default_target()))); });
 }
 

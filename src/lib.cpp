@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,8 +17,11 @@
 #include "companion.hpp"
 #include "config/app_config.hpp"
 #include "exit.hpp"
+#include "settings.hpp"
 #include "setup.hpp"
+#include "shell/instance.hpp"
 #include "shell/log.hpp"
+#include "shell/plugins/atomic_file.hpp"
 #include "shell/plugins/dialog/dialog.hpp"
 #include "shell/plugins/fs/fs.hpp"
 #include "shell/plugins/global_shortcut/global_shortcut.hpp"
@@ -48,6 +52,26 @@ std::string executable_path(char** argv) {
   ::execv(path.c_str(), argv);
   std::fprintf(stderr, "could not relaunch %s: %s\n", path.c_str(), std::strerror(errno));
   std::_Exit(1);
+}
+
+// A copy that crashed left its temporary files behind. The app's own folders are held by this
+// copy alone, so they are swept before anything else runs.
+void sweep_own_folders(const shell::Paths& paths) {
+  // The fixed names of older writers were only ever used in the data folder.
+  shell::plugins::remove_leftovers(paths.data_dir, {.fixed_names = true});
+  for (const auto& folder : {paths.config_dir, paths.cache_dir})
+    shell::plugins::remove_leftovers(folder);
+}
+
+// The notes folder may be large, and is swept on a thread of its own; only where the pages may
+// write, since only there can a page's own write have left anything.
+std::thread sweep_notes_folder(shell::App& app, const std::atomic<bool>& stop) {
+  auto notes = settings::vault_root(app);
+  auto* files = shell::plugins::fs::find(app);
+  if (!notes || !files || !files->scope().allows(*notes, shell::plugins::fs::Follow::All))
+    return {};
+  return std::thread(
+      [folder = *notes, &stop] { shell::plugins::remove_leftovers(folder, {.stop = &stop}); });
 }
 
 }  // namespace
@@ -116,9 +140,27 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
 
 void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpdateSite> site) {
   const std::string self = executable_path(argv);
+  // One copy per data folder: a second launch brings the first one forward and ends.
+  const auto own = shell::Paths::for_identifier(config::kIdentifier);
+  auto claim = shell::Instance::claim(own.data_dir, std::chrono::seconds(10));
+  if (claim.outcome == shell::Instance::Outcome::HandedOver) std::exit(0);
+  if (!claim.instance) {
+    std::fprintf(stderr, "error while running the application: %s\n", claim.error.c_str());
+    std::exit(1);
+  }
+  shell::Instance& instance = *claim.instance;
+  sweep_own_folders(own);
   auto platform = shell::make_desktop_platform(argc, argv);
   if (!platform) fatal("error while running the application: cannot open a display");
   auto builder = make_builder(site ? site->authority_pem : std::string());
+  // Later launches are answered once the windows exist.
+  builder.setup([&instance](shell::App& app) {
+    auto made = setup::setup(app);
+    if (made) {
+      instance.listen([&app] { app.post_main([&app] { companion::show_main(app); }); });
+    }
+    return made;
+  });
   auto context = build_context_on_big_stack();
   if (site) {
     context.updater.endpoints = {site->endpoint};
@@ -131,7 +173,13 @@ void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpda
   auto built = builder.build(std::move(context), std::move(platform));
   if (!built) fatal("error while running the application: " + built.error());
   auto app = std::move(built.value());
+  std::atomic<bool> stop_sweep{false};
+  std::thread notes_sweep = sweep_notes_folder(*app, stop_sweep);
   int code = app->run(&exit::on_run_event);
+  // A launch from now on waits for the lock rather than asking a copy that is ending.
+  instance.stop_listening();
+  stop_sweep.store(true);
+  if (notes_sweep.joinable()) notes_sweep.join();
   // The loop has ended: whatever work is still running gets a few seconds to finish, and a
   // piece of it that never ends cannot keep a quit process alive.
   std::thread([code] {

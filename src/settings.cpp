@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "net.hpp"
+#include "net/mask.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -164,6 +165,7 @@ shell::Result<KeyCheck> list_models(const std::string& key, const ModelListTarge
   if (!sent) return R::failure(status);
   json body = json::parse(sent->body, nullptr, false);
   if (body.is_discarded()) return R::failure(status);
+  net::mask::json_in_place(body, key);
   return KeyCheck{model_ids(body)};
 }
 
@@ -176,7 +178,7 @@ shell::Result<KeyCheck> claude_key_check(secrets::Secrets& secrets, const ModelL
 
 void claude_key_check(shell::Invoke& call) {
   auto responder = call.responder;
-  call.app->runtime().spawn_blocking([responder] {
+  call.app->runtime().spawn_network([responder] {
     auto checked = claude_key_check(secrets::keychain(), ModelListTarget{});
     if (!checked) return responder->error(checked.error());
     responder->json({{"models", checked->models}});

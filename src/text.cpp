@@ -106,9 +106,9 @@ std::string to_utf8_lossy(std::string_view s) {
 
 bool is_white_space(char32_t c) { return is_space(c); }
 
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
+std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i, Malformed malformed) {
   auto [n, ok] = sequence(s, i);
-  if (!ok) return {U'\uFFFD', n};
+  if (!ok) return {U'\uFFFD', malformed == Malformed::EachByte ? 1 : n};
   auto b = [&](std::size_t k) {
     return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]));
   };

@@ -19,9 +19,18 @@ std::string to_utf8_lossy(std::string_view bytes);
 /// True for the code points of the Unicode White_Space property.
 bool is_white_space(char32_t c);
 
-/// The code point that starts at byte `at` and the length of its sequence; a malformed
-/// sequence reads as U+FFFD over the bytes that `to_utf8_lossy` would replace.
-std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at);
+/// How `decode` reads a malformed sequence.
+enum class Malformed {
+  /// U+FFFD over the bytes that `to_utf8_lossy` replaces: the longest prefix that could have begun
+  /// a well-formed sequence, at least one byte.
+  MaximalPart,
+  /// U+FFFD over one byte, so each byte of a malformed sequence is replaced on its own.
+  EachByte,
+};
+
+/// The code point that starts at byte `at` and the length of its sequence.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at,
+                                        Malformed malformed = Malformed::MaximalPart);
 
 /// Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);

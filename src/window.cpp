@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "shell/log.hpp"
-#include "shell/opener.hpp"
 #include "shell/plugins/opener/opener.hpp"
 #include "shell/url.hpp"
 
@@ -34,7 +33,7 @@ void set_opener(Opener o) {
 shell::Status open_with_desktop(const std::string& url) {
   auto parsed = shell::Url::parse(url);
   std::string where = parsed && !parsed->host.empty() ? parsed->host : parsed ? parsed->scheme : "";
-  return shell::open_with_desktop(url, [where](const std::string& error) {
+  return shell::plugins::opener::open_with_desktop(url, [where](const std::string& error) {
     shell::log::target("app_lib::window")
         ->warn("couldn't open {} in the browser ({})", where, error);
   });

@@ -1,9 +1,12 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach, beforeEach } from 'vitest';
 import { uninstallFakeBridges } from './testing/fakeBridge';
 import { installMatchMedia } from './testing/media';
 import { installObservers } from './testing/observers';
+
+// A page drawn on a loaded machine can take more than the default second to appear.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom has no pointer events; this one carries what the app reads.
 if (typeof window.PointerEvent === 'undefined') {

@@ -22,7 +22,9 @@
           var message = t;
           try {
             message = JSON.parse(t);
-          } catch (e) {}
+          } catch {
+            // not JSON: the text is the message
+          }
           throw message;
         });
       }

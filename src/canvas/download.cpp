@@ -15,6 +15,7 @@
 #include "canvas/transport.hpp"
 #include "settings.hpp"
 #include "shell/log.hpp"
+#include "shell/plugins/atomic_file.hpp"
 #include "text.hpp"
 
 namespace app_lib::canvas {
@@ -66,7 +67,7 @@ class PartFile {
 
   /// Creates the file new; the errno of a failure, else 0.
   int create() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     return fd_ < 0 ? errno : 0;
   }
   int write(std::string_view bytes) {
@@ -192,7 +193,7 @@ shell::Result<DownloadResult> download(const Address& base, const std::string& t
   if (!first) return R::failure(std::string(kUnexpectedHost));
 
   const fs::path final_path = dest.value() / name;
-  const fs::path part_path = dest.value() / (name + ".part");
+  const fs::path part_path = shell::plugins::temporary_sibling(final_path);
   const std::string& site_host = base.parts.host;
   Address hop = std::move(*first);
   int redirects = 0;
@@ -223,10 +224,7 @@ shell::Result<DownloadResult> download(const Address& base, const std::string& t
         if (n && *n > kMaxDownloadBytes) return halt(std::string(kTooLarge));
       }
       if (auto type = header_str(head, "Content-Type")) content_type = *type;
-      if (!refuse_symlink_or_dir(final_path) || !refuse_symlink_or_dir(part_path))
-        return halt(std::string(kOutsideRoots));
-      std::error_code ignored;
-      if (fs::exists(fs::symlink_status(part_path, ignored))) fs::remove(part_path, ignored);
+      if (!refuse_symlink_or_dir(final_path)) return halt(std::string(kOutsideRoots));
       if (int err = part.create()) return halt(write_failed(err));
       return true;
     };
@@ -268,10 +266,10 @@ void canvas_download(shell::Invoke& call) {
   if (!filename) return call.responder->error(filename.error());
   auto found = site(call.app->paths(), secrets::keychain());
   if (!found) return call.responder->error(found.error());
-  call.app->runtime().spawn_blocking([app = call.app, responder = call.responder,
-                                      found = std::move(found.value()), id = file_id.value(),
-                                      dest = std::move(dest_dir.value()),
-                                      name = std::move(filename.value())] {
+  call.app->runtime().spawn_network([app = call.app, responder = call.responder,
+                                     found = std::move(found.value()), id = file_id.value(),
+                                     dest = std::move(dest_dir.value()),
+                                     name = std::move(filename.value())] {
     auto done = download(found.base, found.token, id, fs::path(dest), name, download_roots(*app));
     if (!done) return responder->error(done.error());
     responder->json(json(done->to_json()));

@@ -4,6 +4,7 @@
 
 #include "args.hpp"
 #include "canvas/transport.hpp"
+#include "net/mask.hpp"
 #include "settings.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
@@ -182,7 +183,11 @@ shell::Result<CanvasResponse> request(const Address& base, const std::string& to
                   net::elapsed_ms(started, std::chrono::steady_clock::now()));
   // Read as text: malformed UTF-8 becomes U+FFFD, as a JSON string must be well-formed.
   std::string body = text::to_utf8_lossy(sent->body);
-  return into_response(status, header_str(sent->head, "Link"), path, body);
+  auto answer = into_response(status, header_str(sent->head, "Link"), path, body);
+  if (!answer) return answer;
+  net::mask::json_in_place(answer->body, token);
+  if (answer->link) answer->link = net::mask::text(*answer->link, token);
+  return answer;
 }
 
 shell::Result<Site> site(const shell::Paths& paths, secrets::Secrets& keychain) {
@@ -204,10 +209,10 @@ void canvas_request(shell::Invoke& call) {
   if (!query) return call.responder->error(query.error());
   auto found = site(call.app->paths(), secrets::keychain());
   if (!found) return call.responder->error(found.error());
-  call.app->runtime().spawn_blocking([responder = call.responder, found = std::move(found.value()),
-                                      method = std::move(method.value()),
-                                      path = std::move(path.value()),
-                                      query = std::move(query.value())] {
+  call.app->runtime().spawn_network([responder = call.responder, found = std::move(found.value()),
+                                     method = std::move(method.value()),
+                                     path = std::move(path.value()),
+                                     query = std::move(query.value())] {
     auto answer = request(found.base, found.token, method, path, query);
     if (!answer) return responder->error(answer.error());
     responder->json(json(answer->to_json()));
@@ -222,7 +227,7 @@ void canvas_token_check(shell::Invoke& call) {
   if (value.size() > kMaxTokenBytes) return call.responder->error("That token is too long");
   auto base = parse_base_url(settings::load(call.app->paths()).canvasBaseUrl);
   if (!base) return call.responder->error(base.error());
-  call.app->runtime().spawn_blocking(
+  call.app->runtime().spawn_network(
       [responder = call.responder, base = std::move(base.value()), value = std::move(value)] {
         auto answer = request(base, value, "GET", "/api/v1/users/self", {});
         if (!answer) return responder->error(answer.error());

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "args.hpp"
+#include "net/mask.hpp"
 #include "providers/refusal.hpp"
 #include "shell/app.hpp"
 #include "shell/log.hpp"
@@ -170,6 +171,12 @@ void send(const providers::Outbound& outbound, Relay& relay, const providers::En
     return;
   }
   auto log = shell::log::target("app_lib::claude");
+  // Everything relayed from the answer, events and refusals alike, has the key masked.
+  auto deliver = [&relay, &outbound](ClaudeEvent event) {
+    event.event = net::mask::text(event.event, outbound.secret);
+    if (event.data) net::mask::json_in_place(*event.data, outbound.secret);
+    return relay.deliver(event);
+  };
   net::Request request;
   request.method = "POST";
   request.url = outbound.url;
@@ -205,7 +212,7 @@ void send(const providers::Outbound& outbound, Relay& relay, const providers::En
       return false;
     }
     for (const auto& event : parser.push(chunk)) {
-      if (!relay.deliver(to_channel_event(event))) {
+      if (!deliver(to_channel_event(event))) {
         halt = Halt::Stopped;
         return false;
       }
@@ -222,13 +229,13 @@ void send(const providers::Outbound& outbound, Relay& relay, const providers::En
     const net::Failure& failure = outcome.failure();
     if (!failure.head) {
       log_broken(*log, "transport-error", outbound.label, started, net::reason(failure));
-      relay.deliver(ClaudeEvent::error(0, kUnreachable));
+      deliver(ClaudeEvent::error(0, kUnreachable));
     } else if (refused) {
       // A refusal whose body broke off is judged on its status alone.
-      relay.deliver(refusal_event(outbound.provider, static_cast<std::uint16_t>(status), ""));
+      deliver(refusal_event(outbound.provider, static_cast<std::uint16_t>(status), ""));
     } else {
       log_broken(*log, "stream-error", outbound.label, started, net::reason(failure));
-      relay.deliver(ClaudeEvent::error(0, kUnreachable));
+      deliver(ClaudeEvent::error(0, kUnreachable));
     }
     return;
   }
@@ -237,23 +244,23 @@ void send(const providers::Outbound& outbound, Relay& relay, const providers::En
     // Ending here closes the connection, so the provider stops writing an answer nobody reads.
     log_broken(*log, status ? "stream-error" : "transport-error", outbound.label, started,
                "stopped");
-    relay.deliver(ClaudeEvent::error_code(0, "The answer was stopped", "stopped"));
+    deliver(ClaudeEvent::error_code(0, "The answer was stopped", "stopped"));
     return;
   }
   if (halt == Halt::Overflow) {
     log_broken(*log, "stream-error", outbound.label, started, "event too large");
-    relay.deliver(ClaudeEvent::error(0, kUnreachable));
+    deliver(ClaudeEvent::error(0, kUnreachable));
     return;
   }
   if (refused) {
     std::string text = text::to_utf8_lossy(refused_body);
     text.resize(providers::first_chars(text, kRefusalChars).size());
-    relay.deliver(refusal_event(outbound.provider, static_cast<std::uint16_t>(status), text));
+    deliver(refusal_event(outbound.provider, static_cast<std::uint16_t>(status), text));
     return;
   }
   if (auto last = parser.finish())
-    if (!relay.deliver(to_channel_event(*last))) return;
-  relay.deliver(ClaudeEvent::end());
+    if (!deliver(to_channel_event(*last))) return;
+  deliver(ClaudeEvent::end());
 }
 
 void claude_stream(shell::Invoke& call, secrets::Secrets& secrets,
@@ -276,9 +283,9 @@ void claude_stream(shell::Invoke& call, secrets::Secrets& secrets,
   auto responder = call.responder;
   // Listed before the exchange is queued, so a stop that comes at once is not missed.
   auto registered = std::make_shared<Registered>(channel->label(), channel->id());
-  app.runtime().spawn_blocking([&app, &secrets, endpoints, timeout, responder, provider, registered,
-                                channel = channel.value(), body = std::move(body.value()),
-                                betas = std::move(betas.value())]() mutable {
+  app.runtime().spawn_network([&app, &secrets, endpoints, timeout, responder, provider, registered,
+                               channel = channel.value(), body = std::move(body.value()),
+                               betas = std::move(betas.value())]() mutable {
     auto key = secrets.get(provider.account());
     if (!key) return responder->error(key.error());
     ChannelRelay relay(app, channel, registered->run());

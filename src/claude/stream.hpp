@@ -55,7 +55,7 @@ void send(const providers::Outbound& outbound, Relay& relay,
           const providers::Endpoints& endpoints = providers::Endpoints::fixed(),
           std::chrono::milliseconds timeout = std::chrono::seconds(600));
 
-/// The command: runs as a task, the exchange on the blocking pool; answers null once it is over.
+/// The command: runs as a task, the exchange on the network pool; answers null once it is over.
 void claude_stream(shell::Invoke& call);
 void claude_stream(shell::Invoke& call, secrets::Secrets& secrets,
                    const providers::Endpoints& endpoints, std::chrono::milliseconds timeout);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "shell/log.hpp"
+#include "shell/plugins/atomic_file.hpp"
 
 namespace app_lib::companion {
 namespace fs = std::filesystem;
@@ -12,8 +13,6 @@ using shell::json;
 namespace {
 
 constexpr const char* kFile = "vessa.json";
-// A dot name keeps the half-written copy out of the web views' file scope as well.
-constexpr const char* kPartFile = ".vessa.json.tmp";
 
 const char* edge_name(OrbEdge e) {
   switch (e) {
@@ -105,31 +104,8 @@ void save_state(shell::App& app, const VessaState& state) {
     log->error("couldn't serialise the orb's spot ({})", e.what());
     return;
   }
-  const fs::path dir = app.paths().data_dir;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    log->warn("couldn't remember where the orb was left ({})", ec.message());
-    return;
-  }
-  // Written beside and renamed over, so a crash never leaves half a file behind.
-  const fs::path part = dir / kPartFile;
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      log->warn("couldn't remember where the orb was left ({})",
-                "could not write " + part.filename().string());
-      fs::remove(part, ec);
-      return;
-    }
-  }
-  fs::rename(part, dir / kFile, ec);
-  if (ec) {
-    log->warn("couldn't remember where the orb was left ({})", ec.message());
-    fs::remove(part, ec);
-  }
+  if (auto saved = shell::plugins::write_atomically(app.paths().data_dir / kFile, text); !saved)
+    log->warn("couldn't remember where the orb was left ({})", saved.error());
 }
 
 void spend_offer(shell::App& app) {

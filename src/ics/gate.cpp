@@ -53,9 +53,9 @@ void reset() {
 
 shell::Result<Verdict> gate(const Url& url, GateState& state, Clock::time_point now) {
   using R = shell::Result<Verdict>;
-  if (auto caps = check_caps(url); !caps) return R::failure(caps.error());
+  if (auto caps = net::link::check_caps(url); !caps) return R::failure(caps.error());
   if (auto taken = state.window.take_fetch(now); !taken) return R::failure(taken.error());
-  if (state.approved.count(feed_host(url))) return Verdict::Approved;
+  if (state.approved.count(net::link::feed_host(url))) return Verdict::Approved;
   if (state.new_hosts < GateState::kNewHostsPerRun) {
     ++state.new_hosts;
     return Verdict::NeedsConfirmation;

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "ics/url.hpp"
+#include "net/link.hpp"
 #include "shell/app.hpp"
 #include "shell/result.hpp"
 
 namespace app_lib::ics {
 
 using Clock = std::chrono::steady_clock;
+using net::link::Url;
 
 inline constexpr const char* kTooManyFetches =
     "Too many calendar fetches at once. Wait a few minutes and try again";

@@ -5,8 +5,8 @@
 #include "args.hpp"
 #include "ics/fetch.hpp"
 #include "ics/gate.hpp"
-#include "ics/guard.hpp"
-#include "ics/url.hpp"
+#include "net/guard.hpp"
+#include "net/link.hpp"
 #include "shell/app.hpp"
 #include "shell/log.hpp"
 
@@ -17,10 +17,10 @@ using Responder = std::shared_ptr<shell::Responder>;
 
 std::shared_ptr<spdlog::logger> logger() { return shell::log::target("app_lib::ics"); }
 
-// Runs on the blocking pool, after the gate and any approval.
+// Runs on the network pool, after the gate and any approval.
 void download(shell::App* app, Responder responder, Url url, std::string host) {
   logger()->info("fetching a calendar from {}", host);
-  Reach reach = current_reach();
+  Reach reach = net::guard::current_reach();
   auto bound = reach.feed_time.value_or(kFeedTime);
   auto deadline = Clock::now() + bound;
   constexpr const char* kSlow = "The calendar server took too long to respond";
@@ -33,6 +33,12 @@ void download(shell::App* app, Responder responder, Url url, std::string host) {
   responder->json(result->to_json());
 }
 
+// A slow server must never hold a thread that file work is waiting for.
+void start_download(shell::App* app, Responder responder, Url url, std::string host) {
+  app->runtime().spawn_network([app, responder = std::move(responder), url = std::move(url),
+                                host = std::move(host)] { download(app, responder, url, host); });
+}
+
 void approved(shell::App* app, Responder responder, Url url, std::string host) {
   std::set<std::string> copy;
   {
@@ -42,7 +48,7 @@ void approved(shell::App* app, Responder responder, Url url, std::string host) {
   }
   write_approvals(*app, copy);
   logger()->info("the student approved calendar downloads from {}", host);
-  download(app, std::move(responder), std::move(url), std::move(host));
+  start_download(app, std::move(responder), std::move(url), std::move(host));
 }
 
 void admit(shell::App* app, Responder responder, Url url, std::string host) {
@@ -62,14 +68,14 @@ void admit(shell::App* app, Responder responder, Url url, std::string host) {
     logger()->warn("refused an ics fetch for {}: {}", host, verdict.error());
     return responder->error(verdict.error());
   }
-  if (verdict.value() == Verdict::Approved) return download(app, responder, url, host);
+  if (verdict.value() == Verdict::Approved) return start_download(app, responder, url, host);
 
   confirm_host(*app, host, [app, responder, url, host](bool allowed) {
     if (!allowed) {
       logger()->warn("the student refused a calendar download from {}", host);
       return responder->error("You didn't allow a calendar download from that server");
     }
-    // The answer comes on the main thread; the file and the network are blocking work.
+    // The answer comes on the main thread; the approvals file is blocking work.
     app->runtime().spawn_blocking(
         [app, responder, url, host] { approved(app, responder, url, host); });
   });
@@ -80,14 +86,14 @@ void admit(shell::App* app, Responder responder, Url url, std::string host) {
 void ics_fetch(shell::Invoke& call) {
   auto text = args::get<std::string>(call, "url");
   if (!text) return call.responder->error(text.error());
-  auto url = normalise_url(text.value());
+  auto url = net::link::normalise_url(text.value());
   if (!url) return call.responder->error(url.error());
-  std::string host = feed_host(url.value());
+  std::string host = net::link::feed_host(url.value());
   // A literal private address is refused here, so it is never offered for approval or stored.
-  if (auto literal = parse_ip(url->bare_host());
-      literal && !may_connect(*literal, current_reach())) {
-    logger()->warn("refused an ics fetch for {}: {}", host, kPrivate);
-    return call.responder->error(kPrivate);
+  if (auto literal = net::guard::parse_ip(url->bare_host());
+      literal && !net::guard::may_connect(*literal, net::guard::current_reach())) {
+    logger()->warn("refused an ics fetch for {}: {}", host, net::guard::kPrivate);
+    return call.responder->error(net::guard::kPrivate);
   }
   shell::App* app = call.app;
   auto responder = call.responder;

@@ -1,6 +1,7 @@
 #include "providers/check.hpp"
 
 #include "args.hpp"
+#include "net/mask.hpp"
 #include "providers/refusal.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
@@ -102,6 +103,7 @@ KeyCheck list_with(Provider provider, const std::string& key, const Endpoints& e
     return KeyCheck::fail(check_detail(provider, status, body));
   json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) parsed = nullptr;
+  net::mask::json_in_place(parsed, key);
   return KeyCheck{true, std::nullopt, model_ids(provider, parsed)};
 }
 
@@ -139,7 +141,7 @@ void ai_key_check(shell::Invoke& call, secrets::Secrets& secrets, const Endpoint
   if (!p) return call.responder->error(p.error());
   auto responder = call.responder;
   Provider provider = p.value();
-  call.app->runtime().spawn_blocking(
+  call.app->runtime().spawn_network(
       [responder, provider, key = std::move(candidate.value()), &secrets, endpoints, timeout] {
         auto checked = key ? candidate_check(provider, *key, endpoints, timeout)
                            : key_check(provider, secrets, endpoints, timeout);

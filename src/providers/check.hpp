@@ -34,7 +34,7 @@ shell::Result<KeyCheck> candidate_check(
     Provider provider, const std::string& key, const Endpoints& endpoints = Endpoints::fixed(),
     std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-/// The command: runs as a task, the request on the blocking pool. With a `key` argument it tries
+/// The command: runs as a task, the request on the network pool. With a `key` argument it tries
 /// that key and leaves the keychain as it is.
 void ai_key_check(shell::Invoke& call);
 void ai_key_check(shell::Invoke& call, secrets::Secrets& secrets, const Endpoints& endpoints,

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "args.hpp"
+#include "shell/plugins/atomic_file.hpp"
 #include "text.hpp"
 
 namespace app_lib::providers {
@@ -105,31 +106,8 @@ std::string choice_text(const Choice& choice) {
 
 shell::Status save_choice(const std::filesystem::path& data_dir, const Choice& choice) {
   if (data_dir.empty()) return shell::Status::failure("No app data folder");
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir, ec);
-  if (ec) return shell::Status::failure(ec.message());
-  // Written beside the file and renamed over it, so a crash never leaves half a file.
-  auto file = data_dir / kFile;
-  auto part = data_dir / (std::string(kFile) + ".tmp");
-  std::string text = choice_text(choice);
-  std::FILE* out = std::fopen(part.c_str(), "wb");
-  if (!out) return shell::Status::failure(std::strerror(errno));
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  int write_errno = errno;
-  if (std::fclose(out) != 0 && written) {
-    written = false;
-    write_errno = errno;
-  }
-  if (!written) {
-    std::filesystem::remove(part, ec);
-    return shell::Status::failure(std::strerror(write_errno));
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
-    return shell::Status::failure(ec.message());
-  }
+  if (int err = shell::plugins::replace_whole(data_dir / kFile, choice_text(choice)))
+    return shell::Status::failure(std::strerror(err));
   return {};
 }
 

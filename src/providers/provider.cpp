@@ -71,6 +71,7 @@ shell::Result<Outbound> outbound(Provider provider, const std::string& key, json
 
   Outbound out;
   out.provider = provider;
+  out.secret = key;
   const std::string& base = endpoints.base(provider);
   switch (provider.value()) {
     case Provider::Anthropic: {

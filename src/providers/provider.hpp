@@ -89,6 +89,8 @@ struct Outbound {
   /// For log lines: a path, for three providers with the id in front; never a host or query.
   std::string label;
   Provider provider = Provider::Anthropic;
+  /// The key the request carries, masked in everything relayed from the answer.
+  std::string secret;
 };
 
 /// The one Anthropic beta a request may switch on.

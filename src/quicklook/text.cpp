@@ -6,65 +6,13 @@
 namespace app_lib::quicklook {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed sequence at `i`, or the length of its longest valid prefix as a
-// negative number (at least one byte), so each maximal invalid part becomes one U+FFFD.
-int sequence_length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) -> int {
-    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : -1;
-  };
-  const int c = at(0);
-  if (c < 0x80) return 1;
-  int need;
-  int lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= need; ++k) {
-    const int b = at(k);
-    const int min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-    if (b < min || b > max) return -k;
-  }
-  return need + 1;
-}
 
 }  // namespace
 
 char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const int len = sequence_length(s, i);
-  if (len < 0) {
-    i += 1;
-    return kReplacement;
-  }
-  const auto b = [&](int k) { return static_cast<unsigned char>(s[i + k]); };
-  char32_t cp;
-  switch (len) {
-    case 1:
-      cp = b(0);
-      break;
-    case 2:
-      cp = (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-      break;
-    case 3:
-      cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-      break;
-    default:
-      cp = (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-  }
-  i += len;
+  auto [cp, n] = ::app_lib::text::decode(s, i, ::app_lib::text::Malformed::EachByte);
+  i += n;
   return cp;
 }
 

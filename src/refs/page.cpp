@@ -10,18 +10,6 @@ namespace {
 
 bool is_attr_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-// One code point of well-formed UTF-8 at `i`, and its length.
-std::pair<std::uint32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  auto cont = [&](std::size_t k) {
-    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) & 0x3fu : 0u;
-  };
-  if (b < 0x80) return {b, 1};
-  if ((b & 0xe0) == 0xc0) return {((b & 0x1fu) << 6) | cont(1), 2};
-  if ((b & 0xf0) == 0xe0) return {((b & 0x0fu) << 12) | (cont(1) << 6) | cont(2), 3};
-  return {((b & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3), 4};
-}
-
 std::optional<std::uint32_t> numeric_reference(std::string_view body) {
   // body is what lies between "&#" and ";".
   int base = 10;
@@ -102,7 +90,7 @@ std::string tidy_title(std::string_view text) {
   std::size_t chars = 0;
   bool pending_space = false;
   for (std::size_t i = 0; i < decoded.size();) {
-    auto [c, len] = decode_at(decoded, i);
+    auto [c, len] = text::decode(decoded, i);
     if (text::is_white_space(c)) {
       pending_space = !out.empty();
     } else {
@@ -172,13 +160,13 @@ std::string meta_content(std::string_view html, std::string_view key) {
   }
 }
 
-std::string site_of(const ics::Url& url) {
+std::string site_of(const net::link::Url& url) {
   std::string_view host = url.host;
   while (host.substr(0, 4) == "www.") host.remove_prefix(4);
   return std::string(host);
 }
 
-RefPage page_from_html(const ics::Url& url, std::string_view html) {
+RefPage page_from_html(const net::link::Url& url, std::string_view html) {
   RefPage page;
   page.url = url.href;
   std::string lower = text::ascii_lower(html);
@@ -209,7 +197,7 @@ RefPage page_from_html(const ics::Url& url, std::string_view html) {
   return page;
 }
 
-RefPage untitled(const ics::Url& url) {
+RefPage untitled(const net::link::Url& url) {
   RefPage page;
   page.url = url.href;
   page.site = site_of(url);

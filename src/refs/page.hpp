@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "ics/url.hpp"
+#include "net/link.hpp"
 #include "shell/invoke.hpp"
 
 namespace app_lib::refs {
@@ -25,7 +25,7 @@ struct RefPage {
 inline constexpr std::size_t kMaxTidied = 300;
 
 /// The page's reference from its HTML.
-RefPage page_from_html(const ics::Url& url, std::string_view html);
+RefPage page_from_html(const net::link::Url& url, std::string_view html);
 
 /// The content of the first <meta> whose name, property or itemprop is the key (letter case
 /// ignored) and whose content is not empty, tidied; empty when there is none.
@@ -42,9 +42,9 @@ std::optional<std::string> attr(std::string_view tag, std::string_view name);
 std::string tidy_title(std::string_view text);
 
 /// The reference of a page that could not be read: its link and site only.
-RefPage untitled(const ics::Url& url);
+RefPage untitled(const net::link::Url& url);
 
 /// The host without its leading "www." prefixes.
-std::string site_of(const ics::Url& url);
+std::string site_of(const net::link::Url& url);
 
 }  // namespace app_lib::refs

@@ -26,16 +26,16 @@ Shared& shared() {
   return s;
 }
 
-// Blocking pool: the link's checks, the limiter and the page fetch.
+// Network pool: the link's checks, the limiter and the page fetch.
 void read_title(shell::App* app, Responder responder, std::string text) {
-  auto url = ics::normalise_url(text);
+  auto url = net::link::normalise_url(text);
   if (!url) return responder->error(url.error());
-  if (auto caps = ics::check_caps(url.value()); !caps) return responder->error(caps.error());
+  if (auto caps = net::link::check_caps(url.value()); !caps) return responder->error(caps.error());
   if (!locked().window.take_fetch(ics::Clock::now())) return responder->error(kTooManyLinks);
 
   std::string host = url->host;
   logger()->info("reading a title from {}", host);
-  ics::Reach reach = ics::current_reach();
+  net::guard::Reach reach = net::guard::current_reach();
   auto bound =
       std::chrono::duration_cast<std::chrono::milliseconds>(reach.page_time.value_or(kPageTime));
   auto deadline = ics::Clock::now() + bound;
@@ -88,8 +88,8 @@ bool write_clipboard(shell::App& app, const std::string& text) {
   return board && board->set_text(text);
 }
 
-ics::HopRules page_rules() {
-  ics::HopRules r;
+net::guarded::HopRules page_rules() {
+  net::guarded::HopRules r;
   r.accept = "text/html, application/xhtml+xml;q=0.9, */*;q=0.1";
   r.label = "page";
   r.max_bytes = kMaxPageBytes;
@@ -104,9 +104,9 @@ ics::HopRules page_rules() {
   return r;
 }
 
-shell::Result<std::string> fetch_head(const ics::Url& url, const ics::Reach& reach,
+shell::Result<std::string> fetch_head(const net::link::Url& url, const net::guard::Reach& reach,
                                       ics::Clock::time_point deadline) {
-  auto got = ics::guarded_get(url, page_rules(), reach, deadline);
+  auto got = net::guarded::guarded_get(url, page_rules(), reach, deadline);
   if (!got) return shell::Result<std::string>::failure(got.error());
   return app_lib::text::to_utf8_lossy(got->body);
 }
@@ -119,7 +119,7 @@ void refs_fetch(shell::Invoke& call) {
     if (!got->text) return responder->error(kCopyFirst);
     // What refs_copy put there came from the page's script, not from the student.
     if (got->ours) return responder->error(kCopyFirst);
-    app->runtime().spawn_blocking(
+    app->runtime().spawn_network(
         [app, responder, text = std::move(*got->text)] { read_title(app, responder, text); });
   });
   if (!posted) responder->error(kNoClipboard);

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "ics/fetch.hpp"
 #include "ics/gate.hpp"
-#include "ics/guard.hpp"
+#include "net/guard.hpp"
+#include "net/guarded.hpp"
+#include "net/link.hpp"
 #include "refs/page.hpp"
 #include "shell/app.hpp"
 #include "shell/invoke.hpp"
@@ -47,10 +48,10 @@ bool read_clipboard(shell::App& app, Pasted done);
 bool write_clipboard(shell::App& app, const std::string& text);
 
 /// The page's rules for the guarded download.
-ics::HopRules page_rules();
+net::guarded::HopRules page_rules();
 
 /// The first 524,288 bytes of the page as UTF-8, or why it could not be read.
-shell::Result<std::string> fetch_head(const ics::Url& url, const ics::Reach& reach,
+shell::Result<std::string> fetch_head(const net::link::Url& url, const net::guard::Reach& reach,
                                       ics::Clock::time_point deadline);
 
 /// The `refs_fetch` command: no arguments; answers a RefPage or a sentence.

@@ -84,6 +84,12 @@ bool test_commands(shell::Invoke& call) {
     call.responder->json({{"cert", pki.server_cert_pem}, {"key", pki.server_key_pem}});
     return true;
   }
+  // Puts the main window away the way the tray does, so a test can see it brought back.
+  if (call.command == "test_hide_main") {
+    if (auto main = call.app->window("main")) main->hide();
+    call.responder->null();
+    return true;
+  }
   if (call.command == "test_exit") {
     call.responder->null();
     call.app->exit(0);

@@ -11,19 +11,20 @@ using shell::testing::FakeWindow;
 
 struct RecordingPlugin : shell::Plugin {
   RecordingPlugin(std::string n, std::vector<std::string>* order)
-      : name_(std::move(n)), order_(order) {}
+      : name_(std::move(n)), order_(order) {
+    table_ = {
+        {"ping", shell::Runs::AtOnce,
+         [this](shell::App&, shell::Invoke& call) { call.responder->json("pong from " + name_); },
+         shell::Grant::ByDefault}};
+  }
   std::string name() const override { return name_; }
   shell::Status init(shell::App&) override {
     order_->push_back(name_);
     return {};
   }
-  bool handle(shell::App&, const std::string& op, shell::Invoke& call) override {
-    if (op != "ping") return false;
-    call.responder->json("pong from " + name_);
-    return true;
-  }
-  std::vector<std::string> default_permissions() const override { return {name_ + ":allow-ping"}; }
+  const std::vector<shell::Operation>& operations() const override { return table_; }
   std::string name_;
+  std::vector<shell::Operation> table_;
   std::vector<std::string>* order_;
 };
 
@@ -167,11 +168,12 @@ TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallWaiting) {
   EXPECT_EQ(answers[0].kind, shell::Answer::Kind::Error);
 }
 
-TEST(Runtime, TasksTimersAndBlockingWorkRun) {
-  shell::Runtime rt(2, 2);
+TEST(Runtime, TasksTimersBlockingAndNetworkWorkRun) {
+  shell::Runtime rt(2, 2, 2);
   std::atomic<int> done{0};
   rt.spawn([&] { ++done; });
   rt.spawn_blocking([&] { ++done; });
+  rt.spawn_network([&] { ++done; });
   auto start = std::chrono::steady_clock::now();
   std::atomic<bool> fired{false};
   rt.after(std::chrono::milliseconds(50), [&] { fired = true; });
@@ -180,7 +182,7 @@ TEST(Runtime, TasksTimersAndBlockingWorkRun) {
   EXPECT_TRUE(fired);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   rt.shutdown();
-  EXPECT_EQ(done, 2);
+  EXPECT_EQ(done, 3);
 }
 
 TEST(Paths, XdgFoldersJoinedWithTheIdentifier) {

@@ -33,6 +33,7 @@ struct Reply {
     Whole,        // the whole body, then the connection closes
     DropHalfway,  // announces the full length, sends half, then drops the connection
     Hang,         // reads the request and never answers
+    Oversized,    // declares a length far over the archive limit, then sends the body
   };
   int status = 200;
   std::string body;
@@ -41,6 +42,11 @@ struct Reply {
 
   lumora::testing::Reply on_wire() const {
     if (mode == Mode::Hang) return lumora::testing::Reply::silent();
+    if (mode == Mode::Oversized) {
+      lumora::testing::Answer a{status, {{"Content-Type", content_type}}, body};
+      a.declared_length = std::to_string(std::uint64_t(600) << 20);
+      return lumora::testing::Reply::of(a);
+    }
     auto whole = lumora::testing::Reply::with(status, body, {{"Content-Type", content_type}});
     whole.close = true;
     if (mode == Mode::DropHalfway) {
@@ -329,6 +335,8 @@ TEST_F(UpdaterTest, NothingIsWrittenIntoPlaceWhenTheDownloadIsNotTheSignedArchiv
   auto tampered = archive_;
   tampered[tampered.size() / 2] ^= 0x40;
   auto empty_program = lumora::testing::make_targz({{"notes.txt", "no program here"}});
+  auto link_out = lumora::testing::make_targz(
+      {{"lumora", "new", TarEntry::Kind::File, 0755}, {"lib", "../../etc", TarEntry::Kind::Link}});
   struct Case {
     const char* name;
     Reply archive;
@@ -345,6 +353,9 @@ TEST_F(UpdaterTest, NothingIsWrittenIntoPlaceWhenTheDownloadIsNotTheSignedArchiv
       {"archive gone", Reply{404, "gone"}, "", "could not fetch the update archive", false},
       {"signed archive without the program", Reply{200, bytes(empty_program), "application/gzip"},
        bytes(empty_program), "lumora was not found in the archive", true},
+      {"signed archive with a link out of the folder",
+       Reply{200, bytes(link_out), "application/gzip"}, bytes(link_out),
+       "outside the program folder", true},
   };
   for (const auto& c : cases) {
     std::string signed_bytes = c.signed_bytes.empty() ? bytes(archive_) : c.signed_bytes;
@@ -363,6 +374,20 @@ TEST_F(UpdaterTest, NothingIsWrittenIntoPlaceWhenTheDownloadIsNotTheSignedArchiv
     EXPECT_EQ(events.has("Finished"), c.finished) << c.name;
     expect_untouched();
   }
+}
+
+TEST_F(UpdaterTest, ALengthOverTheLimitIsRefusedBeforeTheBodyIsRead) {
+  serve("/lumora.tar.gz", Reply{200, bytes(archive_), "application/gzip", Reply::Mode::Oversized});
+  auto found = updater().check(std::chrono::seconds(10));
+  ASSERT_TRUE(found && found.value());
+  Events events;
+  auto done = updater().download_and_install(*found.value(), events.sink());
+  ASSERT_FALSE(done);
+  EXPECT_NE(done.error().find("the update archive is larger than"), std::string::npos)
+      << done.error();
+  EXPECT_FALSE(events.has("Started"));
+  EXPECT_EQ(events.progress_total(), 0u);
+  expect_untouched();
 }
 
 TEST_F(UpdaterTest, ThePageChecksAndInstallsThroughItsCapability) {
@@ -434,8 +459,17 @@ TEST(UpdateArchive, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
       {"parent component", {program, {"../escaped", "x"}}, "outside the program folder"},
       {"absolute path", {program, {"/tmp/lumora-escaped", "x"}}, "outside the program folder"},
       {"through a link",
-       {program, {"out", root.string(), TarEntry::Kind::Link}, {"out/escaped", "x"}},
+       {program, {"out", ".", TarEntry::Kind::Link}, {"out/escaped", "x"}},
        "through a link"},
+      {"absolute link",
+       {program, {"out", root.string(), TarEntry::Kind::Link}},
+       "outside the program folder"},
+      {"link that climbs out",
+       {program, {"lib/out", "../../..", TarEntry::Kind::Link}},
+       "outside the program folder"},
+      {"links that climb out together",
+       {program, {"here", ".", TarEntry::Kind::Link}, {"out", "here/..", TarEntry::Kind::Link}},
+       "outside the program folder"},
       {"not an archive", {}, "extract"},
   };
   for (const auto& c : cases) {

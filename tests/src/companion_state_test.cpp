@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -119,11 +122,18 @@ TEST_F(CompanionState, AFailedSaveLeavesTheWholeOldFileAndIsLogged) {
   std::ostringstream lines;
   auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines);
   shell::log::add_sink(sink);
-  // The temporary sibling cannot be written while a folder sits in its place.
-  fs::create_directories(file_.parent_path() / ".vessa.json.tmp");
+  // A file-size limit fails the write as a full disk would, for root as well.
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  struct rlimit tiny = limit;
+  tiny.rlim_cur = 8;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
   VessaState after = before;
   after.seeded = true;
   app_lib::companion::save_state(*app_.app, after);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
   shell::log::remove_sink(sink);
   EXPECT_EQ(load(), before);
   EXPECT_NE(lines.str().find("couldn't remember where the orb was left"), std::string::npos)

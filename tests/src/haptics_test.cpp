@@ -54,6 +54,14 @@ TEST_F(Haptics, UnknownPatternsAnswerTheQuotedText) {
     SCOPED_TRACE(c.quoted);
     auto r = call("haptic", json{{"pattern", c.given}});
     ASSERT_TRUE(r.is_error());
+    if (c.given.find('\0') != std::string::npos) {
+      // A NUL in a name never reaches the command: the channel refuses it first.
+      EXPECT_EQ(app_lib::haptics::debug_quoted(c.given), c.quoted);
+      EXPECT_EQ(r.error(),
+                "invalid args `pattern` for command `haptic`: a NUL character is not allowed in a "
+                "path, name or address");
+      continue;
+    }
     EXPECT_EQ(r.error(),
               "Unknown haptic pattern " + c.quoted + ". Use alignment, level or generic.");
   }

@@ -1,7 +1,7 @@
 // The student's limits on AI: No-AI mode and the units with AI off, kept in local storage and
 // followed by every window, so a change in one shows in all at once.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, followStorageKey, useStore } from '../lib/store';
 import { normaliseAiRule, type AiRule } from '../ui/status';
 
 export { normaliseAiRule };
@@ -76,46 +76,24 @@ function read(): AiPolicy {
   }
 }
 
-let policy: AiPolicy | null = null;
-const followers = new Set<() => void>();
+// Another window's change reaches this one through the storage event.
+const policy = createStore(read, {
+  follow: () => followStorageKey(aiPolicyKey, () => policy.set(read())),
+});
 
-function current(): AiPolicy {
-  policy ??= read();
-  return policy;
-}
-
-function tell(): void {
-  for (const f of [...followers]) f();
-}
+const current = policy.get;
 
 function write(next: AiPolicy): void {
-  policy = next;
   try {
     localStorage.setItem(aiPolicyKey, JSON.stringify({ v: 1, ...next }));
   } catch {
     // The page keeps the change for this load.
   }
-  tell();
-}
-
-function onStorage(event: StorageEvent): void {
-  if (event.key !== null && event.key !== aiPolicyKey) return;
-  policy = read();
-  tell();
-}
-
-function subscribe(listener: () => void): () => void {
-  if (followers.size === 0 && typeof window !== 'undefined') window.addEventListener('storage', onStorage);
-  followers.add(listener);
-  return () => {
-    followers.delete(listener);
-    if (followers.size === 0 && typeof window !== 'undefined')
-      window.removeEventListener('storage', onStorage);
-  };
+  policy.set(next);
 }
 
 export function useAiPolicy(): AiPolicy {
-  return useSyncExternalStore(subscribe, current, current);
+  return useStore(policy);
 }
 
 export function isNoAiMode(): boolean {
@@ -169,6 +147,5 @@ export function setAiRule(id: string, rule: AiRule, source: 'outline' | 'student
 
 /** For tests: read the store again. */
 export function reloadAiPolicy(): void {
-  policy = null;
-  tell();
+  policy.reset();
 }

@@ -3,6 +3,7 @@
 
 import { invoke, isDesktopApp } from '../bridge';
 import { messageOf } from '../lib/errorText';
+import { createStore } from '../lib/store';
 
 export const providerIds = ['anthropic', 'openai', 'gemini', 'xai'] as const;
 export type ProviderId = (typeof providerIds)[number];
@@ -268,35 +269,24 @@ export interface ProvidersSnapshot {
   loaded: boolean;
 }
 
-let snapshot: ProvidersSnapshot = { status: null, loaded: false };
-const followers = new Set<() => void>();
-
-function publish(next: ProvidersSnapshot): void {
-  snapshot = next;
-  for (const f of [...followers]) f();
-}
+const providerStatus = createStore<ProvidersSnapshot>({ status: null, loaded: false });
 
 function store(status: ProvidersStatus): ProvidersStatus {
-  publish({ status, loaded: true });
+  providerStatus.set({ status, loaded: true });
   return status;
 }
 
 /** The last status the back end answered, and whether it has been looked for yet. */
-export function getProvidersStatus(): ProvidersSnapshot {
-  return snapshot;
-}
+export const getProvidersStatus = providerStatus.get;
 
-export function subscribeProvidersStatus(listener: () => void): () => void {
-  followers.add(listener);
-  return () => followers.delete(listener);
-}
+export const subscribeProvidersStatus = providerStatus.subscribe;
 
 function ended(): void {
-  if (!snapshot.loaded) publish({ ...snapshot, loaded: true });
+  providerStatus.set((s) => (s.loaded ? s : { ...s, loaded: true }));
 }
 
 export function activeProvider(): ProviderId | null {
-  return snapshot.status?.active ?? null;
+  return providerStatus.get().status?.active ?? null;
 }
 
 export async function aiProvidersStatus(): Promise<ProvidersStatus> {
@@ -351,7 +341,7 @@ export async function aiKeyCheck(provider: ProviderId, candidate?: string): Prom
 
 /** For tests: forget the status. */
 export function resetProvidersStatus(): void {
-  publish({ status: null, loaded: false });
+  providerStatus.set({ status: null, loaded: false });
 }
 
 export { isDesktopApp };

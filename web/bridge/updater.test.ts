@@ -52,8 +52,7 @@ describe('updater', () => {
   });
 
   it('downloads the found release over a channel and closes the channel afterwards', async () => {
-    let bridge: ReturnType<typeof installBridge>;
-    bridge = installBridge((cmd, args) => {
+    const bridge: ReturnType<typeof installBridge> = installBridge((cmd, args) => {
       if (cmd === 'plugin:updater|check') return release;
       if (cmd === 'plugin:updater|close') return null;
       const id = (args as { onEvent: { __channel__: number } }).onEvent.__channel__;

@@ -1,6 +1,6 @@
 // The last key check per AI provider, in memory for the page load.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, useStore } from '../lib/store';
 import type { Advice } from '../platform/canvasAdvice';
 
 export interface KeyCheckResult {
@@ -18,37 +18,23 @@ export const keyCheckDesktopOnly: Omit<KeyCheckResult, 'at'> = {
   fix: { title: 'This needs the Lumora desktop app.', body: 'Open Lumora on your Mac to test your key.' },
 };
 
-let results: Record<string, KeyCheckResult> = {};
-const listeners = new Set<() => void>();
-
-function tell(): void {
-  for (const l of [...listeners]) l();
-}
+const results = createStore<Record<string, KeyCheckResult>>({});
 
 export function recordKeyCheck(provider: string, result: KeyCheckResult): void {
-  results = { ...results, [provider]: result };
-  tell();
+  results.set((all) => ({ ...all, [provider]: result }));
 }
 
 export function clearKeyCheck(provider = 'anthropic'): void {
-  if (!(provider in results)) return;
-  const { [provider]: _gone, ...rest } = results;
-  void _gone;
-  results = rest;
-  tell();
-}
-
-function subscribe(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+  results.set((all) => {
+    if (!(provider in all)) return all;
+    const { [provider]: _gone, ...rest } = all;
+    void _gone;
+    return rest;
+  });
 }
 
 /** The last check of the provider given, else of the active one (Anthropic when none is). */
 export function useKeyCheck(provider?: string | null, active?: string | null): KeyCheckResult | null {
-  const all = useSyncExternalStore(
-    subscribe,
-    () => results,
-    () => results,
-  );
+  const all = useStore(results);
   return all[provider ?? active ?? 'anthropic'] ?? null;
 }

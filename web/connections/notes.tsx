@@ -170,7 +170,7 @@ export function NotesFolderConnection({
     await afterChoice(answer);
   };
 
-  const useDefault = async () => {
+  const chooseDefault = async () => {
     const answer = await check.run(async () => {
       await writeSetting('vaultPath', null).catch(() => {});
       return writeTest();
@@ -242,7 +242,7 @@ export function NotesFolderConnection({
       menu={
         folderSet && !chooserOpen && !includeForm.open
           ? [
-              { label: 'Use Documents/Lumora', onSelect: () => void useDefault() },
+              { label: 'Use Documents/Lumora', onSelect: () => void chooseDefault() },
               {
                 label: 'Folders to index',
                 onSelect: () => {
@@ -309,7 +309,7 @@ export function NotesFolderConnection({
               {check.busy ? 'Choosing' : 'Choose folder'}
             </Button>
             {place === 'local' ? (
-              <Button variant="outline" disabled={check.busy} onClick={() => void useDefault()}>
+              <Button variant="outline" disabled={check.busy} onClick={() => void chooseDefault()}>
                 Use Documents/Lumora
               </Button>
             ) : null}

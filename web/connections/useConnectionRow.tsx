@@ -2,13 +2,15 @@
 // it has the primary button, and the inline question before a removal.
 import { useState } from 'react';
 import { Button, BusyButton } from '../ui/button';
-import type { Fix } from '../settings/fix';
 import type { ConnectionMenuItem } from './ConnectionRow';
 import { useIsFirstAttention, type ConnectionId } from './attention';
 import { useCheckRun, useFieldToggle, useNow, type CheckRun, type FieldToggle } from './checkRun';
 
+/** A row's problem: the fix it offers, as its check gives one. */
+type Problem = CheckRun['fix'];
+
 /** The row's fix (hidden while its form is open), its passed line and whether a check runs. */
-export function checkedRow(form: FieldToggle, check: CheckRun, problem: Fix | null) {
+export function checkedRow(form: FieldToggle, check: CheckRun, problem: Problem) {
   return { fix: form.open ? null : problem, passed: check.line, busy: check.busy };
 }
 
@@ -67,6 +69,6 @@ export function useConnectionRow(id: ConnectionId) {
         {label}
       </Button>
     ),
-    rowProps: (problem: Fix | null) => checkedRow(form, check, problem),
+    rowProps: (problem: Problem) => checkedRow(form, check, problem),
   };
 }

@@ -1,6 +1,6 @@
 // The stored change digest: parsed once, every change written back and told to subscribers.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, useStore } from '../lib/store';
 import {
   cleanDigest,
   markAllSeen,
@@ -16,24 +16,16 @@ import { readJson, writeJson } from '../study/data/studyStorage';
 
 export const digestKey = 'lumora-digest';
 
-let current: ChangeDigest | null = null;
-const listeners = new Set<() => void>();
+const digest = createStore(() => cleanDigest(readJson(digestKey)));
 
-export function readChangeDigest(): ChangeDigest {
-  if (!current) current = cleanDigest(readJson(digestKey));
-  return current;
-}
+export const readChangeDigest = digest.get;
 
 function store(next: ChangeDigest): void {
-  current = next;
   writeJson(digestKey, next);
-  for (const listener of [...listeners]) listener();
+  digest.set(next);
 }
 
-export function subscribeChangeDigest(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
+export const subscribeChangeDigest = digest.subscribe;
 
 export const digestActions = {
   markAllSeen: () => store(markAllSeen(readChangeDigest())),
@@ -45,11 +37,10 @@ export const digestActions = {
 };
 
 export function useChangeDigest(): ChangeDigest {
-  return useSyncExternalStore(subscribeChangeDigest, readChangeDigest, readChangeDigest);
+  return useStore(digest);
 }
 
 /** Forgets the parsed copy, so the next read takes local storage again. */
 export function resetChangeDigestForTests(): void {
-  current = null;
-  listeners.clear();
+  digest.reset();
 }

@@ -1,6 +1,6 @@
 // The notices' shared state: the announcements and inbox read this page load, and the seen map.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, useStore } from '../lib/store';
 import type { InboxConversation } from '../platform/canvasReads';
 import type { DigestItem } from './changeDigest';
 import {
@@ -35,31 +35,21 @@ const idle = (): FeedState => ({
   inboxFailed: false,
 });
 
-let feed: FeedState = idle();
-let seen: SeenMessages | null = null;
-const listeners = new Set<() => void>();
-
-function tell(): void {
-  for (const listener of [...listeners]) listener();
-}
+const feedStore = createStore<FeedState>(idle);
+const seenStore = createStore((): SeenMessages => {
+  const raw = readJson(noticesKey) as { v?: unknown; messages?: unknown } | undefined;
+  return raw && raw.v === 1 ? cleanSeen(raw.messages) : {};
+});
 
 function setFeed(patch: Partial<FeedState>): void {
-  feed = { ...feed, ...patch };
-  tell();
+  feedStore.set((feed) => ({ ...feed, ...patch }));
 }
 
-export function readSeen(): SeenMessages {
-  if (!seen) {
-    const raw = readJson(noticesKey) as { v?: unknown; messages?: unknown } | undefined;
-    seen = raw && raw.v === 1 ? cleanSeen(raw.messages) : {};
-  }
-  return seen;
-}
+export const readSeen = seenStore.get;
 
 function storeSeen(next: SeenMessages): void {
-  seen = next;
   writeJson(noticesKey, { v: 1, messages: next });
-  tell();
+  seenStore.set(next);
 }
 
 export const feedActions = {
@@ -69,19 +59,25 @@ export const feedActions = {
   inboxFailed: () => setFeed({ inboxFailed: true }),
   done: () => setFeed({ state: 'ready' }),
   seeConversation(id: string, at: string) {
-    const c = feed.conversations.find((x) => String(x.id) === id) ?? { id: Number(id), lastAt: null };
+    const c = feedStore.get().conversations.find((x) => String(x.id) === id) ?? {
+      id: Number(id),
+      lastAt: null,
+    };
     storeSeen(seeConversationIn(readSeen(), c, at));
   },
-  seeAllMessages: () => storeSeen(seeAllMessagesIn(readSeen(), feed.conversations)),
+  seeAllMessages: () => storeSeen(seeAllMessagesIn(readSeen(), feedStore.get().conversations)),
 };
 
-export function readFeed(): FeedState {
-  return feed;
-}
+export const readFeed = feedStore.get;
 
+/** Calls back on every feed or seen change. */
 export function subscribeNotices(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+  const stopFeed = feedStore.subscribe(listener);
+  const stopSeen = seenStore.subscribe(listener);
+  return () => {
+    stopFeed();
+    stopSeen();
+  };
 }
 
 export function noticesNow(
@@ -93,25 +89,16 @@ export function noticesNow(
     items,
     units,
     now,
-    posts: feed.posts,
-    conversations: feed.conversations,
+    posts: feedStore.get().posts,
+    conversations: feedStore.get().conversations,
     seen: readSeen(),
   });
 }
 
-let version = 0;
-subscribeNotices(() => {
-  version += 1;
-});
-
 /** Re-renders on every feed or seen change. */
 export function useNoticesFeed(): FeedState {
-  useSyncExternalStore(
-    subscribeNotices,
-    () => version,
-    () => version,
-  );
-  return feed;
+  useStore(seenStore);
+  return useStore(feedStore);
 }
 
 export function noticeSpendToday(day: string): number {
@@ -123,7 +110,6 @@ export function countNoticeSent(day: string): void {
 }
 
 export function resetNoticesForTests(): void {
-  feed = idle();
-  seen = null;
-  version += 1;
+  feedStore.set(idle());
+  seenStore.reset();
 }

@@ -8,18 +8,13 @@ import {
   getUniversityId,
   joinList,
   universities,
-  universityListeners,
+  subscribeUniversityInForce,
   type University,
 } from './universities';
 
-function subscribe(listener: () => void) {
-  universityListeners.add(listener);
-  return () => universityListeners.delete(listener);
-}
-
 /** The university in force, or null while none is. */
 export function useUniversity(): University | null {
-  const id = useSyncExternalStore(subscribe, getUniversityId, getUniversityId);
+  const id = useSyncExternalStore(subscribeUniversityInForce, getUniversityId, getUniversityId);
   return findUniversity(id);
 }
 

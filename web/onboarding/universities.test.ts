@@ -8,7 +8,7 @@ import {
   setCanvasUniversity,
   universities,
   universityIds,
-  universityListeners,
+  subscribeUniversityInForce,
 } from './universities';
 
 afterEach(() => setCanvasUniversity(null));
@@ -52,14 +52,14 @@ describe('university in force', () => {
 
   it('tells the listeners only on a change', () => {
     const listener = vi.fn();
-    universityListeners.add(listener);
+    const stop = subscribeUniversityInForce(listener);
     setCanvasUniversity('uts');
     setCanvasUniversity('uts');
     expect(listener).toHaveBeenCalledTimes(1);
     setCanvasUniversity('bogus');
     setCanvasUniversity(undefined);
     expect(listener).toHaveBeenCalledTimes(2);
-    universityListeners.delete(listener);
+    stop();
   });
 });
 

@@ -1,4 +1,5 @@
 // The universities Lumora knows, which one is in force in this window, and storing a choice.
+import { createStore } from '../lib/store';
 import { writeSetting } from '../settings/settings';
 import table from '../../config/universities.json';
 import { canvasBaseEvent, canvasHostBaseUrl, type CanvasHost } from '../platform/canvasHosts';
@@ -47,22 +48,21 @@ export function findUniversity(id: string | null | undefined): University | null
 
 export const universityById = findUniversity;
 
-let inForce: UniversityId | null = null;
-export const universityListeners = new Set<() => void>();
+const inForce = createStore<UniversityId | null>(null);
+
+/** Calls back whenever the university in force changes; answers the unsubscribe. */
+export const subscribeUniversityInForce = inForce.subscribe;
 
 export function setCanvasUniversity(id: string | null | undefined): void {
-  const next = isUniversityId(id) ? id : null;
-  if (next === inForce) return;
-  inForce = next;
-  for (const listener of [...universityListeners]) listener();
+  inForce.set(isUniversityId(id) ? id : null);
 }
 
 export function getUniversityId(): UniversityId | null {
-  return inForce;
+  return inForce.get();
 }
 
 export function defaultUniversity(): University {
-  return findUniversity(inForce) ?? universities[0];
+  return findUniversity(inForce.get()) ?? universities[0];
 }
 
 /** Saves the platform's address, makes its university the one in force and tells the page. */
@@ -82,10 +82,7 @@ export function installUniversitySource(): void {
   setUniversitySource({
     getUniversityId,
     findUniversity,
-    subscribe(listener) {
-      universityListeners.add(listener);
-      return () => universityListeners.delete(listener);
-    },
+    subscribe: subscribeUniversityInForce,
     setCanvasUniversity,
   });
 }

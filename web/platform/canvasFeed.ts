@@ -1,6 +1,6 @@
 // The learning platform's own calendar feed: its link checked, its deadlines kept.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, followStorageKey, useStore } from '../lib/store';
 import { calendarLinkFix, FeedError, recopyText, type Advice } from './canvasAdvice';
 import { parseIcs, type TimetableEvent } from '../study/timetable/ics';
 import { readJson, writeJson } from '../study/data/studyStorage';
@@ -78,38 +78,21 @@ function readFeed(): CanvasFeed | null {
   return { url: raw.url, deadlines: raw.deadlines, fetchedAt: raw.fetchedAt, error: raw.error ?? null };
 }
 
-let held: CanvasFeed | null | undefined;
-const listeners = new Set<() => void>();
+// Another window writing the key tells this one too.
+const feedStore = createStore(readFeed, {
+  follow: () => followStorageKey(canvasFeedKey, () => feedStore.set(readFeed())),
+});
 
-function current(): CanvasFeed | null {
-  if (held === undefined) held = readFeed();
-  return held;
-}
+const current = feedStore.get;
 
 function store(next: CanvasFeed | null): CanvasFeed | null {
-  held = next;
   writeJson(canvasFeedKey, next);
-  for (const l of [...listeners]) l();
+  feedStore.set(next);
   return next;
 }
 
-function subscribe(listener: () => void): () => void {
-  listeners.add(listener);
-  // Another window writing the key tells this one too.
-  const onStorage = (e: StorageEvent) => {
-    if (e.key !== canvasFeedKey && e.key !== null) return;
-    held = readFeed();
-    listener();
-  };
-  window.addEventListener('storage', onStorage);
-  return () => {
-    listeners.delete(listener);
-    window.removeEventListener('storage', onStorage);
-  };
-}
-
 export function useCanvasFeed(): CanvasFeed | null {
-  return useSyncExternalStore(subscribe, current, current);
+  return useStore(feedStore);
 }
 
 async function fetchDeadlines(url: string): Promise<FeedDeadline[]> {
@@ -146,5 +129,5 @@ export function clearCanvasFeed(): void {
 }
 
 export function resetCanvasFeedForTests(): void {
-  held = undefined;
+  feedStore.reset();
 }

@@ -1,6 +1,6 @@
 // When the student's learning-platform token expires, and the warnings before it does.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, useStore } from '../lib/store';
 import { addDays, daysBetween, isoDate, shortDateYear } from '../study/terms/dates';
 import { readStudySetting, writeStudySetting } from '../study/data/studySettings';
 
@@ -78,57 +78,41 @@ export function tokenExpiryNotification(
   };
 }
 
-// The stored expiry, read once and shared by every component.
+// The stored expiry, read once when a component first follows it and shared by all of them.
 
-let held: string | null = null;
 let reading: Promise<void> | null = null;
-const listeners = new Set<() => void>();
-
-function tell(): void {
-  for (const l of [...listeners]) l();
-}
 
 function readOnce(): void {
   if (reading) return;
   reading = readStudySetting('canvasTokenExpires').then(
-    (v) => {
-      const next = parseIsoDay(v) ? (v as string) : null;
-      if (next !== held) {
-        held = next;
-        tell();
-      }
-    },
+    (v) => expiry.set(parseIsoDay(v) ? (v as string) : null),
     () => {},
   );
 }
+
+const expiry = createStore<string | null>(null, {
+  follow() {
+    readOnce();
+    return () => {};
+  },
+});
 
 export async function saveTokenExpiry(text: string | null | undefined): Promise<void> {
   const value = parseIsoDay(text?.trim()) ? text!.trim() : null;
   try {
     await writeStudySetting('canvasTokenExpires', value);
   } finally {
-    held = value;
     reading ??= Promise.resolve();
-    tell();
+    expiry.set(value);
   }
-}
-
-function subscribe(listener: () => void): () => void {
-  listeners.add(listener);
-  readOnce();
-  return () => listeners.delete(listener);
 }
 
 /** The stored expiry date text, or null. */
 export function useTokenExpiry(): string | null {
-  return useSyncExternalStore(
-    subscribe,
-    () => held,
-    () => held,
-  );
+  return useStore(expiry);
 }
 
 export function resetTokenExpiryForTests(): void {
-  held = null;
+  expiry.set(null);
   reading = null;
 }

@@ -3,7 +3,7 @@
   try {
     var t = window.localStorage.getItem('lumora-theme');
     if (t === 'light' || t === 'dark') document.documentElement.setAttribute('data-theme', t);
-  } catch (e) {
+  } catch {
     /* storage unreadable: follow the system */
   }
 })();

@@ -1,8 +1,8 @@
 // What the assistant keeps, as the Memory settings export it, and whether Lumora starts each
 // launch in incognito.
 
-import { useSyncExternalStore } from 'react';
 import { dialog, fs, isDesktopApp } from '../bridge';
+import { createStore, followStorageKey, useStore } from '../lib/store';
 import { isoDate } from '../study/terms/dates';
 import type { MemoryRecord, SavedChat } from '../shell/pieces/assistant';
 
@@ -16,7 +16,14 @@ export function readIncognitoDefault(): boolean {
   }
 }
 
-const followers = new Set<() => void>();
+// Read again whenever a window starts following it, so a change made while no one looked shows.
+const incognitoDefault = createStore(readIncognitoDefault, {
+  follow() {
+    const reread = () => incognitoDefault.set(readIncognitoDefault());
+    reread();
+    return followStorageKey(incognitoDefaultKey, reread);
+  },
+});
 
 export function setIncognitoDefault(on: boolean): void {
   try {
@@ -25,23 +32,11 @@ export function setIncognitoDefault(on: boolean): void {
   } catch {
     // Storage refused: the default reads as off.
   }
-  for (const f of [...followers]) f();
-}
-
-function subscribe(listener: () => void): () => void {
-  const onStorage = (e: StorageEvent) => {
-    if (e.key === null || e.key === incognitoDefaultKey) listener();
-  };
-  followers.add(listener);
-  window.addEventListener('storage', onStorage);
-  return () => {
-    followers.delete(listener);
-    window.removeEventListener('storage', onStorage);
-  };
+  incognitoDefault.set(readIncognitoDefault());
 }
 
 export function useIncognitoDefault(): boolean {
-  return useSyncExternalStore(subscribe, readIncognitoDefault, () => false);
+  return useStore(incognitoDefault);
 }
 
 let claimed = false;

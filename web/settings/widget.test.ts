@@ -174,7 +174,7 @@ describe('labels', () => {
   });
 });
 
-test('the file is written beside itself and renamed over, its folder made when missing', async () => {
+test('the file is written whole in one write, its folder made when missing', async () => {
   const files = new Map<string, string>();
   const dirs = new Set<string>();
   const bridge = installFakeBridge({
@@ -183,11 +183,6 @@ test('the file is written beside itself and renamed over, its folder made when m
     'plugin:fs|write_text_file': (a) => {
       const { path, data } = a as { path: string; data: string };
       files.set(path, data);
-    },
-    'plugin:fs|rename': (a) => {
-      const { oldPath, newPath } = a as { oldPath: string; newPath: string };
-      files.set(newPath, files.get(oldPath)!);
-      files.delete(oldPath);
     },
   });
   await writeWidgetFile(disabledWidgetSnapshot(now));
@@ -198,9 +193,7 @@ test('the file is written beside itself and renamed over, its folder made when m
   expect(bridge.callsTo('plugin:fs|mkdir')).toEqual([
     { path: 'widgets', options: { baseDir: 'AppData', recursive: true } },
   ]);
-  expect(bridge.callsTo('plugin:fs|rename')[0]).toEqual({
-    oldPath: 'widgets/widget.json.tmp',
-    newPath: 'widgets/widget.json',
-    options: { oldPathBaseDir: 'AppData', newPathBaseDir: 'AppData' },
-  });
+  // A fixed temporary name would be shared by every writer; the back end makes one per write.
+  expect(bridge.callsTo('plugin:fs|write_text_file')).toHaveLength(2);
+  expect(bridge.callsTo('plugin:fs|rename')).toEqual([]);
 });

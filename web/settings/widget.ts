@@ -200,12 +200,13 @@ export function widgetSnapshotKey(snapshot: WidgetSnapshot): string {
 
 const folder = 'widgets';
 const file = 'widgets/widget.json';
-const partial = 'widgets/widget.json.tmp';
 const base = { baseDir: 'AppData' } as const;
 
-/** Writes the record beside the file and renames it over, so the widget never reads half a file. */
+/**
+ * Writes the record in one whole-file write: the back end puts it beside the file under a name of
+ * its own and renames it over, so the widget never reads half a file.
+ */
 export async function writeWidgetFile(snapshot: WidgetSnapshot): Promise<void> {
   if (!(await fs.exists(folder, base))) await fs.mkdir(folder, { ...base, recursive: true });
-  await fs.writeTextFile(partial, `${JSON.stringify(snapshot, null, 2)}\n`, base);
-  await fs.rename(partial, file, { oldPathBaseDir: 'AppData', newPathBaseDir: 'AppData' });
+  await fs.writeTextFile(file, `${JSON.stringify(snapshot, null, 2)}\n`, base);
 }

@@ -1,7 +1,7 @@
 // Today's layout: the order and hidden state of its sections, kept across launches. The last hide
 // (for Undo) and the screen-reader status live only in memory. A damaged record reads as the default.
 
-import { useSyncExternalStore } from 'react';
+import { createStore, followStorageKey, useStore } from '../lib/store';
 import { readJson, writeJson } from '../study/data/studyStorage';
 import { defaultLayout, hideSection, isDefaultLayout, moveSection, moveStatus, type Layout } from './today';
 
@@ -45,33 +45,26 @@ export function fitLayout(stored: Layout, ids: readonly string[]): Layout {
 export const isCustomisedLayout = (stored: Layout, ids: readonly string[]): boolean =>
   !isDefaultLayout(fitLayout(stored, ids), ids);
 
-let state: TodayLayoutState | null = null;
-const listeners = new Set<() => void>();
+const layoutState = createStore<TodayLayoutState>(() => ({
+  layout: cleanLayout(readJson(todayLayoutKey)),
+  lastHidden: null,
+  status: '',
+}));
 
-function current(): TodayLayoutState {
-  state ??= { layout: cleanLayout(readJson(todayLayoutKey)), lastHidden: null, status: '' };
-  return state;
-}
+const current = layoutState.get;
 
 function set(next: Partial<TodayLayoutState>, write: boolean): void {
-  state = { ...current(), ...next };
+  const state = { ...current(), ...next };
   if (write) writeJson(todayLayoutKey, state.layout);
-  for (const listener of [...listeners]) listener();
+  layoutState.set(state);
 }
 
-if (typeof window !== 'undefined')
-  window.addEventListener('storage', (e) => {
-    if (e.key !== todayLayoutKey && e.key !== null) return;
-    state = null;
-    for (const listener of [...listeners]) listener();
-  });
+// Another window's arrangement is read again from storage when this one next looks.
+followStorageKey(todayLayoutKey, () => layoutState.reset());
 
 export const todayLayout = {
   read: current,
-  subscribe(listener: () => void): () => void {
-    listeners.add(listener);
-    return () => listeners.delete(listener);
-  },
+  subscribe: layoutState.subscribe,
   /** Moves a section one step among the visible ones. */
   move(ids: readonly string[], id: string, by: -1 | 1, name: string): void {
     const fitted = fitLayout(current().layout, ids);
@@ -106,10 +99,9 @@ export const todayLayout = {
 };
 
 export function useTodayLayout(): TodayLayoutState {
-  return useSyncExternalStore(todayLayout.subscribe, todayLayout.read, todayLayout.read);
+  return useStore(layoutState);
 }
 
 export function resetTodayLayoutForTests(): void {
-  state = null;
-  listeners.clear();
+  layoutState.reset();
 }

@@ -1,6 +1,7 @@
 // The page's one updater state: the self-update plugin's check, download and install, the
 // install location that decides whether this copy may update itself, and the words for each outcome.
 import { getVersion, invoke, isDesktopApp } from '../bridge';
+import { createStore } from '../lib/store';
 import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from './updaterPieces';
@@ -375,33 +376,25 @@ export const updaterApi = {
 
 // ---- the page-wide store ----
 
-let state: UpdaterState = initialUpdaterState;
-const subscribers = new Set<() => void>();
+const updater = createStore<UpdaterState>(initialUpdaterState);
 let busy = false;
 let kept: Update | null = null;
 let scheduled = false;
 let versionNoted = false;
 let locationPromise: Promise<InstallLocation | null> | null = null;
 
-export const getUpdaterState = (): UpdaterState => state;
+export const getUpdaterState = updater.get;
 
-export function subscribeUpdater(listener: () => void): () => void {
-  subscribers.add(listener);
-  return () => subscribers.delete(listener);
-}
+export const subscribeUpdater = updater.subscribe;
 
 export function dispatchUpdater(action: UpdaterAction): UpdaterState {
-  const next = updaterReducer(state, action);
-  if (next !== state) {
-    state = next;
-    for (const listener of [...subscribers]) listener();
-  }
-  return state;
+  updater.set((state) => updaterReducer(state, action));
+  return updater.get();
 }
 
 /** Puts the page's updater back to its first state; for tests. */
 export function resetUpdaterForTests(): void {
-  state = initialUpdaterState;
+  updater.set(initialUpdaterState);
   busy = false;
   kept = null;
   scheduled = false;
@@ -419,8 +412,8 @@ export async function checkForUpdate(
     dispatchUpdater({ type: 'check', manual });
     return dispatchUpdater({ type: 'fail', failure: 'unsupported', error: null, now: now() });
   }
-  if (busy || !canCheckForUpdate(state)) return state;
-  if (dispatchUpdater({ type: 'check', manual }).phase !== 'checking') return state;
+  if (busy || !canCheckForUpdate(updater.get())) return updater.get();
+  if (dispatchUpdater({ type: 'check', manual }).phase !== 'checking') return updater.get();
   busy = true;
   const earlier = kept;
   kept = null;
@@ -448,19 +441,19 @@ export async function checkForUpdate(
   } finally {
     busy = false;
   }
-  return state;
+  return updater.get();
 }
 
 export async function downloadAndInstallUpdate(): Promise<UpdaterState> {
   if (!isDesktopApp())
     return dispatchUpdater({ type: 'fail', failure: 'unsupported', error: null, now: now() });
-  const ready = () => !busy && canInstallUpdate(state) && kept !== null;
-  if (!ready()) return state;
+  const ready = () => !busy && canInstallUpdate(updater.get()) && kept !== null;
+  if (!ready()) return updater.get();
   const location = await installLocationOnce();
   if (location && !location.canSelfUpdate)
     return dispatchUpdater({ type: 'fail', failure: 'location', error: null, now: now() });
-  if (!ready()) return state;
-  if (dispatchUpdater({ type: 'download' }).phase !== 'downloading') return state;
+  if (!ready()) return updater.get();
+  if (dispatchUpdater({ type: 'download' }).phase !== 'downloading') return updater.get();
   busy = true;
   let finished = false;
   const update = kept as Update;
@@ -472,11 +465,12 @@ export async function downloadAndInstallUpdate(): Promise<UpdaterState> {
         dispatchUpdater({ type: 'progress', chunk: event.data.chunkLength });
       else if (event.event === 'Finished') finished = true;
     });
-    if (state.release) {
+    const release = updater.get().release;
+    if (release) {
       try {
         localStorage.setItem(
           installedKey,
-          JSON.stringify({ version: state.release.version, notes: state.release.notes }),
+          JSON.stringify({ version: release.version, notes: release.notes }),
         );
       } catch {
         // The "updated" note then comes without its notes.
@@ -489,24 +483,24 @@ export async function downloadAndInstallUpdate(): Promise<UpdaterState> {
     const failure =
       kind === 'signature' || kind === 'install'
         ? kind
-        : !finished && state.received > 0
+        : !finished && updater.get().received > 0
           ? 'interrupted'
           : kind;
     dispatchUpdater({ type: 'fail', failure, error: text, now: now() });
   } finally {
     busy = false;
   }
-  return state;
+  return updater.get();
 }
 
 export async function restartToUpdate(): Promise<UpdaterState> {
-  if (state.phase !== 'ready') return state;
+  if (updater.get().phase !== 'ready') return updater.get();
   try {
     await updaterApi.restart();
   } catch (e) {
     dispatchUpdater({ type: 'fail', failure: 'install', error: messageOf(e), now: now() });
   }
-  return state;
+  return updater.get();
 }
 
 export const dismissUpdateBanner = (): UpdaterState => dispatchUpdater({ type: 'dismiss' });
@@ -582,6 +576,6 @@ export async function moveAppToApplications(): Promise<void> {
   try {
     await updaterApi.moveToApplications();
   } catch (e) {
-    throw new Error(messageOf(e));
+    throw new Error(messageOf(e), { cause: e });
   }
 }

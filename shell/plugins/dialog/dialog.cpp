@@ -48,7 +48,13 @@ Result<Request> read_request(const Invoke& call, const json& args, Request::Kind
 
 DialogPlugin::DialogPlugin(std::unique_ptr<FileDialogs> dialogs,
                            std::unique_ptr<MessageDialogs> messages)
-    : dialogs_(std::move(dialogs)), messages_(std::move(messages)) {}
+    : dialogs_(std::move(dialogs)), messages_(std::move(messages)) {
+  auto panel = [this](Request::Kind kind) {
+    return [this, kind](App& app, Invoke& call) { pick(app, call, kind); };
+  };
+  table_ = {{"open", Runs::AtOnce, panel(Request::Kind::Open)},
+            {"save", Runs::AtOnce, panel(Request::Kind::Save)}};
+}
 
 void DialogPlugin::ask(App& app, const std::string& label, const Message& message,
                        std::function<void(bool)> done) {
@@ -66,14 +72,12 @@ void DialogPlugin::ask(App& app, const std::string& label, const Message& messag
     answer(false);
 }
 
-bool DialogPlugin::handle(App& app, const std::string& operation, Invoke& call) {
-  if (operation != "open" && operation != "save") return false;
+void DialogPlugin::pick(App& app, Invoke& call, Request::Kind kind) {
   json args = arguments(call);
-  auto kind = operation == "open" ? Request::Kind::Open : Request::Kind::Save;
   auto request = read_request(call, args, kind);
-  if (!request) return call.responder->error(request.error()), true;
+  if (!request) return call.responder->error(request.error());
   auto recursive = flag(call, options(call, args, "options").value(), "recursive");
-  if (!recursive) return call.responder->error(recursive.error()), true;
+  if (!recursive) return call.responder->error(recursive.error());
   bool whole_folder = recursive.value().value_or(false);
 
   Request req = request.value();
@@ -99,7 +103,6 @@ bool DialogPlugin::handle(App& app, const std::string& operation, Invoke& call) 
     show();
   else if (!app.post_main(show))
     call.responder->error("the application is closing");
-  return true;
 }
 
 std::unique_ptr<Plugin> make() { return make(desktop_dialogs()); }

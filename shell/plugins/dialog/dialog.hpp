@@ -70,7 +70,7 @@ class DialogPlugin : public Plugin {
   explicit DialogPlugin(std::unique_ptr<FileDialogs> dialogs,
                         std::unique_ptr<MessageDialogs> messages = desktop_message_dialogs());
   std::string name() const override { return "dialog"; }
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
   /// Asks the student from the back end (pages have no such operation). Any thread; `done` gets
   /// false when the dialog cannot be shown.
@@ -78,6 +78,10 @@ class DialogPlugin : public Plugin {
            std::function<void(bool)> done);
 
  private:
+  /// Shows the open or save panel the page asked for.
+  void pick(App& app, Invoke& call, Request::Kind kind);
+
+  std::vector<Operation> table_;
   std::unique_ptr<FileDialogs> dialogs_;
   std::unique_ptr<MessageDialogs> messages_;
 };

@@ -1,5 +1,6 @@
 #include "file_ops.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <map>
 
 #include "../args.hpp"
+#include "../atomic_file.hpp"
+#include "walk.hpp"
 
 namespace shell::plugins::fs {
 
@@ -107,15 +110,6 @@ Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return {};
 }
 
-// Every entry below a folder, not following links, for operations that touch all of them.
-std::vector<stdfs::path> everything_below(const stdfs::path& folder) {
-  std::vector<stdfs::path> out;
-  std::error_code ec;
-  for (stdfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    out.push_back(it->path());
-  return out;
-}
-
 class Op {
  public:
   Op(FsPlugin& fs, App& app, Invoke& call)
@@ -141,33 +135,67 @@ class Op {
  private:
   Result<json> opts() { return options(call_, args_, "options"); }
 
-  Result<stdfs::path> path_in_scope(const char* key, const json& o, Follow follow,
-                                    const char* base_key = "baseDir") {
+  // The path walked once from the root and judged where the walk led; the operation then works
+  // through the walk's folder, so a rename meanwhile cannot send it elsewhere.
+  Result<Place> reach(const char* key, const json& o, Follow follow,
+                      const char* base_key = "baseDir") {
     auto p = place(app_, call_, args_, key, o, base_key);
-    if (!p) return p;
-    if (!fs_.scope().allows(p.value(), follow))
-      return Result<stdfs::path>::failure(forbidden(p.value()));
-    return p;
+    if (!p) return Result<Place>::failure(p.error());
+    auto walked = resolve(p.value(), follow);
+    if (!walked || !fs_.scope().permits(walked->written, walked->real))
+      return Result<Place>::failure(forbidden(p.value()));
+    return walked;
+  }
+
+  // A hard link gives a protected file a second name inside an allowed folder; the file stays
+  // out of reach by its identity.
+  bool protected_file(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink > 1 &&
+           fs_.scope().matcher().protected_file(st.st_dev, st.st_ino);
+  }
+
+  // Opens the walked target without following a link and without waiting on a pipe; only a
+  // regular file is kept. Truncation waits until the file is known to be one that may be touched.
+  Result<Fd> open_file(const Place& at, int flags, const char* what) {
+    if (!at.in_folder()) return Result<Fd>::failure(failed(what, at.written, at.stopped));
+    Fd fd(::openat(at.folder.get(), at.name(),
+                   (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!fd) return Result<Fd>::failure(failed(what, at.written, errno));
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return Result<Fd>::failure(failed(what, at.written, errno));
+    if (S_ISDIR(st.st_mode)) return Result<Fd>::failure(failed(what, at.written, EISDIR));
+    if (!S_ISREG(st.st_mode))
+      return Result<Fd>::failure(std::string("couldn't ") + what + " " + at.written.string() +
+                                 ": not a regular file");
+    if (protected_file(st)) return Result<Fd>::failure(forbidden(at.written));
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0 ||
+        ((flags & O_TRUNC) && ::ftruncate(fd.get(), 0) != 0))
+      return Result<Fd>::failure(failed(what, at.written, errno));
+    return fd;
   }
 
   Answer exists() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
     struct stat st;
-    return json(::stat(p.value().c_str(), &st) == 0);
+    if (!p->in_folder() || ::fstatat(p->folder.get(), p->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return json(false);
+    if (protected_file(st)) return Answer::failure(forbidden(p->written));
+    return json(true);
   }
 
   Answer stat(Follow follow) {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto p = path_in_scope("path", o.value(), follow);
+    auto p = reach("path", o.value(), follow);
     if (!p) return Answer::failure(p.error());
+    if (!p->in_folder()) return Answer::failure(failed("stat", p->written, p->stopped));
     struct stat st;
-    int rc =
-        follow == Follow::All ? ::stat(p.value().c_str(), &st) : ::lstat(p.value().c_str(), &st);
-    if (rc != 0) return Answer::failure(failed("stat", p.value(), errno));
+    if (::fstatat(p->folder.get(), p->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return Answer::failure(failed("stat", p->written, errno));
+    if (protected_file(st)) return Answer::failure(forbidden(p->written));
     return info_of(st);
   }
 
@@ -176,65 +204,83 @@ class Op {
     if (!o) return Answer::failure(o.error());
     auto recursive = flag(call_, o.value(), "recursive");
     if (!recursive) return Answer::failure(recursive.error());
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
-    std::error_code ec;
-    if (recursive.value().value_or(false)) {
-      stdfs::create_directories(p.value(), ec);
-    } else if (!stdfs::create_directory(p.value(), ec) && !ec) {
-      return Answer::failure(failed("create the folder", p.value(), EEXIST));
+    if (!recursive.value().value_or(false)) {
+      if (!p->in_folder())
+        return Answer::failure(failed("create the folder", p->written, p->stopped));
+      if (::mkdirat(p->folder.get(), p->name(), 0777) != 0)
+        return Answer::failure(failed("create the folder", p->written, errno));
+      return json(nullptr);
     }
-    if (ec) return Answer::failure(failed("create the folder", p.value(), ec.value()));
+    // Each missing folder is made inside the one before and entered without following a link.
+    Fd folder = std::move(p->folder);
+    for (const auto& part : p->rest) {
+      if (part == ".") break;
+      if (::mkdirat(folder.get(), part.c_str(), 0777) != 0 && errno != EEXIST)
+        return Answer::failure(failed("create the folder", p->written, errno));
+      Fd inner(::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!inner)
+        return Answer::failure(
+            failed("create the folder", p->written, errno == ENOTDIR ? EEXIST : errno));
+      folder = std::move(inner);
+    }
     return json(nullptr);
   }
 
   Answer read_dir() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
-    std::error_code ec;
-    stdfs::directory_iterator it(p.value(), ec);
-    if (ec) return Answer::failure(failed("read the folder", p.value(), ec.value()));
-    json out = json::array();
-    for (stdfs::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) return Answer::failure(failed("read the folder", p.value(), ec.value()));
-      auto type = it->symlink_status(ec).type();
-      out.push_back({{"name", it->path().filename().string()},
-                     {"isDirectory", type == stdfs::file_type::directory},
-                     {"isFile", type == stdfs::file_type::regular},
-                     {"isSymlink", type == stdfs::file_type::symlink}});
+    if (!p->in_folder()) return Answer::failure(failed("read the folder", p->written, p->stopped));
+    int fd = ::openat(p->folder.get(), p->name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Answer::failure(failed("read the folder", p->written, errno));
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      int e = errno;
+      ::close(fd);
+      return Answer::failure(failed("read the folder", p->written, e));
     }
+    json out = json::array();
+    errno = 0;
+    while (auto* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      mode_t type = 0;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) type = st.st_mode;
+      out.push_back({{"name", name},
+                     {"isDirectory", S_ISDIR(type)},
+                     {"isFile", S_ISREG(type)},
+                     {"isSymlink", S_ISLNK(type)}});
+      errno = 0;
+    }
+    int e = errno;
+    ::closedir(dir);
+    if (e) return Answer::failure(failed("read the folder", p->written, e));
     return out;
   }
 
   Answer read_file() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
-    int fd = ::open(p.value().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Answer::failure(failed("read", p.value(), errno));
+    auto fd = open_file(p.value(), O_RDONLY, "read");
+    if (!fd) return Answer::failure(fd.error());
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return Answer::failure(failed("read", p.value(), EISDIR));
-    }
     Bytes data;
-    data.reserve(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    if (::fstat(fd->get(), &st) == 0 && st.st_size > 0)
+      data.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buf[65536];
     for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
+      ssize_t n = ::read(fd->get(), buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int e = errno;
-        ::close(fd);
-        return Answer::failure(failed("read", p.value(), e));
-      }
+      if (n < 0) return Answer::failure(failed("read", p->written, errno));
       if (n == 0) break;
       data.insert(data.end(), buf, buf + n);
     }
-    ::close(fd);
     bytes_ = std::move(data);
     return json(nullptr);  // the answer is the bytes
   }
@@ -260,13 +306,13 @@ class Op {
   Answer open() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
     auto flags = open_flags(o.value(), false);
     if (!flags) return Answer::failure(flags.error());
-    int fd = ::open(p.value().c_str(), flags.value(), 0666);
-    if (fd < 0) return Answer::failure(failed("open", p.value(), errno));
-    return json(app_.resources().add(call_.label, std::make_shared<FileHandle>(fd)));
+    auto fd = open_file(p.value(), flags.value(), "open");
+    if (!fd) return Answer::failure(fd.error());
+    return json(app_.resources().add(call_.label, std::make_shared<FileHandle>(fd->release())));
   }
 
   Answer write() {
@@ -294,7 +340,7 @@ class Op {
       bytes = std::get_if<Bytes>(&call_.payload);
       if (!bytes) return Answer::failure(invalid("data", call_, "expected a byte payload"));
     }
-    auto p = path_in_scope("path", o.value(), Follow::All);
+    auto p = reach("path", o.value(), Follow::All);
     if (!p) return Answer::failure(p.error());
     auto flags = open_flags(o.value(), true);
     if (!flags) return Answer::failure(flags.error());
@@ -305,58 +351,91 @@ class Op {
     // never leaves half a file where a whole one was.
     bool whole = (flags.value() & O_TRUNC) && !(flags.value() & (O_APPEND | O_EXCL));
     if (whole) return write_replacing(p.value(), data, size);
-    int fd = ::open(p.value().c_str(), flags.value(), 0666);
-    if (fd < 0) return Answer::failure(failed("write", p.value(), errno));
-    Status s = write_all(fd, data, size);
-    int closed = ::close(fd);
-    if (!s) return Answer::failure("couldn't write " + p.value().string() + ": " + s.error());
-    if (closed != 0) return Answer::failure(failed("write", p.value(), errno));
+    auto fd = open_file(p.value(), flags.value(), "write");
+    if (!fd) return Answer::failure(fd.error());
+    Status s = write_all(fd->get(), data, size);
+    int closed = ::close(fd->release());
+    if (!s) return Answer::failure("couldn't write " + p->written.string() + ": " + s.error());
+    if (closed != 0) return Answer::failure(failed("write", p->written, errno));
     return json(nullptr);
   }
 
-  Answer write_replacing(const stdfs::path& target, const std::uint8_t* data, std::size_t size) {
-    static std::atomic<unsigned> counter{0};
-    stdfs::path temp = target.parent_path() /
-                       ("." + target.filename().string() + ".lumora-" + std::to_string(::getpid()) +
-                        "-" + std::to_string(++counter) + ".tmp");
+  Answer write_replacing(const Place& at, const std::uint8_t* data, std::size_t size) {
+    const stdfs::path& target = at.written;
+    if (!at.in_folder()) return Answer::failure(failed("write", target, at.stopped));
+    std::string temp = temporary_sibling(target).filename().string();
+    int folder = at.folder.get();
     // A replaced file keeps its permission bits; a new one gets what a direct create would.
     struct stat existing {};
-    bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    bool replacing = ::fstatat(folder, at.name(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISREG(existing.st_mode);
+    if (replacing && protected_file(existing)) return Answer::failure(forbidden(target));
+    int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      replacing ? 0600 : 0666);
     if (fd < 0) return Answer::failure(failed("write", target, errno));
     Status s = write_all(fd, data, size);
     bool ok = s && (!replacing || ::fchmod(fd, existing.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) ok = false, saved = errno;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!ok || ::renameat(folder, temp.c_str(), folder, at.name()) != 0) {
       if (ok) saved = errno;
-      ::unlink(temp.c_str());
+      ::unlinkat(folder, temp.c_str(), 0);
       if (!s) return Answer::failure("couldn't write " + target.string() + ": " + s.error());
       return Answer::failure(failed("write", target, saved));
     }
     return json(nullptr);
   }
 
+  // Walks everything below a folder with one cursor per side; `judge` answers a refusal or "".
+  Answer walk_below(const Place& at, const char* what, std::vector<Matcher::Cursor> cursors,
+                    const Matcher& m, Order order,
+                    const std::function<std::string(int, const std::string&, const struct stat&,
+                                                    const std::vector<Matcher::Cursor>&,
+                                                    const std::string&)>& judge) {
+    Fd folder(
+        ::openat(at.folder.get(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return Answer::failure(failed(what, at.written, errno));
+    std::string refused;
+    Status s =
+        each_below(folder.get(), m, std::move(cursors), order,
+                   [&](int in, const std::string& name, const struct stat& st,
+                       const std::vector<Matcher::Cursor>& c, const std::string& below) -> Status {
+                     refused = judge(in, name, st, c, at.written.string() + below + "/" + name);
+                     return refused.empty() ? Status() : Status::failure(refused);
+                   });
+    if (!refused.empty()) return Answer::failure(refused);
+    if (!s)
+      return Answer::failure("couldn't " + std::string(what) + " " + at.written.string() + ": " +
+                             s.error());
+    return json(nullptr);
+  }
+
   Answer rename() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
-    auto from = path_in_scope("oldPath", o.value(), Follow::NotLast, "oldPathBaseDir");
+    auto from = reach("oldPath", o.value(), Follow::NotLast, "oldPathBaseDir");
     if (!from) return Answer::failure(from.error());
-    auto to = path_in_scope("newPath", o.value(), Follow::NotLast, "newPathBaseDir");
+    auto to = reach("newPath", o.value(), Follow::NotLast, "newPathBaseDir");
     if (!to) return Answer::failure(to.error());
+    if (!from->in_folder()) return Answer::failure(failed("rename", from->written, from->stopped));
+    if (!to->in_folder()) return Answer::failure(failed("rename", from->written, to->stopped));
     // A folder carries everything in it along: no entry may come within reach or fall out of it
     // by the move (a denied file renamed to an allowed name, a file planted at a denied one).
-    std::error_code ec;
-    if (stdfs::is_directory(stdfs::symlink_status(from.value(), ec))) {
-      for (const auto& entry : everything_below(from.value())) {
-        auto moved = to.value() / entry.lexically_relative(from.value());
-        if (fs_.scope().allows(entry, Follow::NotLast) !=
-            fs_.scope().allows(moved, Follow::NotLast))
-          return Answer::failure(forbidden(entry));
-      }
+    struct stat st;
+    if (::fstatat(from->folder.get(), from->name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      Matcher m = fs_.scope().matcher();
+      auto moved = walk_below(
+          from.value(), "rename", {m.at(from->written, from->real), m.at(to->written, to->real)}, m,
+          Order::FoldersFirst,
+          [&](int, const std::string&, const struct stat&, const std::vector<Matcher::Cursor>& c,
+              const std::string& path) {
+            return m.allowed(c[0]) == m.allowed(c[1]) ? std::string() : forbidden(path);
+          });
+      if (!moved) return moved;
     }
-    if (::rename(from.value().c_str(), to.value().c_str()) != 0)
-      return Answer::failure(failed("rename", from.value(), errno));
+    if (::renameat(from->folder.get(), from->name(), to->folder.get(), to->name()) != 0)
+      return Answer::failure(failed("rename", from->written, errno));
     return json(nullptr);
   }
 
@@ -365,25 +444,39 @@ class Op {
     if (!o) return Answer::failure(o.error());
     auto recursive = flag(call_, o.value(), "recursive");
     if (!recursive) return Answer::failure(recursive.error());
-    auto p = path_in_scope("path", o.value(), Follow::NotLast);
+    auto p = reach("path", o.value(), Follow::NotLast);
     if (!p) return Answer::failure(p.error());
-    std::error_code ec;
-    auto status = stdfs::symlink_status(p.value(), ec);
-    if (ec) return Answer::failure(failed("remove", p.value(), ec.value()));
-    if (!stdfs::is_directory(status)) {
-      if (::unlink(p.value().c_str()) != 0)
-        return Answer::failure(failed("remove", p.value(), errno));
-      return json(nullptr);
+    if (!p->in_folder()) return Answer::failure(failed("remove", p->written, p->stopped));
+    int folder = p->folder.get();
+    struct stat st;
+    if (::fstatat(folder, p->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return Answer::failure(failed("remove", p->written, errno));
+    if (S_ISDIR(st.st_mode) && recursive.value().value_or(false)) {
+      // Everything is judged before anything goes, and judged again as it goes.
+      Matcher m = fs_.scope().matcher();
+      auto judge = [&](const std::vector<Matcher::Cursor>& c, const std::string& path) {
+        return m.allowed(c[0]) ? std::string() : forbidden(path);
+      };
+      auto checked = walk_below(
+          p.value(), "remove", {m.at(p->written, p->real)}, m, Order::FoldersFirst,
+          [&](int, const std::string&, const struct stat&, const std::vector<Matcher::Cursor>& c,
+              const std::string& path) { return judge(c, path); });
+      if (!checked) return checked;
+      std::string gone_wrong;
+      auto removed = walk_below(
+          p.value(), "remove", {m.at(p->written, p->real)}, m, Order::FoldersLast,
+          [&](int in, const std::string& name, const struct stat& entry,
+              const std::vector<Matcher::Cursor>& c, const std::string& path) {
+            if (auto refused = judge(c, path); !refused.empty()) return refused;
+            if (::unlinkat(in, name.c_str(), S_ISDIR(entry.st_mode) ? AT_REMOVEDIR : 0) != 0 &&
+                errno != ENOENT)
+              return failed("remove", path, errno);
+            return std::string();
+          });
+      if (!removed) return removed;
     }
-    if (!recursive.value().value_or(false)) {
-      if (::rmdir(p.value().c_str()) != 0)
-        return Answer::failure(failed("remove", p.value(), errno));
-      return json(nullptr);
-    }
-    for (const auto& entry : everything_below(p.value()))
-      if (!fs_.scope().allows(entry, Follow::NotLast)) return Answer::failure(forbidden(entry));
-    stdfs::remove_all(p.value(), ec);
-    if (ec) return Answer::failure(failed("remove", p.value(), ec.value()));
+    if (::unlinkat(folder, p->name(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+      return Answer::failure(failed("remove", p->written, errno));
     return json(nullptr);
   }
 

@@ -69,30 +69,37 @@ Watcher& FsPlugin::watcher() {
   return *watcher_;
 }
 
-bool FsPlugin::handle(App& app, const std::string& operation, Invoke& call) {
-  static const std::vector<std::string> kOperations = {
-      "exists",          "lstat",          "stat",   "mkdir", "read_dir",
-      "read_file",       "read_text_file", "open",   "write", "write_file",
-      "write_text_file", "rename",         "remove", "watch", "unwatch"};
-  if (std::find(kOperations.begin(), kOperations.end(), operation) == kOperations.end())
-    return false;
-  if (operation == "watch") {
+FsPlugin::FsPlugin() {
+  // Every operation but `watch` reaches the disk, so it runs on the blocking pool.
+  auto on_disk = [this](const char* name) {
+    return Operation{name, Runs::Task, [this, name](App& app, Invoke& call) {
+                       std::optional<Bytes> bytes;
+                       auto a = file_operation(*this, app, call, name, bytes);
+                       if (!a) return call.responder->error(a.error());
+                       if (bytes) return call.responder->bytes(std::move(*bytes));
+                       call.responder->json(std::move(a.value()));
+                     }};
+  };
+  auto start_watch = [this](App& app, Invoke& call) {
     auto a = watch(*this, app, call);
-    if (!a)
-      call.responder->error(a.error());
-    else
-      call.responder->json(std::move(a.value()));
-    return true;
-  }
-  auto owned = std::make_shared<Invoke>(std::move(call));
-  app.runtime().spawn_blocking([this, &app, owned, operation] {
-    std::optional<Bytes> bytes;
-    auto a = file_operation(*this, app, *owned, operation, bytes);
-    if (!a) return owned->responder->error(a.error());
-    if (bytes) return owned->responder->bytes(std::move(*bytes));
-    owned->responder->json(std::move(a.value()));
-  });
-  return true;
+    if (!a) return call.responder->error(a.error());
+    call.responder->json(std::move(a.value()));
+  };
+  table_ = {on_disk("exists"),
+            on_disk("lstat"),
+            on_disk("stat"),
+            on_disk("mkdir"),
+            on_disk("read_dir"),
+            on_disk("read_file"),
+            on_disk("read_text_file"),
+            on_disk("open"),
+            on_disk("write"),
+            on_disk("write_file"),
+            on_disk("write_text_file"),
+            on_disk("rename"),
+            on_disk("remove"),
+            {"watch", Runs::AtOnce, start_watch},
+            on_disk("unwatch")};
 }
 
 std::unique_ptr<Plugin> make() { return std::make_unique<FsPlugin>(); }

@@ -10,10 +10,11 @@ namespace shell::plugins::fs {
 
 class FsPlugin : public Plugin {
  public:
+  FsPlugin();
   std::string name() const override { return "fs"; }
   /// Builds the scope from the capabilities' "fs" entries and the application's folders.
   Status init(App& app) override;
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
   /// The one scope of the plugin, shared with the dialogs (which add to it) and the store.
   Scope& scope() { return *scope_; }
@@ -21,6 +22,7 @@ class FsPlugin : public Plugin {
   Watcher& watcher();
 
  private:
+  std::vector<Operation> table_;
   std::unique_ptr<Scope> scope_;
   std::mutex watcher_lock_;
   std::unique_ptr<Watcher> watcher_;  // started with the first watch

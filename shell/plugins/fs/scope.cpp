@@ -1,8 +1,11 @@
 #include "scope.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "../../log.hpp"
@@ -57,7 +60,9 @@ stdfs::path join(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::optional<stdfs::path> normalise(const std::string& path) {
-  if (path.empty() || path[0] != '/') return std::nullopt;
+  // A NUL ends the name for the system, so the scope would judge one path and the call reach
+  // another.
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
   std::vector<std::string> kept;
   for (auto& part : split(path)) {
     if (part == ".") continue;
@@ -136,23 +141,96 @@ Pattern Pattern::literal(const stdfs::path& path, bool with_contents) {
   return p;
 }
 
-bool Pattern::matches(const std::vector<std::string>& c) const { return match_from(0, c, 0); }
-
-bool Pattern::match_from(std::size_t p, const std::vector<std::string>& c, std::size_t i) const {
-  if (p == parts_.size()) return i == c.size();
-  const Part& part = parts_[p];
-  switch (part.kind) {
-    case Part::Literal:
-      return i < c.size() && c[i] == part.text && match_from(p + 1, c, i + 1);
-    case Part::Glob:
-      return i < c.size() && glob(part.text, c[i]) && match_from(p + 1, c, i + 1);
-    case Part::Any:
-      for (std::size_t k = i;; ++k) {
-        if (match_from(p + 1, c, k)) return true;
-        if (k == c.size() || dotted(c[k])) return false;
-      }
+bool Pattern::matches(const std::vector<std::string>& c) const {
+  Positions at = start();
+  for (const auto& part : c) {
+    at = step(at, part);
+    if (at.empty()) return false;
   }
-  return false;
+  return accepts(at);
+}
+
+void Pattern::reach(Positions& into, std::size_t p) const {
+  // A `**` matches no component too, so the part after it is reached at once.
+  for (;;) {
+    auto pos = static_cast<std::uint16_t>(p);
+    auto it = std::lower_bound(into.begin(), into.end(), pos);
+    if (it != into.end() && *it == pos) return;
+    into.insert(it, pos);
+    if (p == parts_.size() || parts_[p].kind != Part::Any) return;
+    ++p;
+  }
+}
+
+Pattern::Positions Pattern::start() const {
+  Positions at;
+  reach(at, 0);
+  return at;
+}
+
+Pattern::Positions Pattern::step(const Positions& at, const std::string& component) const {
+  Positions next;
+  for (auto p : at) {
+    if (p == parts_.size()) continue;
+    const Part& part = parts_[p];
+    switch (part.kind) {
+      case Part::Literal:
+        if (component == part.text) reach(next, p + 1u);
+        break;
+      case Part::Glob:
+        if (glob(part.text, component)) reach(next, p + 1u);
+        break;
+      case Part::Any:
+        if (!dotted(component)) reach(next, p);
+        break;
+    }
+  }
+  return next;
+}
+
+bool Pattern::names_file(dev_t device, ino_t inode) const {
+  std::vector<std::string> head;
+  std::size_t n = 0;
+  while (n < parts_.size() && parts_[n].kind == Part::Literal) head.push_back(parts_[n++].text);
+  struct stat st;
+  std::string top = join(head).string();
+  if (n == parts_.size())
+    return ::stat(top.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device &&
+           st.st_ino == inode;
+  Positions at = start();
+  for (const auto& h : head) at = step(at, h);
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Only the folders the pattern can still match below are entered.
+  std::function<bool(int, const Positions&)> search = [&](int folder, const Positions& here) {
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+      ::close(folder);
+      return false;
+    }
+    bool found = false;
+    while (auto* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      auto next = step(here, name);
+      if (next.empty()) continue;
+      if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISREG(st.st_mode) && accepts(next) && st.st_dev == device && st.st_ino == inode) {
+        found = true;
+        break;
+      }
+      if (!S_ISDIR(st.st_mode)) continue;
+      int sub =
+          ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0 && search(sub, next)) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(dir);
+    return found;
+  };
+  return search(fd, at);
 }
 
 std::optional<Pattern> Pattern::resolved() const {
@@ -212,31 +290,81 @@ bool Scope::allows(const stdfs::path& absolute, Follow follow) const {
   if (!written) return false;
   auto real = real_location(*written, follow);
   if (!real) return false;
-  const auto lexical = components(*written);
-  const auto actual = components(*real);
+  return permits(*written, *real);
+}
 
-  auto any = [&](const std::vector<Pattern>& patterns) {
-    bool lexical_hit = false, actual_hit = false;
+bool Scope::permits(const stdfs::path& written, const stdfs::path& real) const {
+  Matcher m = matcher();
+  return m.allowed(m.at(written, real));
+}
+
+Matcher Scope::matcher() const {
+  Matcher m;
+  auto add = [&](const std::vector<Pattern>& patterns) {
     for (const auto& p : patterns) {
-      auto r = p.resolved();
-      const Pattern* forms[] = {&p, r ? &*r : nullptr};
-      for (const Pattern* form : forms) {
-        if (!form) continue;
-        lexical_hit = lexical_hit || form->matches(lexical);
-        actual_hit = actual_hit || form->matches(actual);
-      }
-      if (lexical_hit && actual_hit) break;
+      m.forms_.push_back(p);
+      if (auto r = p.resolved()) m.forms_.push_back(std::move(*r));
     }
-    return std::pair{lexical_hit, actual_hit};
   };
-
-  auto [deny_lexical, deny_actual] = any(deny_);
-  if (deny_lexical || deny_actual) return false;
-  auto [allow_lexical, allow_actual] = any(allow_);
-  if (allow_lexical && allow_actual) return true;
+  add(deny_);
+  m.allow_from_ = m.forms_.size();
+  add(allow_);
+  m.grant_from_ = m.forms_.size();
   std::shared_lock lock(grants_lock_);
-  auto [grant_lexical, grant_actual] = any(granted_);
-  return (allow_lexical || grant_lexical) && (allow_actual || grant_actual);
+  add(granted_);
+  return m;
+}
+
+Matcher::Cursor Matcher::at(const stdfs::path& written, const stdfs::path& real) const {
+  Cursor c;
+  auto walk = [&](const stdfs::path& path, std::vector<Pattern::Positions>& into) {
+    const auto parts = components(path);
+    for (const auto& form : forms_) {
+      Pattern::Positions at = form.start();
+      for (const auto& part : parts) {
+        if (at.empty()) break;
+        at = form.step(at, part);
+      }
+      into.push_back(std::move(at));
+    }
+  };
+  walk(written, c.written);
+  walk(real, c.real);
+  return c;
+}
+
+Matcher::Cursor Matcher::child(const Cursor& folder, const std::string& name) const {
+  Cursor c;
+  c.written.reserve(forms_.size());
+  c.real.reserve(forms_.size());
+  for (std::size_t i = 0; i < forms_.size(); ++i) {
+    c.written.push_back(forms_[i].step(folder.written[i], name));
+    c.real.push_back(forms_[i].step(folder.real[i], name));
+  }
+  return c;
+}
+
+bool Matcher::allowed(const Cursor& c) const {
+  auto hits = [&](std::size_t from, std::size_t to) {
+    bool written = false, real = false;
+    for (std::size_t i = from; i < to; ++i) {
+      written = written || forms_[i].accepts(c.written[i]);
+      real = real || forms_[i].accepts(c.real[i]);
+    }
+    return std::pair{written, real};
+  };
+  auto [deny_written, deny_real] = hits(0, allow_from_);
+  if (deny_written || deny_real) return false;
+  auto [allow_written, allow_real] = hits(allow_from_, grant_from_);
+  if (allow_written && allow_real) return true;
+  auto [grant_written, grant_real] = hits(grant_from_, forms_.size());
+  return (allow_written || grant_written) && (allow_real || grant_real);
+}
+
+bool Matcher::protected_file(dev_t device, ino_t inode) const {
+  for (std::size_t i = 0; i < allow_from_; ++i)
+    if (forms_[i].names_file(device, inode)) return true;
+  return false;
 }
 
 bool Scope::add(const Grant& g) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "../../invoke.hpp"
 
 namespace shell::plugins::fs {
@@ -27,6 +29,16 @@ class Pattern {
   static Pattern literal(const stdfs::path& path, bool with_contents);
 
   bool matches(const std::vector<std::string>& components) const;
+
+  /// The parts matched so far, for matching a path one component at a time (a walk down a tree
+  /// costs one step per entry, whatever its depth).
+  using Positions = std::vector<std::uint16_t>;
+  Positions start() const;
+  Positions step(const Positions& at, const std::string& component) const;
+  bool accepts(const Positions& at) const { return !at.empty() && at.back() == parts_.size(); }
+
+  /// Whether a regular file this pattern matches has the given device and inode.
+  bool names_file(dev_t device, ino_t inode) const;
   /// The same pattern with its literal leading folders replaced by their real location, when
   /// that differs (a symbolic link on the way).
   std::optional<Pattern> resolved() const;
@@ -37,7 +49,7 @@ class Pattern {
     enum Kind { Literal, Glob, Any } kind;
     std::string text;
   };
-  bool match_from(std::size_t p, const std::vector<std::string>& c, std::size_t i) const;
+  void reach(Positions& into, std::size_t p) const;
   std::vector<Part> parts_;
 };
 
@@ -71,6 +83,28 @@ std::vector<std::string> components(const stdfs::path& absolute);
 /// links loop.
 std::optional<stdfs::path> real_location(const stdfs::path& absolute, Follow follow);
 
+/// The scope at one moment, with every pattern's resolved form worked out once, for judging many
+/// paths (the entries of a tree) in one operation.
+class Matcher {
+ public:
+  /// Where a path stands, as written and at its real location.
+  struct Cursor {
+    std::vector<Pattern::Positions> written, real;
+  };
+  Cursor at(const stdfs::path& written, const stdfs::path& real) const;
+  /// The cursor of an entry of the folder at `folder` (no link between them).
+  Cursor child(const Cursor& folder, const std::string& name) const;
+  /// Allowed when an allow pattern or a grant matches both forms and no deny matches either.
+  bool allowed(const Cursor& c) const;
+  /// Whether a file with this identity is one the denies cover (a hard link to it elsewhere).
+  bool protected_file(dev_t device, ino_t inode) const;
+
+ private:
+  friend class Scope;
+  std::vector<Pattern> forms_;  // the denies, then the allows, then the grants
+  std::size_t allow_from_ = 0, grant_from_ = 0;
+};
+
 /// Allow and deny patterns from the capabilities plus the grants made at run time. A path is
 /// allowed when an allow pattern matches it and no deny pattern does, both as written and at its
 /// real location; a deny always wins.
@@ -81,6 +115,9 @@ class Scope {
   Scope(const json& entries, const Variables& vars);
 
   bool allows(const stdfs::path& absolute, Follow follow) const;
+  /// The same judgement for a path whose real location is already known.
+  bool permits(const stdfs::path& written, const stdfs::path& real) const;
+  Matcher matcher() const;
 
   /// Adds a grant and tells the listeners; a grant already held changes nothing.
   void grant(Grant grant);

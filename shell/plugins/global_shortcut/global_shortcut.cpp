@@ -1,7 +1,5 @@
 #include "global_shortcut.hpp"
 
-#include <algorithm>
-
 #include "shell/app.hpp"
 
 namespace shell::plugins {
@@ -27,7 +25,17 @@ std::vector<std::string> strings_of(const json& args, const char* key) {
 }  // namespace
 
 GlobalShortcut::GlobalShortcut(std::unique_ptr<ShortcutBackend> backend)
-    : backend_(std::move(backend)) {}
+    : backend_(std::move(backend)) {
+  // Grabs and releases happen on the main thread, where the calls arrive.
+  table_ = {
+      {"register", Runs::AtOnce, [this](App& app, Invoke& call) { register_operation(app, call); }},
+      {"unregister", Runs::AtOnce, [this](App&, Invoke& call) { unregister_operation(call); }},
+      {"unregister_all", Runs::AtOnce,
+       [this](App&, Invoke& call) { unregister_all(), call.responder->null(); }},
+      {"is_registered", Runs::AtOnce,
+       [this](App&, Invoke& call) { is_registered_operation(call); }},
+  };
+}
 
 GlobalShortcut::~GlobalShortcut() {
   if (backend_) unregister_all();
@@ -37,12 +45,6 @@ Status GlobalShortcut::init(App& app) {
   app_ = &app;
   if (!backend_) backend_ = make_desktop_shortcuts();
   return {};
-}
-
-std::string GlobalShortcut::permission_for(const std::string& operation) const {
-  std::string op = operation;
-  std::replace(op.begin(), op.end(), '_', '-');
-  return name() + ":allow-" + op;
 }
 
 Status GlobalShortcut::register_shortcut(const std::string& shortcut, ShortcutHandler handler) {
@@ -106,40 +108,30 @@ bool GlobalShortcut::is_registered(const std::string& shortcut) const {
   return registered_.count(parsed->text()) > 0;
 }
 
-bool GlobalShortcut::handle(App& app, const std::string& operation, Invoke& call) {
+void GlobalShortcut::is_registered_operation(Invoke& call) {
+  call.responder->json(is_registered(object_payload(call).value("shortcut", std::string())));
+}
+
+void GlobalShortcut::unregister_operation(Invoke& call) {
+  for (const auto& s : strings_of(object_payload(call), "shortcuts"))
+    if (auto done = unregister(s); !done) return call.responder->error(done.error());
+  call.responder->null();
+}
+
+void GlobalShortcut::register_operation(App& app, Invoke& call) {
   const json& args = object_payload(call);
   auto& r = *call.responder;
-  if (operation == "is_registered") {
-    r.json(is_registered(args.value("shortcut", std::string())));
-    return true;
+  if (!args.contains("handler") || !Channel::is_channel(args["handler"]))
+    return r.error("invalid args `handler` for command `register`: expected a channel");
+  Channel channel(&app, call.label, Channel::id_of(args["handler"]));
+  for (const auto& s : strings_of(args, "shortcuts")) {
+    auto done = register_shortcut(s, [channel](App&, const ShortcutEvent& e) {
+      channel.send({{"shortcut", e.shortcut},
+                    {"state", e.state == ShortcutEvent::State::Pressed ? "Pressed" : "Released"}});
+    });
+    if (!done) return r.error(done.error());
   }
-  if (operation == "unregister_all") {
-    unregister_all();
-    r.null();
-    return true;
-  }
-  if (operation == "unregister") {
-    for (const auto& s : strings_of(args, "shortcuts"))
-      if (auto done = unregister(s); !done) return r.error(done.error()), true;
-    r.null();
-    return true;
-  }
-  if (operation == "register") {
-    if (!args.contains("handler") || !Channel::is_channel(args["handler"]))
-      return r.error("invalid args `handler` for command `register`: expected a channel"), true;
-    Channel channel(&app, call.label, Channel::id_of(args["handler"]));
-    for (const auto& s : strings_of(args, "shortcuts")) {
-      auto done = register_shortcut(s, [channel](App&, const ShortcutEvent& e) {
-        channel.send(
-            {{"shortcut", e.shortcut},
-             {"state", e.state == ShortcutEvent::State::Pressed ? "Pressed" : "Released"}});
-      });
-      if (!done) return r.error(done.error()), true;
-    }
-    r.null();
-    return true;
-  }
-  return false;
+  r.null();
 }
 
 }  // namespace shell::plugins

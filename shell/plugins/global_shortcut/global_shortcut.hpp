@@ -41,8 +41,7 @@ class GlobalShortcut : public Plugin {
 
   std::string name() const override { return "global-shortcut"; }
   Status init(App& app) override;
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
-  std::string permission_for(const std::string& operation) const override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
   /// Registers a shortcut with its handler; main thread only. Fails when the text is not a key
   /// combination, when it is registered already, or when the desktop refuses the grab (another
@@ -59,6 +58,11 @@ class GlobalShortcut : public Plugin {
     ShortcutHandler handler;
   };
 
+  void register_operation(App& app, Invoke& call);
+  void unregister_operation(Invoke& call);
+  void is_registered_operation(Invoke& call);
+
+  std::vector<Operation> table_;
   App* app_ = nullptr;
   std::unique_ptr<ShortcutBackend> backend_;
   mutable std::mutex lock_;

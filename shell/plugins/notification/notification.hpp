@@ -31,13 +31,15 @@ class Notifications : public Plugin {
 
   std::string name() const override { return "notification"; }
   Status init(App& app) override;
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
-  std::string permission_for(const std::string& operation) const override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
   /// Shows a notification; may be called from any thread, and may wait on the session bus.
   Status show(const Notification& notification);
 
  private:
+  void notify(Invoke& call);
+
+  std::vector<Operation> table_;
   std::unique_ptr<NotificationBackend> backend_;
 };
 

@@ -4,7 +4,6 @@
 
 #include "../../app.hpp"
 #include "../../log.hpp"
-#include "../../opener.hpp"
 #include "../../url.hpp"
 #include "../args.hpp"
 
@@ -96,7 +95,9 @@ std::optional<std::string> allowed_address(const std::string& url,
   return out;
 }
 
-OpenerPlugin::OpenerPlugin(Launcher launch) : launch_(std::move(launch)) {}
+OpenerPlugin::OpenerPlugin(Launcher launch) : launch_(std::move(launch)) {
+  table_ = {{"open_url", Runs::AtOnce, [this](App&, Invoke& call) { open_url(call); }}};
+}
 
 Status OpenerPlugin::init(App& app) {
   for (const auto& cap : app.context().capabilities) {
@@ -114,20 +115,18 @@ Status OpenerPlugin::init(App& app) {
   return {};
 }
 
-bool OpenerPlugin::handle(App&, const std::string& operation, Invoke& call) {
-  if (operation != "open_url") return false;
+void OpenerPlugin::open_url(Invoke& call) {
   json args = arguments(call);
   auto url = text(call, args, "url");
-  if (!url) return call.responder->error(url.error()), true;
+  if (!url) return call.responder->error(url.error());
   auto address = allowed_address(url.value(), list_);
   if (!address) {
     log::target("shell::opener")->warn("refused to open an address outside the opener list");
-    return call.responder->error("Not allowed to open url " + url.value()), true;
+    return call.responder->error("Not allowed to open url " + url.value());
   }
   if (auto s = launch_(*address); !s)
-    return call.responder->error("Couldn't open the address: " + s.error()), true;
+    return call.responder->error("Couldn't open the address: " + s.error());
   call.responder->null();
-  return true;
 }
 
 std::unique_ptr<Plugin> make() {

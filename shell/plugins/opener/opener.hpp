@@ -29,6 +29,11 @@ std::optional<std::string> allowed_address(const std::string& url,
 /// hidden recipients; nothing when it is no mail link or its address holds other characters.
 std::optional<std::string> clean_mailto(const std::string& url);
 
+/// Hands a URL or path to the desktop's default handler without a shell and without waiting;
+/// a handler that fails later is reported through `on_failure` on the main thread.
+Status open_with_desktop(const std::string& target,
+                         std::function<void(const std::string& error)> on_failure = {});
+
 /// Starts the default handler for an address, without a shell and without waiting.
 using Launcher = std::function<Status(const std::string& address)>;
 
@@ -38,9 +43,12 @@ class OpenerPlugin : public Plugin {
   std::string name() const override { return "opener"; }
   /// Reads the opener list from the capabilities' "opener" entries.
   Status init(App& app) override;
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
  private:
+  void open_url(Invoke& call);
+
+  std::vector<Operation> table_;
   Launcher launch_;
   std::vector<AddressPattern> list_;
 };

@@ -20,7 +20,11 @@ class PersistedScopePlugin : public Plugin {
   std::string name() const override { return "persisted-scope"; }
   /// Restores the saved grants into the file-system scope and rewrites the file on each change.
   Status init(App& app) override;
-  bool handle(App&, const std::string&, Invoke&) override { return false; }
+  /// Pages reach the grants only through the dialogs; the plugin has no operations.
+  const std::vector<Operation>& operations() const override {
+    static const std::vector<Operation> none;
+    return none;
+  }
 
  private:
   void save();

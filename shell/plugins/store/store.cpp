@@ -129,95 +129,117 @@ std::size_t Store::length() const {
   return entries_.size();
 }
 
-void StorePlugin::load(App& app, std::shared_ptr<Invoke> call, std::filesystem::path file,
-                       json defaults) {
-  std::shared_ptr<Store> store;
-  {
-    std::lock_guard lock(stores_lock_);
-    auto it = stores_.find(file);
-    if (it != stores_.end()) store = it->second;
-  }
-  if (!store) {
-    auto fresh = std::make_shared<Store>(file, std::move(defaults));
-    if (auto s = fresh->reload(); !s) return call->responder->error(s.error());
-    std::lock_guard lock(stores_lock_);
-    // Another window may have loaded it meanwhile: keep the first, so both share one store.
-    store = stores_.emplace(file, fresh).first->second;
-  }
-  call->responder->json(app.resources().add(call->label, std::make_shared<StoreHandle>(store)));
+Result<std::filesystem::path> StorePlugin::file_of(App& app, Invoke& call, const json& args) {
+  auto path = text(call, args, "path");
+  if (!path) return Result<std::filesystem::path>::failure(path.error());
+  return store_file(app, path.value());
 }
 
-bool StorePlugin::handle(App& app, const std::string& operation, Invoke& call) {
-  static const std::vector<std::string> kOperations = {
-      "load",  "get_store", "get",    "set",     "has",    "delete", "clear",
-      "reset", "keys",      "values", "entries", "length", "reload", "save"};
-  if (std::find(kOperations.begin(), kOperations.end(), operation) == kOperations.end())
-    return false;
+void StorePlugin::load(App& app, Invoke& call) {
   json args = arguments(call);
-  auto& r = *call.responder;
-
-  if (operation == "load" || operation == "get_store") {
-    auto path = text(call, args, "path");
-    if (!path) return r.error(path.error()), true;
-    auto file = store_file(app, path.value());
-    if (!file) return r.error(file.error()), true;
-    if (operation == "get_store") {
-      std::shared_ptr<Store> store;
-      {
-        std::lock_guard lock(stores_lock_);
-        auto it = stores_.find(file.value());
-        if (it != stores_.end()) store = it->second;
-      }
-      if (!store) return r.null(), true;
-      return r.json(app.resources().add(call.label, std::make_shared<StoreHandle>(store))), true;
-    }
-    auto opts = options(call, args, "options");
-    if (!opts) return r.error(opts.error()), true;
-    json defaults = opts.value().value("defaults", json::object());
-    auto owned = std::make_shared<Invoke>(std::move(call));
-    app.runtime().spawn_blocking(
-        [this, &app, owned, f = file.value(), defaults] { load(app, owned, f, defaults); });
-    return true;
+  auto file = file_of(app, call, args);
+  if (!file) return call.responder->error(file.error());
+  auto opts = options(call, args, "options");
+  if (!opts) return call.responder->error(opts.error());
+  json defaults = opts.value().value("defaults", json::object());
+  std::shared_ptr<Store> store = shared(file.value());
+  if (!store) {
+    auto fresh = std::make_shared<Store>(file.value(), std::move(defaults));
+    if (auto s = fresh->reload(); !s) return call.responder->error(s.error());
+    std::lock_guard lock(stores_lock_);
+    // Another window may have loaded it meanwhile: keep the first, so both share one store.
+    store = stores_.emplace(file.value(), fresh).first->second;
   }
+  call.responder->json(app.resources().add(call.label, std::make_shared<StoreHandle>(store)));
+}
 
+void StorePlugin::get_store(App& app, Invoke& call) {
+  auto file = file_of(app, call, arguments(call));
+  if (!file) return call.responder->error(file.error());
+  auto store = shared(file.value());
+  if (!store) return call.responder->null();
+  call.responder->json(app.resources().add(call.label, std::make_shared<StoreHandle>(store)));
+}
+
+std::shared_ptr<Store> StorePlugin::shared(const std::filesystem::path& file) {
+  std::lock_guard lock(stores_lock_);
+  auto it = stores_.find(file);
+  return it == stores_.end() ? nullptr : it->second;
+}
+
+namespace {
+
+using Body = std::function<void(App&, Invoke&)>;
+
+// The store a page holds by its resource id; null, with the call answered, when it holds none.
+std::shared_ptr<Store> held(App& app, Invoke& call, const json& args) {
   auto rid = number(call, args, "rid");
-  if (!rid) return r.error(rid.error()), true;
+  if (!rid) return call.responder->error(rid.error()), nullptr;
   auto handle = app.resources().get_as<StoreHandle>(call.label, rid.value());
-  if (!handle) return r.error("resource not found"), true;
-  Store& store = *handle->store;
+  if (!handle) return call.responder->error("resource not found"), nullptr;
+  return handle->store;
+}
 
-  if (operation == "reload" || operation == "save") {
-    auto owned = std::make_shared<Invoke>(std::move(call));
-    auto keep = handle->store;
-    app.runtime().spawn_blocking([owned, keep, operation] {
-      Status s = operation == "save" ? keep->save() : keep->reload();
-      if (!s)
-        owned->responder->error(s.error());
-      else
-        owned->responder->null();
-    });
-    return true;
-  }
-  if (operation == "keys") return r.json(store.keys()), true;
-  if (operation == "values") return r.json(store.values()), true;
-  if (operation == "entries") return r.json(store.entries()), true;
-  if (operation == "length") return r.json(store.length()), true;
-  if (operation == "clear") return store.clear(), r.null(), true;
-  if (operation == "reset") return store.reset(), r.null(), true;
+// A body on the store a page holds by its resource id.
+Body on_store(std::function<void(Store&, Responder&)> body) {
+  return [body](App& app, Invoke& call) {
+    json args = arguments(call);
+    if (auto store = held(app, call, args)) body(*store, *call.responder);
+  };
+}
 
-  auto key = text(call, args, "key");
-  if (!key) return r.error(key.error()), true;
-  if (operation == "get") {
-    auto v = store.get(key.value());
-    return r.json(json::array({v ? *v : json(nullptr), v.has_value()})), true;
-  }
-  if (operation == "has") return r.json(store.has(key.value())), true;
-  if (operation == "delete") return r.json(store.erase(key.value())), true;
-  // set
-  if (!args.contains("value"))
-    return r.error(invalid("value", call, "command set missing required key value")), true;
-  store.set(key.value(), args["value"]);
-  return r.null(), true;
+// A body on one key of the store a page holds; it gets the call's arguments too.
+Body on_key(std::function<void(Store&, Invoke&, const json&, const std::string&)> body) {
+  return [body](App& app, Invoke& call) {
+    json args = arguments(call);
+    auto store = held(app, call, args);
+    if (!store) return;
+    auto key = text(call, args, "key");
+    if (!key) return call.responder->error(key.error());
+    body(*store, call, args, key.value());
+  };
+}
+
+void answer(Responder& r, const Status& s) {
+  if (s)
+    r.null();
+  else
+    r.error(s.error());
+}
+
+}  // namespace
+
+StorePlugin::StorePlugin() {
+  using K = const std::string&;
+  table_ = {
+      {"load", Runs::Task, [this](App& app, Invoke& call) { load(app, call); }},
+      {"get_store", Runs::AtOnce, [this](App& app, Invoke& call) { get_store(app, call); }},
+      {"get", Runs::AtOnce, on_key([](Store& s, Invoke& call, const json&, K key) {
+         auto v = s.get(key);
+         call.responder->json(json::array({v ? *v : json(nullptr), v.has_value()}));
+       })},
+      {"set", Runs::AtOnce, on_key([](Store& s, Invoke& call, const json& args, K key) {
+         if (!args.contains("value"))
+           return call.responder->error(
+               invalid("value", call, "command set missing required key value"));
+         s.set(key, args["value"]);
+         call.responder->null();
+       })},
+      {"has", Runs::AtOnce, on_key([](Store& s, Invoke& call, const json&, K key) {
+         call.responder->json(s.has(key));
+       })},
+      {"delete", Runs::AtOnce, on_key([](Store& s, Invoke& call, const json&, K key) {
+         call.responder->json(s.erase(key));
+       })},
+      {"clear", Runs::AtOnce, on_store([](Store& s, Responder& r) { s.clear(), r.null(); })},
+      {"reset", Runs::AtOnce, on_store([](Store& s, Responder& r) { s.reset(), r.null(); })},
+      {"keys", Runs::AtOnce, on_store([](Store& s, Responder& r) { r.json(s.keys()); })},
+      {"values", Runs::AtOnce, on_store([](Store& s, Responder& r) { r.json(s.values()); })},
+      {"entries", Runs::AtOnce, on_store([](Store& s, Responder& r) { r.json(s.entries()); })},
+      {"length", Runs::AtOnce, on_store([](Store& s, Responder& r) { r.json(s.length()); })},
+      {"reload", Runs::Task, on_store([](Store& s, Responder& r) { answer(r, s.reload()); })},
+      {"save", Runs::Task, on_store([](Store& s, Responder& r) { answer(r, s.save()); })},
+  };
 }
 
 std::unique_ptr<Plugin> make() { return std::make_unique<StorePlugin>(); }

@@ -47,11 +47,19 @@ class Store {
 
 class StorePlugin : public Plugin {
  public:
+  StorePlugin();
   std::string name() const override { return "store"; }
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
  private:
-  void load(App& app, std::shared_ptr<Invoke> call, std::filesystem::path file, json defaults);
+  Result<std::filesystem::path> file_of(App& app, Invoke& call, const json& args);
+  /// Reads the store's file the first time any window loads it.
+  void load(App& app, Invoke& call);
+  void get_store(App& app, Invoke& call);
+  /// The store already loaded from the file, or null.
+  std::shared_ptr<Store> shared(const std::filesystem::path& file);
+
+  std::vector<Operation> table_;
 
   std::mutex stores_lock_;
   std::map<std::filesystem::path, std::shared_ptr<Store>> stores_;

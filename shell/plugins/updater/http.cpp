@@ -31,6 +31,24 @@ void start(State& s) {
     s.stopped = true;
 }
 
+// At the end of the final head, a declared length over the limit ends the transfer before a byte
+// of the body is read.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& s = *static_cast<State*>(user);
+  std::size_t n = size * count;
+  if (n > 2 || (n == 2 && data[0] != '\r') || (n == 1 && data[0] != '\n')) return n;
+  long status = 0;
+  curl_easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) return n;
+  curl_off_t length = -1;
+  curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0 && static_cast<std::uint64_t>(length) > s.request->max_bytes) {
+    s.too_big = true;
+    return 0;
+  }
+  return n;
+}
+
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto& s = *static_cast<State*>(user);
   std::size_t n = size * count;
@@ -69,6 +87,8 @@ Result<Transfer> get(const Request& request, const Sink& sink) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 64L * 1024);
   long ms = static_cast<long>(std::max<std::int64_t>(1, request.timeout.count()));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);

@@ -33,6 +33,38 @@ std::optional<std::string> safe_name(const char* raw) {
   return name;
 }
 
+// A link's target, read from the folder the link sits in, must stay in the program folder: no
+// absolute target and no ".." that climbs above the top.
+bool target_stays_inside(const std::string& name, const char* target) {
+  if (!target || !*target || target[0] == '/') return false;
+  long depth = 0;
+  for (const auto& part : fs::path(name).parent_path())
+    if (part != ".") ++depth;
+  for (const auto& part : fs::path(target)) {
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (part != "." && !part.empty()) {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+// Links read one by one can each stay inside and still lead out together (a link to "." and
+// another to "that/.."); resolving every link made checks what they add up to.
+bool links_stay_inside(const fs::path& into, const std::vector<std::string>& links) {
+  std::error_code ec;
+  fs::path top = fs::canonical(into, ec);
+  if (ec) return false;
+  for (const auto& name : links) {
+    fs::path real = fs::weakly_canonical(into / name, ec);
+    if (ec) return false;
+    auto rel = real.lexically_relative(top);
+    if (rel.empty() || *rel.begin() == "..") return false;
+  }
+  return true;
+}
+
 Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
   archive* in = archive_read_new();
   archive_read_support_filter_gzip(in);
@@ -49,6 +81,7 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
     return close(failed(std::string("the archive could not be opened to extract it (") +
                         archive_error_string(in) + ")"));
   archive_entry* entry = nullptr;
+  std::vector<std::string> links;
   for (;;) {
     int r = archive_read_next_header(in, &entry);
     if (r == ARCHIVE_EOF) break;
@@ -63,6 +96,11 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
     if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
       return close(failed("the archive holds an entry that is not a file, folder or link"));
     if (archive_entry_hardlink(entry)) return close(failed("the archive holds a hard link"));
+    if (type == AE_IFLNK) {
+      if (!target_stays_inside(*name, archive_entry_symlink(entry)))
+        return close(failed("the archive links " + *name + " outside the program folder"));
+      links.push_back(*name);
+    }
     // A link unpacked earlier must not lead a later entry out of the folder. The folder is new
     // and private (mode 0700), so what lstat sees is what this loop made.
     fs::path prefix = into;
@@ -94,6 +132,8 @@ Status extract(std::span<const std::uint8_t> data, const fs::path& into) {
       return close(failed(std::string("extracting ") + *name + " failed (" +
                           archive_error_string(out) + ")"));
   }
+  if (!links_stay_inside(into, links))
+    return close(failed("the archive's links lead outside the program folder"));
   return close({});
 }
 

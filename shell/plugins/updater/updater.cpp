@@ -87,7 +87,18 @@ json release_json(std::uint64_t rid, const FoundUpdate& u) {
 
 }  // namespace
 
-Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {}
+Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {
+  // The manifest and the archive come over the network: both run on the blocking pool.
+  table_ = {
+      {"check", Runs::NetworkTask, [this](App& app, Invoke& call) { check_operation(app, call); },
+       Grant::ByDefault},
+      {"download_and_install", Runs::NetworkTask,
+       [this](App& app, Invoke& call) { install_operation(app, call); }, Grant::ByDefault},
+      // Releasing a found update belongs to the right to look for one.
+      {"close", Runs::AtOnce, [this](App&, Invoke& call) { close_operation(call); }, Grant::Asked,
+       "updater:allow-check"},
+  };
+}
 
 Status Updater::init(App& app) {
   app_ = &app;
@@ -101,17 +112,6 @@ Status Updater::init(App& app) {
     }
   }
   return {};
-}
-
-std::string Updater::permission_for(const std::string& operation) const {
-  // Releasing a found update belongs to the right to look for one.
-  std::string op = operation == "close" ? "check" : operation;
-  std::replace(op.begin(), op.end(), '_', '-');
-  return name() + ":allow-" + op;
-}
-
-std::vector<std::string> Updater::default_permissions() const {
-  return {"updater:allow-check", "updater:allow-download-and-install"};
 }
 
 Result<std::optional<FoundUpdate>> Updater::check(std::chrono::milliseconds timeout) {
@@ -223,78 +223,67 @@ Status Updater::download_and_install(const FoundUpdate& update,
   return {};
 }
 
-bool Updater::handle(App& app, const std::string& operation, Invoke& call) {
+void Updater::check_operation(App&, Invoke& call) {
   const json& args = object_payload(call);
-  auto responder = call.responder;
-  std::string label = call.label;
-  if (operation == "check") {
-    std::chrono::milliseconds timeout{30000};
-    if (args.contains("timeout") && !args["timeout"].is_null()) {
-      if (!args["timeout"].is_number() || args["timeout"].get<double>() < 0)
-        return responder->error(
-                   "invalid args `timeout` for command `check`: expected a number "
-                   "of milliseconds"),
-               true;
-      timeout = std::chrono::milliseconds(static_cast<std::int64_t>(args["timeout"].get<double>()));
-    }
-    app.runtime().spawn_blocking([this, responder, label, timeout] {
-      auto found = check(timeout);
-      if (!found) return responder->error(found.error());
-      if (!found.value()) return responder->null();
-      auto kept = std::make_shared<FoundUpdate>(std::move(*found.value()));
-      std::uint64_t rid;
-      {
-        std::lock_guard lock(lock_);
-        rid = next_rid_++;
-        found_[{label, rid}] = kept;
-      }
-      responder->json(release_json(rid, *kept));
-    });
-    return true;
+  auto& r = *call.responder;
+  std::chrono::milliseconds timeout{30000};
+  if (args.contains("timeout") && !args["timeout"].is_null()) {
+    if (!args["timeout"].is_number() || args["timeout"].get<double>() < 0)
+      return r.error(
+          "invalid args `timeout` for command `check`: expected a number of milliseconds");
+    timeout = std::chrono::milliseconds(static_cast<std::int64_t>(args["timeout"].get<double>()));
   }
-  auto rid_of = [&]() -> std::optional<std::uint64_t> {
-    if (!args.contains("rid") || !args["rid"].is_number_unsigned()) return std::nullopt;
-    return args["rid"].get<std::uint64_t>();
-  };
-  if (operation == "close") {
-    if (auto rid = rid_of()) {
-      std::lock_guard lock(lock_);
-      found_.erase({label, *rid});
-    }
-    responder->null();
-    return true;
+  auto found = check(timeout);
+  if (!found) return r.error(found.error());
+  if (!found.value()) return r.null();
+  auto kept = std::make_shared<FoundUpdate>(std::move(*found.value()));
+  std::uint64_t rid;
+  {
+    std::lock_guard lock(lock_);
+    rid = next_rid_++;
+    found_[{call.label, rid}] = kept;
   }
-  if (operation == "download_and_install") {
-    auto rid = rid_of();
-    if (!rid)
-      return responder->error(
-                 "invalid args `rid` for command `download_and_install`: expected "
-                 "a resource id"),
-             true;
-    if (!args.contains("onEvent") || !Channel::is_channel(args["onEvent"]))
-      return responder->error(
-                 "invalid args `onEvent` for command `download_and_install`: "
-                 "expected a channel"),
-             true;
-    Channel channel(&app, label, Channel::id_of(args["onEvent"]));
-    std::shared_ptr<FoundUpdate> update;
-    {
-      std::lock_guard lock(lock_);
-      auto it = found_.find({label, *rid});
-      if (it != found_.end()) update = it->second;
-    }
-    if (!update)
-      return responder->error("That update is no longer available. Check for updates again."), true;
-    app.runtime().spawn_blocking([this, responder, update, channel] {
-      auto s = download_and_install(*update, [&channel](const json& e) { channel.send(e); });
-      if (s)
-        responder->null();
-      else
-        responder->error(s.error());
-    });
-    return true;
+  r.json(release_json(rid, *kept));
+}
+
+namespace {
+
+std::optional<std::uint64_t> rid_of(const json& args) {
+  if (!args.contains("rid") || !args["rid"].is_number_unsigned()) return std::nullopt;
+  return args["rid"].get<std::uint64_t>();
+}
+
+}  // namespace
+
+void Updater::close_operation(Invoke& call) {
+  if (auto rid = rid_of(object_payload(call))) {
+    std::lock_guard lock(lock_);
+    found_.erase({call.label, *rid});
   }
-  return false;
+  call.responder->null();
+}
+
+void Updater::install_operation(App& app, Invoke& call) {
+  const json& args = object_payload(call);
+  auto& r = *call.responder;
+  auto rid = rid_of(args);
+  if (!rid)
+    return r.error("invalid args `rid` for command `download_and_install`: expected a resource id");
+  if (!args.contains("onEvent") || !Channel::is_channel(args["onEvent"]))
+    return r.error("invalid args `onEvent` for command `download_and_install`: expected a channel");
+  Channel channel(&app, call.label, Channel::id_of(args["onEvent"]));
+  std::shared_ptr<FoundUpdate> update;
+  {
+    std::lock_guard lock(lock_);
+    auto it = found_.find({call.label, *rid});
+    if (it != found_.end()) update = it->second;
+  }
+  if (!update) return r.error("That update is no longer available. Check for updates again.");
+  auto s = download_and_install(*update, [&channel](const json& e) { channel.send(e); });
+  if (s)
+    r.null();
+  else
+    r.error(s.error());
 }
 
 }  // namespace shell::plugins

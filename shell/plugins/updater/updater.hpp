@@ -46,12 +46,10 @@ class Updater : public Plugin {
 
   std::string name() const override { return "updater"; }
   Status init(App& app) override;
-  bool handle(App& app, const std::string& operation, Invoke& call) override;
-  std::string permission_for(const std::string& operation) const override;
-  std::vector<std::string> default_permissions() const override;
+  const std::vector<Operation>& operations() const override { return table_; }
 
   /// Fetches the manifest; nothing when it offers no version newer than the running one.
-  /// Blocks: run it on the blocking pool.
+  /// Blocks: run it on the network pool.
   Result<std::optional<FoundUpdate>> check(std::chrono::milliseconds timeout);
   /// Downloads the release, verifies it and swaps it in. Blocks. `on_event` gets the download's
   /// Started, Progress and Finished events as the page receives them.
@@ -62,6 +60,12 @@ class Updater : public Plugin {
   void trust_test_authority(std::string pem) { trust_pem_ = std::move(pem); }
 
  private:
+  /// The page's side of `check`: keeps what it found for a later install or close.
+  void check_operation(App& app, Invoke& call);
+  void close_operation(Invoke& call);
+  void install_operation(App& app, Invoke& call);
+
+  std::vector<Operation> table_;
   App* app_ = nullptr;
   UpdaterOptions options_;
   std::string trust_pem_;

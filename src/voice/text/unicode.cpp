@@ -1,59 +1,27 @@
 #include "voice/text/unicode.hpp"
 
 namespace app_lib::voice::text {
-namespace {
-
-// Length of the well-formed sequence at `pos`, or 0 when it is ill-formed.
-std::size_t sequence_length(std::string_view text, std::size_t pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-  unsigned char b = byte(pos);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return continuation(pos + 1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (pos + 1 >= text.size()) return 0;
-    unsigned char b1 = byte(pos + 1);
-    if (b == 0xE0 && b1 < 0xA0) return 0;  // overlong
-    if (b == 0xED && b1 > 0x9F) return 0;  // surrogates
-    return continuation(pos + 1) && continuation(pos + 2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (pos + 1 >= text.size()) return 0;
-    unsigned char b1 = byte(pos + 1);
-    if (b == 0xF0 && b1 < 0x90) return 0;  // overlong
-    if (b == 0xF4 && b1 > 0x8F) return 0;  // past U+10FFFF
-    return continuation(pos + 1) && continuation(pos + 2) && continuation(pos + 3) ? 4 : 0;
-  }
-  return 0;
-}
-
-}  // namespace
+using ::app_lib::text::decode;
+using ::app_lib::text::Malformed;
 
 std::string valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t len = sequence_length(text, pos);
-    if (len == 0) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    // Each byte of an ill-formed sequence is replaced on its own.
+    auto [cp, len] = decode(text, pos, Malformed::EachByte);
+    if (cp == U'\uFFFD')
       out += "\xEF\xBF\xBD";
-      ++pos;
-    } else {
+    else
       out.append(text.substr(pos, len));
-      pos += len;
-    }
+    pos += len;
   }
   return out;
 }
 
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
-  auto b = static_cast<unsigned char>(text[pos]);
-  int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-  ++pos;
-  for (int i = 0; i < extra && pos < text.size(); ++i, ++pos) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[pos]) & 0x3F);
-  }
+  auto [cp, len] = decode(text, pos, Malformed::EachByte);
+  pos += len;
   return cp;
 }
 

@@ -127,7 +127,8 @@ inline shell::testing::CallResult op(Built& b, const std::string& name, json arg
 }
 
 /// Calls an operation with a byte payload and its other arguments in the header.
-inline shell::testing::CallResult op_bytes(Built& b, const std::string& name, shell::Bytes data,
+inline shell::testing::CallResult op_bytes(shell::App& app, shell::testing::TestPlatform& platform,
+                                           const std::string& name, shell::Bytes data,
                                            const json& args, const std::string& label = "main") {
   shell::Invoke inv;
   inv.command = name;
@@ -140,7 +141,12 @@ inline shell::testing::CallResult op_bytes(Built& b, const std::string& name, sh
     encoded += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(buf);
   }
   inv.headers["lumora-args"] = encoded;
-  return shell::testing::call(b.app(), *b.test.platform, std::move(inv));
+  return shell::testing::call(app, platform, std::move(inv));
+}
+
+inline shell::testing::CallResult op_bytes(Built& b, const std::string& name, shell::Bytes data,
+                                           const json& args, const std::string& label = "main") {
+  return op_bytes(b.app(), *b.test.platform, name, std::move(data), args, label);
 }
 
 inline std::string text_of(const shell::testing::CallResult& r) {

@@ -1,6 +1,7 @@
 #include "canvas/download.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -312,14 +313,18 @@ TEST_F(CanvasDownload, TheHeadersContentTypeWinsOverTheRecords) {
 
 TEST_F(CanvasDownload, ALeftoverPartAndAnOldCopyAreReplaced) {
   fs::create_directories(unit);
+  // What an earlier try that crashed left: a part of a writer that is gone, under the old
+  // fixed name and the unique one. Neither is in the way; the start-up sweep removes the latter.
+  const std::string earlier = ".slides.pdf.lumora-" + std::to_string(::getpid()) + "-0.tmp";
   std::ofstream(unit / "slides.pdf.part") << "half of an earlier try";
+  std::ofstream(unit / earlier) << "half of an earlier try";
   std::ofstream(unit / "slides.pdf") << "last week's version";
   record_at(kFiles, "/f");
   platform.on(kFiles, "/f", Reply::with(200, "this week's version"));
   auto got = fetch(unit);
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(read(unit / "slides.pdf"), "this week's version");
-  EXPECT_EQ(listing(unit), std::vector<std::string>{"slides.pdf"});
+  EXPECT_EQ(listing(unit), (std::vector<std::string>{earlier, "slides.pdf", "slides.pdf.part"}));
 }
 
 TEST_F(CanvasDownload, NeverWritesThroughALinkOrOntoAFolder) {
@@ -329,19 +334,27 @@ TEST_F(CanvasDownload, NeverWritesThroughALinkOrOntoAFolder) {
   platform.on(kFiles, "/f", Reply::with(200, "overwritten"));
   struct Case {
     std::string name;
-    bool link;  // else a folder
+    bool link;     // else a folder
+    bool refused;  // a link where the part once went is simply not used
   };
-  const Case cases[] = {{"slides.pdf", true}, {"slides.pdf.part", true}, {"slides.pdf", false}};
+  const Case cases[] = {
+      {"slides.pdf", true, true}, {"slides.pdf.part", true, false}, {"slides.pdf", false, true}};
   for (const auto& c : cases) {
     if (c.link)
       fs::create_symlink(outside / "victim", unit / c.name);
     else
       fs::create_directory(unit / c.name);
     auto got = fetch(unit);
-    ASSERT_FALSE(got) << c.name;
-    EXPECT_EQ(got.error(), kOutsideRoots);
     EXPECT_EQ(read(outside / "victim"), "keep me");
-    EXPECT_EQ(listing(unit), std::vector<std::string>{c.name});
+    if (c.refused) {
+      ASSERT_FALSE(got) << c.name;
+      EXPECT_EQ(got.error(), kOutsideRoots);
+      EXPECT_EQ(listing(unit), std::vector<std::string>{c.name});
+    } else {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(listing(unit), (std::vector<std::string>{"slides.pdf", c.name}));
+      fs::remove(unit / "slides.pdf");
+    }
     fs::remove(unit / c.name);
   }
 }

@@ -253,6 +253,41 @@ TEST_F(CanvasRequest, StatusesComeBackAsAnswersAndRedirectsAreNotFollowed) {
   expect_token_in_no_line();
 }
 
+TEST_F(CanvasRequest, AServerThatEchoesTheTokenHasItMasked) {
+  // The site echoes the Authorization it was sent, in every shape a relayed text can take.
+  auto echo = [](int status, std::string body_form) {
+    return [status, body_form](const Received& r) {
+      std::string token = r.header("Authorization").value_or("").substr(7);
+      std::string body = body_form;
+      for (auto at = body.find("{token}"); at != std::string::npos; at = body.find("{token}"))
+        body.replace(at, 7, token);
+      return Reply::with(status, body, {{"Link", "<" + token + ">; rel=\"next\""}});
+    };
+  };
+  struct Case {
+    const char* path;
+    int status;
+    std::string body;
+  };
+  std::vector<Case> cases = {
+      {"/api/v1/users/self", 401, R"({"errors":[{"message":"Invalid access token {token}"}]})"},
+      {"/api/v1/courses", 200, R"({"{token}":["Bearer {token}"]})"},
+      {"/api/v1/courses/1", 500, "<p>bad token {token}</p>"},
+      // An escape in the JSON text spells the token only once it is parsed.
+      {"/api/v1/courses/2", 403, R"({"message":"\u0037~canvas-token-for-tests"})"},
+  };
+  for (const auto& c : cases) {
+    platform.on(kSite, c.path, echo(c.status, c.body));
+    auto got = get(c.path);
+    ASSERT_TRUE(got) << c.path << ": " << got.error();
+    EXPECT_EQ(got->status, c.status) << c.path;
+    std::string relayed = json(got->to_json()).dump();
+    EXPECT_EQ(relayed.find(kToken), std::string::npos) << c.path << ": " << relayed;
+    EXPECT_NE(relayed.find("[hidden]"), std::string::npos) << c.path << ": " << relayed;
+  }
+  EXPECT_EQ(platform.requests().front().header("Authorization"), std::string("Bearer ") + kToken);
+}
+
 TEST_F(CanvasRequest, RefusalsComeBeforeAnyTraffic) {
   struct Case {
     std::string method, path, error;

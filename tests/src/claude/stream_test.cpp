@@ -298,6 +298,32 @@ TEST_F(SendTest, RefusalsOfEachProvider) {
   EXPECT_EQ(claude_forms().back(), "POST /v1/messages 500 Nms");
 }
 
+TEST_F(SendTest, AServerThatEchoesTheKeyHasItMasked) {
+  // Each provider's server sends back the whole request it was given, key included, once as a
+  // refusal and once as an event of a stream.
+  for (bool refuse : {true, false}) {
+    for (auto p : {Provider::Anthropic, Provider::OpenAI, Provider::Gemini, Provider::Xai}) {
+      LoopbackServer server([&](Connection& conn) {
+        json echoed = {{"error", {{"message", conn.request().raw}, {"type", "sk-secret-key"}}}};
+        if (refuse) {
+          conn.respond(401, echoed.dump());
+          return;
+        }
+        conn.start_chunked();
+        conn.chunk("event: sk-secret-key\ndata: " + echoed.dump() + "\n\n");
+        conn.finish();
+      });
+      auto endpoints = all_at(server.base());
+      Recorder r;
+      send(request_for(p, endpoints), r, endpoints, 10s);
+      std::string relayed = json(r.events()).dump();
+      EXPECT_EQ(relayed.find("sk-secret-key"), std::string::npos) << relayed;
+      EXPECT_NE(relayed.find("[hidden]"), std::string::npos) << relayed;
+    }
+  }
+  expect_no_secrets();
+}
+
 TEST_F(SendTest, AVeryLongRefusalIsReadOnlyAsFarAsItIsUsed) {
   std::string body(1 << 20, 'x');
   body += "billing";

@@ -12,7 +12,7 @@
 
 #include "commands.hpp"
 #include "ics/gate.hpp"
-#include "ics/guard.hpp"
+#include "net/guard.hpp"
 #include "refs/refs.hpp"
 #include "shell/plugins/dialog/dialog.hpp"
 #include "shell/plugins/fixture.hpp"
@@ -83,8 +83,8 @@ class FetchTest : public ::testing::Test {
   }
 
   /// Lets the guard reach this test's server through the test names (and 127.0.0.1 itself).
-  void reach_test_server(app_lib::ics::Lookup lookup = {}) {
-    app_lib::ics::Reach r;
+  void reach_test_server(app_lib::net::guard::Lookup lookup = {}) {
+    app_lib::net::guard::Reach r;
     if (lookup) {
       r.lookup = std::move(lookup);
     } else {
@@ -130,7 +130,7 @@ class FetchTest : public ::testing::Test {
   lumora::testing::LoopbackServer server_;
   ScriptedMessages* messages_ = nullptr;
   shell::testing::TestApp built_;
-  std::optional<app_lib::ics::testing::ScopedReach> reach_;
+  std::optional<app_lib::net::guard::testing::ScopedReach> reach_;
   lumora_test::LogCapture logs_;
 
  private:

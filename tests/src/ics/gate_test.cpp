@@ -24,7 +24,7 @@ TEST(Limiter, TwentyInTheWindowThenOneMoreOnceTheOldestAges) {
   EXPECT_FALSE(future.take_fetch(t0));
 }
 
-Url link(const std::string& s) { return normalise_url(s).value(); }
+Url link(const std::string& s) { return app_lib::net::link::normalise_url(s).value(); }
 
 TEST(Gate, WhatCountsInTheWindowAndTowardsNewServers) {
   GateState s;

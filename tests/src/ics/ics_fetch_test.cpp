@@ -1,6 +1,9 @@
 // ics_fetch end to end against an HTTPS server on loopback: approval, redirects, sizes, types,
 // time, and the guard on the production path (which must never reach the server).
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "src/ics/fetch_fixture.hpp"
 
@@ -94,8 +97,8 @@ TEST_F(FetchTest, ARefusalIsNotStoredAndIsAskedAgain) {
 TEST_F(FetchTest, AFailedWriteKeepsTheApprovalForThisRunOnly) {
   reach_test_server();
   routes["/cal.ics"] = calendar();
-  // The temporary sibling cannot be made, so the file cannot be replaced.
-  std::filesystem::create_directories(approvals_file().string() + ".tmp");
+  // A folder in the file's place cannot be replaced by a file.
+  std::filesystem::create_directories(approvals_file() / "held");
   messages_->answers = {true, true};
   EXPECT_FALSE(fetch(at("feed.test", "/cal.ics")).is_error());
   EXPECT_TRUE(logs_.has("app_lib::ics: couldn't record the approved calendar host ("));
@@ -318,7 +321,7 @@ TEST_F(FetchTest, TransportFailuresGiveTheReason) {
   EXPECT_EQ(fetch("https://feed.test:1/cal.ics").error(),
             "Couldn't reach the calendar server (Connection refused)");
   // A server whose certificate is not for the name is not trusted.
-  app_lib::ics::Reach r = app_lib::ics::current_reach();
+  app_lib::net::guard::Reach r = app_lib::net::guard::current_reach();
   reach_.reset();
   auto names = test_names();
   names["stranger.test"] = {"127.0.0.1"};
@@ -356,6 +359,72 @@ TEST_F(FetchTest, TheSixthNewServerOfARunIsRefused) {
   EXPECT_TRUE(
       logs_.has("app_lib::ics: refused an ics fetch for s5.test: Too many new calendar "
                 "servers this session. Restart Lumora and try again"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fetch_test;
+using namespace std::chrono_literals;
+
+TEST_F(FetchTest, SlowServersNeverHoldTheFileWorkQueuedAfterThem) {
+  feed_time = 10s;
+  reach_test_server();
+  // Four slow servers, each already approved, and as many feeds at once as the window admits.
+  constexpr int kServers = 4;
+  constexpr int kPerServer = 5;
+  std::atomic<int> arrived{0};
+  std::vector<std::unique_ptr<lumora::testing::LoopbackServer>> slow;
+  app_lib::ics::Approvals approvals;
+  for (int i = 0; i < kServers; ++i) {
+    slow.push_back(std::make_unique<lumora::testing::LoopbackServer>(
+        [&arrived](const Received&) {
+          ++arrived;
+          auto answer = calendar();
+          answer.delay = 5s;
+          return Reply::of(answer);
+        },
+        &pki_));
+    approvals.hosts.insert("feed.test:" + std::to_string(slow.back()->port()));
+  }
+  std::ofstream(approvals_file()) << app_lib::ics::approvals_text(approvals);
+
+  std::atomic<int> answered{0};
+  for (const auto& server : slow) {
+    for (int i = 0; i < kPerServer; ++i) {
+      shell::Invoke call;
+      call.command = "ics_fetch";
+      call.label = "main";
+      call.payload = json{{"url", "https://feed.test:" + std::to_string(server->port()) + "/"}};
+      call.responder =
+          std::make_shared<shell::Responder>([&answered](shell::Answer) { ++answered; });
+      app().handle_invoke(std::move(call));
+    }
+  }
+  // Until every fetch that can be waiting on a server is.
+  int seen = -1;
+  for (auto until = std::chrono::steady_clock::now() + 3s;
+       arrived < kServers * kPerServer && std::chrono::steady_clock::now() < until;) {
+    seen = arrived;
+    std::this_thread::sleep_for(300ms);
+    if (arrived == seen) break;
+  }
+  ASSERT_GT(arrived.load(), 0);
+
+  std::atomic<bool> read{false};
+  auto queued = std::chrono::steady_clock::now();
+  app().runtime().spawn_blocking([&read, file = approvals_file()] {
+    std::ifstream in(file);
+    read = in.good();
+  });
+  while (!read && std::chrono::steady_clock::now() - queued < 10s) std::this_thread::sleep_for(5ms);
+  auto waited = std::chrono::steady_clock::now() - queued;
+  EXPECT_TRUE(read);
+  EXPECT_LT(waited, 2s) << "the file job waited behind the slow servers";
+
+  built_.platform->pump_until([&] { return answered == kServers * kPerServer; }, 20s);
+  EXPECT_EQ(answered.load(), kServers * kPerServer);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace {
 
 using namespace app_lib::refs;
 
-app_lib::ics::Url link(const std::string& s) { return app_lib::ics::normalise_url(s).value(); }
+app_lib::net::link::Url link(const std::string& s) {
+  return app_lib::net::link::normalise_url(s).value();
+}
 
 TEST(PageFromHtml, TitlesAndTheirFallbacks) {
   struct Case {

@@ -1,4 +1,5 @@
 // The welcome tour's state outside the component tree, and the record that it was seen.
+import { createStore } from '../../lib/store';
 import { readLocal, writeLocal } from '../../lib/storage';
 
 export const tourStorageKey = 'lumora-tour';
@@ -63,34 +64,22 @@ export interface TourStore {
 const closed: TourState = { open: false, index: 0, from: null };
 
 export function createTourStore(): TourStore {
-  let state = closed;
-  const listeners: (() => void)[] = [];
-  const set = (next: TourState) => {
-    state = next;
-    for (const l of [...listeners]) l();
-  };
+  const state = createStore<TourState>(closed);
   return {
     start(from) {
-      set({ open: true, index: 0, from });
+      state.set({ open: true, index: 0, from });
     },
     go(index) {
-      if (!state.open) return;
-      set({ ...state, index: Math.max(0, Math.floor(index)) });
+      if (!state.get().open) return;
+      state.set({ ...state.get(), index: Math.max(0, Math.floor(index)) });
     },
     end(how) {
-      if (!state.open) return;
+      if (!state.get().open) return;
       saveTourSeen(how, new Date());
-      set(closed);
+      state.set(closed);
     },
-    get: () => state,
-    subscribe(listener) {
-      const entry = () => listener();
-      listeners.push(entry);
-      return () => {
-        const i = listeners.indexOf(entry);
-        if (i >= 0) listeners.splice(i, 1);
-      };
-    },
+    get: state.get,
+    subscribe: state.subscribe,
   };
 }
 

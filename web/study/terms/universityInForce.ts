@@ -3,6 +3,8 @@
 // university is chosen and the default university's row stands.
 import table from '../../../config/universities.json';
 
+import { createStore } from '../../lib/store';
+
 export interface UniversityRow {
   id: string;
   name: string;
@@ -31,39 +33,35 @@ const noChoice: UniversitySource = {
   subscribe: () => () => {},
 };
 
-let source: UniversitySource = noChoice;
-const sourceListeners = new Set<() => void>();
+const source = createStore<UniversitySource>(noChoice);
 
 /** Installs the frame's university state; null goes back to "nothing chosen". */
 export function setUniversitySource(next: UniversitySource | null): void {
-  source = next ?? noChoice;
-  for (const listener of sourceListeners) listener();
+  source.set(next ?? noChoice);
 }
 
 export function universityIdInForce(): string | null {
-  return source.getUniversityId();
+  return source.get().getUniversityId();
 }
 
 export function setCanvasUniversity(id: string | null): void {
-  source.setCanvasUniversity?.(id);
+  source.get().setCanvasUniversity?.(id);
 }
 
 export function findUniversityRow(id: string): UniversityRow | null {
-  return source.findUniversity(id);
+  return source.get().findUniversity(id);
 }
 
 /** Follows both the university in force and a change of source. */
 export function subscribeUniversity(listener: () => void): () => void {
-  sourceListeners.add(listener);
-  let stop = source.subscribe(listener);
-  const onSource = () => {
+  let stop = source.get().subscribe(listener);
+  const stopSource = source.subscribe(() => {
     stop();
-    stop = source.subscribe(listener);
-  };
-  sourceListeners.add(onSource);
+    stop = source.get().subscribe(listener);
+    listener();
+  });
   return () => {
     stop();
-    sourceListeners.delete(listener);
-    sourceListeners.delete(onSource);
+    stopSource();
   };
 }

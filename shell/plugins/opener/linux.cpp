@@ -1,10 +1,11 @@
-#include "../opener.hpp"
-
+// Hands an address to the desktop's default handler through xdg-open.
 #include <glib.h>
 
 #include <memory>
 
-namespace shell {
+#include "opener.hpp"
+
+namespace shell::plugins::opener {
 
 Status open_with_desktop(const std::string& target,
                          std::function<void(const std::string&)> on_failure) {
@@ -35,4 +36,4 @@ Status open_with_desktop(const std::string& target,
   return {};
 }
 
-}  // namespace shell
+}  // namespace shell::plugins::opener

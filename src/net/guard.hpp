@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ics/url.hpp"
 #include "net.hpp"
+#include "net/link.hpp"
 #include "shell/result.hpp"
 
-namespace app_lib::ics {
+namespace app_lib::net::guard {
+
+using link::Url;
 
 inline constexpr const char* kNoServer = "Couldn't find that calendar's server";
 inline constexpr const char* kPrivate = "That link points at a private network address";
@@ -72,7 +74,7 @@ shell::Result<std::vector<std::string>> check_public(const Url& url, const Reach
 
 /// A client for one hop, pinned to the checked addresses, connecting nowhere else, never
 /// through a proxy, bounded by the time left.
-shell::Result<net::Client> pinned_client(const Url& url, const std::vector<std::string>& checked,
-                                         const Reach& reach, std::chrono::milliseconds left);
+shell::Result<Client> pinned_client(const Url& url, const std::vector<std::string>& checked,
+                                    const Reach& reach, std::chrono::milliseconds left);
 
-}  // namespace app_lib::ics
+}  // namespace app_lib::net::guard

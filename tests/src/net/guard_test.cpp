@@ -2,15 +2,15 @@
 // through a resolver of the test's own.
 #include <gtest/gtest.h>
 
-#include "ics/guard.hpp"
+#include "net/guard.hpp"
 
 namespace {
 
-using app_lib::ics::check_public;
-using app_lib::ics::is_public;
-using app_lib::ics::normalise_url;
-using app_lib::ics::parse_ip;
-using app_lib::ics::Reach;
+using app_lib::net::guard::check_public;
+using app_lib::net::guard::is_public;
+using app_lib::net::guard::parse_ip;
+using app_lib::net::guard::Reach;
+using app_lib::net::link::normalise_url;
 
 TEST(IsPublic, RangeBoundaries) {
   struct Case {
@@ -158,7 +158,7 @@ TEST(CheckPublic, NamesAreLookedUpAndEveryAddressMustPass) {
 }
 
 TEST(CheckPublic, TheSystemResolverFindsLoopbackNamesAndTheyAreRefused) {
-  Reach production = app_lib::ics::current_reach();
+  Reach production = app_lib::net::guard::current_reach();
   EXPECT_TRUE(production.allowed.empty());
   EXPECT_EQ(check_public(normalise_url("https://localhost/").value(), production).error(),
             "That link points at a private network address");

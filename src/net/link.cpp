@@ -1,4 +1,4 @@
-#include "ics/url.hpp"
+#include "net/link.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -8,7 +8,7 @@
 
 #include "text.hpp"
 
-namespace app_lib::ics {
+namespace app_lib::net::link {
 namespace {
 
 struct UrlHandle {
@@ -152,4 +152,4 @@ std::optional<std::string> resolve_location(const Url& base, std::string_view lo
   return part(h.u, CURLUPART_URL);
 }
 
-}  // namespace app_lib::ics
+}  // namespace app_lib::net::link

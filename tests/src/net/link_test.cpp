@@ -1,13 +1,13 @@
 // Links as the feed and page fetches accept them: normalised form, host keys and length caps.
 #include <gtest/gtest.h>
 
-#include "ics/url.hpp"
+#include "net/link.hpp"
 
 namespace {
 
-using app_lib::ics::check_caps;
-using app_lib::ics::feed_host;
-using app_lib::ics::normalise_url;
+using app_lib::net::link::check_caps;
+using app_lib::net::link::feed_host;
+using app_lib::net::link::normalise_url;
 
 TEST(NormaliseUrl, AcceptsHttpsAndWebcalOnly) {
   struct Case {
@@ -72,13 +72,15 @@ TEST(CheckCaps, LengthAndQueryAtTheirLimits) {
 
 TEST(ResolveLocation, RelativeAndAbsoluteTargets) {
   auto base = normalise_url("https://cal.example.edu/feeds/a.ics?x=1").value();
-  EXPECT_EQ(app_lib::ics::resolve_location(base, "../b.ics"), "https://cal.example.edu/b.ics");
-  EXPECT_EQ(app_lib::ics::resolve_location(base, "//other.example/c"), "https://other.example/c");
-  EXPECT_EQ(app_lib::ics::resolve_location(base, "WebCal://other.example/d"),
+  EXPECT_EQ(app_lib::net::link::resolve_location(base, "../b.ics"),
+            "https://cal.example.edu/b.ics");
+  EXPECT_EQ(app_lib::net::link::resolve_location(base, "//other.example/c"),
+            "https://other.example/c");
+  EXPECT_EQ(app_lib::net::link::resolve_location(base, "WebCal://other.example/d"),
             "webcal://other.example/d");
-  EXPECT_EQ(app_lib::ics::resolve_location(base, "/with space"),
+  EXPECT_EQ(app_lib::net::link::resolve_location(base, "/with space"),
             "https://cal.example.edu/with%20space");
-  EXPECT_FALSE(app_lib::ics::resolve_location(base, "https://bad host/"));
+  EXPECT_FALSE(app_lib::net::link::resolve_location(base, "https://bad host/"));
 }
 
 }  // namespace

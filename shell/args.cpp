@@ -1,9 +1,13 @@
 #include "args.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
-namespace app_lib::args {
+#include "assets.hpp"
+
+namespace shell::args {
 namespace {
 
 std::string describe(const json& v) {
@@ -49,6 +53,55 @@ std::optional<U> read_unsigned(const json& v, std::string& why, std::string_view
   return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 7> kContent = {"data",    "value",   "body",    "text",
+                                                      "message", "payload", "defaults"};
+
+bool holds_nul(const json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>().find('\0') != std::string::npos;
+  if (v.is_array()) {
+    for (const auto& item : v)
+      if (holds_nul(item)) return true;
+    return false;
+  }
+  if (!v.is_object()) return false;
+  for (const auto& [key, item] : v.items()) {
+    if (key.find('\0') != std::string::npos) return true;
+    bool content = std::find(kContent.begin(), kContent.end(), key) != kContent.end();
+    if (!content && holds_nul(item)) return true;
+  }
+  return false;
+}
+
+std::optional<json> present(const json& args, std::string_view key) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  return *it;
+}
+
+std::string missing(const Invoke& call, std::string_view key) {
+  return invalid(key, call,
+                 "command " + operation_of(call) + " missing required key " + std::string(key));
+}
+
+// A typed member of an object, with the reader's reason when it is of another type.
+template <typename T>
+Result<std::optional<T>> typed(const Invoke& call, const json& args, std::string_view key) {
+  auto v = present(args, key);
+  if (!v) return std::optional<T>();
+  std::string why;
+  auto read = Reader<T>::read(*v, why);
+  if (!read) return Result<std::optional<T>>::failure(invalid(key, call, why));
+  return std::optional<T>(std::move(*read));
+}
+
+template <typename T>
+Result<T> required(const Invoke& call, const json& args, std::string_view key) {
+  auto v = typed<T>(call, args, key);
+  if (!v) return Result<T>::failure(v.error());
+  if (!v.value()) return Result<T>::failure(missing(call, key));
+  return std::move(*v.value());
+}
+
 }  // namespace
 
 std::string type_mismatch(const json& value, std::string_view expected) {
@@ -60,11 +113,53 @@ std::string invalid(std::string_view key, std::string_view command, std::string_
          "`: " + std::string(reason);
 }
 
-shell::Result<std::optional<json>> member(const shell::Invoke& call, std::string_view key) {
-  if (std::holds_alternative<shell::Bytes>(call.payload)) {
-    return shell::Result<std::optional<json>>::failure(
-        "command " + call.command + " expected a value for key " + std::string(key) +
-        " but the IPC call used a bytes payload");
+std::string invalid(std::string_view key, const Invoke& call, std::string_view reason) {
+  return invalid(key, operation_of(call), reason);
+}
+
+std::string operation_of(const Invoke& call) {
+  auto bar = call.command.find('|');
+  return bar == std::string::npos ? call.command : call.command.substr(bar + 1);
+}
+
+json arguments(const Invoke& call) {
+  if (auto* j = std::get_if<json>(&call.payload)) return j->is_object() ? *j : json::object();
+  auto it = call.headers.find("lumora-args");
+  if (it == call.headers.end()) return json::object();
+  json parsed = json::parse(percent_decode(it->second), nullptr, false);
+  return parsed.is_object() ? parsed : json::object();
+}
+
+std::optional<std::string> nul_refusal(const Invoke& call) {
+  if (call.command.find('\0') != std::string::npos)
+    return std::string("invalid command name: it holds a NUL character");
+  const json* args = std::get_if<json>(&call.payload);
+  json from_header;
+  if (!args) {
+    from_header = arguments(call);
+    args = &from_header;
+  }
+  auto refuse = [&](std::string key) {
+    for (std::size_t at = key.find('\0'); at != std::string::npos; at = key.find('\0', at))
+      key.replace(at, 1, "\\0");
+    return invalid(key, call, "a NUL character is not allowed in a path, name or address");
+  };
+  if (!args->is_object()) {
+    if (holds_nul(*args)) return refuse("args");
+    return std::nullopt;
+  }
+  for (const auto& [key, item] : args->items()) {
+    bool content = std::find(kContent.begin(), kContent.end(), key) != kContent.end();
+    if (key.find('\0') != std::string::npos || (!content && holds_nul(item))) return refuse(key);
+  }
+  return std::nullopt;
+}
+
+Result<std::optional<json>> member(const Invoke& call, std::string_view key) {
+  if (std::holds_alternative<Bytes>(call.payload)) {
+    return Result<std::optional<json>>::failure("command " + call.command +
+                                                " expected a value for key " + std::string(key) +
+                                                " but the IPC call used a bytes payload");
   }
   const json& args = std::get<json>(call.payload);
   if (!args.is_object()) return std::optional<json>();
@@ -172,16 +267,54 @@ std::optional<Pairs> Reader<Pairs>::read(const json& v, std::string& why) {
 
 std::optional<json> Reader<json>::read(const json& v, std::string&) { return v; }
 
-std::optional<shell::Channel> Reader<shell::Channel>::read(const json& v, std::string& why) {
-  if (shell::Channel::is_channel(v)) return shell::Channel(nullptr, {}, shell::Channel::id_of(v));
+std::optional<Channel> Reader<Channel>::read(const json& v, std::string& why) {
+  if (Channel::is_channel(v)) return Channel(nullptr, {}, Channel::id_of(v));
   why = type_mismatch(v, "a channel");
   return std::nullopt;
 }
 
-shell::Result<shell::Channel> channel(const shell::Invoke& call, std::string_view key) {
-  auto c = get<shell::Channel>(call, key);
+Result<Channel> channel(const Invoke& call, std::string_view key) {
+  auto c = get<Channel>(call, key);
   if (!c) return c;
-  return shell::Channel(call.app, call.label, c->id());
+  return Channel(call.app, call.label, c->id());
 }
 
-}  // namespace app_lib::args
+}  // namespace shell::args
+
+namespace shell::args {
+
+Result<std::string> text(const Invoke& call, const json& args, std::string_view key) {
+  return required<std::string>(call, args, key);
+}
+
+Result<std::uint64_t> number(const Invoke& call, const json& args, std::string_view key) {
+  return required<std::uint64_t>(call, args, key);
+}
+
+Result<std::optional<bool>> flag(const Invoke& call, const json& args, std::string_view key) {
+  auto v = present(args, key);
+  if (!v) return std::optional<bool>();
+  std::string why;
+  auto read = Reader<std::optional<bool>>::read(*v, why);
+  if (!read) return Result<std::optional<bool>>::failure(invalid(key, call, why));
+  return *read;
+}
+
+Result<std::optional<std::string>> maybe_text(const Invoke& call, const json& args,
+                                              std::string_view key) {
+  return typed<std::string>(call, args, key);
+}
+
+Result<std::optional<std::uint64_t>> maybe_number(const Invoke& call, const json& args,
+                                                  std::string_view key) {
+  return typed<std::uint64_t>(call, args, key);
+}
+
+Result<json> options(const Invoke& call, const json& args, std::string_view key) {
+  auto v = present(args, key);
+  if (!v) return json::object();
+  if (!v->is_object()) return Result<json>::failure(invalid(key, call, type_mismatch(*v, "a map")));
+  return *v;
+}
+
+}  // namespace shell::args

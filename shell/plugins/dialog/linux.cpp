@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "../plugins/dialog/dialog.hpp"
-#include "gtk_window.hpp"
+#include "../../linux/gtk_window.hpp"
+#include "dialog.hpp"
 
 namespace shell::plugins::dialog {
 namespace {

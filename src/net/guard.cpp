@@ -1,4 +1,4 @@
-#include "ics/guard.hpp"
+#include "net/guard.hpp"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace app_lib::ics {
+namespace app_lib::net::guard {
 namespace {
 
 struct V4Range {
@@ -137,7 +137,7 @@ bool may_connect(const IpAddress& address, const Reach& reach) {
 shell::Result<std::vector<std::string>> check_public(const Url& url, const Reach& reach) {
   using R = shell::Result<std::vector<std::string>>;
   std::string host = url.bare_host();
-  if (host.empty()) return R::failure(kNotHttps);
+  if (host.empty()) return R::failure(link::kNotHttps);
   std::vector<std::string> candidates;
   if (parse_ip(host)) {
     candidates.push_back(host);
@@ -156,9 +156,9 @@ shell::Result<std::vector<std::string>> check_public(const Url& url, const Reach
   return checked;
 }
 
-shell::Result<net::Client> pinned_client(const Url& url, const std::vector<std::string>& checked,
-                                         const Reach& reach, std::chrono::milliseconds left) {
-  auto builder = net::client_builder();
+shell::Result<Client> pinned_client(const Url& url, const std::vector<std::string>& checked,
+                                    const Reach& reach, std::chrono::milliseconds left) {
+  auto builder = client_builder();
   builder.timeout(std::max(left, std::chrono::milliseconds(1))).direct().connect_only_to(checked);
   std::string host = url.bare_host();
   if (!parse_ip(host)) {
@@ -171,4 +171,4 @@ shell::Result<net::Client> pinned_client(const Url& url, const std::vector<std::
   return builder.build();
 }
 
-}  // namespace app_lib::ics
+}  // namespace app_lib::net::guard

@@ -9,7 +9,7 @@
 
 #include "shell/result.hpp"
 
-namespace app_lib::ics {
+namespace app_lib::net::link {
 
 /// A feed or page link after `normalise_url`: https, a host, no user name or password.
 struct Url {
@@ -46,4 +46,4 @@ std::string feed_host(const Url& url);
 /// does not parse. The result still has to pass `normalise_url`.
 std::optional<std::string> resolve_location(const Url& base, std::string_view location);
 
-}  // namespace app_lib::ics
+}  // namespace app_lib::net::link
