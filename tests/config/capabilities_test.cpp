@@ -145,34 +145,35 @@ TEST(Capabilities, TheFilesGiveEachWindowItsSetAndScopes) {
           "$APPDATA/vessa.json.*", "$APPDATA/vessa-capture-*.png", "$APPDATA/persisted-scope.json",
           "$APPDATA/persisted-scope.json.*", "$APPDATA/ai.json", "$APPDATA/ai.json.*",
           "$APPDATA/recordings", "$APPDATA/recordings/**", "$APPDATA/voice", "$APPDATA/voice/**"}));
-  // A permission the capabilities name but no table declares would grant nothing, silently.
-  TEST(Capabilities, EveryPermissionNamedIsDeclaredByAnOperationTable) {
-    auto tables = shell::core::modules();
-    const std::size_t core = tables.size();  // "core:default" stands for all of these
-    tables.push_back(shell::plugins::fs::make());
-    tables.push_back(shell::plugins::persisted_scope::make());
-    tables.push_back(
-        shell::plugins::opener::make([](const std::string&) { return shell::Status(); }));
-    tables.push_back(shell::plugins::store::make());
-    tables.push_back(shell::plugins::dialog::make(std::make_unique<ScriptedDialogs>(), nullptr));
-    tables.push_back(std::make_unique<shell::plugins::Updater>());
-    tables.push_back(std::make_unique<shell::plugins::GlobalShortcut>());
-    tables.push_back(std::make_unique<shell::plugins::Notifications>());
+}
 
-    std::set<std::string> declared = {"core:default"};
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      const auto& t = tables[i];
-      std::set<std::string> names;
-      for (const auto& row : t->operations())
-        EXPECT_TRUE(names.insert(row.name).second)
-            << t->name() << " lists " << row.name << " twice";
-      for (const auto& p : t->permissions()) declared.insert(p);
-      if (i >= core) declared.insert(t->name() + ":default");
-    }
-    for (const auto& cap : app_lib::config::capabilities())
-      for (const auto& p : cap.permissions)
-        EXPECT_TRUE(declared.count(p))
-            << cap.identifier << " names " << p << ", which no table declares";
+// A permission the capabilities name but no table declares would grant nothing, silently.
+TEST(Capabilities, EveryPermissionNamedIsDeclaredByAnOperationTable) {
+  auto tables = shell::core::modules();
+  const std::size_t core = tables.size();  // "core:default" stands for all of these
+  tables.push_back(shell::plugins::fs::make());
+  tables.push_back(shell::plugins::persisted_scope::make());
+  tables.push_back(
+      shell::plugins::opener::make([](const std::string&) { return shell::Status(); }));
+  tables.push_back(shell::plugins::store::make());
+  tables.push_back(shell::plugins::dialog::make(std::make_unique<ScriptedDialogs>(), nullptr));
+  tables.push_back(std::make_unique<shell::plugins::Updater>());
+  tables.push_back(std::make_unique<shell::plugins::GlobalShortcut>());
+  tables.push_back(std::make_unique<shell::plugins::Notifications>());
+
+  std::set<std::string> declared = {"core:default"};
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const auto& t = tables[i];
+    std::set<std::string> names;
+    for (const auto& row : t->operations())
+      EXPECT_TRUE(names.insert(row.name).second) << t->name() << " lists " << row.name << " twice";
+    for (const auto& p : t->permissions()) declared.insert(p);
+    if (i >= core) declared.insert(t->name() + ":default");
   }
+  for (const auto& cap : app_lib::config::capabilities())
+    for (const auto& p : cap.permissions)
+      EXPECT_TRUE(declared.count(p))
+          << cap.identifier << " names " << p << ", which no table declares";
+}
 
 }  // namespace
