@@ -6,11 +6,10 @@ import tailwindcss from '@tailwindcss/vite';
 import { fontFiles } from './web/ui/fontFiles.build.ts';
 import { serviceMarks } from './web/ui/serviceMarks.build.ts';
 
-// The browser tests build the page with their own small feature list and semester in place of
-// the product's (`vite build --mode e2e`); nothing else of the build changes.
+// The browser tests build the page with their own small feature list, semester included, in place
+// of the product's (`vite build --mode e2e`); nothing else of the build changes.
 const testSwaps: Record<string, string> = {
   'web/app/featureList.ts': 'tests/e2e/fixtures/features.tsx',
-  'web/shell/pieces/studyData.ts': 'tests/e2e/fixtures/studyData.ts',
 };
 
 function testBuild(): Plugin {

@@ -1,49 +1,51 @@
 import type { ComponentType, ReactNode } from 'react';
 import { HashRouter } from 'react-router';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
-import { FeaturesContext } from '../shell/features';
 import { appFeatures } from './featureList';
-import { appearance } from '../shell/pieces/appearance';
-import { assistant } from '../shell/pieces/assistant';
-import { companion } from '../shell/pieces/companion';
-import { sessions } from '../shell/pieces/sessions';
-import { settings } from '../shell/pieces/settings';
-import { studyData } from '../shell/pieces/studyData';
 import { AppRoutes } from '../shell/routes';
-import '../shell/wiring';
+import { createRegistry, RegistryContext, startAreas, type Registry } from '../shell/registry';
 
-type Provider = ComponentType<{ children: ReactNode }> | undefined;
+/** The registry of the product, made once from the feature list. */
+export const appRegistry: Registry = createRegistry(appFeatures);
 
-/** A provider of another area, or its children alone while that area is absent. */
-function Optional({ provider: P, children }: { provider: Provider; children: ReactNode }) {
-  return P ? <P>{children}</P> : <>{children}</>;
+/** Runs each area's start once, before the first render. */
+export function startApp(registry: Registry = appRegistry): void {
+  startAreas(registry);
 }
 
-function Present({ component: C }: { component: ComponentType | undefined }) {
-  return C ? <C /> : null;
+/** Every area's provider around the children, the first area of the list outermost. */
+export function AreaProviders({ registry, children }: { registry: Registry; children: ReactNode }) {
+  return registry.areas.reduceRight<ReactNode>((inner, area) => {
+    const Provider = area.Provider;
+    return Provider ? <Provider key={area.id}>{inner}</Provider> : inner;
+  }, children);
 }
 
-/** The main window's whole tree. */
+/** Components without output, each rendered once. */
+export function Background({ components }: { components: readonly ComponentType[] }) {
+  return components.map((C, i) => <C key={i} />);
+}
+
+/** The main window's whole tree over a registry. */
+export function AppTree({ registry, children }: { registry: Registry; children: ReactNode }) {
+  return (
+    <RegistryContext.Provider value={registry}>
+      <ErrorBoundary label="Lumora" className="m-8">
+        <AreaProviders registry={registry}>
+          <Background components={registry.areas.flatMap((a) => a.background ?? [])} />
+          {children}
+        </AreaProviders>
+      </ErrorBoundary>
+    </RegistryContext.Provider>
+  );
+}
+
 export default function App() {
   return (
-    <Optional provider={appearance.ThemeProvider}>
-      <Optional provider={appearance.AtmosphereProvider}>
-        <ErrorBoundary label="Lumora" className="m-8">
-          <Optional provider={studyData.ZazProvider}>
-            <Optional provider={assistant.AssistantProvider}>
-              <Present component={companion.CompanionController} />
-              <Present component={studyData.ChangeDigestUpdater} />
-              <Present component={settings.CanvasTokenReminder} />
-              <Present component={sessions.RecorderHost} />
-              <FeaturesContext.Provider value={appFeatures}>
-                <HashRouter>
-                  <AppRoutes features={appFeatures} />
-                </HashRouter>
-              </FeaturesContext.Provider>
-            </Optional>
-          </Optional>
-        </ErrorBoundary>
-      </Optional>
-    </Optional>
+    <AppTree registry={appRegistry}>
+      <HashRouter>
+        <AppRoutes features={appRegistry.pages} />
+      </HashRouter>
+    </AppTree>
   );
 }

@@ -4,7 +4,7 @@ import { bootstrap } from './bootstrap';
 
 const mount = vi.fn();
 vi.mock('../companion/mount', () => ({ mount: (s: string) => mount(s) }));
-vi.mock('./App', () => ({ default: () => <p>main application</p> }));
+vi.mock('./App', () => ({ default: () => <p>main application</p>, startApp: () => {} }));
 vi.mock('../ui/styles.css', () => ({}));
 
 beforeEach(() => {

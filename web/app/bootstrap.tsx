@@ -5,8 +5,8 @@ import { surfaceParam } from '../companion/surface';
 
 /**
  * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
- * main application. A chunk that fails to load is announced by the module loader and rejects here;
- * the page then stays empty.
+ * main application, whose areas start before it first renders. A chunk that fails to load is
+ * announced by the module loader and rejects here; the page then stays empty.
  */
 export async function bootstrap(doc: Document = document): Promise<void> {
   installScrollThumbs(doc);
@@ -25,6 +25,7 @@ export async function bootstrap(doc: Document = document): Promise<void> {
   notesDesktop.connectDesktopNotes(notes.connectNotes);
   const root = doc.getElementById('root');
   if (!root) throw new Error('The page has no #root element');
+  app.startApp();
   const App = app.default;
   createRoot(root).render(
     <StrictMode>

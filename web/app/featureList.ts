@@ -1,16 +1,26 @@
-// The pages of the main window, in this order: today, calendar, deadlines, study, units, revise,
-// brain, vessa, settings, marks, privacy, wizard. Each page's own area adds its descriptor here;
-// a page that is not built yet has no entry, so the frame never links to a page that is missing.
+// Every area of the main window, in this order: the study data, the pages (today, calendar,
+// deadlines, units, settings, privacy, wizard) and the areas that lend without a page. An area
+// that is not built has no entry, so the frame never links to a page that is missing and a slot
+// no area fills is simply absent. Providers nest and start functions run in this order.
+import { appearanceFeature } from '../appearance/feature';
+import { assistantFeature } from '../assistant/feature';
 import { calendarFeature } from '../calendar/feature';
+import { connectionsFeature } from '../connections/feature';
 import { deadlinesFeature } from '../deadlines/feature';
-import { privacyFeature } from '../help/feature';
-import { wizardFeature } from '../onboarding/feature';
+import { helpFeature, privacyFeature } from '../help/feature';
+import { notesFeature } from '../notes/feature';
+import { notificationsFeature } from '../notifications/feature';
+import { onboardingFeature, wizardFeature } from '../onboarding/feature';
 import { settingsFeature } from '../settings/feature';
+import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
-import { wrapFeatureRoutes, type FeatureDescriptor } from '../shell/features';
+import { updatesFeature } from '../updates/feature';
+import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
-export const registeredFeatures: readonly FeatureDescriptor[] = [
+export const registeredFeatures: readonly AreaDescriptor[] = [
+  appearanceFeature,
+  studyDataFeature,
   todayFeature,
   calendarFeature,
   deadlinesFeature,
@@ -18,7 +28,14 @@ export const registeredFeatures: readonly FeatureDescriptor[] = [
   settingsFeature,
   privacyFeature,
   wizardFeature,
+  onboardingFeature,
+  notificationsFeature,
+  connectionsFeature,
+  assistantFeature,
+  notesFeature,
+  helpFeature,
+  updatesFeature,
 ];
 
 /** The registry as the tree reads it: every page, hero and card in its own error boundary. */
-export const appFeatures: readonly FeatureDescriptor[] = wrapFeatureRoutes(registeredFeatures);
+export const appFeatures: readonly AreaDescriptor[] = wrapFeatureRoutes(registeredFeatures);

@@ -1,12 +1,20 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, within, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ZazValue } from '../study/data/ZazProvider';
 import type { TimetableEvent } from '../study/timetable/ics';
-import { exams } from '../shell/pieces/exams';
-import { revision, type SuggestedBlock } from '../shell/pieces/revision';
+import type { ExamSlots } from '../shell/contracts/exams';
+import type { RevisionSlots, SuggestedBlock } from '../shell/contracts/revision';
 import { CalendarView, readHiddenLayers, weekRangeText } from './CalendarPage';
 import { allStudyBlocks, saveStudyBlock } from './studyBlocks';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const exams: ExamSlots = {};
+const revision: RevisionSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...exams, ...revision })], ui, options);
 
 beforeEach(() => localStorage.clear());
 afterEach(() => {

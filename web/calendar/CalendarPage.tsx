@@ -17,8 +17,9 @@ import {
   unitTagClass,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { exams as examPieces, type ScheduledExam } from '../shell/pieces/exams';
-import { revision, type SuggestedBlock } from '../shell/pieces/revision';
+import type { ScheduledExam } from '../shell/contracts/exams';
+import type { SuggestedBlock } from '../shell/contracts/revision';
+import { useSlots } from '../shell/registry';
 import {
   addDays,
   daysBetween,
@@ -140,10 +141,11 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
   const [selected, setSelected] = useState<string | null>(null);
   const [importing, setImporting] = useState(false);
   const events = data.timetable?.events ?? null;
+  const { examSchedule, suggestStudyBlocks } = useSlots();
 
   const schedule: readonly ScheduledExam[] = useMemo(
-    () => examPieces.examSchedule?.({ assessments: data.assessments, events, today: now }) ?? [],
-    [data.assessments, events, now],
+    () => examSchedule?.({ assessments: data.assessments, events, today: now }) ?? [],
+    [data.assessments, events, now, examSchedule],
   );
   const byId = useMemo(() => new Map(data.assessments.map((a) => [a.id, a])), [data.assessments]);
   const unitName = (code?: string) => data.units.find((u) => u.code === code)?.name;
@@ -172,7 +174,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
     hidden.has('canvas') ? [] : dayItems(day, data.assessments, schedule);
 
   const planWeek = () => {
-    const suggest = revision.suggestStudyBlocks;
+    const suggest = suggestStudyBlocks;
     const found = suggest
       ? suggest({
           now,

@@ -6,7 +6,7 @@ import { Link } from 'react-router';
 import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/terms/dates';
-import { ruleOf, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { useRuleOf } from '../deadlines/DeadlinesPage';
 import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments/assessments';
 import { defaultUniversity } from '../study/terms/terms';
@@ -176,7 +176,7 @@ export const worthText = (a: Pick<Assessment, 'weight' | 'hurdle'>) =>
   `${a.weight === null ? 'Not stated' : `${a.weight}% of the unit`}${a.hurdle ? ', a hurdle' : ''}`;
 
 function AssessmentFacts({ assessment }: { assessment: Assessment }) {
-  useAiRulesLive();
+  const ruleOf = useRuleOf();
   return (
     <dl className="flex flex-col gap-1">
       <Fact label="Worth">{worthText(assessment)}</Fact>

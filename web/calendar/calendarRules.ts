@@ -13,7 +13,7 @@ import {
 } from '../study/terms/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms/terms';
 import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
-import type { ScheduledExam } from '../shell/pieces/exams';
+import type { ScheduledExam } from '../shell/contracts/exams';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';
 export const calendarLayers: readonly { key: CalendarLayer; label: string }[] = [

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { CalendarDays } from 'lucide-react';
 import type { FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
+import { needsAttentionText } from './calendarRules';
 import { CalendarPage } from './CalendarPage';
 
 export const calendarFeature: FeatureDescriptor = {
@@ -12,4 +13,6 @@ export const calendarFeature: FeatureDescriptor = {
   order: 2,
   path: paths.calendar(),
   routes: [{ path: '/calendar', element: (<CalendarPage />) as ReactNode }],
+  // The sentence naming the connections that need attention, as the top bar's tip.
+  slots: { needsAttentionText },
 };

@@ -6,7 +6,7 @@ import { useZaz } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
 import { SettingsGroup } from '../settings/controls';
 import { canvasTone } from '../settings/essentials';
-import { useSettingsSeams } from '../settings/seams';
+import { useSettingsSection, useSlot } from '../shell/registry';
 import { firstAttention, FirstAttentionContext } from './attention';
 import { CanvasConnection } from './canvas';
 import { ConnectionsFlow, type FlowItem } from './ConnectionsFlow';
@@ -14,11 +14,13 @@ import { CanvasFeedConnection } from './feed';
 import { NotesFolderConnection } from './notes';
 import { TimetableConnection } from './timetable';
 
+const noAiTone = () => 'off' as const;
+
 export function ConnectionsBody({ flat = false }: { flat?: boolean }) {
   const zaz = useZaz();
   const feed = useCanvasFeed();
-  const { AiConnection, useAiTone } = useSettingsSeams();
-  const ai = useAiTone();
+  const AiConnection = useSettingsSection('aiConnection');
+  const ai = (useSlot('useAiTone') ?? noAiTone)();
   const canvas = canvasTone(zaz.live.state);
   const timetable: ConnectionTone = !zaz.timetable
     ? 'off'

@@ -1,9 +1,9 @@
 // The connection summary the status bar and the settings show, from the live study data, the
 // calendar feed and the AI key check.
-import { settingsSeams } from '../settings/seams';
 import { useCanvasFeed } from '../platform/canvasFeed';
 import { useZaz } from '../study/data/ZazProvider';
-import type { ConnectionsHealth } from '../shell/pieces/studyData';
+import type { ConnectionsHealth } from '../shell/contracts/studyData';
+import { useSlot } from '../shell/registry';
 import { timeAgo } from '../calendar/calendarRules';
 import { connectionTone } from '../ui';
 
@@ -47,10 +47,12 @@ export function connectionsHealth(input: HealthInput, now: Date): ConnectionsHea
   return { text: 'Not connected', status: 'off', needs };
 }
 
+const noAiTone = () => 'off' as const;
+
 export function useConnectionsHealth(now: Date): ConnectionsHealth {
   const zaz = useZaz();
   const feed = useCanvasFeed();
-  const aiTone = settingsSeams.useAiTone();
+  const aiTone = (useSlot('useAiTone') ?? noAiTone)();
   return connectionsHealth(
     { live: zaz.live, feedError: !!feed?.error, aiKeyRejected: aiTone === 'attention' },
     now,

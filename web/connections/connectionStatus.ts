@@ -2,7 +2,10 @@
 
 import { invoke, isDesktopApp } from '../bridge';
 import { readStudySetting, secretExists } from '../study/data/studySettings';
-import { studyServices, type VaultSummary } from '../study/data/studyServices';
+import type { VaultSummary } from '../shell/contracts/notes';
+import type { StudyServices } from '../shell/contracts/studyData';
+
+export type { StudyServices };
 
 export interface ProviderState {
   id: string;
@@ -33,7 +36,7 @@ const settingOrNull = (key: 'quickModel' | 'deepModel') =>
     () => null,
   );
 
-export async function connectionStatus(): Promise<ConnectionStatus> {
+export async function connectionStatus(services: StudyServices = {}): Promise<ConnectionStatus> {
   if (!isDesktopApp()) throw new Error(statusDesktopOnly);
   const [canvas, providers, quick, deep, vault] = await Promise.all([
     secretExists('canvas_token'),
@@ -43,16 +46,14 @@ export async function connectionStatus(): Promise<ConnectionStatus> {
     ),
     settingOrNull('quickModel'),
     settingOrNull('deepModel'),
-    studyServices()
-      .notesSummary()
-      .catch(() => null),
+    services.notesSummary ? services.notesSummary().catch(() => null) : null,
   ]);
   const anthropic = providers ? providers.active !== null : await secretExists('anthropic_api_key');
   let models = { quick, deep };
   const active = providers?.active;
   if (active && active !== 'anthropic') {
     const pinned = providers.providers.find((p) => p.id === active)?.model ?? null;
-    const fallback = studyServices().providerDefaultModels(active);
+    const fallback = services.providerDefaultModels?.(active) ?? null;
     models = { quick: pinned ?? fallback?.quick ?? null, deep: pinned ?? fallback?.deep ?? null };
   }
   return { canvas, anthropic, models, model: models.quick, vault, providers };

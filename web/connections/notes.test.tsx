@@ -1,11 +1,11 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { clearCanvasCache } from '../platform/canvasSync';
 import { resetStudySettingsForTests } from '../study/data/studySettings';
-import { setStudyServices } from '../study/data/studyServices';
 import { installFakeCanvas } from '../platform/testing/fakeCanvas';
 import { ZazProvider } from '../study/data/ZazProvider';
+import { lending, renderWithFeatures } from '../testing/features';
 import { folderLabel, NotesFolderConnection, writeTestLine } from './notes';
 
 const notes = vi.hoisted(() => ({
@@ -32,8 +32,8 @@ function mount(folder: boolean) {
     token: false,
     settings: folder ? { vaultPath: '/Users/ada/Documents/Lumora' } : {},
   });
-  setStudyServices({ notesSummary: async () => (folder ? { name: 'Lumora', notes: 3 } : null) });
-  render(
+  renderWithFeatures(
+    [lending({ notesSummary: async () => (folder ? { name: 'Lumora', notes: 3 } : null) })],
     <ZazProvider>
       <NotesFolderConnection />
     </ZazProvider>,

@@ -1,11 +1,18 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, screen, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, test } from 'vitest';
-import { exams } from '../shell/pieces/exams';
 import type { Assessment } from '../study/assessments/assessments';
 import { fakeStudyData } from './testing/fakeStudyData';
+import type { ExamSlots } from '../shell/contracts/exams';
 import { dragStarted, edgeScroll } from './boardDrag';
 import { DeadlinesView } from './DeadlinesPage';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const exams: ExamSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...exams })], ui, options);
 
 describe('the drag’s numbers', () => {
   it.each([

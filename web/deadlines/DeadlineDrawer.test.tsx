@@ -1,16 +1,26 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
-import { exams } from '../shell/pieces/exams';
-import { rubrics } from '../shell/pieces/rubrics';
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import type { Assessment } from '../study/assessments/assessments';
 import { fakeAssessment as a, fakeStudyData } from './testing/fakeStudyData';
 import type { ZazValue } from '../study/data/ZazProvider';
+import type { AiUseSlots, AiUseEntry } from '../shell/contracts/aiUse';
+import type { ExamSlots } from '../shell/contracts/exams';
+import type { RubricSlots } from '../shell/contracts/rubrics';
+import type { WorkspaceSlots, UnitWorkspace } from '../shell/contracts/workspaces';
 import { installFakeBridge, uninstallFakeBridges } from '../testing';
 import { DeadlinesView } from './DeadlinesPage';
 import { forgetWorkspaces } from './workspaceCache';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const aiUse: AiUseSlots = {};
+const exams: ExamSlots = {};
+const rubrics: RubricSlots = {};
+const workspaces: WorkspaceSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...aiUse, ...exams, ...rubrics, ...workspaces })], ui, options);
 
 const clear = (seam: object) => {
   for (const k of Object.keys(seam)) delete (seam as Record<string, unknown>)[k];

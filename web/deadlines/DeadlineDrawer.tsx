@@ -15,10 +15,6 @@ import {
 } from '../ui';
 import { copyText } from '../calendar/calendarFile';
 import { paths } from '../shell/paths';
-import { aiUse, type AiUseEntry } from '../shell/pieces/aiUse';
-import { assistant } from '../shell/pieces/assistant';
-import { rubrics } from '../shell/pieces/rubrics';
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { editedFieldsText } from '../study/assessments/assessmentEdits';
 import { assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
 import { plural } from '../connections/connectionTexts';
@@ -26,6 +22,9 @@ import { shortDate, timeHHMM } from '../study/terms/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/assessments/extensions';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { messageOf } from '../lib/errorText';
+import type { AiUseEntry } from '../shell/contracts/aiUse';
+import type { UnitWorkspace } from '../shell/contracts/workspaces';
+import { useSlots } from '../shell/registry';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import {
   aiRule,
@@ -79,11 +78,12 @@ type WorkspaceState =
   { state: 'off' } | { state: 'loading' } | { state: 'ready'; workspace: UnitWorkspace | null };
 
 function useWorkspace(a: Assessment, bump: number): WorkspaceState {
+  const { listWorkspaces } = useSlots();
   const [state, setState] = useState<WorkspaceState>(() =>
-    workspaces.listWorkspaces ? { state: 'loading' } : { state: 'off' },
+    listWorkspaces ? { state: 'loading' } : { state: 'off' },
   );
   useEffect(() => {
-    const list = unitWorkspaces(a.unit);
+    const list = unitWorkspaces(listWorkspaces, a.unit);
     if (!list) {
       setState({ state: 'off' });
       return;
@@ -101,7 +101,7 @@ function useWorkspace(a: Assessment, bump: number): WorkspaceState {
     return () => {
       gone = true;
     };
-  }, [a.id, a.unit, bump]);
+  }, [a.id, a.unit, bump, listWorkspaces]);
   return state;
 }
 
@@ -110,8 +110,8 @@ type PlatformRubric = 'checking' | { criteria: number } | 'none' | 'failed';
 /** The platform's rubric of a platform assessment ("<course>:<assignment>"), when it is asked for. */
 function usePlatformRubric(a: Assessment, wanted: boolean): PlatformRubric | null {
   const [state, setState] = useState<PlatformRubric | null>(null);
+  const read = useSlots().canvasRubric;
   useEffect(() => {
-    const read = rubrics.canvasRubric;
     const [course, assignment] = a.id.split(':');
     if (!wanted || !read || !course || !assignment) {
       setState(null);
@@ -130,7 +130,7 @@ function usePlatformRubric(a: Assessment, wanted: boolean): PlatformRubric | nul
     return () => {
       gone = true;
     };
-  }, [a.id, a.unit, wanted]);
+  }, [a.id, a.unit, wanted, read]);
   return state;
 }
 
@@ -151,7 +151,7 @@ export function rubricText(
   return `${plural(platform.criteria, 'criterion', 'criteria')} · from Canvas`;
 }
 
-const noAiNow = () => assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
+const noPolicy = () => null;
 const ownRule = (a: { ai: string }) => aiRule(a.ai);
 
 export interface DrawerProps {
@@ -179,6 +179,7 @@ export function DeadlineDrawer({
   onReveal,
 }: DrawerProps) {
   const navigate = useNavigate();
+  const { startWorkspace: start, checkAgainstRubric } = useSlots();
   const a = row.assessment;
   const exam = row.kind === 'exam';
   const timetable = fromTimetable(row);
@@ -215,7 +216,6 @@ export function DeadlineDrawer({
     data.toast(`${a.unit} ${a.name} is hidden. It's under Not for you on Deadlines.`);
   };
   const startWorkspace = async () => {
-    const start = workspaces.startWorkspace;
     if (!start) return;
     setStarting(true);
     try {
@@ -294,17 +294,17 @@ export function DeadlineDrawer({
               <Button size="sm" onClick={() => navigate(paths.unitAssessments(a.unit, ws.path))}>
                 Open workspace
               </Button>
-            ) : workspace.state === 'ready' && workspaces.startWorkspace ? (
+            ) : workspace.state === 'ready' && start ? (
               <Button size="sm" disabled={starting} onClick={() => void startWorkspace()}>
                 {starting ? 'Starting' : 'Start workspace'}
               </Button>
             ) : null}
-            {ws && rubrics.checkAgainstRubric ? (
+            {ws && checkAgainstRubric ? (
               <Button
                 size="sm"
                 variant="outline"
                 onClick={() =>
-                  rubrics.checkAgainstRubric!({
+                  checkAgainstRubric({
                     assessmentId: a.id,
                     unit: a.unit,
                     name: a.name,
@@ -377,16 +377,17 @@ interface Statement {
 }
 
 function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspace | null }) {
+  const aiUse = useSlots();
   const rule = (aiUse.useAiRuleOf ?? ownRule)(a);
-  const noAi = noAiNow();
+  const noAi = (aiUse.useAiPolicy ?? noPolicy)()?.noAi ?? aiUse.isNoAiMode?.() ?? false;
   const [changing, setChanging] = useState(false);
   const [entries, setEntries] = useState<readonly AiUseEntry[] | null>(null);
   const [busy, setBusy] = useState(false);
   const [statement, setStatement] = useState<Statement | null>(null);
   const target = { id: a.id, name: a.name, unit: a.unit, workspaceDir: workspace?.path ?? null };
 
+  const read = aiUse.readAiUseLog;
   useEffect(() => {
-    const read = aiUse.readAiUseLog;
     if (!read) return;
     let gone = false;
     read({ id: a.id, name: a.name, unit: a.unit, workspaceDir: workspace?.path ?? null }).then(
@@ -396,7 +397,7 @@ function AiUseSection({ a, workspace }: { a: Assessment; workspace: UnitWorkspac
     return () => {
       gone = true;
     };
-  }, [a.id, a.name, a.unit, workspace?.path]);
+  }, [a.id, a.name, a.unit, workspace?.path, read]);
 
   const canSet = !!aiUse.setAiRule;
   const choosing = canSet && (rule === 'unknown' || changing);

@@ -1,13 +1,21 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, within, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment } from '../study/assessments/assessments';
 import { fakeAssessment as a, fakeStudyData } from './testing/fakeStudyData';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { aiRuleOf, reloadAiPolicy, setAiRule, useAiPolicy } from '../assistant/policy';
-import { aiUse } from '../shell/pieces/aiUse';
-import { assistant } from '../shell/pieces/assistant';
+import type { AiUseSlots } from '../shell/contracts/aiUse';
+import type { AssistantSlots } from '../shell/contracts/assistant';
 import { DeadlinesView } from './DeadlinesPage';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const aiUse: AiUseSlots = {};
+const assistant: AssistantSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...aiUse, ...assistant })], ui, options);
 
 afterEach(cleanup);
 

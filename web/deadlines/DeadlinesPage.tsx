@@ -17,7 +17,7 @@ import {
   type AssessmentStatus,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { exams } from '../shell/pieces/exams';
+import { useSlot, useSlots } from '../shell/registry';
 import {
   assessmentKindPlurals,
   assessmentKinds,
@@ -37,8 +37,8 @@ import { MarkDialog } from './MarkDialog';
 import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
 import {
-  ruleOf,
-  useAiRulesLive,
+  ruleWith,
+  type RuleOf,
   buildRows,
   extraFilterCount,
   isOpen,
@@ -58,26 +58,39 @@ import {
   type StatusFilter,
 } from './rows';
 
-const sittingOf = (unit: string) => exams.examSitting?.(unit) ?? null;
-
 /** The rows of the study data, exam sittings included. */
 export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): DeadlineRow[] {
+  const examSitting = useSlot('examSitting');
   return useMemo(
     () =>
       buildRows(
         data.assessments,
         data.units.map((u) => u.code),
-        sittingOf,
+        (unit: string) => examSitting?.(unit) ?? null,
       ),
-    [data.assessments, data.units],
+    [data.assessments, data.units, examSitting],
   );
 }
 
-export { aiRule, aiRuleExplanations, ruleOf, useAiRulesLive } from './rows';
+export { aiRule, aiRuleExplanations } from './rows';
+
+const noPolicy = () => undefined;
+
+/** The live AI policy, so rules read through it stay current; the value changes with it. */
+export function useAiRulesLive(): unknown {
+  return (useSlot('useAiPolicy') ?? noPolicy)();
+}
+
+/** Each assessment's AI-use rule as the AI policy has it; renders again when the policy changes. */
+export function useRuleOf(): RuleOf {
+  const { aiRuleOf } = useSlots();
+  useAiRulesLive();
+  return useMemo(() => ruleWith(aiRuleOf), [aiRuleOf]);
+}
 
 /** The AI-use chip of an assessment, following the live AI policy. */
 export function AssessmentAiChip({ assessment }: { assessment: { id: string; ai: string } }) {
-  useAiRulesLive();
+  const ruleOf = useRuleOf();
   return <AiRuleChip rule={ruleOf(assessment)} />;
 }
 
@@ -117,6 +130,7 @@ export function DeadlinesView({
 }) {
   const rows = useDeadlineRows(data);
   const policy = useAiRulesLive();
+  const ruleOf = useRuleOf();
   const docked = useMediaQuery(dockedQuery);
   const [form, setForm] = useState<OpenForm>(null);
   const [view, setView] = useState<'list' | 'board'>('list');
@@ -133,11 +147,11 @@ export function DeadlinesView({
   const shown = useMemo(
     () =>
       sortRows(
-        rows.filter((r) => matches(r, filters, now, view === 'list')),
+        rows.filter((r) => matches(r, filters, now, view === 'list', ruleOf)),
         filters.status,
       ),
     // The AI-allowed filter reads the live policy.
-    [rows, filters, now, view, policy],
+    [rows, filters, now, view, policy, ruleOf],
   );
   const anyMark = shown.some((r) => r.assessment.mark !== null || held.has(r.id));
   const selectedRow = selected ? (rows.find((r) => r.id === selected) ?? null) : null;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Assessment } from '../study/assessments/assessments';
-import type { ExamSitting } from '../shell/pieces/exams';
+import type { ExamSitting } from '../shell/contracts/exams';
 import {
   boardMove,
   buildRows,

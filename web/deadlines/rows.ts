@@ -5,9 +5,8 @@ import type { Assessment, AssessmentKind } from '../study/assessments/assessment
 import { numberText } from '../study/assessments/assessmentEdits';
 import { assessmentKind, assessmentKinds } from '../study/assessments/assessments';
 import { daysBetween, shortDateYear, weekdayShort } from '../study/terms/dates';
-import type { ExamSitting } from '../shell/pieces/exams';
-import { aiUse } from '../shell/pieces/aiUse';
-import { assistant } from '../shell/pieces/assistant';
+import type { ExamSitting } from '../shell/contracts/exams';
+import type { AiUseSlots } from '../shell/contracts/aiUse';
 
 export type RowSource = 'canvas' | 'manual' | 'exam';
 
@@ -187,7 +186,13 @@ export function dueInNext7(row: DeadlineRow, now: Date): boolean {
 
 const aiAllowedRules = new Set<AiRule>(['limited', 'allowed-acknowledge', 'allowed']);
 
-export function matches(row: DeadlineRow, f: Filters, now: Date, withStatus = true): boolean {
+export function matches(
+  row: DeadlineRow,
+  f: Filters,
+  now: Date,
+  withStatus = true,
+  ruleOf: RuleOf = ownRuleOf,
+): boolean {
   const a = row.assessment;
   if (f.unit && a.unit !== f.unit) return false;
   if (f.next7 && !dueInNext7(row, now)) return false;
@@ -331,11 +336,14 @@ export function statusFace(row: DeadlineRow, now: Date): string {
 /** A mark as shown: whole numbers without decimals, others with one; a grade text as it is. */
 export const markText = (m: number | string) => (typeof m === 'number' ? numberText(m) : m);
 
-/** An assessment's AI-use rule: the student's or the outline's from the AI policy, else its own code. */
-export const ruleOf = (a: { id: string; ai: string }): AiRule => aiUse.aiRuleOf?.(a) ?? aiRule(a.ai);
+export type RuleOf = (a: { id: string; ai: string }) => AiRule;
 
-/** Renders again when the AI policy changes, so rules read with `ruleOf` stay current; the value changes with it. */
-export const useAiRulesLive = (): unknown => assistant.useAiPolicy?.();
+/** An assessment's AI-use rule from its own code, as it stands without the AI policy. */
+export const ownRuleOf: RuleOf = (a) => aiRule(a.ai);
+
+/** An assessment's AI-use rule: the student's or the outline's from the AI policy, else its own code. */
+export const ruleWith = (aiRuleOf: AiUseSlots['aiRuleOf']): RuleOf =>
+  aiRuleOf ? (a) => aiRuleOf(a) ?? aiRule(a.ai) : ownRuleOf;
 
 /** The AI-use rule from the stored short code. */
 export const aiRule = (code: string): AiRule => normaliseAiRule(code);

@@ -1,6 +1,6 @@
-// The workspace folders of a unit, read through the workspace seam and kept for 30 seconds so
+// The workspace folders of a unit, read through the workspaces' slot and kept for 30 seconds so
 // that moving between rows does not list the notes folder again each time.
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import type { UnitWorkspace, WorkspaceSlots } from '../shell/contracts/workspaces';
 import { messageOf } from '../lib/errorText';
 
 export const workspaceCacheMs = 30_000;
@@ -9,10 +9,10 @@ const cache = new Map<string, { at: number; list: Promise<readonly UnitWorkspace
 
 /** Null when no workspace area is there to ask. */
 export function unitWorkspaces(
+  list: WorkspaceSlots['listWorkspaces'],
   unit: string,
   now: number = Date.now(),
 ): Promise<readonly UnitWorkspace[]> | null {
-  const list = workspaces.listWorkspaces;
   if (!list) return null;
   const hit = cache.get(unit);
   if (hit && now - hit.at < workspaceCacheMs) return hit.list;

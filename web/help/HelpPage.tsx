@@ -1,6 +1,6 @@
 import { useId } from 'react';
 import { Button } from '../ui';
-import { onboarding } from '../shell/pieces/onboarding';
+import { useSlots } from '../shell/registry';
 import { supportAddress, supportMailto } from './help';
 import { HelpLink } from './HelpMessageDialog';
 
@@ -10,6 +10,7 @@ const textClass = 'max-w-[62ch] text-md text-ink-2';
 export function HelpPage() {
   const tourId = useId();
   const messageId = useId();
+  const onboarding = useSlots();
   const seen = onboarding.readTourSeen?.() ?? false;
   return (
     <div data-slot="help-page" className="flex flex-col gap-(--gap-card)">

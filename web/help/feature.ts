@@ -1,6 +1,10 @@
 import { ShieldCheck } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
+import type { AreaDescriptor, FeatureDescriptor } from '../shell/features';
+import type { HelpSlots } from '../shell/contracts/help';
 import { paths } from '../shell/paths';
+import { helpDetails, supportContextLine } from './help';
+import { HelpPage } from './HelpPage';
+import { PrivacyPage } from './PrivacyPage';
 
 /** Privacy is shown inside Settings; the registry lists it so search and titles can find it. */
 export const privacyFeature: FeatureDescriptor = {
@@ -12,4 +16,14 @@ export const privacyFeature: FeatureDescriptor = {
   path: paths.settings('privacy'),
   routes: [],
   hidden: true,
+};
+
+/** Help: its Settings sections and the support details put in front of a copied error. */
+export const helpFeature: AreaDescriptor = {
+  id: 'help',
+  settingsSections: { help: HelpPage, privacy: PrivacyPage },
+  slots: {
+    helpDetails,
+    supportContextLine: supportContextLine as HelpSlots['supportContextLine'],
+  },
 };

@@ -100,7 +100,7 @@ test.each([
 ])('the first-run check: %s', async (_, start, redirect, files, expected) => {
   desktop(files);
   window.location.hash = start;
-  const check = openWizardIfNew();
+  const check = openWizardIfNew({});
   if (redirect !== start) window.location.hash = redirect;
   await check;
   expect(window.location.hash).toBe(expected);

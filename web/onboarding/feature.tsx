@@ -1,7 +1,10 @@
 import type { ReactNode } from 'react';
 import { Sparkles } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
+import type { AreaDescriptor, FeatureDescriptor } from '../shell/features';
 import { SetupWizard } from './SetupWizard';
+import { openWizardIfNew } from './setupStore';
+import { readTourSeen, tourStore, WelcomeTour } from './tour';
+import { installUniversitySource } from './universities';
 
 /** The first-run setup: full screen, out of the navigation. */
 export const wizardFeature: FeatureDescriptor = {
@@ -14,4 +17,18 @@ export const wizardFeature: FeatureDescriptor = {
   routes: [{ path: '/wizard', element: (<SetupWizard />) as ReactNode }],
   hidden: true,
   fullscreen: true,
+};
+
+/** The welcome tour over the frame, the university in force, and the wizard opened on a first run. */
+export const onboardingFeature: AreaDescriptor = {
+  id: 'onboarding',
+  frameBackground: [WelcomeTour],
+  start: (slots) => {
+    installUniversitySource();
+    void openWizardIfNew(slots);
+  },
+  slots: {
+    startTour: (origin) => tourStore.start(origin),
+    readTourSeen: () => readTourSeen() !== null,
+  },
 };

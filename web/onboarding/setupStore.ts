@@ -2,7 +2,7 @@
 // state of the connections, and the wizard opening by itself on a first run.
 import { isDesktopApp } from '../bridge';
 import { loadStore } from '../lib/settingsFile';
-import { connectionStatus } from '../connections/connectionStatus';
+import { connectionStatus, type StudyServices } from '../connections/connectionStatus';
 import {
   offlineLive,
   parseOnboarding,
@@ -51,9 +51,9 @@ export function storedTimetable(): boolean {
 }
 
 /** The connections as they stand; rejects when their status cannot be read. */
-export async function loadSetupLive(timetable: boolean): Promise<SetupLive> {
+export async function loadSetupLive(timetable: boolean, services: StudyServices): Promise<SetupLive> {
   if (!isDesktopApp()) return offlineLive(false, timetable);
-  const status = await connectionStatus();
+  const status = await connectionStatus(services);
   return {
     desktop: true,
     canvas: status.canvas,
@@ -76,17 +76,17 @@ let opened: Promise<void> | null = null;
 export const whenFirstRunChecked = (): Promise<void> => opened ?? Promise.resolve();
 
 /** On a first run in the app, opens setup; any failure leaves the page where it is. */
-export function openWizardIfNew(): Promise<void> {
-  opened ??= firstRunCheck();
+export function openWizardIfNew(services: StudyServices): Promise<void> {
+  opened ??= firstRunCheck(services);
   return opened;
 }
 
-async function firstRunCheck(): Promise<void> {
+async function firstRunCheck(services: StudyServices): Promise<void> {
   if (!isDesktopApp()) return;
   const at = window.location.hash;
   if (!startFragments.has(at)) return;
   try {
-    const [record, live] = await Promise.all([readOnboarding(), loadSetupLive(storedTimetable())]);
+    const [record, live] = await Promise.all([readOnboarding(), loadSetupLive(storedTimetable(), services)]);
     if (!shouldOpenWizard(record, live)) return;
     const now = window.location.hash;
     if (now !== at && !startFragments.has(now) && now !== ownRedirect) return;

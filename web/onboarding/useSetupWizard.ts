@@ -10,10 +10,12 @@ import {
   type SetupState,
   type SetupStep,
 } from './setup';
+import { useSlots } from '../shell/registry';
 import { loadSetupLive, readOnboarding, writeOnboarding } from './setupStore';
 import { messageOf } from '../lib/errorText';
 
 export function useSetupWizard(timetable: boolean) {
+  const services = useSlots();
   const [state, setState] = useState<SetupState>(initialSetupState);
   const [live, setLive] = useState<SetupLive>(() => offlineLive(isDesktopApp(), timetable));
   const [liveError, setLiveError] = useState<string | null>(null);
@@ -25,7 +27,7 @@ export function useSetupWizard(timetable: boolean) {
     void (async () => {
       const record = await readOnboarding();
       try {
-        const l = await loadSetupLive(timetable);
+        const l = await loadSetupLive(timetable, services);
         if (!gone) setLive(l);
       } catch (e) {
         if (!gone) setLiveError(messageOf(e));
@@ -52,7 +54,7 @@ export function useSetupWizard(timetable: boolean) {
 
   const refreshLive = useCallback(async () => {
     try {
-      const l = await loadSetupLive(timetable);
+      const l = await loadSetupLive(timetable, services);
       setLive(l);
       setLiveError(null);
     } catch (e) {
@@ -60,7 +62,7 @@ export function useSetupWizard(timetable: boolean) {
       setLive(offlineLive(isDesktopApp(), timetable));
       throw e;
     }
-  }, [timetable]);
+  }, [timetable, services]);
 
   const now = () => new Date().toISOString();
   return {

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import type { AiUseEntry } from '../shell/pieces/assistant';
+import type { AiUseEntry } from '../shell/contracts/assistant';
 import { gatherAiUse } from './AiUseLog';
 
 const use = (when: string): AiUseEntry => ({ when, model: 'claude-opus-5', purpose: 'Plan the essay.' });

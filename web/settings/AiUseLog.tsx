@@ -6,12 +6,12 @@ import { useEffect, useState } from 'react';
 import { aiToolPublishers, modelDisplayName, providerOfUse } from '../assistant/providers';
 import { copyText } from '../calendar/calendarFile';
 import { DataGrid } from '../deadlines/DataGrid';
-import { assistant, type AiUseEntry, type AssignmentWorkspace } from '../shell/pieces/assistant';
-import { notes } from '../shell/pieces/notes';
 import { plural } from '../connections/connectionTexts';
 import { shortDateYear, timeHHMM } from '../study/terms/dates';
 import { useSelectedParam } from '../lib/useSelectedParam';
 import { useZazOptional } from '../study/data/ZazProvider';
+import type { AiUseEntry, AssignmentWorkspace } from '../shell/contracts/assistant';
+import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { Tag } from '../ui/display';
 import { EmptyState } from '../ui/page';
@@ -62,11 +62,12 @@ export async function gatherAiUse(source: LogSource): Promise<LoggedAssessment[]
 const withoutClosing = (text: string) => text.trim().replace(/[.!?]+$/, '');
 
 function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClose: () => void }) {
+  const { loggedAiStatement } = useSlots();
   const [appendix, setAppendix] = useState(false);
   const [copied, setCopied] = useState<{ text: string; ok: boolean } | null>(null);
   const statement =
-    logged && assistant.aiStatementText
-      ? assistant.aiStatementText({ name: logged.name, unit: logged.unit }, logged.entries, { appendix })
+    logged && loggedAiStatement
+      ? loggedAiStatement({ name: logged.name, unit: logged.unit }, logged.entries, { appendix })
       : '';
   const newest = logged
     ? [...logged.entries].sort((a, b) => (Date.parse(b.when) || 0) - (Date.parse(a.when) || 0))
@@ -156,6 +157,7 @@ function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClo
 
 function Log({ readAiUseLog }: { readAiUseLog: LogSource['readAiUseLog'] }) {
   const zaz = useZazOptional();
+  const { useWorkspaces, findWorkspace } = useSlots();
   const [logged, setLogged] = useState<LoggedAssessment[] | null>(null);
   const { id, open, close } = useSelectedParam('log');
   const assessments = zaz?.assessments;
@@ -166,8 +168,8 @@ function Log({ readAiUseLog }: { readAiUseLog: LogSource['readAiUseLog'] }) {
     gatherAiUse({
       assessments: assessments ?? [],
       units: (units ?? []).map((u) => u.code),
-      useWorkspaces: notes.useWorkspaces,
-      findWorkspace: assistant.findWorkspace,
+      useWorkspaces,
+      findWorkspace,
       readAiUseLog,
     }).then(
       (found) => live && setLogged(found),
@@ -176,7 +178,7 @@ function Log({ readAiUseLog }: { readAiUseLog: LogSource['readAiUseLog'] }) {
     return () => {
       live = false;
     };
-  }, [assessments, units, readAiUseLog]);
+  }, [assessments, units, readAiUseLog, useWorkspaces, findWorkspace]);
 
   const tone = (code: string): UnitColour | null => zaz?.unitTone[code] ?? null;
   return (
@@ -230,6 +232,6 @@ function Log({ readAiUseLog }: { readAiUseLog: LogSource['readAiUseLog'] }) {
 
 /** Nothing without the assistant: it is what writes the log. */
 export function AiUseLog() {
-  const { readAiUseLog } = assistant;
-  return readAiUseLog ? <Log readAiUseLog={readAiUseLog} /> : null;
+  const { readLoggedAiUse } = useSlots();
+  return readLoggedAiUse ? <Log readAiUseLog={readLoggedAiUse} /> : null;
 }

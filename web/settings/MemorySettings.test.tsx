@@ -1,15 +1,20 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { assistant, type AssistantMemory, type AssistantPieces } from '../shell/pieces/assistant';
 import { installFakeBridge } from '../testing/fakeBridge';
+import type { AssistantMemory, AssistantSlots } from '../shell/contracts/assistant';
+import { lending, renderWithFeatures } from '../testing/features';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { incognitoDefaultKey, resetLoadClaim } from './memory';
 import { SettingsToastProvider } from './toast';
 
 class MemoryError extends Error {}
 
-const saved: AssistantPieces = { ...assistant };
+// What the assistant lends in a test; the registry is built from it when the test renders.
+let assistant: AssistantSlots = {};
+
+const render = (ui: ReactNode) => renderWithFeatures([lending(assistant)], ui);
 
 function fakeAssistant(over: Partial<AssistantMemory> = {}) {
   const state: AssistantMemory = {
@@ -54,8 +59,7 @@ beforeEach(() => {
   Object.defineProperty(navigator, 'clipboard', { value: clipboard, configurable: true });
 });
 afterEach(() => {
-  for (const key of Object.keys(assistant)) delete (assistant as Record<string, unknown>)[key];
-  Object.assign(assistant, saved);
+  assistant = {};
 });
 
 describe('exporting', () => {

@@ -5,8 +5,9 @@ import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
 import { copyText } from '../calendar/calendarFile';
 import { paths } from '../shell/paths';
-import { assistant, type AssistantMemory } from '../shell/pieces/assistant';
 import { plural } from '../connections/connectionTexts';
+import type { AssistantMemory } from '../shell/contracts/assistant';
+import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { cn } from '../ui/cn';
 import { OnOffControl } from '../ui/segmented';
@@ -25,9 +26,10 @@ import { useSettingsToast } from './toast';
 
 /** Turns incognito on once per page load when the student asked Lumora to start in it. */
 export function ApplyIncognitoDefault() {
+  const { setIncognito } = useSlots();
   useEffect(() => {
-    if (claimOncePerLoad() && readIncognitoDefault()) assistant.setIncognito?.(true);
-  }, []);
+    if (claimOncePerLoad() && readIncognitoDefault()) setIncognito?.(true);
+  }, [setIncognito]);
   return null;
 }
 
@@ -55,6 +57,7 @@ const clearBody: Record<Kind, string> = {
 
 function StartInIncognito({ memory }: { memory: AssistantMemory | null }) {
   const on = useIncognitoDefault();
+  const assistant = useSlots();
   const { showToast } = useSettingsToast();
   const change = (next: boolean) => {
     const wasIncognito = memory?.incognito ?? false;
@@ -78,6 +81,7 @@ function StartInIncognito({ memory }: { memory: AssistantMemory | null }) {
 }
 
 function Keeps({ memory }: { memory: AssistantMemory }) {
+  const assistant = useSlots();
   const { showToast } = useSettingsToast();
   const [busy, setBusy] = useState<{ kind: Kind; what: 'export' | 'clear' } | null>(null);
   const [asking, setAsking] = useState<Kind | null>(null);
@@ -242,7 +246,7 @@ function WithAssistant({ useAssistant }: { useAssistant: () => AssistantMemory }
 }
 
 export function MemorySettings() {
-  const { useAssistant } = assistant;
+  const { useAssistant } = useSlots();
   return (
     <div data-slot="memory-settings" className="flex flex-col gap-(--gap-card)">
       {useAssistant ? (

@@ -1,8 +1,10 @@
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { act, cleanup, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
-import { SettingsSeamsContext, settingsSeams, type SettingsSeams, type StudyView } from './seams';
+import type { AreaDescriptor } from '../shell/features';
+import { renderWithFeatures } from '../testing/features';
+import type { StudyView } from './studyView';
 import { settingsFeature } from './feature';
 import { AtmosphereProvider, ThemeProvider } from '../appearance/ThemeProvider';
 
@@ -13,22 +15,21 @@ function Where() {
   return <output data-testid="where">{pathname + search}</output>;
 }
 
-function open(path: string, seams: Partial<SettingsSeams> = {}) {
-  return render(
-    <SettingsSeamsContext.Provider value={{ ...settingsSeams, ...seams }}>
-      <ThemeProvider>
-        <AtmosphereProvider>
-          <MemoryRouter initialEntries={[path]}>
-            <Routes>
-              {settingsFeature.routes.map((r) => (
-                <Route key={r.path} path={r.path} element={r.element} />
-              ))}
-            </Routes>
-            <Where />
-          </MemoryRouter>
-        </AtmosphereProvider>
-      </ThemeProvider>
-    </SettingsSeamsContext.Provider>,
+function open(path: string, lent: Omit<AreaDescriptor, 'id'> = {}) {
+  return renderWithFeatures(
+    [{ id: 'test-area', ...lent }],
+    <ThemeProvider>
+      <AtmosphereProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <Routes>
+            {settingsFeature.routes.map((r) => (
+              <Route key={r.path} path={r.path} element={r.element} />
+            ))}
+          </Routes>
+          <Where />
+        </MemoryRouter>
+      </AtmosphereProvider>
+    </ThemeProvider>,
   );
 }
 
@@ -65,7 +66,7 @@ test('in a browser, General has only Appearance and the voice, and Connections s
 
 test('in the desktop app, General has every section in order and the voice slot holds its panel', async () => {
   installFakeSettings(installFakeBridge({ 'plugin:app|version': () => '0.9.4' }));
-  open('/settings/general', { VoicePanel: () => <p>the voice panel</p> });
+  open('/settings/general', { settingsSections: { voice: () => <p>the voice panel</p> } });
   await settle();
   expect(sectionTitles()).toEqual([
     'Appearance',
@@ -96,7 +97,10 @@ test('Connections in the app: the connections slot, the essentials of the study 
     vault: null,
     cardsDue: 0,
   };
-  open('/settings/connections', { ConnectionsBody: () => <p>the connections</p>, useStudyView: () => view });
+  open('/settings/connections', {
+    settingsSections: { connections: () => <p>the connections</p> },
+    slots: { useSettingsStudyView: () => view },
+  });
   await settle();
   expect(screen.getByText('the connections')).toBeInTheDocument();
   expect(screen.getByText('1 of 3 essentials working')).toBeInTheDocument();
@@ -111,7 +115,7 @@ test('Connections in the app: the connections slot, the essentials of the study 
 });
 
 test('the sections of other areas show their header and meta, and their body once it exists', async () => {
-  open('/settings/ai', { AiPage: () => <p>the AI page</p> });
+  open('/settings/ai', { settingsSections: { ai: () => <p>the AI page</p> } });
   await settle();
   expect(screen.getByRole('heading', { level: 2, name: 'AI' })).toBeInTheDocument();
   expect(screen.getByText('What AI may do, where, and what it was used for')).toBeInTheDocument();

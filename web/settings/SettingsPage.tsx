@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import { Link, Navigate, useLocation, useParams } from 'react-router';
 import { isDesktopApp } from '../bridge';
 import { Section } from '../ui/card';
@@ -8,7 +8,7 @@ import { AppearanceSettings } from '../appearance/AppearanceSettings';
 import { ConnectionsStatusList } from './essentials';
 import { NotificationsSettings } from './NotificationsSettings';
 import { RecordingsSettings } from './RecordingsSettings';
-import { useSettingsSeams } from './seams';
+import { useSettingsSection } from '../shell/registry';
 import { isSettingsSection, settingsPath, settingsSections, type SettingsSectionId } from './sections';
 import { SettingsToastProvider } from './toast';
 import { UpdatesSettings } from '../updates/UpdatesSettings';
@@ -19,7 +19,7 @@ const linkClass = 'text-link underline-offset-2 hover:underline';
 
 /** The General section: appearance and the voice everywhere, the Mac's own rows in the desktop app. */
 export function GeneralSettings() {
-  const { VoicePanel } = useSettingsSeams();
+  const VoicePanel = useSettingsSection('voice');
   const desktop = isDesktopApp();
   return (
     <div data-slot="general-settings" className="flex flex-col gap-(--gap-card)">
@@ -36,7 +36,7 @@ export function GeneralSettings() {
 }
 
 function ConnectionsSection() {
-  const { ConnectionsBody } = useSettingsSeams();
+  const ConnectionsBody = useSettingsSection('connections');
   if (!isDesktopApp())
     return (
       <Section title="Connections" aria-label="Connections">
@@ -89,10 +89,14 @@ const sectionMeta: Partial<Record<SettingsSectionId, string>> = {
 
 /** A section's body under its header. */
 export function SettingsSection({ section }: { section: SettingsSectionId }) {
-  const seams = useSettingsSeams();
+  const PrivacyPage = useSettingsSection('privacy');
+  const AiPage = useSettingsSection('ai');
+  const MemorySettings = useSettingsSection('memory');
+  const HelpPage = useSettingsSection('help');
   const label = settingsSections.find((s) => s.value === section)?.label ?? 'Settings';
   // The privacy page brings its own header.
-  if (section === 'privacy' && seams.PrivacyPage) return <seams.PrivacyPage />;
+  if (section === 'privacy' && PrivacyPage) return <PrivacyPage />;
+  const drawn = (Body: ComponentType | undefined) => (Body ? <Body /> : null);
 
   let body: ReactNode = null;
   switch (section) {
@@ -106,13 +110,13 @@ export function SettingsSection({ section }: { section: SettingsSectionId }) {
       body = <VessaSection />;
       break;
     case 'ai':
-      body = seams.AiPage ? <seams.AiPage /> : null;
+      body = drawn(AiPage);
       break;
     case 'memory':
-      body = seams.MemorySettings ? <seams.MemorySettings /> : null;
+      body = drawn(MemorySettings);
       break;
     case 'help':
-      body = seams.HelpPage ? <seams.HelpPage /> : null;
+      body = drawn(HelpPage);
       break;
   }
   return (

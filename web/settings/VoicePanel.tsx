@@ -2,7 +2,8 @@
 // speed she reads with.
 
 import { useState } from 'react';
-import { voice, type VoicePrefs, type VoiceState } from '../shell/pieces/voice';
+import type { VoicePrefs, VoiceState } from '../shell/contracts/voice';
+import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { messageOf } from '../lib/errorText';
 
@@ -33,6 +34,7 @@ export function voiceStatusLine(status: VoiceState): string {
 
 function Panel({ useVoiceStatus }: { useVoiceStatus: () => VoiceState }) {
   const status = useVoiceStatus();
+  const voice = useSlots();
   const [prefs, setPrefs] = useState<VoicePrefs>(() => {
     const stored = voice.readVoicePrefs?.() ?? { voice: 'vessa', speed: 1 };
     return { ...stored, speed: clampSpeed(stored.speed) };
@@ -125,6 +127,6 @@ function Panel({ useVoiceStatus }: { useVoiceStatus: () => VoiceState }) {
 
 /** Nothing until the voice is built into the page: there is no status to show without it. */
 export function VoicePanel() {
-  const { useVoiceStatus } = voice;
+  const { useVoiceStatus } = useSlots();
   return useVoiceStatus ? <Panel useVoiceStatus={useVoiceStatus} /> : null;
 }

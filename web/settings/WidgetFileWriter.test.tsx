@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
-import type { StudyView } from './seams';
+import type { StudyView } from './studyView';
 import { storeMacWidgets } from './WidgetsSettings';
 import { useWidgetFileWriter } from './WidgetFileWriter';
 import type { WidgetSnapshot } from './widget';

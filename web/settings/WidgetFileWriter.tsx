@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { isDesktopApp } from '../bridge';
 import { termPhase } from '../study/terms/terms';
-import { useSettingsSeams, type StudyView } from './seams';
+import { useSettingsStudyView, type StudyView } from './studyView';
 import { isOnValueAlt, readSettings } from './settings';
 import {
   buildWidgetSnapshot,
@@ -41,7 +41,7 @@ export function wantedWidgetSnapshot(
 
 /** Keeps `widgets/widget.json` current while the main window runs; draws nothing. */
 export function WidgetFileWriter() {
-  const view = useSettingsSeams().useStudyView();
+  const view = useSettingsStudyView();
   useWidgetFileWriter(view);
   return null;
 }

@@ -1,7 +1,7 @@
 import { cn } from '../ui/cn';
 import type { ConnectionTone } from '../ui/status';
 import { TooltipWrap } from '../ui/tooltip';
-import { useSettingsSeams, type StudyView } from './seams';
+import { useSettingsStudyView, type StudyView } from './studyView';
 
 const segmentClass: Record<ConnectionTone, string> = {
   connected: 'bg-good',
@@ -64,6 +64,6 @@ export function essentialStatuses(view: StudyView | null): ConnectionTone[] {
 }
 
 export function ConnectionsStatusList() {
-  const view = useSettingsSeams().useStudyView();
+  const view = useSettingsStudyView();
   return <EssentialsBar statuses={essentialStatuses(view)} names={essentialNames} />;
 }

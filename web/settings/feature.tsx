@@ -1,10 +1,17 @@
 import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
+import type { FeatureDescriptor } from '../shell/features';
+import { AiConnection } from './AiConnection';
+import { useAiTone } from './aiKeys';
+import { AiPage } from './AiPage';
+import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { SettingsPage } from './SettingsPage';
 import { settingsPath } from './sections';
+import { VoicePanel } from './VoicePanel';
+import { WidgetFileWriter } from './WidgetFileWriter';
 
 /** The Settings page as the feature registry lists it: hidden from the navigation, one route. */
-export const settingsFeature = {
+export const settingsFeature: FeatureDescriptor = {
   id: 'settings',
   label: 'Settings',
   icon: Settings,
@@ -14,4 +21,8 @@ export const settingsFeature = {
   routes: [{ path: '/settings/:section', element: (<SettingsPage />) as ReactNode }],
   hidden: true,
   activeFor: ['/settings'],
-} as const;
+  frameBackground: [ApplyIncognitoDefault, WidgetFileWriter],
+  // The AI connection's row and state stay with the AI settings they open.
+  settingsSections: { aiConnection: AiConnection, ai: AiPage, memory: MemorySettings, voice: VoicePanel },
+  slots: { useAiTone },
+};

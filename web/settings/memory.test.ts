@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { MemoryRecord, SavedChat } from '../shell/pieces/assistant';
 import { installFakeBridge } from '../testing/fakeBridge';
+import type { MemoryRecord, SavedChat } from '../shell/contracts/assistant';
 import {
   chatsMarkdown,
   claimOncePerLoad,

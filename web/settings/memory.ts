@@ -4,7 +4,7 @@
 import { dialog, fs, isDesktopApp } from '../bridge';
 import { createStore, followStorageKey, useStore } from '../lib/store';
 import { isoDate } from '../study/terms/dates';
-import type { MemoryRecord, SavedChat } from '../shell/pieces/assistant';
+import type { MemoryRecord, SavedChat } from '../shell/contracts/assistant';
 
 export const incognitoDefaultKey = 'lumora-incognito-default';
 

@@ -4,12 +4,10 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { ErrorBoundary, errorDetailsText } from './ErrorBoundary';
 import { crashSlug, errorReason } from '../lib/errorText';
 import { guardComponent, wrapFeatureRoutes, type FeatureDescriptor } from './features';
-import { help } from './pieces/help';
+import { lending, renderWithFeatures } from '../testing/features';
 
 afterEach(() => {
   vi.restoreAllMocks();
-  delete help.helpDetails;
-  delete help.supportContextLine;
 });
 
 describe('error texts', () => {
@@ -93,9 +91,12 @@ describe('ErrorBoundary', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const user = userEvent.setup();
     fail = true;
-    help.helpDetails = async () => ({ appVersion: '0.9.4' });
-    help.supportContextLine = (d, extra) => `Lumora ${(d as { appVersion: string }).appVersion} · ${extra}`;
-    render(
+    const help = lending({
+      helpDetails: async () => ({ appVersion: '0.9.4' }),
+      supportContextLine: (d, extra) => `Lumora ${(d as { appVersion: string }).appVersion} · ${extra}`,
+    });
+    renderWithFeatures(
+      [help],
       <ErrorBoundary label="Study this unit">
         <Flaky />
       </ErrorBoundary>,

@@ -2,11 +2,18 @@ import { Component, useState, type ErrorInfo, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import { AlertRow } from '../ui/feedback';
 import { crashSlug, detailsMessage, errorReason } from '../lib/errorText';
-import { help } from './pieces/help';
+import type { HelpSlots } from './contracts/help';
 import { downloadPage, downloadPageText, supportAddress, supportMailto } from '../lib/product';
+import { useSlots } from './registry';
+
+type SupportDetails = Pick<HelpSlots, 'helpDetails' | 'supportContextLine'>;
 
 /** The text "Copy the details" puts on the clipboard: the support line, then the message. */
-export async function errorDetailsText(where: string, message: string): Promise<string> {
+export async function errorDetailsText(
+  where: string,
+  message: string,
+  help: SupportDetails = {},
+): Promise<string> {
   const details = help.helpDetails ? await help.helpDetails().catch(() => null) : null;
   const line = help.supportContextLine ? help.supportContextLine(details, where) : where;
   const text = detailsMessage(message);
@@ -14,9 +21,13 @@ export async function errorDetailsText(where: string, message: string): Promise<
 }
 
 /** Copies the details of a failure; false when the clipboard refuses. */
-export async function copyErrorDetails(where: string, message: string): Promise<boolean> {
+export async function copyErrorDetails(
+  where: string,
+  message: string,
+  help: SupportDetails = {},
+): Promise<boolean> {
   try {
-    await navigator.clipboard.writeText(await errorDetailsText(where, message));
+    await navigator.clipboard.writeText(await errorDetailsText(where, message, help));
     return true;
   } catch {
     return false;
@@ -25,6 +36,7 @@ export async function copyErrorDetails(where: string, message: string): Promise<
 
 /** What to do when a failure keeps coming back: reinstall, or write to us with the details. */
 export function ErrorHelp({ where, message }: { where: string; message: string }) {
+  const help = useSlots();
   const [copied, setCopied] = useState<'idle' | 'copied' | 'failed'>('idle');
   return (
     <div
@@ -49,7 +61,9 @@ export function ErrorHelp({ where, message }: { where: string; message: string }
         <Button
           variant="ghost"
           size="sm"
-          onClick={async () => setCopied((await copyErrorDetails(where, message)) ? 'copied' : 'failed')}
+          onClick={async () =>
+            setCopied((await copyErrorDetails(where, message, help)) ? 'copied' : 'failed')
+          }
         >
           {copied === 'copied' ? 'Copied' : copied === 'failed' ? "Couldn't copy" : 'Copy the details'}
         </Button>

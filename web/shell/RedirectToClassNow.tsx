@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
 import { useLocation, useNavigate } from 'react-router';
-import { sessions } from './pieces/sessions';
-import { studyData } from './pieces/studyData';
+import { useSlots } from './registry';
 import { useStudyView } from './studyView';
 
 /** Opening the units list while one of the student's classes is on goes, once per class, to its notes. */
@@ -9,10 +8,9 @@ export function RedirectToClassNow() {
   const location = useLocation();
   const navigate = useNavigate();
   const { units, timetable } = useStudyView();
+  const { currentClassInUnits, claimClassAutoStart, classNotesLink, classItemsOn } = useSlots();
   const atList = location.pathname === '/units' && !location.search && location.state == null;
   useEffect(() => {
-    const { currentClassInUnits, claimClassAutoStart, classNotesLink } = sessions;
-    const { classItemsOn } = studyData;
     if (!atList || !currentClassInUnits || !claimClassAutoStart || !classNotesLink || !classItemsOn) return;
     const now = new Date();
     const found = currentClassInUnits(
@@ -25,6 +23,16 @@ export function RedirectToClassNow() {
       replace: true,
       state: { autoStart: { unit: found.klass.unit, stream: found.klass.stream, from: '/units' } },
     });
-  }, [atList, location.key, units, timetable, navigate]);
+  }, [
+    atList,
+    location.key,
+    units,
+    timetable,
+    navigate,
+    currentClassInUnits,
+    claimClassAutoStart,
+    classNotesLink,
+    classItemsOn,
+  ]);
   return null;
 }

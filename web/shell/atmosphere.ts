@@ -1,8 +1,9 @@
 // The student's atmosphere as the frame reads it: the appearance settings' hook when that area is
 // present, else the stored choice (or crimson) with a setter that does nothing.
 import { useMemo, useState } from 'react';
-import { appearance, type Atmosphere, type AtmosphereValue } from './pieces/appearance';
 import { readLocal } from '../lib/storage';
+import type { Atmosphere, AtmosphereValue } from './contracts/appearance';
+import { useSlot } from './registry';
 
 export const atmospheres: readonly Atmosphere[] = ['crimson', 'navy', 'forest', 'dusk', 'off'];
 
@@ -16,8 +17,6 @@ function useStoredAtmosphere(): AtmosphereValue {
   return useMemo(() => ({ atmosphere, setAtmosphere: () => {} }), [atmosphere]);
 }
 
-// Looked up on each call: the seam is filled by the app root's wiring, which runs after the
-// frame's modules have loaded.
 export function useAtmosphere(): AtmosphereValue {
-  return (appearance.useAtmosphere ?? useStoredAtmosphere)();
+  return (useSlot('useAtmosphere') ?? useStoredAtmosphere)();
 }

@@ -1,7 +1,30 @@
-// The feature registry: every page of the main window is one descriptor, and the router, the
-// sidebar badges, the tab titles, the search palette and the Today page all read the same list.
-import { createContext, useContext, type ComponentType, type ReactNode } from 'react';
+// The feature registry: every area of the main window is one descriptor. Its pages feed the
+// router, the sidebar badges, the tab titles, the search palette and the Today page; its slots
+// are what it lends the frame and other areas. The registry is built from the list once and
+// handed down the tree, so nothing reads a slot before the list exists.
+import type { ComponentType, ReactNode } from 'react';
+import type { AiUseSlots } from './contracts/aiUse';
+import type { AppearanceSlots } from './contracts/appearance';
+import type { AssistantSlots } from './contracts/assistant';
+import type { CardsSlots } from './contracts/cards';
+import type { DocumentSlots } from './contracts/documents';
+import type { ExamSlots } from './contracts/exams';
+import type { HelpSlots } from './contracts/help';
+import type { NoteImportSlots } from './contracts/noteImport';
+import type { NotesSlots } from './contracts/notes';
+import type { OnboardingSlots } from './contracts/onboarding';
+import type { RevisionSlots } from './contracts/revision';
+import type { RubricSlots } from './contracts/rubrics';
+import type { SessionsSlots } from './contracts/sessions';
+import type { SettingsSections, SettingsSlots } from './contracts/settings';
+import type { StudyDataSlots } from './contracts/studyData';
+import type { VoiceSlots } from './contracts/voice';
+import type { WorkspaceSlots } from './contracts/workspaces';
 import { ErrorBoundary } from './ErrorBoundary';
+
+import { isPage } from './registry';
+
+export { isPage, useFeatures } from './registry';
 
 export type FeatureGroup = 'plan' | 'study' | 'account';
 
@@ -23,8 +46,44 @@ export interface TodoItem {
   [key: string]: unknown;
 }
 
-export interface FeatureDescriptor {
+/** Every single-valued slot by name: at most one area fills each. */
+export type FeatureSlots = AiUseSlots &
+  AppearanceSlots &
+  AssistantSlots &
+  CardsSlots &
+  DocumentSlots &
+  ExamSlots &
+  HelpSlots &
+  NoteImportSlots &
+  NotesSlots &
+  OnboardingSlots &
+  RevisionSlots &
+  RubricSlots &
+  SessionsSlots &
+  SettingsSlots &
+  StudyDataSlots &
+  VoiceSlots &
+  WorkspaceSlots;
+
+export type SlotName = keyof FeatureSlots;
+export type SectionName = keyof SettingsSections;
+
+/** What an area lends; an area with pages is a `FeatureDescriptor`, one without is just this. */
+export interface AreaDescriptor {
   id: string;
+  /** Wraps the whole app, nested in the order of the feature list (the first outermost). */
+  Provider?: ComponentType<{ children: ReactNode }>;
+  /** Components without output, rendered once inside every provider. */
+  background?: readonly ComponentType[];
+  /** Components without output, rendered with the frame (not on full-screen pages). */
+  frameBackground?: readonly ComponentType[];
+  /** Called once when the app starts, before the first render, in the order of the list. */
+  start?: (slots: Readonly<FeatureSlots>) => void;
+  settingsSections?: SettingsSections;
+  slots?: FeatureSlots;
+}
+
+export interface FeatureDescriptor extends AreaDescriptor {
   label: string;
   icon?: ComponentType<{ className?: string }>;
   group: FeatureGroup;
@@ -60,8 +119,12 @@ export function guardComponent<P extends object>(
 }
 
 /** Copies of the descriptors whose pages, hero and card each sit in a boundary of their own. */
-export function wrapFeatureRoutes(features: readonly FeatureDescriptor[]): FeatureDescriptor[] {
-  return features.map((f) => ({
+export function wrapFeatureRoutes<A extends AreaDescriptor>(areas: readonly A[]): A[] {
+  return areas.map((a) => (isPage(a) ? wrapPage(a) : a));
+}
+
+function wrapPage<F extends FeatureDescriptor>(f: F): F {
+  return {
     ...f,
     routes: f.routes.map((r) => ({
       path: r.path,
@@ -80,13 +143,7 @@ export function wrapFeatureRoutes(features: readonly FeatureDescriptor[]): Featu
           },
         }
       : {}),
-  }));
-}
-
-export const FeaturesContext = createContext<readonly FeatureDescriptor[]>([]);
-
-export function useFeatures(): readonly FeatureDescriptor[] {
-  return useContext(FeaturesContext);
+  };
 }
 
 /** The registered feature whose canonical path is the given one. */

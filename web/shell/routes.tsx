@@ -3,15 +3,19 @@ import { Navigate, Route, Routes, useLocation } from 'react-router';
 import type { FeatureDescriptor } from './features';
 import { AppProviders } from './layout/AppProviders';
 import { legacyRedirect } from './paths';
+import { useSlots } from './registry';
 import { currentClassOf, useStudyView } from './studyView';
 
 /** Where the current location should be instead, or null when it is current. */
 function useLegacyTarget(): { here: string; target: string | null } {
   const { pathname, search } = useLocation();
   const { timetable } = useStudyView();
+  const rules = useSlots();
   const here = pathname + search;
   // The class on now only matters for the old lecture paths.
-  const currentClass = pathname.startsWith('/lecture') ? currentClassOf(new Date(), timetable?.events) : null;
+  const currentClass = pathname.startsWith('/lecture')
+    ? currentClassOf(new Date(), timetable?.events, rules)
+    : null;
   return { here, target: legacyRedirect(here, { currentClass }) };
 }
 

@@ -1,15 +1,12 @@
 import { renderHook } from '@testing-library/react';
-import { afterEach, expect, test } from 'vitest';
-import { studyData, type FrameStudyData } from './pieces/studyData';
+import { expect, test } from 'vitest';
+import { featuresWrapper, lending } from '../testing/features';
+import type { FrameStudyData } from './contracts/studyData';
 import { useStudyView } from './studyView';
 
-afterEach(() => {
-  delete studyData.useStudyData;
-});
-
-test('the study data filled in after the frame has loaded is what the frame reads', () => {
+test('the frame reads an empty semester without the study data, and the study data slot when it is lent', () => {
   expect(renderHook(() => useStudyView()).result.current.live.state).toBe('empty');
   const data = { live: { state: 'live' }, toastMessage: 'MERQ3243 Essay: In progress' } as FrameStudyData;
-  studyData.useStudyData = () => data;
-  expect(renderHook(() => useStudyView()).result.current).toBe(data);
+  const wrapper = featuresWrapper([lending({ useStudyData: () => data })]);
+  expect(renderHook(() => useStudyView(), { wrapper }).result.current).toBe(data);
 });

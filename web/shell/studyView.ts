@@ -2,9 +2,10 @@
 import { useState } from 'react';
 import { teachingWeekOf } from '../study/terms/terms';
 import type { CurrentClass } from './paths';
-import { sessions } from './pieces/sessions';
-import { studyData, type FrameStudyData } from './pieces/studyData';
 import type { TimetableEvent } from '../study/timetable/ics';
+import type { SessionsSlots } from './contracts/sessions';
+import type { FrameStudyData, StudyDataSlots } from './contracts/studyData';
+import { useSlot } from './registry';
 
 function useNoStudyData(): FrameStudyData {
   const [empty] = useState<FrameStudyData>(() => ({
@@ -19,19 +20,16 @@ function useNoStudyData(): FrameStudyData {
   return empty;
 }
 
-// Looked up on each call: the seam is filled by the app root's wiring, which runs after this
-// module has loaded.
 export function useStudyView(): FrameStudyData {
-  return (studyData.useStudyData ?? useNoStudyData)();
+  return (useSlot('useStudyData') ?? useNoStudyData)();
 }
 
 /** The class on now with its teaching week, or null (also while the class rules are absent). */
 export function currentClassOf(
   now: Date,
   events: readonly TimetableEvent[] | null | undefined,
+  { classItemsOn, classOnNow }: Pick<StudyDataSlots, 'classItemsOn'> & Pick<SessionsSlots, 'classOnNow'>,
 ): CurrentClass | null {
-  const { classItemsOn } = studyData;
-  const { classOnNow } = sessions;
   if (!classItemsOn || !classOnNow) return null;
   const klass = classOnNow(now, classItemsOn(now, {}, events ?? null));
   const week = teachingWeekOf(now);

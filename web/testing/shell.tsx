@@ -1,7 +1,8 @@
 // Renders the app's routes in memory with a given feature list, and shows where the window is.
 import { render } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
-import { FeaturesContext, wrapFeatureRoutes, type FeatureDescriptor } from '../shell/features';
+import { wrapFeatureRoutes, type AreaDescriptor, type FeatureDescriptor } from '../shell/features';
+import { createRegistry, RegistryContext } from '../shell/registry';
 import { AppRoutes } from '../shell/routes';
 
 function Where() {
@@ -19,15 +20,15 @@ export function page(
   return { id, label, group: 'plan', order: 1, path, routes: [{ path, element: <p>{text}</p> }], ...extra };
 }
 
-export function renderRoutes(at: string, features: readonly FeatureDescriptor[]) {
-  const wrapped = wrapFeatureRoutes(features);
+export function renderRoutes(at: string, features: readonly AreaDescriptor[]) {
+  const registry = createRegistry(wrapFeatureRoutes(features));
   return render(
-    <FeaturesContext.Provider value={wrapped}>
+    <RegistryContext.Provider value={registry}>
       <MemoryRouter initialEntries={[at]}>
         <Where />
-        <AppRoutes features={wrapped} />
+        <AppRoutes features={registry.pages} />
       </MemoryRouter>
-    </FeaturesContext.Provider>,
+    </RegistryContext.Provider>,
   );
 }
 

@@ -1,13 +1,21 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, within, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { FeaturesContext, type FeatureDescriptor } from '../shell/features';
-import { assistant } from '../shell/pieces/assistant';
-import { revision } from '../shell/pieces/revision';
 import { emptyNotMine, type Assessment } from '../study/assessments/assessments';
 import type { ZazValue } from '../study/data/ZazProvider';
+import type { FeatureDescriptor } from '../shell/features';
+import type { AssistantSlots } from '../shell/contracts/assistant';
+import type { RevisionSlots } from '../shell/contracts/revision';
 import { resetTodayLayoutForTests, todayLayoutKey } from './layoutStore';
 import { TodayView } from './TodayPage';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const assistant: AssistantSlots = {};
+const revision: RevisionSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...assistant, ...revision })], ui, options);
 
 afterEach(() => {
   cleanup();
@@ -203,11 +211,10 @@ describe('Today, the week and the semester', () => {
       routes: [],
       todayCard: { order: 25, Component: Glance },
     } as FeatureDescriptor;
-    render(
+    renderWithFeatures(
+      [feature],
       <MemoryRouter>
-        <FeaturesContext.Provider value={[feature]}>
-          <TodayView data={fake()} now={now} />
-        </FeaturesContext.Provider>
+        <TodayView data={fake()} now={now} />
       </MemoryRouter>,
     );
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'))).toEqual([

@@ -6,9 +6,7 @@ import { motion } from 'motion/react';
 import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
-import { assistant } from '../shell/pieces/assistant';
-import { revision } from '../shell/pieces/revision';
-import { sessions } from '../shell/pieces/sessions';
+import { useSlot, useSlots } from '../shell/registry';
 import { classKind } from '../calendar/calendarRules';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
@@ -85,6 +83,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const later = laterClasses(classes, next, now);
   const phase = termPhase(now);
   const position = termPosition(now);
+  const assistant = useSlots();
   const noAi = assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
 
   // Keyboard focus follows the control that moved or came back.
@@ -452,8 +451,7 @@ function ClassExtras({
 }) {
   const week = teachingWeekNear(at);
   const stream = classKind(title) ?? 'lecture';
-  const Line = sessions.WeekStatusLine;
-  const capture = sessions.startCapture;
+  const { WeekStatusLine: Line, startCapture: capture } = useSlots();
   if (!unit) return null;
   return (
     <>
@@ -476,7 +474,7 @@ function Semester({ data }: { data: ZazValue }) {
         : [],
     ),
   );
-  const cards = (revision.useCardsDue ?? noCards)();
+  const cards = (useSlot('useCardsDue') ?? noCards)();
   const figures: { label: string; value: ReactNode; sub?: string; to: string }[] = [];
   const oneDecimal = (n: number) => n.toFixed(1);
   if (summary.average !== null)

@@ -6,9 +6,9 @@ import { plural } from '../connections/connectionTexts';
 import type { TimetableEvent } from '../study/timetable/ics';
 import { classKind } from '../calendar/calendarRules';
 import { clock12, type SessionStream } from '../sessions/classes';
-import { sessions } from '../shell/pieces/sessions';
 import { termPosition, teachingWeekNear, termsInForce } from '../study/terms/terms';
 import type { Timetable } from '../study/timetable/timetable';
+import type { SessionsSlots } from '../shell/contracts/sessions';
 import { teachingWeek } from '../shell/paths';
 
 export type SectionId = 'next-up' | 'semester' | 'due' | 'changed';
@@ -135,8 +135,8 @@ export interface SessionStore {
 }
 
 /** The session store of the recordings area, or one that knows of no session. */
-export const sessionStore = (): SessionStore => ({
-  has: (unit, stream, week) => sessions.sessionExists?.(unit, stream, week) ?? false,
+export const sessionStore = (sessionExists: SessionsSlots['sessionExists']): SessionStore => ({
+  has: (unit, stream, week) => sessionExists?.(unit, stream, week) ?? false,
 });
 
 const streamTitles: Record<SessionStream, string> = { lecture: 'Lecture', tutorial: 'Tutorial' };

@@ -4,13 +4,14 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { BusyButton, Button, DrawerHeader, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
+import { type UnitWorkspace } from '../shell/contracts/workspaces';
 import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
 import { editedFieldsText, numberText } from '../study/assessments/assessmentEdits';
 import { extensionWindow } from '../study/assessments/extensions';
+import { useSlot } from '../shell/registry';
 
 const extensionRefusals = {
   exam: 'Not for exams',
@@ -76,7 +77,7 @@ export function UnitAssessmentDrawer({
 }) {
   const [starting, setStarting] = useState(false);
   const edited = editedFieldsText(a);
-  const start = workspaces.startWorkspace;
+  const start = useSlot('startWorkspace');
   const begin = async () => {
     if (!start) return;
     setStarting(true);

@@ -3,20 +3,20 @@
 import { Link, useSearchParams } from 'react-router';
 import { EmptyState, Section, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
-import { documents } from '../shell/pieces/documents';
 import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { unitFilePath } from './unitRules';
+import { useSlot } from '../shell/registry';
 
 export function UnitFileView({ unit, path: given }: { unit: Unit; path?: string | null }) {
   const [params] = useSearchParams();
+  const Viewer = useSlot('DocumentViewer');
   const path = unitFilePath(given === undefined ? params.get('path') : given, unit.code);
   const back = (
     <Link to={paths.unitFiles(unit.code)} className={buttonVariants({ variant: 'outline' })}>
       Back to files
     </Link>
   );
-  const Viewer = documents.DocumentViewer;
   return (
     <div className="flex flex-col gap-4">
       <UnitHeader unit={unit} current="files" />

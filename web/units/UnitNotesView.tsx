@@ -6,13 +6,12 @@ import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVaria
 import { readNote, vaultFileExists } from '../notes';
 import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
-import { documents } from '../shell/pieces/documents';
-import { noteImport } from '../shell/pieces/noteImport';
 import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
 import { readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';
 import { messageOf } from '../lib/errorText';
+import { useSlot, useSlots } from '../shell/registry';
 
 const countText = (shown: number, total: number, filtering: boolean) =>
   filtering ? `${shown} of ${total}` : String(total);
@@ -93,6 +92,7 @@ const nodeCount = (node: FolderNode): number =>
   node.notes.length + [...node.folders.values()].reduce((n, f) => n + nodeCount(f), 0);
 
 function ReadingPane({ code, path, onBack }: { code: string; path: string | null; onBack: () => void }) {
+  const documents = useSlots();
   // Only a path inside the unit's own folder is read; "..", "." and empty segments are refused.
   const outside = path !== null && unitFilePath(path, code) === null;
   const markdown = path?.toLowerCase().endsWith('.md') ?? false;
@@ -178,6 +178,7 @@ function ReadingPane({ code, path, onBack }: { code: string; path: string | null
 
 export function UnitNotesView({ unit }: { unit: Unit }) {
   const code = unit.code;
+  const importNotes = useSlot('importNotes');
   const [params, setParams] = useSearchParams();
   const selected = params.get('note');
   const askedWeek = teachingWeek(params.get('week'));
@@ -211,7 +212,6 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
     }
   };
 
-  const importNotes = noteImport.importNotes;
   let list: ReactNode;
   if (load.phase === 'loading') list = <Skeleton className="h-40" />;
   else if (load.phase === 'error')

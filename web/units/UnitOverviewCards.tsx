@@ -14,8 +14,7 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
-import type { UnitWorkspace } from '../shell/pieces/workspaces';
-import { ruleOf } from '../deadlines/DeadlinesPage';
+import { ownRuleOf, type RuleOf } from '../deadlines/rows';
 import { canvasAnnouncements } from '../platform/canvasReads';
 import { shortDate, shortDateYear } from '../study/terms/dates';
 import { assessmentKind, type Assessment } from '../study/assessments/assessments';
@@ -24,6 +23,7 @@ import { plural } from '../connections/connectionTexts';
 import { assessmentPhrase, solveForAssessment } from '../study/assessments/marks';
 import { teachingWeekOf, termPhase } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';
+import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { hurdleTargets } from './hurdles';
 import { useLoad } from './unitLoads';
 import { byDueThenName } from './WeightsDialog';
@@ -178,7 +178,8 @@ export function outlineRows(
     now,
     heldInUnit,
     hurdles = hurdleTargets(),
-  }: { now: Date; heldInUnit: boolean; hurdles?: Record<string, number> },
+    ruleOf = ownRuleOf,
+  }: { now: Date; heldInUnit: boolean; hurdles?: Record<string, number>; ruleOf?: RuleOf },
 ): [string, string][] {
   const out: [string, string][] = [];
   const summary = weightSummary(rows);

@@ -16,14 +16,14 @@ import {
   cn,
   dueInfo,
 } from '../ui';
-import { workspaces, type UnitWorkspace } from '../shell/pieces/workspaces';
 import { heldMarkIds } from '../notifications/changeDigest';
 import { digestActions, useChangeDigest } from '../notifications/digestStore';
 import { numberText, weightSummary } from '../study/assessments/assessmentEdits';
 import { gradeBand, gradeBandClasses } from '../study/assessments/marks';
+import type { UnitWorkspace, WorkspaceSlots } from '../shell/contracts/workspaces';
+import type { CardsSlots } from '../shell/contracts/cards';
 import { UnitAssessmentDrawer } from './UnitAssessmentDrawer';
 import { readUnitNotes, useLoad } from './unitLoads';
-import { cards } from '../shell/pieces/cards';
 import {
   AnnouncementsCard,
   ProjectFolders,
@@ -36,12 +36,13 @@ import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isOpenStatus } from './unitRules';
 import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
-import { AssessmentAiChip, useAiRulesLive } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip, useRuleOf } from '../deadlines/DeadlinesPage';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import type { Assessment } from '../study/assessments/assessments';
 import type { Unit } from '../study/data/studyMerge';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
+import { useSlot, useSlots } from '../shell/registry';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 
@@ -155,8 +156,11 @@ function MarkCell({ a, held, overdue }: { a: Assessment; held: boolean; overdue:
   return <StatusChip status={a.status} overdue={overdue} />;
 }
 
-async function readWorkspaces(code: string): Promise<readonly UnitWorkspace[]> {
-  return workspaces.listWorkspaces ? workspaces.listWorkspaces(code) : [];
+async function readWorkspaces(
+  list: WorkspaceSlots['listWorkspaces'],
+  code: string,
+): Promise<readonly UnitWorkspace[]> {
+  return list ? list(code) : [];
 }
 
 function OwnFolders({
@@ -172,7 +176,7 @@ function OwnFolders({
 }) {
   const [name, setName] = useState('');
   const [making, setMaking] = useState(false);
-  const make = workspaces.makeOwnFolder;
+  const make = useSlot('makeOwnFolder');
   const submit = async (e: FormEvent) => {
     e.preventDefault();
     if (!make || !name.trim()) return;
@@ -225,7 +229,8 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
   const done = rows.filter((a) => !isOpenStatus(a.status)).length;
   const [weightsOpen, setWeightsOpen] = useState(false);
   const [chosen, setChosen] = useState<string | null>(null);
-  const { load, retry } = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const listWorkspaces = useSlot('listWorkspaces');
+  const { load, retry } = useLoad(() => readWorkspaces(listWorkspaces, unit.code), unit.code);
   const [made, setMade] = useState<UnitWorkspace[]>([]);
   const folders = [...(load.phase === 'ready' ? load.value : []), ...made];
   const workspaceOf = (id: string) => folders.find((w) => w.assessmentId === id) ?? null;
@@ -334,23 +339,24 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
   );
 }
 
-async function readCardsDue(code: string, now: Date): Promise<number> {
-  return cards.cardsDue ? cards.cardsDue(code, now) : 0;
+async function readCardsDue(due: CardsSlots['cardsDue'], code: string, now: Date): Promise<number> {
+  return due ? due(code, now) : 0;
 }
 
 export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
-  useAiRulesLive();
+  const ruleOf = useRuleOf();
   const rows = data.assessments.filter((a) => a.unit === unit.code);
   const coming = rows
     .filter((a) => isOpenStatus(a.status) && a.due)
     .sort(byDueThenName)
     .slice(0, 4);
   const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);
-  const cardsLoad = useLoad(() => readCardsDue(unit.code, now), unit.code);
-  const foldersLoad = useLoad(() => readWorkspaces(unit.code), unit.code);
+  const { cardsDue, listWorkspaces } = useSlots();
+  const cardsLoad = useLoad(() => readCardsDue(cardsDue, unit.code, now), unit.code);
+  const foldersLoad = useLoad(() => readWorkspaces(listWorkspaces, unit.code), unit.code);
   const notes =
     notesLoad.load.phase === 'ready' && notesLoad.load.value.folder ? notesLoad.load.value.notes : [];
   const folders = foldersLoad.load.phase === 'ready' ? foldersLoad.load.value : [];
@@ -418,7 +424,9 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
           )}
         </Section>
         <ProjectFolders code={unit.code} folders={folders} />
-        <UnitOutline rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)) })} />
+        <UnitOutline
+          rows={outlineRows(unit, rows, { now, heldInUnit: rows.some((a) => held.has(a.id)), ruleOf })}
+        />
         <div className="lg:col-span-6">
           <AnnouncementsCard code={unit.code} configured={data.live.canvasConfigured} now={now} />
         </div>

@@ -4,7 +4,6 @@ import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn, dueInfo } from '../ui';
 import { paths } from '../shell/paths';
-import { noteImport } from '../shell/pieces/noteImport';
 import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';
 import type { ZazValue } from '../study/data/ZazProvider';
@@ -21,6 +20,7 @@ import {
 } from './unitLoads';
 import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
 import { plural } from '../connections/connectionTexts';
+import { useSlot } from '../shell/registry';
 
 export type MaterialsState =
   | { state: 'off' }
@@ -170,7 +170,7 @@ export function WeeksCard({
     (w) => showEarlier || !folded.includes(w),
   );
   const fresh = materials.state === 'ready' ? materials.value.newFiles.length : 0;
-  const importNotes = noteImport.importNotes;
+  const importNotes = useSlot('importNotes');
 
   return (
     <Section
@@ -315,7 +315,8 @@ export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
   const configured = data.live.canvasConfigured;
   const materialsLoad = useLoad((force) => readUnitMaterials(unit.code, force), unit.code, configured);
   const notesLoad = useLoad((force) => readUnitNotes(unit.code, force), unit.code);
-  const cardsLoad = useLoad(() => readWeeksWithCards(unit.code), unit.code);
+  const weeksWithCards = useSlot('weeksWithCards');
+  const cardsLoad = useLoad(() => readWeeksWithCards(weeksWithCards, unit.code), unit.code);
   const materials = materialsState(configured, materialsLoad.load);
   const notes = useMemo(() => notesOf(notesLoad.load), [notesLoad.load]);
   const cardWeeks = cardsLoad.load.phase === 'ready' ? cardsLoad.load.value : new Set<number>();

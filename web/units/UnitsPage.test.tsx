@@ -5,6 +5,7 @@ import type { ZazValue } from '../study/data/ZazProvider';
 import { bandLine, marksCardFigures } from './marksCard';
 import { UnitsView } from './UnitsPage';
 import { resultsFileReader } from './textFromFile';
+import { lending, renderWithFeatures } from '../testing/features';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -278,7 +279,6 @@ test('the what-if card projects the semester from the expected marks', () => {
 });
 
 test("each unit card shows the unit's next item once the class and deadline rules are there", async () => {
-  const { sessions } = await import('../shell/pieces/sessions');
   const today = new Date(2026, 2, 4, 9, 0);
   const data = fake({ units: [unit('MERQ3243', null), unit('ABCD1000', null)], today } as Partial<ZazValue>);
   const card = (code: string) => screen.getByRole('link', { name: code });
@@ -287,19 +287,18 @@ test("each unit card shows the unit's next item once the class and deadline rule
       <UnitsView data={data} />
     </MemoryRouter>
   );
-  const { rerender } = render(view());
+  render(view());
   expect(card('ABCD1000').textContent).not.toContain('Nothing coming up');
-  sessions.nextUpByUnit = () =>
-    new Map([
-      ['MERQ3243', { kind: 'assessment', title: 'Essay', at: new Date(2026, 2, 4, 17, 0), overdue: false }],
-    ]);
-  try {
-    rerender(view());
-    expect(card('MERQ3243').textContent).toContain('Essay · ');
-    expect(card('ABCD1000').textContent).toContain('Nothing coming up');
-  } finally {
-    delete sessions.nextUpByUnit;
-  }
+  cleanup();
+  const sessions = lending({
+    nextUpByUnit: () =>
+      new Map([
+        ['MERQ3243', { kind: 'assessment', title: 'Essay', at: new Date(2026, 2, 4, 17, 0), overdue: false }],
+      ]),
+  });
+  renderWithFeatures([sessions], view());
+  expect(card('MERQ3243').textContent).toContain('Essay · ');
+  expect(card('ABCD1000').textContent).toContain('Nothing coming up');
 });
 
 test('the marks card names the units whose figure comes from edited marks', () => {

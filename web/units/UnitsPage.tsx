@@ -5,7 +5,6 @@ import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
 import { heldMarkIds, heldView } from '../notifications/changeDigest';
-import { sessions } from '../shell/pieces/sessions';
 import { nextUpText } from '../shell/sidebar/navModel';
 import { useChangeDigest } from '../notifications/digestStore';
 import { gradeBand, gradeBandNames, wamByTerm } from '../study/assessments/marks';
@@ -17,6 +16,7 @@ import { WhatIfCard } from './WhatIfCard';
 import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/assessments/marks';
 import { editedMarksNote, numberText } from '../study/assessments/assessmentEdits';
+import { useSlots } from '../shell/registry';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -46,6 +46,7 @@ function unitFigure(code: string, assessments: readonly Assessment[], score: num
 }
 
 export function UnitsView({ data }: { data: ZazValue }) {
+  const sessions = useSlots();
   const navigate = useNavigate();
   const digest = useChangeDigest();
   const view = useMemo(

@@ -1,12 +1,19 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, within, type RenderOptions } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { lending, renderWithFeatures } from '../testing/features';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Assessment, OverridePatch } from '../study/assessments/assessments';
 import type { ZazValue } from '../study/data/ZazProvider';
-import { workspaces } from '../shell/pieces/workspaces';
+import type { WorkspaceSlots } from '../shell/contracts/workspaces';
 import { drawerRows } from './UnitAssessmentDrawer';
 import { UnitAssessmentsView } from './UnitRoute';
 import { WeightsDialog } from './WeightsDialog';
+
+// What the areas lend in these tests; the registry is built from them when a test renders.
+const workspaces: WorkspaceSlots = {};
+const render = (ui: ReactElement, options?: Omit<RenderOptions, 'queries'>) =>
+  renderWithFeatures([lending({ ...workspaces })], ui, options);
 
 afterEach(() => {
   cleanup();

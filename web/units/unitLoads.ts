@@ -9,7 +9,7 @@ import {
   type FileEntry,
   type ModuleTree,
 } from '../study/materials/materials';
-import { cards } from '../shell/pieces/cards';
+import type { CardsSlots } from '../shell/contracts/cards';
 import { unitNotesOf, type UnitNote } from './unitRules';
 import { messageOf } from '../lib/errorText';
 
@@ -80,6 +80,9 @@ export async function readUnitNotes(code: string, force = false): Promise<UnitNo
   }
 }
 
-export async function readWeeksWithCards(code: string): Promise<ReadonlySet<number>> {
-  return cards.weeksWithCards ? cards.weeksWithCards(code) : new Set();
+export async function readWeeksWithCards(
+  weeksWithCards: CardsSlots['weeksWithCards'],
+  code: string,
+): Promise<ReadonlySet<number>> {
+  return weeksWithCards ? weeksWithCards(code) : new Set();
 }

@@ -1,8 +1,8 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, screen } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { installFakeBridge } from '../testing';
-import { SettingsSeamsContext, settingsSeams } from '../settings/seams';
-import type { InstallLocationView, UpdaterPieces, UpdaterStateView } from './updaterPieces';
+import type { InstallLocationView, UpdaterSlot, UpdaterStateView } from '../shell/contracts/updater';
+import { lending, renderWithFeatures } from '../testing/features';
 import { UpdatesSettings } from './UpdatesSettings';
 
 const settle = () => act(async () => {});
@@ -11,7 +11,7 @@ function pieces(
   state: UpdaterStateView,
   location: InstallLocationView | null,
   download = vi.fn(),
-): UpdaterPieces {
+): UpdaterSlot {
   return {
     useUpdater: () => ({ state, check: vi.fn(), download, restart: vi.fn() }),
     useInstallLocation: () => location,
@@ -37,13 +37,9 @@ function pieces(
 
 const release = { version: '1.5.0', currentVersion: '1.4.0', notes: null, date: null };
 
-function renderWith(p: UpdaterPieces) {
+function renderWith(p: UpdaterSlot) {
   installFakeBridge({ 'plugin:app|version': () => '1.4.0' });
-  return render(
-    <SettingsSeamsContext.Provider value={{ ...settingsSeams, updater: p }}>
-      <UpdatesSettings />
-    </SettingsSeamsContext.Provider>,
-  );
+  return renderWithFeatures([lending({ updater: p })], <UpdatesSettings />);
 }
 
 test('a failed download offers to try again, with a loud notice for a bad signature only', async () => {

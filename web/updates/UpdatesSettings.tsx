@@ -3,8 +3,8 @@ import { getVersion } from '../bridge';
 import { Button } from '../ui/button';
 import { AlertRow, NoteRow } from '../ui/feedback';
 import { SettingsSectionCard } from '../settings/controls';
-import { useSettingsSeams } from '../settings/seams';
-import type { UpdaterPieces } from './updaterPieces';
+import type { UpdaterSlot } from '../shell/contracts/updater';
+import { useSlot } from '../shell/registry';
 
 export const signingKeyText =
   'Updates come from the Lumora site and are checked against a signing key built into this app.';
@@ -48,7 +48,7 @@ function Mismatch() {
   );
 }
 
-function WithUpdater({ pieces, running }: { pieces: UpdaterPieces; running: string | null }) {
+function WithUpdater({ pieces, running }: { pieces: UpdaterSlot; running: string | null }) {
   const { state, check, download, restart } = pieces.useUpdater();
   const location = pieces.useInstallLocation();
   const [moveError, setMoveError] = useState<string | null>(null);
@@ -127,7 +127,7 @@ function WithUpdater({ pieces, running }: { pieces: UpdaterPieces; running: stri
 
 /** Where updates come from and what the updater is doing; the updater itself lives with the update screens. */
 export function UpdatesSettings() {
-  const { updater } = useSettingsSeams();
+  const updater = useSlot('updater');
   const running = useRunningVersion();
   if (updater) return <WithUpdater pieces={updater} running={running} />;
   return (

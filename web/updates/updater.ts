@@ -4,7 +4,7 @@ import { getVersion, invoke, isDesktopApp } from '../bridge';
 import { createStore } from '../lib/store';
 import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
-import type { UpdateFailure, UpdateNotice } from './updaterPieces';
+import type { UpdateFailure, UpdateNotice } from '../shell/contracts/updater';
 import { messageOf } from '../lib/errorText';
 
 export type { UpdateFailure, UpdateNotice };

@@ -1,5 +1,5 @@
 // The updater as the Updates section of Settings reads it.
-import type { UpdaterPieces } from './updaterPieces';
+import type { UpdaterSlot } from '../shell/contracts/updater';
 import {
   canCheckForUpdate,
   canInstallUpdate,
@@ -20,7 +20,7 @@ import {
 
 const full = (view: unknown) => view as UpdaterState;
 
-export const updaterPieces: UpdaterPieces = {
+export const updaterPieces: UpdaterSlot = {
   useUpdater,
   useInstallLocation,
   canCheckForUpdate,

@@ -1,7 +1,7 @@
 // Which AI provider the assistant can work through right now, or none.
 import { useSyncExternalStore } from 'react';
-import { assistant } from '../../shell/pieces/assistant';
 import { useZazOptional } from '../../study/data/ZazProvider';
+import { useSlots } from '../../shell/registry';
 
 export type AiRoute = { kind: 'own_key'; provider?: string | null } | { kind: 'none' };
 
@@ -18,11 +18,14 @@ export function aiAvailable(
 const notLoaded = { status: null, loaded: false };
 const noSubscription = () => () => {};
 
+const notLoadedYet = () => notLoaded;
+
 export function useAiAvailable(): string | null {
+  const { subscribeProvidersStatus, getProvidersStatus } = useSlots();
   const store = useSyncExternalStore(
-    assistant.subscribeProvidersStatus ?? noSubscription,
-    assistant.getProvidersStatus ?? (() => notLoaded),
-    assistant.getProvidersStatus ?? (() => notLoaded),
+    subscribeProvidersStatus ?? noSubscription,
+    getProvidersStatus ?? notLoadedYet,
+    getProvidersStatus ?? notLoadedYet,
   );
   const zaz = useZazOptional();
   const route: AiRoute | null = zaz ? (zaz.live.ai ? { kind: 'own_key' } : { kind: 'none' }) : null;

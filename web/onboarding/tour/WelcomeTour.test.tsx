@@ -4,6 +4,7 @@ import { useContext } from 'react';
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeBridge, installFakeSettings, installMatchMedia } from '../../testing';
+import { lending, renderWithFeatures } from '../../testing/features';
 import { openWizardIfNew, resetOpenWizardForTests } from '../setupStore';
 import { reducedMotionQuery } from '../../ui/motion';
 import { AssistantOpenContext, AssistantOpenProvider } from '../../shell/layout/assistantOpen';
@@ -12,9 +13,7 @@ import { readTourSeen, tourStorageKey, tourStore } from './tourStore';
 import { WelcomeTour } from './WelcomeTour';
 
 const policy = vi.hoisted(() => ({ noAi: false }));
-vi.mock('../../shell/pieces/assistant', () => ({
-  assistant: { useAiPolicy: () => ({ noAi: policy.noAi }), isNoAiMode: () => policy.noAi },
-}));
+const assistant = lending({ useAiPolicy: () => ({ noAi: policy.noAi }), isNoAiMode: () => policy.noAi });
 
 // Elements with a size: everything else measures zero, as jsdom does.
 const boxes = new Map<string, DOMRect>();
@@ -82,7 +81,8 @@ function Frame({ extra = true }: { extra?: boolean }) {
 }
 
 function mount(at = '/today', extra = true) {
-  return render(
+  return renderWithFeatures(
+    [assistant],
     <MemoryRouter initialEntries={[at]}>
       <Frame extra={extra} />
     </MemoryRouter>,
@@ -166,7 +166,7 @@ describe('starting by itself', () => {
     });
     installFakeSettings(bridge, {}, files);
     window.location.hash = '';
-    const check = openWizardIfNew();
+    const check = openWizardIfNew({});
     window.location.hash = '#/today';
     mount('/today');
     expect(tourStore.get().open).toBe(false);

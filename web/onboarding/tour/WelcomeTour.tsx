@@ -17,8 +17,8 @@ import { useMotionAllowed } from '../../ui/media';
 import { springs, springTransition } from '../../ui/motion';
 import { AssistantOpenContext } from '../../shell/layout/assistantOpen';
 import { paths } from '../../shell/paths';
-import { assistant } from '../../shell/pieces/assistant';
 import { readLocal } from '../../lib/storage';
+import { useNoAiMode } from '../../shell/noAi';
 import { useStudyView } from '../../shell/studyView';
 import { teachingWeekOf } from '../../study/terms/terms';
 import { whenFirstRunChecked } from '../setupStore';
@@ -28,9 +28,6 @@ import { readTourSeen, shouldAutoStartTour, tourStore } from './tourStore';
 import { stepRoute, stepsFor, studyContext } from './tourSteps';
 
 type Phase = 'looking' | 'found' | 'none';
-
-// Read at render: the wiring fills the seam after this module has loaded.
-const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 const lookFor = 1200;
 
@@ -95,7 +92,7 @@ export function WelcomeTour() {
   const state = useSyncExternalStore(tourStore.subscribe, tourStore.get, tourStore.get);
   const location = useLocation();
   const navigate = useNavigate();
-  const noAi = useNoAi();
+  const noAi = useNoAiMode();
   const study = useStudyView();
   const panel = useContext(AssistantOpenContext);
   const motionOk = useMotionAllowed();

@@ -1,7 +1,7 @@
 // Which band a page has behind its top, and in which hue.
 import type { UnitColour } from '../../ui/units';
 import { isAtOrBelow, isUnitCode, trimPath } from '../paths';
-import type { Atmosphere } from '../pieces/appearance';
+import type { Atmosphere } from '../contracts/appearance';
 
 export type BandTint = 'sand' | 'rose' | 'ember' | 'plum' | 'slate';
 export type BandKind = { kind: 'app'; tint?: BandTint } | { kind: 'unit'; code: string };

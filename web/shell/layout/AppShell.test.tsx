@@ -5,6 +5,7 @@ import { Link, MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeBridge } from '../../testing/fakeBridge';
 import { installObservers } from '../../testing/observers';
+import { featuresWrapper, lending } from '../../testing/features';
 import { location, page, renderRoutes } from '../../testing/shell';
 import {
   AssistantHoldContext,
@@ -18,20 +19,18 @@ import { useFullscreenFlag } from './WindowDrag';
 
 const state = vi.hoisted(() => ({ toast: null as string | null, noAi: false }));
 
-vi.mock('../pieces/studyData', () => ({
-  studyData: {
-    useStudyData: () => ({
-      today: new Date(),
-      units: [{ code: 'ABCD1234', name: 'Statistics' }],
-      assessments: [],
-      timetable: null,
-      unitTone: (code: string) => (code === 'ABCD1234' ? 'teal' : null),
-      toastMessage: state.toast,
-      live: { state: 'syncing' },
-    }),
-  },
-}));
-vi.mock('../pieces/assistant', () => ({ assistant: { isNoAiMode: () => state.noAi } }));
+const lent = lending({
+  useStudyData: () => ({
+    today: new Date(),
+    units: [{ code: 'ABCD1234', name: 'Statistics' }],
+    assessments: [],
+    timetable: null,
+    unitTone: (code: string) => (code === 'ABCD1234' ? 'teal' : null),
+    toastMessage: state.toast,
+    live: { state: 'syncing' },
+  }),
+  isNoAiMode: () => state.noAi,
+});
 
 const unitPages = page('units', 'Units', '/units', 'Units page', {
   routes: [
@@ -45,6 +44,7 @@ const features = [
   }),
   unitPages,
   page('marks', 'Marks', '/marks-old'),
+  lent,
 ];
 
 const band = () => document.querySelector('.atmosphere');
@@ -136,13 +136,13 @@ describe('the shell', () => {
 });
 
 describe('assistant open state and holds', () => {
-  const wrap = ({ children }: { children: ReactNode }) => (
+  const wrap = featuresWrapper([lent], ({ children }: { children: ReactNode }) => (
     <MemoryRouter initialEntries={['/today']}>
       <AssistantOpenProvider>
         <AssistantHoldProvider>{children}</AssistantHoldProvider>
       </AssistantOpenProvider>
     </MemoryRouter>
-  );
+  ));
 
   test('a request for the panel opens it and waits to be taken; No-AI mode refuses both', () => {
     const { result } = renderHook(() => useAssistantOpen(), { wrapper: wrap });

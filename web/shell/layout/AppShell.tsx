@@ -16,10 +16,7 @@ import { useAtmosphere } from '../atmosphere';
 import { AtmosphereBand } from '../band/AtmosphereBand';
 import { OnBandContext, OwnBandContext, PageBandSwitchContext } from '../band/bandContexts';
 import { bandHue, pageTint } from '../band/bandModel';
-import { assistant } from '../pieces/assistant';
-import { help } from '../pieces/help';
-import { sessions } from '../pieces/sessions';
-import { studyData } from '../pieces/studyData';
+import { useSlot, useSlots } from '../registry';
 import { SearchPalette } from '../search/SearchPalette';
 import { pageMaterial } from '../sidebar/navModel';
 import { Sidebar, SidebarDrawer, SidebarRail, useSidebar } from '../sidebar/Sidebar';
@@ -69,7 +66,7 @@ function SheetSlot({
   progress: MotionValue<number>;
   anchor: RefObject<HTMLElement | null>;
 }) {
-  const Sheet = assistant.AssistantSheet;
+  const Sheet = useSlot('AssistantSheet');
   const [p, setP] = useState(progress.get());
   useMotionValueEvent(progress, 'change', setP);
   return Sheet ? <Sheet open={open} onClose={onClose} progress={p} anchor={anchor} /> : null;
@@ -88,8 +85,7 @@ function TopBar({
 }) {
   const now = useMinute();
   const study = useStudyView();
-  const { RecordingPill } = sessions;
-  const { NotificationsBell } = studyData;
+  const { RecordingPill, NotificationsBell } = useSlots();
   return (
     <header
       data-slot="top-bar"
@@ -143,7 +139,8 @@ export function AppShell() {
   const avatarRef = useRef<HTMLButtonElement>(null);
   const askRef = useRef<HTMLButtonElement>(null);
   const given = useRef<HTMLElement | null>(null);
-  const hasPanel = !!assistant.AssistantSheet;
+  const { AssistantSheet, UpdateBanner } = useSlots();
+  const hasPanel = !!AssistantSheet;
 
   const anchor = useMemo<RefObject<HTMLElement | null>>(
     () => ({
@@ -233,7 +230,6 @@ export function AppShell() {
     }),
     [hasPanel, panelOpen, toggleAssistant],
   );
-  const { UpdateBanner } = help;
 
   return (
     <ShellActionsContext.Provider value={actions}>

@@ -1,11 +1,7 @@
-// The shell's components without output, each present only when its area is.
+// The frame's components without output: its own, and each area's that it lends the frame.
 import { useEffect } from 'react';
 import { isDesktopApp } from '../../bridge';
-import { assistant } from '../pieces/assistant';
-import { onboarding } from '../pieces/onboarding';
-import { sessions } from '../pieces/sessions';
-import { settings } from '../pieces/settings';
-import { voice } from '../pieces/voice';
+import { useRegistry, useSlot } from '../registry';
 import { RedirectToClassNow } from '../RedirectToClassNow';
 import { useStudyView } from '../studyView';
 
@@ -14,27 +10,26 @@ let voiceChecked = false;
 /** Fetches the voice in the background once the desktop app knows the student's units. */
 function EnsureVoiceOnce() {
   const { units } = useStudyView();
+  const ensureVoice = useSlot('ensureVoice');
   useEffect(() => {
-    if (voiceChecked || !voice.ensureVoice || !isDesktopApp() || units.length === 0) return;
+    if (voiceChecked || !ensureVoice || !isDesktopApp() || units.length === 0) return;
     voiceChecked = true;
-    voice.ensureVoice().catch(() => {});
-  }, [units.length]);
+    ensureVoice().catch(() => {});
+  }, [units.length, ensureVoice]);
   return null;
 }
 
 export function ShellBackground() {
-  const { ApplyIncognitoDefault } = assistant;
-  const { WidgetFileWriter } = settings;
-  const { ClassAutoStart } = sessions;
-  const { WelcomeTour } = onboarding;
+  const { areas } = useRegistry();
   return (
     <>
-      {ApplyIncognitoDefault ? <ApplyIncognitoDefault /> : null}
       <RedirectToClassNow />
-      {WidgetFileWriter ? <WidgetFileWriter /> : null}
       <EnsureVoiceOnce />
-      {ClassAutoStart ? <ClassAutoStart /> : null}
-      {WelcomeTour ? <WelcomeTour /> : null}
+      {areas
+        .flatMap((a) => a.frameBackground ?? [])
+        .map((C, i) => (
+          <C key={i} />
+        ))}
     </>
   );
 }

@@ -1,15 +1,14 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, expect, test } from 'vitest';
-import { studyData } from '../pieces/studyData';
+import { lending, renderWithFeatures } from '../../testing/features';
 import { ConnectionStatusLink } from './StatusItems';
 
 afterEach(() => {
   cleanup();
-  delete studyData.useConnectionsHealth;
 });
 
-test('the connection summary follows a seam filled after the status bar was loaded', () => {
+test('the connection summary shows only when an area lends it', () => {
   const { container } = render(
     <MemoryRouter>
       <ConnectionStatusLink now={new Date()} />
@@ -17,8 +16,8 @@ test('the connection summary follows a seam filled after the status bar was load
   );
   expect(container.textContent).toBe('');
   cleanup();
-  studyData.useConnectionsHealth = () => ({ text: 'Synced 5 min ago', status: 'connected', needs: [] });
-  render(
+  renderWithFeatures(
+    [lending({ useConnectionsHealth: () => ({ text: 'Synced 5 min ago', status: 'connected', needs: [] }) })],
     <MemoryRouter>
       <ConnectionStatusLink now={new Date()} />
     </MemoryRouter>,

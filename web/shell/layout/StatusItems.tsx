@@ -3,7 +3,8 @@ import { CloudCheck, CloudOff, RefreshCw } from 'lucide-react';
 import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
 import { termPhase } from '../../study/terms/terms';
-import { studyData, type ConnectionsHealth } from '../pieces/studyData';
+import type { ConnectionsHealth } from '../contracts/studyData';
+import { useSlot } from '../registry';
 
 /** "Week 3 of 13", with its detail once the bar is wide enough. */
 export function WeekLabel({ now }: { now: Date }) {
@@ -22,8 +23,9 @@ export function WeekLabel({ now }: { now: Date }) {
 const icons = { connected: CloudCheck, syncing: RefreshCw, off: CloudOff } as const;
 
 function HealthLink({ health }: { health: ConnectionsHealth }) {
+  const needsAttentionText = useSlot('needsAttentionText');
   const attention = health.status === 'attention';
-  const tip = (attention && studyData.needsAttentionText?.(health.needs)) || health.text;
+  const tip = (attention && needsAttentionText?.(health.needs)) || health.text;
   const Icon = health.status === 'attention' ? null : icons[health.status];
   return (
     <TooltipWrap tooltip={tip}>
@@ -47,8 +49,7 @@ function HealthLink({ health }: { health: ConnectionsHealth }) {
 
 /** The connection summary, shown only when the study data can give one. */
 export function ConnectionStatusLink({ now }: { now: Date }) {
-  // Read at render: the seam is filled after this module loads.
-  const useHealth = studyData.useConnectionsHealth;
+  const useHealth = useSlot('useConnectionsHealth');
   if (!useHealth) return null;
   return <HealthFrom now={now} useHealth={useHealth} />;
 }

@@ -11,7 +11,7 @@ import {
   type ReactNode,
 } from 'react';
 import { useNavigate } from 'react-router';
-import { assistant } from '../pieces/assistant';
+import { useSlot } from '../registry';
 
 export interface AssistantRequest {
   /** "page" goes to the assistant's page; anything else opens the side panel. */
@@ -31,15 +31,15 @@ export interface AssistantOpenValue {
 
 export const AssistantOpenContext = createContext<AssistantOpenValue | null>(null);
 
-const noAi = () => assistant.isNoAiMode?.() ?? false;
-
 export function AssistantOpenProvider({ children }: { children: ReactNode }) {
   const navigate = useNavigate();
+  const isNoAiMode = useSlot('isNoAiMode');
+  const noAi = useCallback(() => isNoAiMode?.() ?? false, [isNoAiMode]);
   const [open, setOpenState] = useState(false);
   const [queued, setQueued] = useState<AssistantRequest | null>(null);
   const queue = useRef<AssistantRequest | null>(null);
   const setOpen = useCallback((next: boolean) => setOpenState(next), []);
-  const toggle = useCallback(() => setOpenState((o) => (noAi() ? false : !o)), []);
+  const toggle = useCallback(() => setOpenState((o) => (noAi() ? false : !o)), [noAi]);
   const close = useCallback(() => setOpenState(false), []);
   const openAssistant = useCallback(
     (request: AssistantRequest) => {
@@ -49,7 +49,7 @@ export function AssistantOpenProvider({ children }: { children: ReactNode }) {
       if (request.where === 'page') navigate('/vessa');
       else setOpenState(true);
     },
-    [navigate],
+    [navigate, noAi],
   );
   const takeQueued = useCallback(() => {
     const request = queue.current;

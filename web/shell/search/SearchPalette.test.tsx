@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeBridge } from '../../testing/fakeBridge';
+import { lending } from '../../testing/features';
 import { location, page, renderRoutes } from '../../testing/shell';
 
 const pieces = vi.hoisted(() => ({
@@ -11,22 +12,24 @@ const pieces = vi.hoisted(() => ({
   tour: vi.fn(),
 }));
 
-vi.mock('../pieces/studyData', () => {
-  const data = {
-    today: new Date(2026, 2, 9),
-    units: [
-      { code: 'STAT1001', name: 'Statistics' },
-      { code: 'HIST2040', name: 'History' },
-    ],
-    assessments: [{ id: 'a1', unit: 'STAT1001', name: 'Regression report' }],
-    timetable: null,
-    unitTone: () => null,
-    live: { state: 'live' },
-  };
-  return { studyData: { useStudyData: () => data, assessmentKindLabel: () => 'Assignment' } };
+const data = {
+  today: new Date(2026, 2, 9),
+  units: [
+    { code: 'STAT1001', name: 'Statistics' },
+    { code: 'HIST2040', name: 'History' },
+  ],
+  assessments: [{ id: 'a1', unit: 'STAT1001', name: 'Regression report' }],
+  timetable: null,
+  unitTone: () => null,
+  live: { state: 'live' as const },
+};
+
+const lent = lending({
+  useStudyData: () => data,
+  assessmentKindLabel: () => 'Assignment',
+  searchNotes: pieces.search,
+  startTour: pieces.tour,
 });
-vi.mock('../pieces/notes', () => ({ notes: { searchNotes: pieces.search } }));
-vi.mock('../pieces/onboarding', () => ({ onboarding: { startTour: pieces.tour } }));
 
 const features = [
   page('today', 'Today', '/today'),
@@ -37,6 +40,7 @@ const features = [
     ],
   }),
   page('calendar', 'Calendar', '/calendar'),
+  lent,
 ];
 const input = () => screen.getByRole('combobox', { name: 'Find' });
 const options = () => screen.queryAllByRole('option').map((o) => o.querySelector('span')?.textContent);

@@ -11,21 +11,17 @@ import { panelTweens, quickFade } from '../../ui/motion';
 import { EmptyState } from '../../ui/page';
 import { useFeatures } from '../features';
 import { materialProps } from '../layout/materials';
-import { assistant } from '../pieces/assistant';
-import { notes as notesPiece, type NoteHit } from '../pieces/notes';
-import { onboarding } from '../pieces/onboarding';
-import { studyData } from '../pieces/studyData';
+import type { NoteHit } from '../contracts/notes';
+import { useNoAiMode } from '../noAi';
+import { useSlot, useSlots } from '../registry';
 import { useStudyView } from '../studyView';
 import { paletteGroupLabels, paletteItems, type PaletteItem } from './paletteItems';
-
-// Read at render time: the policy is filled in after this module loads.
-const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 /** Note results for a query: 120 ms after the last keystroke, at most 8, none on failure. */
 function useNoteResults(open: boolean, query: string): NoteHit[] {
   const [hits, setHits] = useState<NoteHit[]>([]);
+  const search = useSlot('searchNotes');
   useEffect(() => {
-    const search = notesPiece.searchNotes;
     const q = query.trim();
     if (!open || !isDesktopApp() || !search || q.length < 2) {
       setHits([]);
@@ -42,14 +38,15 @@ function useNoteResults(open: boolean, query: string): NoteHit[] {
       live = false;
       clearTimeout(timer);
     };
-  }, [open, query]);
+  }, [open, query, search]);
   return hits;
 }
 
 export function SearchPalette({ open, onClose }: { open: boolean; onClose: () => void }) {
   const features = useFeatures();
   const study = useStudyView();
-  const noAi = useNoAi();
+  const noAi = useNoAiMode();
+  const { assessmentKindLabel, startTour } = useSlots();
   const navigate = useNavigate();
   const motionOk = useMotionAllowed();
   const [query, setQuery] = useState('');
@@ -72,10 +69,10 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
         units: study.units,
         assessments: study.assessments,
         notes,
-        kindLabel: studyData.assessmentKindLabel,
-        tourAvailable: !!onboarding.startTour,
+        kindLabel: assessmentKindLabel,
+        tourAvailable: !!startTour,
       }),
-    [query, features, noAi, study.units, study.assessments, notes],
+    [query, features, noAi, study.units, study.assessments, notes, assessmentKindLabel, startTour],
   );
   const at = items.length === 0 ? -1 : Math.min(cursor, items.length - 1);
 
@@ -87,7 +84,7 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
   const choose = (item: PaletteItem | undefined) => {
     if (!item) return;
     onClose();
-    if (item.action === 'tour') onboarding.startTour?.('find');
+    if (item.action === 'tour') startTour?.('find');
     else if (item.to) navigate(item.to);
   };
 

@@ -1,8 +1,8 @@
 // The search palette's list: pages, units, study items, assessments and notes matching a query.
 import type { FeatureDescriptor } from '../features';
 import { paths } from '../paths';
-import type { NoteHit } from '../pieces/notes';
-import type { FrameAssessment, FrameUnit } from '../pieces/studyData';
+import type { NoteHit } from '../contracts/notes';
+import type { FrameAssessment, FrameUnit } from '../contracts/studyData';
 
 export type PaletteKind = 'page' | 'unit' | 'assessment' | 'note' | 'action';
 

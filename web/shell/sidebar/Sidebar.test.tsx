@@ -4,53 +4,48 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installMatchMedia } from '../../testing/media';
 import { location, page, renderRoutes } from '../../testing/shell';
 import { useHoldAssistant } from '../layout/assistantOpen';
-import { assistant, type AssistantSheetProps, type VessaButtonProps } from '../pieces/assistant';
+import { forwardRef } from 'react';
+import type { AssistantSheetProps, VessaButtonProps } from '../contracts/assistant';
+import { lending } from '../../testing/features';
 
 const state = vi.hoisted(() => ({
   noAi: false,
   units: [] as { code: string; name: string }[],
 }));
 
-vi.mock('../pieces/studyData', () => ({
-  studyData: {
-    useStudyData: () => ({
-      today: new Date(),
-      units: state.units,
-      assessments: [],
-      timetable: null,
-      unitTone: () => null,
-      live: { state: 'live', me: { name: 'Sam Student' } },
-    }),
-  },
-}));
+const Sheet = ({ open, anchor }: AssistantSheetProps) => (
+  <div
+    data-testid="sheet"
+    data-open={open ? 'yes' : 'no'}
+    data-anchor={open ? (anchor.current?.getAttribute('aria-label') ?? '') : ''}
+  />
+);
 
-vi.mock('../pieces/assistant', async () => {
-  const { forwardRef: fr } = await import('react');
-  const Sheet = ({ open, anchor }: AssistantSheetProps) => (
-    <div
-      data-testid="sheet"
-      data-open={open ? 'yes' : 'no'}
-      data-anchor={open ? (anchor.current?.getAttribute('aria-label') ?? '') : ''}
+const VessaButton = forwardRef<HTMLButtonElement, VessaButtonProps>(function VessaButton({ onToggle }, ref) {
+  return (
+    <button
+      ref={ref}
+      type="button"
+      aria-label="Vessa"
+      data-tour="vessa-avatar"
+      onClick={(e) => onToggle(e.currentTarget)}
     />
   );
-  const VessaButton = fr<HTMLButtonElement, VessaButtonProps>(function VessaButton({ onToggle }, ref) {
-    return (
-      <button
-        ref={ref}
-        type="button"
-        aria-label="Vessa"
-        data-tour="vessa-avatar"
-        onClick={(e) => onToggle(e.currentTarget)}
-      />
-    );
-  });
-  return {
-    assistant: {
-      AssistantSheet: Sheet,
-      VessaButton,
-      isNoAiMode: () => state.noAi,
-    },
-  };
+});
+
+const lent = lending({
+  useStudyData: () => ({
+    today: new Date(),
+    units: state.units,
+    assessments: [],
+    timetable: null,
+    unitTone: () => null,
+    live: { state: 'live', me: { name: 'Sam Student' } },
+  }),
+  AssistantSheet: Sheet,
+  VessaButton,
+  isNoAiMode: () => state.noAi,
+  useAiPolicy: () => ({ noAi: state.noAi }),
 });
 
 function HoldingPage() {
@@ -76,6 +71,7 @@ const features = [
     hidden: true,
     routes: [{ path: '/session', element: <HoldingPage /> }],
   }),
+  lent,
 ];
 
 const rail = () => document.querySelector<HTMLElement>('[data-slot="sidebar-rail"]')!;
@@ -172,8 +168,6 @@ describe('the assistant in the sidebar', () => {
 
   test('with No-AI mode on there is no avatar, no Vessa group, and Cmd+J does nothing', async () => {
     state.noAi = true;
-    // The policy is filled in after the sidebar's module has loaded, as the app's wiring does.
-    Object.assign(assistant, { useAiPolicy: () => ({ noAi: state.noAi }) });
     renderRoutes('/today', features);
     expect(within(rail()).queryByRole('button', { name: 'Vessa' })).toBeNull();
     expect(within(rail()).queryByRole('group', { name: 'Vessa' })).toBeNull();

@@ -19,7 +19,8 @@ import { TooltipWrap } from '../../ui/tooltip';
 import { useUniversity } from '../../study/terms/useUniversity';
 import { featureAt, useFeatures, type FeatureDescriptor } from '../features';
 import { useShellActions } from '../layout/shellActions';
-import { assistant } from '../pieces/assistant';
+import { useNoAiMode } from '../noAi';
+import { useSlot } from '../registry';
 import { useStudyView } from '../studyView';
 import { isNavActive, navBadgeLabels, navGroups, navItems, vessaNavItem } from './navModel';
 import { NavGroup, NavRow, RailText, RailTooltip, rowClass } from './NavRow';
@@ -37,9 +38,6 @@ export const navIcons: Record<string, typeof House> = {
   brain: Brain,
   settings: Settings,
 };
-
-// Read at render time: the policy is filled in after this module loads.
-const useNoAi = () => assistant.useAiPolicy?.().noAi ?? false;
 
 function NavIcon({ id }: { id: string }) {
   const icon = navIcons[id];
@@ -111,7 +109,7 @@ function AvatarButton() {
   const { close } = useSidebar();
   const { assistantOpen, toggleAssistant, avatarRef } = useShellActions();
   const { pathname } = useLocation();
-  const Vessa = assistant.VessaButton;
+  const Vessa = useSlot('VessaButton');
   if (!Vessa) return null;
   return (
     <Vessa
@@ -166,7 +164,8 @@ export function SidebarNav({ canPin }: { canPin: boolean }) {
   const { pinned, drawer } = useSidebar();
   const { pathname } = useLocation();
   const study = useStudyView();
-  const noAi = useNoAi();
+  const noAi = useNoAiMode();
+  const VessaNavIcon = useSlot('VessaNavIcon');
   const { hasAssistantPanel } = useShellActions();
   const codes = study.units.map((u) => u.code);
   const vessaFeature = featureAt(features, vessaNavItem.path);
@@ -215,9 +214,9 @@ export function SidebarNav({ canPin }: { canPin: boolean }) {
                 label={vessaNavItem.label}
                 path={vessaNavItem.path}
                 icon={
-                  assistant.VessaNavIcon ? (
+                  VessaNavIcon ? (
                     <IconMotion name="vessa">
-                      <assistant.VessaNavIcon className="size-[18px]" />
+                      <VessaNavIcon className="size-[18px]" />
                     </IconMotion>
                   ) : null
                 }

@@ -5,7 +5,7 @@ import { cn } from '../../ui/cn';
 import { TooltipWrap } from '../../ui/tooltip';
 import { unitInitials, unitTagClass, type UnitColour } from '../../ui/units';
 import { isAtOrBelow, paths } from '../paths';
-import { sessions } from '../pieces/sessions';
+import { useSlots } from '../registry';
 import { useStudyView } from '../studyView';
 import { badgesPerStrip, nextUpText, sidebarUnitLayout } from './navModel';
 import { RailText, RailTooltip, rowClass, useBackgroundOpen, NavGroup } from './NavRow';
@@ -172,16 +172,20 @@ export function UnitsList() {
   const space = useAvailableSpace(list, scroller, drawer);
   const codes = useMemo(() => study.units.map((u) => u.code), [study.units]);
   const nowRef = useRef(new Date());
-  const next = useMemo(() => {
-    const fn = sessions.nextUpByUnit;
-    return fn ? fn(nowRef.current, codes, study.assessments, study.timetable?.events ?? null) : null;
-  }, [codes, study.assessments, study.timetable]);
+  const { nextUpByUnit, sessionStreamOfTitle } = useSlots();
+  const next = useMemo(
+    () =>
+      nextUpByUnit
+        ? nextUpByUnit(nowRef.current, codes, study.assessments, study.timetable?.events ?? null)
+        : null,
+    [codes, study.assessments, study.timetable, nextUpByUnit],
+  );
   if (codes.length === 0) return <div aria-hidden="true" className="h-3" />;
 
   const layout = sidebarUnitLayout(codes.length, space.height, open, badgesPerStrip(space.width));
   const shown = codes.slice(0, layout.shown);
   const hidden = codes.slice(layout.shown);
-  const nextOf = (code: string) => nextUpText(next?.get(code), nowRef.current, sessions.sessionStreamOfTitle);
+  const nextOf = (code: string) => nextUpText(next?.get(code), nowRef.current, sessionStreamOfTitle);
   const moreActive = layout.left > 0 && hidden.some((c) => isUnder(pathname, c));
   const body =
     layout.shown === 0 && layout.left === 0 ? null : layout.layout === 'rows' ? (

@@ -3,7 +3,7 @@
 import type { IconMotionName } from '../../ui/iconMotions';
 import { daysBetween, monthShort, sameDay, weekdayShort } from '../../study/terms/dates';
 import { isAtOrBelow, trimPath, type SessionStream } from '../paths';
-import type { NextUp } from '../pieces/sessions';
+import type { NextUp } from '../contracts/sessions';
 
 export type NavGroupId = 'plan' | 'study';
 

@@ -4,7 +4,6 @@ import { beforeEach, expect, test, vi } from 'vitest';
 import { clearCanvasCache } from '../../platform/canvasSync';
 import { connectionStatus, statusDesktopOnly } from '../../connections/connectionStatus';
 import { resetStudySettingsForTests } from './studySettings';
-import { setStudyServices } from './studyServices';
 import { setUniversitySource } from '../terms/universityInForce';
 import { useZaz, useZazOptional, ZazProvider, type ZazValue } from './ZazProvider';
 
@@ -13,7 +12,6 @@ import { useZaz, useZazOptional, ZazProvider, type ZazValue } from './ZazProvide
 beforeEach(() => {
   clearCanvasCache();
   resetStudySettingsForTests();
-  setStudyServices(null);
   setUniversitySource(null);
 });
 

@@ -3,6 +3,7 @@
 
 import { createContext, useContext, useEffect, useState, type ReactNode } from 'react';
 import { createStore, useStore } from '../../lib/store';
+import { useSlots } from '../../shell/registry';
 import { createStudyData, type StudyData, type StudyState, type ZazValue } from './studyStore';
 
 export {
@@ -44,8 +45,9 @@ export function useZazOptional(): ZazValue | null {
 }
 
 export function ZazProvider({ children }: { children?: ReactNode }) {
+  const services = useSlots();
   // Made on the first render, so the pages read the student's records from the start.
-  const [data] = useState(createStudyData);
+  const [data] = useState(() => createStudyData(undefined, services));
   useEffect(() => data.start(), [data]);
   return <StudyContext.Provider value={data}>{children}</StudyContext.Provider>;
 }

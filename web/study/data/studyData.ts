@@ -16,7 +16,8 @@ export { NotificationsBell, NotificationsList, useNotices } from '../../notifica
 export { InboxMessageDrawer } from '../../notifications/InboxMessageDrawer';
 export { SheetDialog } from '../../ui/sheetDialog';
 export { UnitsContext, useUnitsContext } from './UnitsContext';
-export { setStudyServices, type StudyServices, type VaultSummary } from './studyServices';
+export type { StudyServices } from '../../shell/contracts/studyData';
+export type { VaultSummary } from '../../shell/contracts/notes';
 export { announceCanvasBase } from './studySettings';
 export * from '../../platform/canvasHosts';
 export * from '../../platform/canvasClient';

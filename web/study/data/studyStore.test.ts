@@ -3,7 +3,7 @@ import type { ManualRecord, OverridePatch } from '../assessments/assessments';
 import { canvasBaseEvent } from '../../platform/canvasHosts';
 import { clearCanvasCache } from '../../platform/canvasSync';
 import { resetStudySettingsForTests } from './studySettings';
-import { setStudyServices } from './studyServices';
+import type { StudyServices } from '../../shell/contracts/studyData';
 import { installFakeCanvas, ok, type FakeCanvas } from '../../platform/testing/fakeCanvas';
 import type { Timetable } from '../timetable/timetable';
 import { setUniversitySource } from '../terms/universityInForce';
@@ -14,7 +14,6 @@ let stops: (() => void)[] = [];
 beforeEach(() => {
   clearCanvasCache();
   resetStudySettingsForTests();
-  setStudyServices(null);
   setUniversitySource(null);
 });
 
@@ -54,8 +53,8 @@ function platform(fake: FakeCanvas = installFakeCanvas()): FakeCanvas {
 }
 
 /** A window's study data, started, once its first sync has ended. */
-async function started(): Promise<{ data: StudyData; read: () => ZazValue }> {
-  const data = createStudyData();
+async function started(services: StudyServices = {}): Promise<{ data: StudyData; read: () => ZazValue }> {
+  const data = createStudyData(undefined, services);
   stops.push(data.start());
   const read = () => data.view(data.store.get());
   await vi.waitFor(() => expect(['live', 'empty', 'error']).toContain(read().live.state));
@@ -65,8 +64,7 @@ async function started(): Promise<{ data: StudyData; read: () => ZazValue }> {
 describe('refresh', () => {
   test('a sync brings in the units and assessments as live data', async () => {
     platform();
-    setStudyServices({ notesSummary: async () => ({ name: 'Lumora', notes: 12 }) });
-    const { read } = await started();
+    const { read } = await started({ notesSummary: async () => ({ name: 'Lumora', notes: 12 }) });
     expect(read().live).toMatchObject({
       state: 'live',
       canvasConfigured: true,

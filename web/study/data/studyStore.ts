@@ -19,7 +19,8 @@ import {
 } from '../assessments/assessments';
 import type { CanvasAssessment } from '../../platform/canvasSync';
 import { mergeStudyData, type Merged, type Unit } from './studyMerge';
-import type { VaultSummary } from './studyServices';
+import type { VaultSummary } from '../../shell/contracts/notes';
+import type { StudyServices } from '../../shell/contracts/studyData';
 import {
   loadManual,
   loadNotMine,
@@ -200,7 +201,11 @@ export interface StudyData {
   start(): () => void;
 }
 
-export function createStudyData(initial: StudyState = loadStudyState()): StudyData {
+/** The study data over the notes folder's and the providers' slots, when those areas are built. */
+export function createStudyData(
+  initial: StudyState = loadStudyState(),
+  services: StudyServices = {},
+): StudyData {
   const store = createStore(initial);
   const patch = (next: Partial<StudyState>) => store.set((s) => ({ ...s, ...next }));
   let toastTimer: ReturnType<typeof setTimeout> | null = null;
@@ -210,7 +215,7 @@ export function createStudyData(initial: StudyState = loadStudyState()): StudyDa
     patch({ toastMessage: text });
     toastTimer = setTimeout(() => patch({ toastMessage: null }), toastMs);
   };
-  const sync = createStudySync(store, toast);
+  const sync = createStudySync(store, toast, services);
 
   // Overrides and the not-for-you record are written from memory: the last writer wins. The
   // own items, past results and statuses are read back from storage first.

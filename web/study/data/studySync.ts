@@ -6,7 +6,7 @@ import { isDesktopApp } from '../../bridge';
 import type { Store } from '../../lib/store';
 import { canvasBaseEvent, universityOfCanvasUrl } from '../../platform/canvasHosts';
 import { canvasSync } from '../../platform/canvasSync';
-import { connectionStatus } from '../../connections/connectionStatus';
+import { connectionStatus, type StudyServices } from '../../connections/connectionStatus';
 import { platformUnit } from './studyMerge';
 import { readCanvasBaseUrl } from './studySettings';
 import { storageKeys, writeJson } from './studyStorage';
@@ -29,7 +29,11 @@ export function storeTimetable(store: Store<StudyState>, timetable: Timetable | 
   store.set((s) => ({ ...s, timetable }));
 }
 
-export function createStudySync(store: Store<StudyState>, toast: (text: string) => void): StudySync {
+export function createStudySync(
+  store: Store<StudyState>,
+  toast: (text: string) => void,
+  services: StudyServices = {},
+): StudySync {
   let generation = 0;
   const setLive = (patch: Partial<LiveState>) => store.set((s) => ({ ...s, live: { ...s.live, ...patch } }));
   const subscribed = (timetable: Timetable) => {
@@ -43,7 +47,7 @@ export function createStudySync(store: Store<StudyState>, toast: (text: string) 
     const stale = () => mine !== generation;
     let status;
     try {
-      status = await connectionStatus();
+      status = await connectionStatus(services);
     } catch (error) {
       if (!stale()) setLive({ state: 'error', error: messageOf(error) });
       return;

@@ -1,9 +1,9 @@
-// Seam for the document viewer and the desktop's own handling of files: a file of the notes
-// folder shown in the app, a note rendered, and a file opened or shown where it lies. Until that
-// area fills it, a unit's file page shows only its name and the notes list shows a note as text.
+// What the document viewer and the desktop's own handling of files lend: a file of the notes
+// folder shown in the app, a note rendered, and a file opened or shown where it lies. Without
+// them a unit's file page shows only its name and the notes list shows a note as text.
 import type { ComponentType } from 'react';
 
-export interface DocumentPieces {
+export interface DocumentSlots {
   /** Shows a file of the notes folder (its path relative to the folder). */
   DocumentViewer?: ComponentType<{ path: string }>;
   /** Renders a Markdown note's text. */
@@ -16,5 +16,3 @@ export interface DocumentPieces {
   /** Opens a note in the notes page. */
   openNote?: (path: string) => void;
 }
-
-export const documents: DocumentPieces = {};

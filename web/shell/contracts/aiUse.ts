@@ -1,6 +1,6 @@
-// Seam for the AI-use policy and its log: the rule the student set for an assessment, each use of
-// AI logged for it, and the acknowledgement written from that log. Until that area fills it, an
-// assessment shows the rule it came with and no log or statement.
+// What the AI-use policy and its log lend: the rule the student set for an assessment, each use of
+// AI logged for it, and the acknowledgement written from that log. Without them an assessment
+// shows the rule it came with and no log or statement.
 import type { AiRule } from '../../ui/status';
 
 export interface AiUseEntry {
@@ -26,7 +26,7 @@ export interface AiStatementFile {
   how: 'written' | 'updated' | 'beside';
 }
 
-export interface AiUsePieces {
+export interface AiUseSlots {
   /** The rule of an assessment now (not a hook): the policy's entry, else its own code. */
   aiRuleOf?: (assessment: { id: string; ai: string }) => AiRule;
   /** The live rule of an assessment: the policy's entry, else its own code. */
@@ -46,5 +46,3 @@ export interface AiUsePieces {
     entries: readonly AiUseEntry[],
   ) => Promise<AiStatementFile | null>;
 }
-
-export const aiUse: AiUsePieces = {};

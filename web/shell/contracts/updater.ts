@@ -1,4 +1,4 @@
-// The pieces of the updater that the Updates section is built from.
+// What the updater lends the Updates section of Settings.
 import type { ComponentType } from 'react';
 
 export type UpdateFailure =
@@ -30,7 +30,7 @@ export interface UpdateNotice {
   loud: boolean;
 }
 
-export interface UpdaterPieces {
+export interface UpdaterSlot {
   useUpdater: () => {
     state: UpdaterStateView;
     check: (manual?: boolean) => unknown;

@@ -1,4 +1,4 @@
-// Seam for dictation, recordings and the class on now: the recorder and its pill, the class
+// What dictation, recordings and the class on now lend the frame: the recording pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
 import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
@@ -17,8 +17,7 @@ export type NextUp =
   | { kind: 'assessment'; title: string; at: Date; overdue: boolean }
   | { kind: 'class'; title: string; at: Date; unit: string };
 
-export interface SessionsPieces {
-  RecorderHost?: ComponentType;
+export interface SessionsSlots {
   RecordingPill?: ComponentType;
   ClassAutoStart?: ComponentType;
   classOnNow?: (now: Date, items: readonly ClassItem[]) => ClassNow | null;
@@ -43,5 +42,3 @@ export interface SessionsPieces {
   /** Starts capturing the class now on; the button shows only when this is there. */
   startCapture?: (unit: string, stream: SessionStream) => void;
 }
-
-export const sessions: SessionsPieces = {};

@@ -1,6 +1,6 @@
-// Seam for the assistant: its provider, the side panel, the avatar button and glyph, No-AI mode
-// and the incognito default. Without them the sidebar has no Vessa group and Cmd+J does nothing.
-import type { ComponentType, ReactNode, RefObject } from 'react';
+// What the assistant lends: the side panel, the avatar button and glyph, No-AI mode, its memory
+// and the providers status. Without them the sidebar has no Vessa group and Cmd+J does nothing.
+import type { ComponentType, RefObject } from 'react';
 
 export interface AssistantSheetProps {
   open: boolean;
@@ -67,14 +67,12 @@ export interface ProvidersStatusView {
   active: string | null;
 }
 
-export interface AssistantPieces {
-  AssistantProvider?: ComponentType<{ children: ReactNode }>;
+export interface AssistantSlots {
   AssistantSheet?: ComponentType<AssistantSheetProps>;
   VessaButton?: ComponentType<VessaButtonProps>;
   VessaNavIcon?: ComponentType<{ className?: string }>;
   isNoAiMode?: () => boolean;
   useAiPolicy?: () => { noAi: boolean };
-  ApplyIncognitoDefault?: ComponentType;
   /** The assistant's context; throws outside its provider. */
   useAssistant?: () => AssistantMemory;
   /** The page-wide incognito flag, for the launch default. */
@@ -84,13 +82,13 @@ export interface AssistantPieces {
   deleteChat?: (id: string) => Promise<void>;
   /** True for the error of memory and chat files, whose message is a sentence for the student. */
   isMemoryError?: (error: unknown) => boolean;
-  /** The AI-use entries of an assessment, oldest first. */
-  readAiUseLog?: (assessment: {
+  /** The AI-use entries of an assessment, oldest first, as the AI-use log of Settings lists them. */
+  readLoggedAiUse?: (assessment: {
     id: string;
     name: string;
     workspaceDir?: string | null;
   }) => Promise<AiUseEntry[]>;
-  aiStatementText?: (
+  loggedAiStatement?: (
     assessment: { name: string; unit: string },
     entries: readonly AiUseEntry[],
     options: { appendix: boolean },
@@ -104,6 +102,6 @@ export interface AssistantPieces {
   /** The providers status store: its status and whether it has loaded from the back end yet. */
   getProvidersStatus?: () => { status: ProvidersStatusView | null; loaded: boolean };
   subscribeProvidersStatus?: (listener: () => void) => () => void;
+  /** The provider table's default models, or null for an unknown provider. */
+  providerDefaultModels?: (provider: string) => { quick: string; deep: string } | null;
 }
-
-export const assistant: AssistantPieces = {};

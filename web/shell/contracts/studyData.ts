@@ -1,6 +1,8 @@
-// Seam for the study data: its provider, what the frame reads of it, and the pieces of that area
-// the frame places (the notifications bell, the change digest, the connection summary).
-import type { ComponentType, ReactNode } from 'react';
+// What the study data and the areas built on it lend the frame: what the frame reads of the data,
+// the notifications bell and the connection summary.
+import type { ComponentType } from 'react';
+import type { AssistantSlots } from './assistant';
+import type { NotesSlots } from './notes';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UnitColour } from '../../ui/units';
 
@@ -46,10 +48,8 @@ export interface ConnectionsHealth {
   needs: readonly string[];
 }
 
-export interface StudyDataPieces {
-  ZazProvider?: ComponentType<{ children: ReactNode }>;
+export interface StudyDataSlots {
   useStudyData?: () => FrameStudyData;
-  ChangeDigestUpdater?: ComponentType;
   NotificationsBell?: ComponentType<{ now: Date }>;
   /** The connection summary of the live state, the feed's error and the AI key check. */
   useConnectionsHealth?: (now: Date) => ConnectionsHealth;
@@ -63,4 +63,5 @@ export interface StudyDataPieces {
   assessmentKindLabel?: (assessment: FrameAssessment) => string;
 }
 
-export const studyData: StudyDataPieces = {};
+/** What the study data takes from the notes folder and the providers, when those areas are built. */
+export type StudyServices = Pick<NotesSlots, 'notesSummary'> & Pick<AssistantSlots, 'providerDefaultModels'>;

@@ -1,5 +1,5 @@
-// Seam for assignment workspaces in the notes folder: the folders of a unit, and making one for an
-// assessment or for the student's own work. Until that area fills it, the unit pages list none and
+// What assignment workspaces in the notes folder lend: the folders of a unit, and making one for
+// an assessment or for the student's own work. Without them the unit pages list none and
 // offer no button to start one.
 export interface UnitWorkspace {
   /** The folder's path relative to the notes folder. */
@@ -12,10 +12,8 @@ export interface UnitWorkspace {
   editedAt: Date | null;
 }
 
-export interface WorkspacePieces {
+export interface WorkspaceSlots {
   listWorkspaces?: (unit: string) => Promise<readonly UnitWorkspace[]>;
   startWorkspace?: (assessment: { id: string; unit: string; name: string }) => Promise<UnitWorkspace>;
   makeOwnFolder?: (unit: string, name: string) => Promise<UnitWorkspace>;
 }
-
-export const workspaces: WorkspacePieces = {};

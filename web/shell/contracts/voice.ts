@@ -1,4 +1,4 @@
-// Seam for the read-aloud voice: the background check that fetches the voice pack, and what the
+// What the read-aloud voice lends: the background check that fetches the voice pack, and what the
 // voice panel of Settings shows and changes.
 export type VoiceState =
   | { state: 'unknown' }
@@ -12,7 +12,7 @@ export interface VoicePrefs {
   speed: number;
 }
 
-export interface VoicePieces {
+export interface VoiceSlots {
   ensureVoice?: (force?: boolean) => Promise<unknown>;
   useVoiceStatus?: () => VoiceState;
   voices?: readonly { id: string; name: string }[];
@@ -20,5 +20,3 @@ export interface VoicePieces {
   saveVoicePrefs?: (prefs: VoicePrefs) => void;
   removeVoice?: () => Promise<void>;
 }
-
-export const voice: VoicePieces = {};

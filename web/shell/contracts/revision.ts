@@ -1,5 +1,5 @@
-// Seam for revision: the study-block suggester behind "Plan my week" and the flashcards due.
-// Until that area fills it, "Plan my week" has nothing to suggest and Today shows no cards due.
+// What revision lends: the study-block suggester behind "Plan my week" and the flashcards due.
+// Without it, "Plan my week" has nothing to suggest and Today shows no cards due.
 import type { TimetableEvent } from '../../study/timetable/ics';
 
 /** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
@@ -41,9 +41,7 @@ export interface CardsDue {
   minutes: number;
 }
 
-export interface RevisionPieces {
+export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
 }
-
-export const revision: RevisionPieces = {};

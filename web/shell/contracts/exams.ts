@@ -1,4 +1,4 @@
-// Seam for the exam timetable: the sitting of each unit, merged with the details the student typed.
+// What the exam timetable lends: the sitting of each unit, merged with the details the student typed.
 import type { TimetableEvent } from '../../study/timetable/ics';
 
 export interface ExamSitting {
@@ -21,7 +21,7 @@ export interface ScheduledExam {
   source: 'timetable' | 'manual' | 'canvas' | 'none';
 }
 
-export interface ExamPieces {
+export interface ExamSlots {
   examSitting?: (unit: string) => ExamSitting | null;
   /** The upcoming exams of the given assessments, merged with the timetable and typed details. */
   examSchedule?: (input: {
@@ -30,5 +30,3 @@ export interface ExamPieces {
     today: Date;
   }) => readonly ScheduledExam[];
 }
-
-export const exams: ExamPieces = {};
