@@ -140,8 +140,17 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
 
 void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpdateSite> site) {
   const std::string self = executable_path(argv);
-  // One copy per data folder: a second launch brings the first one forward and ends.
   const auto own = shell::Paths::for_identifier(config::kIdentifier);
+  // Without HOME the data folders are known only from the XDG variables; guessing would put
+  // the student's files at the root of the disk or in the working folder.
+  if (own.data_dir.empty() || own.config_dir.empty() || own.cache_dir.empty()) {
+    std::fprintf(stderr,
+                 "error while running the application: HOME is not set, so there is no folder "
+                 "for Lumora's data (set HOME, or XDG_DATA_HOME, XDG_CONFIG_HOME and "
+                 "XDG_CACHE_HOME)\n");
+    std::exit(1);
+  }
+  // One copy per data folder: a second launch brings the first one forward and ends.
   auto claim = shell::Instance::claim(own.data_dir, std::chrono::seconds(10));
   if (claim.outcome == shell::Instance::Outcome::HandedOver) std::exit(0);
   if (!claim.instance) {

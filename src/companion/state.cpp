@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "shell/plugins/atomic_file.hpp"
 
@@ -35,7 +36,7 @@ std::optional<OrbEdge> edge_of(const std::string& name) {
 
 // Each field may be missing; any field present with the wrong shape spoils the whole text.
 std::optional<VessaState> parse(const std::string& text) {
-  json j = json::parse(text, nullptr, false);
+  json j = shell::parse_bounded(text);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   VessaState s;
   if (j.contains("spot")) {

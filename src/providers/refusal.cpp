@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell/bounded_json.hpp"
 #include "text.hpp"
 
 namespace app_lib::providers {
@@ -50,7 +51,7 @@ Refusal refusal(Provider provider, std::uint16_t status, std::string_view body) 
   Refusal out;
   out.status = status;
   std::optional<std::string> message;
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
+  json parsed = shell::parse_bounded(body);
   if (!parsed.is_discarded()) {
     const json* error = nullptr;
     if (parsed.is_object())
