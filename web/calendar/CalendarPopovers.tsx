@@ -21,7 +21,8 @@ import {
   studyWeekOf,
   type ClassItem,
 } from './calendarRules';
-import { copyText, openExternalUrl } from './calendarFile';
+import { copyText } from './calendarFile';
+import { openExternalUrl } from '../bridge';
 import type { StudyBlock } from './studyBlocks';
 
 /** The shared frame of every calendar popover: beside its item, kept clear of the window edges. */
@@ -131,7 +132,9 @@ export function ClassPopoverBody({
             <Button
               size="sm"
               variant="outline"
-              onClick={() => openExternalUrl(mapsUrl(mapPlace(where, defaultUniversity().campus)))}
+              onClick={() =>
+                void openExternalUrl(mapsUrl(mapPlace(where, defaultUniversity().campus))).catch(() => {})
+              }
             >
               Open in Maps
             </Button>

@@ -36,15 +36,16 @@ import {
 } from '../platform/tokenExpiry';
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
 import { storeUniversityChoice } from '../onboarding/universities';
-import { ConnectionRow, type ConnectionMenuItem } from './ConnectionRow';
+import { ConnectionRow } from './ConnectionRow';
 import { fixActions, InlineFix, type Fix } from '../settings/fix';
 import { SetupField } from '../settings/controls';
 import { canvasTone } from '../settings/essentials';
-import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
+import { FixError, useNow, fieldWiring } from './checkRun';
+import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
 import { copyText } from '../calendar/calendarFile';
-import { openExternalUrl, postVessaNotice, timeAgo } from './texts';
+import { postVessaNotice, timeAgo } from './texts';
+import { openExternalUrl } from '../bridge';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 
@@ -443,14 +444,11 @@ export function CanvasTokenReminder() {
 export function CanvasConnection({ flat = false }: { flat?: boolean }) {
   const zaz = useZaz();
   const { live } = zaz;
-  const form = useFieldToggle();
-  const check = useCheckRun();
-  const [confirming, setConfirming] = useState(false);
+  const row = useConnectionRow('canvas');
+  const { form, check, now, primary } = row;
   const [expiryOpen, setExpiryOpen] = useState(false);
   const [dialog, setDialog] = useState(false);
-  const now = useNow();
   const expiry = useTokenExpiry();
-  const primary = useIsFirstAttention('canvas');
   const configured = live.canvasConfigured;
   const expiryState = tokenExpiryState(expiry, now);
   const liveError = live.state === 'error' && live.error ? live.error : null;
@@ -487,11 +485,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         .join(' · ')
     : '';
 
-  const openForm = () => {
-    check.reset();
-    setConfirming(false);
-    form.show();
-  };
+  const openForm = () => row.openForm();
 
   const connect = () =>
     check.run(async () => {
@@ -514,7 +508,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
     });
 
   const disconnect = async () => {
-    setConfirming(false);
+    row.closeQuestion();
     setExpiryOpen(false);
     await secretDelete('canvas_token').catch(() => {});
     clearCanvasCache();
@@ -536,7 +530,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
   );
 
   let action: ReactNode = null;
-  if (!form.open && !confirming) {
+  if (row.idle) {
     if (!configured)
       action = (
         <Button variant={primary ? 'primary' : 'outline'} onClick={openForm}>
@@ -561,20 +555,9 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
     else action = syncButton;
   }
 
-  const menu: ConnectionMenuItem[] = configured
-    ? [
-        { label: 'Replace token', onSelect: openForm },
-        { label: 'Change expiry date', onSelect: () => setExpiryOpen(true) },
-        {
-          label: 'Disconnect',
-          onSelect: () => {
-            form.hide();
-            check.reset();
-            setConfirming(true);
-          },
-        },
-      ]
-    : [];
+  const menu = row.menu(configured, { label: 'Replace token', onSelect: openForm }, 'Disconnect', [
+    { label: 'Change expiry date', onSelect: () => setExpiryOpen(true) },
+  ]);
 
   return (
     <>
@@ -589,10 +572,8 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         found={found || undefined}
         leaves="Your token stays in your Keychain. Requests go straight from this Mac to Canvas, never through Lumora."
         action={action}
-        menu={form.open || confirming ? undefined : menu}
-        fix={form.open ? null : problem}
-        passed={check.line}
-        busy={check.busy}
+        menu={menu}
+        {...row.rowProps(problem)}
         flat={flat}
       >
         {form.open ? (
@@ -607,13 +588,13 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
             {check.fix ? <InlineFix fix={check.fix} /> : null}
             <CanvasTokenHelp compact />
           </SetupField>
-        ) : confirming ? (
+        ) : row.confirming ? (
           <ConfirmInline
             question="Disconnect Canvas?"
             detail="Your token is removed from the Keychain, and units, deadlines and marks from Canvas leave Lumora until you connect again. Your notes and anything you typed in stay."
             confirm="Disconnect"
             onConfirm={() => void disconnect()}
-            onCancel={() => setConfirming(false)}
+            onCancel={row.closeQuestion}
           />
         ) : expiryOpen && (configured || check.passed) ? (
           <div className="flex flex-col gap-2">

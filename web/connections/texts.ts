@@ -1,6 +1,6 @@
 // Small texts and outside calls the connection rows share.
 
-import { invoke, isDesktopApp, openUrl } from '../bridge';
+import { invoke, isDesktopApp } from '../bridge';
 import { timeAgo as timeSince } from '../calendar/calendarRules';
 
 /** "just now", "<n> min ago", "<n> h ago", "yesterday", "<n> days ago"; nothing for a missing date. */
@@ -8,17 +8,6 @@ export function timeAgo(date: Date | string | null | undefined, now: Date = new 
   const at = typeof date === 'string' ? new Date(date) : date;
   if (!at || Number.isNaN(at.getTime())) return '';
   return timeSince(at, now);
-}
-
-/** Opens an https address in the default browser; throws when the opener fails. */
-export async function openExternalUrl(address: string): Promise<void> {
-  if (!/^https:\/\//i.test(address)) return;
-  if (isDesktopApp()) {
-    await openUrl(address);
-    return;
-  }
-  const opened = window.open(address, '_blank', 'noopener,noreferrer');
-  void opened;
 }
 
 /** Posts a notice through the companion, which shows each id once and keeps quiet hours. */

@@ -1,5 +1,4 @@
 export * from './settings';
-export * from './store';
 export * from '../appearance/appearance';
 export * from '../appearance/ThemeProvider';
 export * from './band';
