@@ -105,8 +105,14 @@ describe('round trips', () => {
     ['headings inside an answer', { questions: [{ prompt: 'Why?', answer: '## Summary\nbecause' }] }],
     ['CRLF backs and blank lines', { cards: [{ front: 'Crlf', back: 'one\r\n\r\ntwo' }] }],
   ])('%s', (_name, over) => {
-    const { first, again } = twice(set(over));
+    const given = set(over);
+    const { first, again } = twice(given);
     expect(again).toEqual(first);
+    expect(first.summary).toBe(given.summary.replace(/\r\n/g, '\n').trim());
+    expect(first.cards).toEqual(
+      given.cards.map((c) => ({ front: cleanHead(c.front), back: c.back.replace(/\r\n/g, '\n').trim() })),
+    );
+    expect(first.questions).toEqual(given.questions);
     expect(first.cards.map((c) => cardKey(first.unit, c.front))).toEqual(
       again.cards.map((c) => cardKey(again.unit, c.front)),
     );
