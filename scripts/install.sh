@@ -14,6 +14,13 @@ packages=(
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
   libayatana-appindicator3-dev libarchive-dev
+  # dictation: the on-device recogniser with its US English model, audio input through GStreamer
+  # (PulseAudio, or PipeWire through its PulseAudio service)
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libgstreamer1.0-dev
+  libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-pulseaudio
+  # tests: recorded speech for the recogniser
+  pocketsphinx-testdata
   ca-certificates
   # tests: TLS servers with certificates made for the run
   libssl-dev
@@ -28,6 +35,10 @@ packages=(
   espeak-ng
   # tests: the preview sanitiser's invariant checker and its fuzz target
   libgumbo-dev clang libclang-rt-dev
+  # document previews and conversion to PDF: LibreOffice without its windows, poppler's page
+  # renderer, and fonts metric-compatible with the common office ones
+  libreoffice-writer-nogui libreoffice-impress-nogui libreoffice-calc-nogui poppler-utils
+  fonts-liberation2
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "assets.hpp"
+#include "bounded_json.hpp"
 
 namespace shell::args {
 namespace {
@@ -126,7 +127,7 @@ json arguments(const Invoke& call) {
   if (auto* j = std::get_if<json>(&call.payload)) return j->is_object() ? *j : json::object();
   auto it = call.headers.find("lumora-args");
   if (it == call.headers.end()) return json::object();
-  json parsed = json::parse(percent_decode(it->second), nullptr, false);
+  json parsed = parse_bounded(percent_decode(it->second));
   return parsed.is_object() ? parsed : json::object();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "context.hpp"
 #include "result.hpp"
@@ -52,6 +54,8 @@ class Window {
   /// The display the window is on, and the desktop's primary display.
   virtual std::optional<Monitor> current_monitor() const { return std::nullopt; }
   virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
+  /// Every display of the desktop.
+  virtual std::vector<Monitor> available_monitors() const { return {}; }
   virtual Status set_title(const std::string& title) = 0;
   virtual std::string title() const = 0;
   virtual Status start_dragging() = 0;
@@ -63,6 +67,16 @@ class Window {
   virtual Status eval(std::string script) = 0;
 };
 
+/// Files dragged over a web view whose drops the shell takes: the page never sees them.
+struct DragDropEvent {
+  enum class Kind { Enter, Over, Drop, Leave };
+  Kind kind = Kind::Over;
+  /// The dragged files (on a drop; on entering when the desktop already says).
+  std::vector<std::filesystem::path> paths;
+  /// The pointer in the window, in physical pixels (not set on leaving).
+  PhysicalPosition position;
+};
+
 /// A window to build, with the hooks that decide its web view's navigations.
 struct WindowBuilder {
   WindowConfig config;
@@ -70,6 +84,8 @@ struct WindowBuilder {
   std::function<bool(const std::string& url)> on_navigation;
   /// Called for each request of the page for a new window, which is always denied.
   std::function<void(const std::string& url)> on_new_window;
+  /// With `config.drag_drop_handler` on, each file drag over the web view; main thread.
+  std::function<void(const DragDropEvent&)> on_drag_drop;
 };
 
 struct WindowEvent {

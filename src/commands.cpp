@@ -1,43 +1,32 @@
 #include "commands.hpp"
 
-#include <cmath>
-
 #include "args.hpp"
 #include "canvas/download.hpp"
 #include "canvas/request.hpp"
 #include "claude/stream.hpp"
+#include "companion.hpp"
+#include "companion/notify.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
 #include "help.hpp"
 #include "ics/ics.hpp"
 #include "install.hpp"
+#include "office/office.hpp"
 #include "providers/check.hpp"
 #include "providers/choice.hpp"
+#include "quicklook/preview.hpp"
 #include "recordings.hpp"
 #include "refs/refs.hpp"
+#include "reveal.hpp"
+#include "screen.hpp"
 #include "secrets.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
+#include "speech.hpp"
 #include "voice/pack.hpp"
 
 namespace app_lib::commands {
 namespace {
-
-// Moves the orb by a delta in logical pixels, so the web layer never handles screen positions.
-void vessa_orb_drag(shell::Invoke& call) {
-  auto dx = args::get<double>(call, "dx");
-  if (!dx) return call.responder->error(dx.error());
-  auto dy = args::get<double>(call, "dy");
-  if (!dy) return call.responder->error(dy.error());
-  auto orb = call.app->window("vessa-orb");
-  if (!orb) return call.responder->null();
-  auto at = orb->outer_position();
-  if (!at) return call.responder->null();
-  auto scale = orb->scale_factor();
-  double s = scale && scale.value() > 0 ? scale.value() : 1.0;
-  orb->set_position(at->x / s + dx.value(), at->y / s + dy.value());
-  call.responder->null();
-}
 
 void voice_download_cancel(shell::Invoke& call) {
   voice::pack::DOWNLOAD_CANCEL.store(true, std::memory_order_seq_cst);
@@ -61,6 +50,9 @@ constexpr Row kTable[] = {
     {"ics_fetch", Kind::Task, &ics::ics_fetch},
     {"refs_fetch", Kind::Task, &refs::refs_fetch},
     {"refs_copy", Kind::Task, &refs::refs_copy},
+    {"quicklook_preview", Kind::Task, &quicklook::quicklook_preview},
+    {"office_to_pdf", Kind::Task, &office::office_to_pdf},
+    {"vault_reveal", Kind::Task, &reveal::vault_reveal},
     {"update_restart", Kind::Task, &exit::update_restart},
     {"ai_providers_status", Kind::AtOnce, &providers::ai_providers_status},
     {"ai_key_set", Kind::AtOnce, &providers::ai_key_set},
@@ -71,18 +63,53 @@ constexpr Row kTable[] = {
     {"claude_stream", Kind::Task, &claude::claude_stream},
     {"claude_stream_stop", Kind::AtOnce, &claude::claude_stream_stop},
     {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
+    {"speech_availability", Kind::Task, &speech::speech_availability},
+    {"speech_start", Kind::Task, &speech::speech_start},
+    {"speech_stop", Kind::Task, &speech::speech_stop},
     {"recording_quit_done", Kind::AtOnce, &recordings::recording_quit_done},
-    {"vessa_orb_drag", Kind::AtOnce, &vessa_orb_drag},
+    {"vessa_orb_drag", Kind::AtOnce, &companion::vessa_orb_drag},
+    {"vessa_orb_drop", Kind::AtOnce, &companion::vessa_orb_drop},
+    {"vessa_popover_toggle", Kind::AtOnce, &companion::vessa_popover_toggle},
+    {"vessa_popover_close", Kind::AtOnce, &companion::vessa_popover_close},
+    {"vessa_show_main", Kind::AtOnce, &companion::vessa_show_main},
+    {"vessa_notify", Kind::AtOnce, &companion::vessa_notify},
+    {"vessa_notify_seed", Kind::AtOnce, &companion::vessa_notify_seed},
+    {"vessa_screen_status", Kind::AtOnce, &screen::vessa_screen_status},
+    {"vessa_screen_request", Kind::AtOnce, &screen::vessa_screen_request},
+    {"vessa_screen_capture", Kind::Task, &screen::vessa_screen_capture},
 };
 
 // Text broadcast from the assistant is rendered in the orb and the popover, so those windows reach
 // only the commands their surfaces use: no secrets, downloads or the move into Applications.
 constexpr std::string_view kCompanionCommands[] = {
-    "vessa_orb_drag",          "vessa_orb_drop",      "vessa_popover_toggle",
-    "vessa_popover_close",     "vessa_show_main",     "vessa_notch_status",
-    "vessa_notch_drop_forget", "vessa_screen_status", "vessa_screen_request",
-    "vessa_screen_capture",    "refs_fetch",
+    "vessa_orb_drag",
+    "vessa_orb_drop",
+    "vessa_popover_toggle",
+    "vessa_popover_close",
+    "vessa_show_main",
+    "vessa_notch_status",
+    "vessa_notch_drop_forget",
+    "vessa_screen_status",
+    "vessa_screen_request",
+    "vessa_screen_capture",
+    "refs_fetch",
+    // These refuse every window but the main one themselves, with their own sentence.
+    "vessa_notify",
+    "vessa_notify_seed",
 };
+
+// The microphone and the recordings answer only the main window: the student starts and ends them
+// there, and no other surface should switch the microphone on or reach the recorded audio.
+constexpr std::string_view kMainOnlyCommands[] = {
+    "speech_start",     "speech_stop",     "recording_chunks",    "recording_chunk",
+    "recording_delete", "recording_sweep", "recording_quit_done",
+};
+
+bool main_only(std::string_view name) {
+  for (auto command : kMainOnlyCommands)
+    if (command == name) return true;
+  return false;
+}
 
 bool companion_window(std::string_view label) {
   return label == "vessa-orb" || label == "vessa-popover";
@@ -97,6 +124,7 @@ bool companion_may_call(std::string_view name) {
 }  // namespace
 
 const char* const kCompanionRefused = "This command is not available in Vessa's windows";
+const char* const kMainOnlyRefused = "permission_denied";
 
 const Row* find(std::string_view name) {
   for (const auto& row : kTable)
@@ -107,6 +135,10 @@ const Row* find(std::string_view name) {
 bool dispatch(shell::Invoke& call) {
   const Row* row = find(call.command);
   if (!row) return false;
+  if (main_only(row->name) && call.label != "main") {
+    call.responder->error(kMainOnlyRefused);
+    return true;
+  }
   if (companion_window(call.label) && !companion_may_call(row->name)) {
     call.responder->error(kCompanionRefused);
     return true;

@@ -16,6 +16,10 @@ struct Row {
 /// The answer to a command that the orb or the popover may not call.
 extern const char* const kCompanionRefused;
 
+/// The answer to a microphone or recording command from a window other than the main one: the
+/// code these commands give for access that is not granted.
+extern const char* const kMainOnlyRefused;
+
 /// Finds the row of a command by its exact, case-sensitive name.
 const Row* find(std::string_view name);
 

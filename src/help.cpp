@@ -5,6 +5,7 @@
 #include "args.hpp"
 #include "config/app_config.hpp"
 #include "net.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -68,7 +69,7 @@ std::optional<shell::json> prepare(const HelpRequest& request, const HelpDetails
 
 HelpResult result_for(long status, const std::string& body) {
   if (status == 200) {
-    auto parsed = shell::json::parse(body, nullptr, false);
+    auto parsed = shell::parse_bounded(body);
     if (parsed.is_object() && parsed.contains("sent") && parsed["sent"].is_boolean())
       return parsed["sent"].get<bool>() ? HelpResult{true, std::nullopt}
                                         : HelpResult{false, "unavailable"};

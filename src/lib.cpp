@@ -124,7 +124,11 @@ shell::Builder make_builder(const std::string& updater_test_authority) {
         claude::end_for_webview(label);
       })
       .invoke_handler(&commands::dispatch)
-      .on_window_event(&companion::on_window_event)
+      .on_window_event([](shell::App& app, shell::Window& window, shell::WindowEvent& event) {
+        if (event.kind == shell::WindowEvent::Kind::Destroyed)
+          speech::end_for_webview(app, window.label(), true);
+        companion::on_window_event(app, window, event);
+      })
       .on_page_load([](shell::App& app, const std::string& label, shell::PageLoad event) {
         speech::end_for_webview(app, label, event == shell::PageLoad::Started);
         // A page loading again has dropped its channels, and the new one reuses their ids.
@@ -140,8 +144,17 @@ void run_with(int argc, char** argv, ExtraCommands extra) {
 
 void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpdateSite> site) {
   const std::string self = executable_path(argv);
-  // One copy per data folder: a second launch brings the first one forward and ends.
   const auto own = shell::Paths::for_identifier(config::kIdentifier);
+  // Without HOME the data folders are known only from the XDG variables; guessing would put
+  // the student's files at the root of the disk or in the working folder.
+  if (own.data_dir.empty() || own.config_dir.empty() || own.cache_dir.empty()) {
+    std::fprintf(stderr,
+                 "error while running the application: HOME is not set, so there is no folder "
+                 "for Lumora's data (set HOME, or XDG_DATA_HOME, XDG_CONFIG_HOME and "
+                 "XDG_CACHE_HOME)\n");
+    std::exit(1);
+  }
+  // One copy per data folder: a second launch brings the first one forward and ends.
   auto claim = shell::Instance::claim(own.data_dir, std::chrono::seconds(10));
   if (claim.outcome == shell::Instance::Outcome::HandedOver) std::exit(0);
   if (!claim.instance) {

@@ -2,10 +2,14 @@
 // The recordings' side of the quit handshake.
 #include <atomic>
 #include <chrono>
+#include <string_view>
 
 #include "shell/app.hpp"
 
 namespace app_lib::recordings {
+
+/// The shape of a recording id, "rec-YYYYMMDD-HHMMSS"; the digits are not read as a date.
+bool valid_id(std::string_view id);
 
 /// An exit has been held back for the quit handshake; set once, never cleared.
 extern std::atomic<bool> QUIT_BEGUN;

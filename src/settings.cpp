@@ -5,6 +5,7 @@
 
 #include "net.hpp"
 #include "net/mask.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -108,7 +109,7 @@ Settings load(const shell::Paths& paths) {
   if (paths.data_dir.empty()) return base;
   auto text = read_utf8(paths.data_dir / "settings.json");
   if (!text) return base;
-  json parsed = json::parse(*text, nullptr, false);
+  json parsed = shell::parse_bounded(*text);
   if (parsed.is_discarded() || !parsed.is_object()) parsed = json::object();
   return from_map(parsed, std::move(base));
 }
@@ -163,7 +164,7 @@ shell::Result<KeyCheck> list_models(const std::string& key, const ModelListTarge
   if (head.status == 401 || head.status == 403) return R::failure("rejected");
   if (head.status < 200 || head.status > 299) return R::failure(status);
   if (!sent) return R::failure(status);
-  json body = json::parse(sent->body, nullptr, false);
+  json body = shell::parse_bounded(sent->body);
   if (body.is_discarded()) return R::failure(status);
   net::mask::json_in_place(body, key);
   return KeyCheck{model_ids(body)};

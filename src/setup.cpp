@@ -53,7 +53,13 @@ shell::Status build_companion(shell::App& app, const CompanionWindow& w) {
   c.focus = w.focus;
   c.shadow = w.shadow;
   c.accept_first_mouse = w.accept_first_mouse;
-  auto built = app.build_window(window::attach_handlers(app, shell::WindowBuilder{c, {}, {}}));
+  shell::WindowBuilder builder{c, {}, {}, {}};
+  // The shell takes file drops from the popover's page; the notch decides what they mean.
+  if (c.label == std::string("vessa-popover"))
+    builder.on_drag_drop = [&app](const shell::DragDropEvent& e) {
+      companion::on_popover_drag(app, e);
+    };
+  auto built = app.build_window(window::attach_handlers(app, std::move(builder)));
   if (!built) return shell::Status::failure(built.error());
   // Asked for after the build; a desktop without workspaces only makes it fail.
   built.value()->set_visible_on_all_workspaces(true);
@@ -97,6 +103,8 @@ shell::Status setup(shell::App& app) {
   if (auto s = build_companion(app, kPopover); !s) return s;
   if (auto s = build_tray(app); !s) return s;
   register_shortcut(app);
+  // Placed once the loop runs: the orb, the notch or nothing, as the settings say.
+  app.post_main([&app] { companion::notch()->apply(app); });
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "../bounded_json.hpp"
 #include "../log.hpp"
 #include "bridge_script.hpp"
 #include "gtk_tray.hpp"
@@ -300,8 +301,8 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
   if (header(request, "Content-Type").rfind("application/octet-stream", 0) == 0) {
     call.payload = std::move(body);
   } else {
-    json args =
-        body.empty() ? json::object() : json::parse(body.begin(), body.end(), nullptr, false);
+    std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    json args = body.empty() ? json::object() : parse_bounded(text);
     if (args.is_discarded()) {
       call.responder->error("the command's arguments are not valid JSON");
       return;

@@ -1,5 +1,9 @@
 #include "gtk_window.hpp"
 
+#include <cmath>
+#include <limits>
+#include <string_view>
+
 #include "../log.hpp"
 #include "gtk_platform.hpp"
 
@@ -28,6 +32,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkPlatform& platform, WindowBuilder builde
     : app_(app), platform_(platform), builder_(std::move(builder)), label_(builder_.config.label) {}
 
 GtkWebWindow::~GtkWebWindow() {
+  if (leave_source_) g_source_remove(leave_source_);
   if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -92,6 +97,7 @@ void GtkWebWindow::create() {
   g_signal_connect(view_, "create", G_CALLBACK(&on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&on_terminated), this);
+  if (c.drag_drop_handler) take_drops();
 
   std::string url = app_.app_origin() + "/" + c.url;
   webkit_web_view_load_uri(view_, url.c_str());
@@ -128,6 +134,10 @@ Result<double> GtkWebWindow::scale_factor() const {
 }
 
 Status GtkWebWindow::set_position(double x, double y) {
+  // GTK positions are ints; a value outside their range cannot be converted.
+  constexpr double kFar = std::numeric_limits<int>::max() / 2.0;
+  if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kFar || std::abs(y) > kFar)
+    return Status::failure("that position is off every display");
   return on_main([this, x, y] {
     gtk_window_move(window_, static_cast<int>(x), static_cast<int>(y));
     return Status{};
@@ -217,6 +227,16 @@ std::optional<Monitor> GtkWebWindow::primary_monitor() const {
   if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
   if (!m) return std::nullopt;
   return monitor_of(m);
+}
+
+std::vector<Monitor> GtkWebWindow::available_monitors() const {
+  std::vector<Monitor> out;
+  if (destroyed_) return out;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  int n = display ? gdk_display_get_n_monitors(display) : 0;
+  for (int i = 0; i < n; ++i)
+    if (GdkMonitor* m = gdk_display_get_monitor(display, i)) out.push_back(monitor_of(m));
+  return out;
 }
 
 bool GtkWebWindow::is_visible() const {
@@ -396,6 +416,102 @@ void GtkWebWindow::on_terminated(WebKitWebView* view, WebKitWebProcessTerminatio
   auto* w = static_cast<GtkWebWindow*>(self);
   log::target("shell::window")->warn("the web content of {} terminated", w->label_);
   if (!w->app_.handle_content_terminated(w->label_)) webkit_web_view_reload(view);
+}
+
+// WebKit would hand a dropped file to the page and, unless the page stops it, load the file in
+// place of the page. With its drop target removed, GTK offers the drag to the window instead.
+void GtkWebWindow::take_drops() {
+  gtk_drag_dest_unset(GTK_WIDGET(view_));
+  static const GtkTargetEntry kFiles[] = {{const_cast<char*>("text/uri-list"), 0, 0}};
+  gtk_drag_dest_set(GTK_WIDGET(window_), GtkDestDefaults(0), kFiles, 1, GDK_ACTION_COPY);
+  g_signal_connect(window_, "drag-motion", G_CALLBACK(&on_drag_motion), this);
+  g_signal_connect(window_, "drag-leave", G_CALLBACK(&on_drag_leave), this);
+  g_signal_connect(window_, "drag-drop", G_CALLBACK(&on_drag_drop), this);
+  g_signal_connect(window_, "drag-data-received", G_CALLBACK(&on_drag_data), this);
+}
+
+void GtkWebWindow::drag_event(DragDropEvent event) {
+  if (builder_.on_drag_drop) builder_.on_drag_drop(event);
+}
+
+namespace {
+
+PhysicalPosition physical_point(GtkWidget* w, gint x, gint y) {
+  int scale = gtk_widget_get_scale_factor(w);
+  return {x * scale, y * scale};
+}
+
+}  // namespace
+
+gboolean GtkWebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                      guint time, gpointer self) {
+  auto* w = static_cast<GtkWebWindow*>(self);
+  if (gtk_drag_dest_find_target(widget, context, nullptr) == GDK_NONE) {
+    gdk_drag_status(context, GdkDragAction(0), time);
+    return TRUE;
+  }
+  if (w->leave_source_) {
+    g_source_remove(w->leave_source_);
+    w->leave_source_ = 0;
+  }
+  auto kind = w->dragging_ ? DragDropEvent::Kind::Over : DragDropEvent::Kind::Enter;
+  w->dragging_ = true;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  w->drag_event({kind, {}, physical_point(widget, x, y)});
+  return TRUE;
+}
+
+// GTK reports a leave just before every drop, so the leave waits a turn of the loop: a drop in
+// that turn cancels it.
+void GtkWebWindow::on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer self) {
+  auto* w = static_cast<GtkWebWindow*>(self);
+  if (!w->dragging_ || w->leave_source_) return;
+  w->leave_source_ = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* win = static_cast<GtkWebWindow*>(data);
+        win->leave_source_ = 0;
+        win->dragging_ = false;
+        win->drag_event({DragDropEvent::Kind::Leave, {}, {}});
+        return G_SOURCE_REMOVE;
+      },
+      w);
+}
+
+gboolean GtkWebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                    guint time, gpointer self) {
+  auto* w = static_cast<GtkWebWindow*>(self);
+  if (w->leave_source_) {
+    g_source_remove(w->leave_source_);
+    w->leave_source_ = 0;
+  }
+  GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+  if (target == GDK_NONE) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    return TRUE;
+  }
+  w->dropped_at_ = physical_point(widget, x, y);
+  gtk_drag_get_data(widget, context, target, time);
+  return TRUE;
+}
+
+void GtkWebWindow::on_drag_data(GtkWidget*, GdkDragContext* context, gint, gint,
+                                GtkSelectionData* data, guint, guint time, gpointer self) {
+  auto* w = static_cast<GtkWebWindow*>(self);
+  DragDropEvent event{DragDropEvent::Kind::Drop, {}, w->dropped_at_};
+  if (gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr) {
+    for (gchar** u = uris; *u; ++u) {
+      // Only files of this machine: a URI naming another host is no path here.
+      gchar* host = nullptr;
+      gchar* path = g_filename_from_uri(*u, &host, nullptr);
+      if (path && (!host || std::string_view(host) == "localhost")) event.paths.emplace_back(path);
+      g_free(path);
+      g_free(host);
+    }
+    g_strfreev(uris);
+  }
+  w->dragging_ = false;
+  gtk_drag_finish(context, !event.paths.empty(), FALSE, time);
+  w->drag_event(std::move(event));
 }
 
 }  // namespace shell::gtk

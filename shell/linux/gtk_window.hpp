@@ -36,6 +36,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
   Status set_visible_on_all_workspaces(bool on) override;
   std::optional<Monitor> current_monitor() const override;
   std::optional<Monitor> primary_monitor() const override;
+  std::vector<Monitor> available_monitors() const override;
   Status set_title(const std::string& title) override;
   std::string title() const override;
   Status start_dragging() override;
@@ -58,6 +59,16 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey*, gpointer self);
+  // File drags the shell takes from the web view.
+  void take_drops();
+  void drag_event(DragDropEvent event);
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint time,
+                                 gpointer self);
+  static void on_drag_leave(GtkWidget*, GdkDragContext*, guint time, gpointer self);
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint time,
+                               gpointer self);
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*,
+                           guint info, guint time, gpointer self);
   template <typename F>
   Status on_main(F&& f) const;
 
@@ -69,6 +80,9 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
   WebKitWebView* view_ = nullptr;
   bool focused_ = false;
   bool destroyed_ = false;
+  bool dragging_ = false;   // a file drag is over the window
+  guint leave_source_ = 0;  // a leave waiting to see whether a drop follows it
+  PhysicalPosition dropped_at_;
 };
 
 }  // namespace shell::gtk

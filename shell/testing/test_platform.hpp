@@ -67,6 +67,7 @@ class FakeWindow : public Window {
   Status set_visible_on_all_workspaces(bool on) override;
   std::optional<Monitor> current_monitor() const override { return monitor; }
   std::optional<Monitor> primary_monitor() const override { return primary; }
+  std::vector<Monitor> available_monitors() const override { return monitors; }
   Status set_title(const std::string& t) override {
     title_text = t;
     return {};
@@ -97,6 +98,7 @@ class FakeWindow : public Window {
   bool on_all_workspaces = false;
   bool fail_all_workspaces = false;
   std::optional<Monitor> monitor, primary;
+  std::vector<Monitor> monitors;
   /// Every call that changed the window, in order ("show", "hide", "focus", "move x,y" ...).
   std::vector<std::string> calls;
   int reloads = 0;

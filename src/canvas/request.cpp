@@ -6,6 +6,7 @@
 #include "canvas/transport.hpp"
 #include "net/mask.hpp"
 #include "settings.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -155,7 +156,7 @@ shell::Result<CanvasResponse> into_response(std::uint16_t status, std::optional<
                                             std::string_view path, std::string_view body) {
   std::string_view text = body;
   if (text.size() > 8 && text.starts_with("while(1);")) text.remove_prefix(9);
-  json parsed = json::parse(text, nullptr, false);
+  json parsed = shell::parse_bounded(text);
   if (parsed.is_discarded()) {
     if (status >= 200 && status <= 299) {
       std::string_view short_path = path;

@@ -9,6 +9,7 @@
 #include "net/mask.hpp"
 #include "providers/refusal.hpp"
 #include "shell/app.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -23,30 +24,6 @@ constexpr const char* kUnreachable = "Couldn't reach the AI service";
 // than 4 bytes.
 constexpr std::size_t kRefusalChars = 65536;
 constexpr std::size_t kRefusalBytes = 4 * kRefusalChars;
-// Deeper data is relayed as text: re-serialising it for the page would recurse that deep.
-constexpr int kMaxDepth = 128;
-
-bool within_depth(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 // The streams that are running, so a page can stop its own and a page that goes away stops
 // every one of its web view.
 struct Run {
@@ -140,12 +117,11 @@ json ClaudeEvent::to_json() const {
 ClaudeEvent to_channel_event(const SseEvent& event) {
   ClaudeEvent out{event.event, std::nullopt};
   if (!event.data) return out;
-  if (within_depth(*event.data)) {
-    json parsed = json::parse(*event.data, nullptr, false);
-    if (!parsed.is_discarded()) {
-      out.data = std::move(parsed);
-      return out;
-    }
+  // Data that is not JSON, or nested too deep to re-serialise for the page, is relayed as text.
+  json parsed = shell::parse_bounded(*event.data);
+  if (!parsed.is_discarded()) {
+    out.data = std::move(parsed);
+    return out;
   }
   out.data = *event.data;
   return out;
@@ -155,7 +131,7 @@ ClaudeEvent refusal_event(Provider provider, std::uint16_t status, std::string_v
   auto r = providers::refusal(provider, status, body);
   if (provider != Provider::Anthropic) return ClaudeEvent::error_code(r.status, r.message, r.code);
   std::string message = "Claude API error (" + std::to_string(status) + ")";
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
+  json parsed = shell::parse_bounded(body);
   if (parsed.is_object())
     if (auto error = parsed.find("error"); error != parsed.end() && error->is_object())
       if (auto m = error->find("message"); m != error->end() && m->is_string())

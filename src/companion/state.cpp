@@ -1,8 +1,10 @@
 #include "companion/state.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "shell/plugins/atomic_file.hpp"
 
@@ -35,7 +37,7 @@ std::optional<OrbEdge> edge_of(const std::string& name) {
 
 // Each field may be missing; any field present with the wrong shape spoils the whole text.
 std::optional<VessaState> parse(const std::string& text) {
-  json j = json::parse(text, nullptr, false);
+  json j = shell::parse_bounded(text);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   VessaState s;
   if (j.contains("spot")) {
@@ -81,9 +83,27 @@ std::string serialise(const VessaState& s) {
 }  // namespace
 
 void cap_notified(VessaState& state) {
-  if (state.notified.size() > kNotifiedLimit)
-    state.notified.erase(state.notified.begin(),
-                         state.notified.end() - static_cast<std::ptrdiff_t>(kNotifiedLimit));
+  auto& ids = state.notified;
+  if (ids.size() <= kNotifiedLimit) return;
+  std::size_t excess = ids.size() - kNotifiedLimit;
+  // A released mark is offered as a reminder for as long as the mark exists, so its id must
+  // outlive the others: the oldest of the other ids go first, marks only when nothing else is
+  // left to drop.
+  auto is_mark = [](const std::string& id) { return id.rfind("mark:", 0) == 0; };
+  std::size_t others = 0;
+  for (const auto& id : ids) others += is_mark(id) ? 0 : 1;
+  std::size_t drop_others = std::min(excess, others), drop_marks = excess - drop_others;
+  std::vector<std::string> kept;
+  kept.reserve(kNotifiedLimit);
+  for (auto& id : ids) {
+    std::size_t& budget = is_mark(id) ? drop_marks : drop_others;
+    if (budget > 0) {
+      --budget;
+      continue;
+    }
+    kept.push_back(std::move(id));
+  }
+  ids = std::move(kept);
 }
 
 VessaState load_state(shell::App& app) {

@@ -33,7 +33,8 @@ struct VessaState {
 
 inline constexpr std::size_t kNotifiedLimit = 500;
 
-/// Drops the oldest ids so that at most the newest 500 remain.
+/// Drops the oldest ids so that at most 500 remain; ids of released marks ("mark:...") go only
+/// when nothing else is left to drop.
 void cap_notified(VessaState& state);
 
 /// Reads `vessa.json`; a missing, unreadable or malformed file gives the default state.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "shell/plugins/atomic_file.hpp"
 #include "shell/plugins/dialog/dialog.hpp"
@@ -65,6 +66,7 @@ shell::Result<Verdict> gate(const Url& url, GateState& state, Clock::time_point 
 
 std::set<std::string> parse_approvals(std::string_view text) {
   std::set<std::string> hosts;
+  if (!shell::json_nesting_within(text)) return hosts;
   shell::json doc;
   try {
     // A second "hosts" member makes the file count as empty, so the parser is told to notice it.

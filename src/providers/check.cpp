@@ -5,6 +5,7 @@
 #include "providers/refusal.hpp"
 #include "settings.hpp"
 #include "shell/app.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "text.hpp"
 
@@ -101,7 +102,7 @@ KeyCheck list_with(Provider provider, const std::string& key, const Endpoints& e
   auto status = static_cast<std::uint16_t>(head.status);
   if (head.status < 200 || head.status > 299)
     return KeyCheck::fail(check_detail(provider, status, body));
-  json parsed = json::parse(body, nullptr, false);
+  json parsed = shell::parse_bounded(body);
   if (parsed.is_discarded()) parsed = nullptr;
   net::mask::json_in_place(parsed, key);
   return KeyCheck{true, std::nullopt, model_ids(provider, parsed)};

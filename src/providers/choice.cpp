@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "args.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/plugins/atomic_file.hpp"
 #include "text.hpp"
 
@@ -85,7 +86,7 @@ Choice load_choice(const std::filesystem::path& data_dir) {
   if (data_dir.empty()) return {};
   auto text = read_file(data_dir / kFile);
   if (!text) return {};
-  json parsed = json::parse(*text, nullptr, false);
+  json parsed = shell::parse_bounded(*text);
   if (parsed.is_discarded()) return {};
   auto choice = decode(parsed);
   if (!choice) return {};

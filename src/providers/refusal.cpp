@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell/bounded_json.hpp"
 #include "text.hpp"
 
 namespace app_lib::providers {
@@ -50,7 +51,7 @@ Refusal refusal(Provider provider, std::uint16_t status, std::string_view body) 
   Refusal out;
   out.status = status;
   std::optional<std::string> message;
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
+  json parsed = shell::parse_bounded(body);
   if (!parsed.is_discarded()) {
     const json* error = nullptr;
     if (parsed.is_object())
@@ -87,7 +88,12 @@ Refusal refusal(Provider provider, std::uint16_t status, std::string_view body) 
   // The raw body, so wording in nested fields, HTML pages and non-JSON bodies counts too.
   std::string lower = text::ascii_lower(body);
   if ((status == 400 || status == 403) && contains_any(lower, kRejectedKey)) out.status = 401;
-  if (contains_any(lower, kOutOfCredit)) out.code = "billing";
+  // A rate limit's body often points to quota and billing pages; only its code can say that the
+  // credit ran out.
+  bool out_of_credit = status == 429
+                           ? out.code && contains_any(text::ascii_lower(*out.code), kOutOfCredit)
+                           : contains_any(lower, kOutOfCredit);
+  if (out_of_credit) out.code = "billing";
   if (!message) message = "AI provider error (" + std::to_string(out.status) + ")";
   out.message = std::string(first_chars(*message, 500));
   return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "quicklook/sanitize.hpp"
 #include "quicklook/text.hpp"
@@ -228,12 +229,28 @@ std::string remove_imports(std::string_view s) {
   return out;
 }
 
-// Empties quoted strings that point outside the document; `url(` arguments are left for the
+// A function whose string arguments are addresses, as `url(` arguments are: `image-set(`
+// with its prefixed forms, and `image(`.
+bool fetching_function(std::string_view name_text) {
+  const std::string name = ascii_lower(css_unescape(name_text));
+  return name == "image-set" || name.ends_with("-image-set") || name == "image" ||
+         name.ends_with("-image");
+}
+
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Empties quoted strings that point outside the document, and every string that stands as an
+// address inside a fetching function, however close to home; `url(` arguments are left for the
 // address pass.
 std::string clear_strings(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
+  std::size_t name_start = npos;  // where the name before a "(" began
+  std::vector<bool> fetching;     // per open parenthesis: inside a fetching function
   while (i < s.size()) {
     if (const std::size_t arg = url_opens(s, i); arg != npos) {
       const std::size_t close = url_argument_end(s, arg);
@@ -243,21 +260,35 @@ std::string clear_strings(std::string_view s) {
       }
       out.append(s.substr(i, close + 1 - i));
       i = close + 1;
+      name_start = npos;
       continue;
     }
     const char q = s[i];
     if (q == '\\') {
       // An escaped quote outside a string opens no string for the style engine either.
       const std::size_t from = i;
+      if (name_start == npos) name_start = from;
       i = escape_end(s, i);
       out.append(s.substr(from, i - from));
       continue;
     }
     if (q != '"' && q != '\'') {
+      if (name_char(q)) {
+        if (name_start == npos) name_start = i;
+      } else if (q == '(') {
+        const bool inside = !fetching.empty() && fetching.back();
+        fetching.push_back(inside || (name_start != npos &&
+                                      fetching_function(s.substr(name_start, i - name_start))));
+        name_start = npos;
+      } else {
+        if (q == ')' && !fetching.empty()) fetching.pop_back();
+        name_start = npos;
+      }
       out += q;
       ++i;
       continue;
     }
+    name_start = npos;
     // A string ends at its quote, or at a line break that is not escaped, where the style
     // engine ends it too; escapes are read as it reads them (a hex escape takes the white space
     // after it). Any other reading would judge the wrong text.
@@ -278,7 +309,7 @@ std::string clear_strings(std::string_view s) {
     j = std::min(j, s.size());
     const std::string_view content = s.substr(i + 1, j - (i + 1));
     const std::size_t after = closed ? j + 1 : j;
-    if (names_elsewhere(css_unescape(content))) {
+    if ((!fetching.empty() && fetching.back()) || names_elsewhere(css_unescape(content))) {
       out += q;
       out += q;
     } else {
@@ -441,6 +472,25 @@ std::string lengths(std::string_view property, std::string_view value) {
 }
 
 }  // namespace
+
+bool fetches_outside(std::string_view value) {
+  // Strings in a fetching function are addresses; cleared, the value differs.
+  if (clear_strings(value) != value) return true;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const std::size_t arg = url_opens(value, i);
+    if (arg == npos) continue;
+    const std::size_t close = url_argument_end(value, arg);
+    std::string_view a = trim(value.substr(arg, close == npos ? npos : close - arg));
+    while (!a.empty() && (a.front() == '"' || a.front() == '\'')) a.remove_prefix(1);
+    while (!a.empty() && (a.back() == '"' || a.back() == '\'')) a.remove_suffix(1);
+    const std::string target = css_unescape(trim(a));
+    // Only a reference to an element of the page itself stays.
+    if (!target.starts_with('#') || names_elsewhere(target)) return true;
+    if (close == npos) break;
+    i = close;
+  }
+  return false;
+}
 
 std::string sanitize_css(std::string_view text, bool inline_style, Inliner& inliner) {
   if (text.empty()) return {};

@@ -21,6 +21,11 @@ std::string px_declaration(std::string_view declaration);
 /// A unitless number with "px" appended; any other token as it is.
 std::string px_value(std::string_view token);
 
+/// True when a CSS value, such as an SVG presentation attribute's, would fetch something: a
+/// `url(` that is not a reference to an element of the page (`url(#id)`), or an address string
+/// of an `image-set(`.
+bool fetches_outside(std::string_view value);
+
 /// Interprets CSS backslash escapes.
 std::string css_unescape(std::string_view text);
 

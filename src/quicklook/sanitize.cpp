@@ -213,7 +213,9 @@ std::string attrs_html(std::string_view element, std::span<const Attr> attrs, In
       } else if (element == "img" && is_kept_data_image(value)) {
         write_attr(out, name, value);
       }
-    } else if (!names_elsewhere(a.value)) {
+    } else if (!names_elsewhere(a.value) && !fetches_outside(a.value)) {
+      // Presentation attributes (fill, stroke, mask, filter, clip-path, marker-*) are read as
+      // CSS values, so a relative url() in one fetches from the page's own origin.
       write_attr(out, name, a.value);
     }
   }

@@ -46,8 +46,11 @@ std::string decode_references(std::string_view text) {
       out += text[i++];
       continue;
     }
-    std::size_t semi = text.find(';', i + 1);
-    if (semi != std::string_view::npos && semi - i <= 12) {
+    // Only a short name can be a reference, so the search for its ";" stays within reach: a
+    // search to the end for every "&" made long runs of them quadratic.
+    std::size_t semi = text.substr(i + 1, 12).find(';');
+    if (semi != std::string_view::npos) {
+      semi += i + 1;
       std::string_view name = text.substr(i + 1, semi - i - 1);
       bool done = false;
       for (const auto& [n, v] : kNamed)

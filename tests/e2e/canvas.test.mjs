@@ -34,6 +34,8 @@ describe('the learning-platform commands in the real app', () => {
         return json(200, 'while(1);[{"id":101,"course_code":"COMP1000"}]', {
           Link: `<${origin(site)}/api/v1/courses?page=2>; rel="next"`,
         });
+      // 60,000 nested arrays: parsed, then copied for the page until the stack ran out.
+      if (host === site && path === '/api/v1/deep') return json(200, '['.repeat(60000) + ']'.repeat(60000));
       if (host === site && path === '/api/v1/users/self')
         return req.headers.authorization === `Bearer ${token}`
           ? json(200, { id: 9, short_name: 'Ada' })
@@ -112,6 +114,15 @@ describe('the learning-platform commands in the real app', () => {
     assert.deepEqual(await s.invoke('canvas_request', { method: 'POST', path: '/api/v1/x', query: [] }), {
       err: 'Unsupported Canvas method',
     });
+  });
+
+  test('an answer nested too deep cannot be read and the app carries on', async () => {
+    await s.invoke('secret_set', { key: 'canvas_token', value: token });
+    assert.deepEqual(await s.invoke('canvas_request', { method: 'GET', path: '/api/v1/deep', query: [] }), {
+      err: 'Canvas returned non-JSON for deep',
+    });
+    const self = await s.invoke('canvas_request', { method: 'GET', path: '/api/v1/users/self', query: [] });
+    assert.deepEqual(self.ok.body, { id: 9, short_name: 'Ada' });
   });
 
   test('a download lands in the notes folder and only the lookup carries the token', async () => {

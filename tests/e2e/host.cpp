@@ -2,15 +2,61 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "args.hpp"
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
+#include "companion.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
+#include "speech.hpp"
+#include "speech/linux/platform.hpp"
+#include "speech/platform.hpp"
 #include "support/test_pki.hpp"
 
 namespace {
+
+// The notch link in use, which also keeps every file drag the popover's web view passed on, so
+// a test can see that a drop reached the back end.
+class RecordingNotch : public app_lib::companion::NotchLink {
+ public:
+  explicit RecordingNotch(std::shared_ptr<app_lib::companion::NotchLink> inner)
+      : inner_(std::move(inner)) {}
+  bool is_live() const override { return inner_->is_live(); }
+  bool docked() const override { return inner_->docked(); }
+  void toggle(shell::App& app) override { inner_->toggle(app); }
+  void body_closed(shell::App& app, bool forced) override { inner_->body_closed(app, forced); }
+  void said(shell::App& app, const std::string& text) override { inner_->said(app, text); }
+  void apply(shell::App& app) override { inner_->apply(app); }
+  void popover_drag(shell::App& app, const shell::DragDropEvent& e) override {
+    static const char* kinds[] = {"enter", "over", "drop", "leave"};
+    shell::json paths = shell::json::array();
+    for (const auto& p : e.paths) paths.push_back(p.string());
+    {
+      std::lock_guard guard(lock_);
+      drags_.push_back({{"kind", kinds[int(e.kind)]},
+                        {"paths", paths},
+                        {"x", e.position.x},
+                        {"y", e.position.y}});
+    }
+    inner_->popover_drag(app, e);
+  }
+  shell::json drags() const {
+    std::lock_guard guard(lock_);
+    return drags_;
+  }
+
+ private:
+  std::shared_ptr<app_lib::companion::NotchLink> inner_;
+  mutable std::mutex lock_;
+  shell::json drags_ = shell::json::array();
+};
+
+std::shared_ptr<RecordingNotch>& recording_notch() {
+  static std::shared_ptr<RecordingNotch> n;
+  return n;
+}
 
 // The provider commands pointed at a local mock provider, whose address the test passes as
 // `base`; the app's own commands only ever reach the providers' public servers.
@@ -84,10 +130,44 @@ bool test_commands(shell::Invoke& call) {
     call.responder->json({{"cert", pki.server_cert_pem}, {"key", pki.server_key_pem}});
     return true;
   }
+  // Dictation listens to a file or a generated wave instead of the microphone; the app itself
+  // only ever opens the default input device.
+  if (call.command == "test_speech_source") {
+    auto source = app_lib::args::get<std::string>(call, "source");
+    if (!source) return call.responder->error(source.error()), true;
+    if (!app_lib::speech::linux::gstreamer_input(source.value()))
+      return call.responder->error("no such audio source"), true;
+    app_lib::speech::platform().audio = [s = source.value()] {
+      return app_lib::speech::linux::gstreamer_input(s);
+    };
+    call.responder->null();
+    return true;
+  }
   // Puts the main window away the way the tray does, so a test can see it brought back.
   if (call.command == "test_hide_main") {
     if (auto main = call.app->window("main")) main->hide();
     call.responder->null();
+    return true;
+  }
+  if (call.command == "test_popover_drags") {
+    call.responder->json(recording_notch()->drags());
+    return true;
+  }
+  // What the desktop knows of a window: shown, focused, where, and the page its web view shows.
+  if (call.command == "test_window") {
+    auto label = app_lib::args::get<std::string>(call, "label");
+    if (!label) return call.responder->error(label.error()), true;
+    auto w = call.app->window(label.value());
+    if (!w) return call.responder->json(nullptr), true;
+    auto at = w->outer_position();
+    auto size = w->inner_size();
+    call.responder->json({{"visible", w->is_visible()},
+                          {"focused", w->is_focused()},
+                          {"x", at ? at->x : 0},
+                          {"y", at ? at->y : 0},
+                          {"width", size ? size->width : 0},
+                          {"height", size ? size->height : 0},
+                          {"url", w->url()}});
     return true;
   }
   if (call.command == "test_exit") {
@@ -115,5 +195,7 @@ std::optional<app_lib::TestUpdateSite> update_site_from_env() {
 int main(int argc, char** argv) {
   // A test host never reaches a real learning platform, whatever a test sets.
   app_lib::canvas::use_test_transport({});
+  recording_notch() = std::make_shared<RecordingNotch>(app_lib::companion::notch());
+  app_lib::companion::set_notch(recording_notch());
   app_lib::run_with(argc, argv, &test_commands, update_site_from_env());
 }

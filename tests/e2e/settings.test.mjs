@@ -1,10 +1,11 @@
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
-import { freshHome, Session } from './webdriver.mjs';
+import { freshHome, hostBinary, Session } from './webdriver.mjs';
 
 describe('settings and secrets in the real app', () => {
   let s;
@@ -49,5 +50,27 @@ describe('settings and secrets in the real app', () => {
 
   test('claude_key_check without a stored key answers no_key', async () => {
     assert.deepEqual(await s.invoke('claude_key_check', {}), { err: 'no_key' });
+  });
+});
+
+describe('the app without a HOME', () => {
+  test('with the XDG folders named it starts, and the notes folder has no default', async () => {
+    const home = { ...freshHome(), HOME: undefined };
+    const s = await Session.start({ home });
+    try {
+      const r = await s.invoke('settings_defaults', {});
+      assert.equal(r.ok.vaultPath, null);
+      assert.equal(Object.keys(r.ok).length, 19);
+    } finally {
+      await s.stop();
+    }
+  });
+
+  test('with nothing to place its data under it refuses to start and says why', () => {
+    const env = { ...process.env };
+    for (const name of ['HOME', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) delete env[name];
+    const r = spawnSync(hostBinary, [], { env, encoding: 'utf8', timeout: 15000 });
+    assert.equal(r.status, 1);
+    assert.match(r.stderr, /HOME is not set, so there is no folder for Lumora's data/);
   });
 });

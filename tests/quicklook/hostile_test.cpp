@@ -101,6 +101,23 @@ const std::vector<Row> kRows = {
     {"<style>p{x:\"a\n;background:image-set(\" //evil/x.png \")}</style>", {"evil"}},
     {"<style>p{a:\\\"; b:image-set(\"https://evil/x.png\")}</style>", {"evil"}},
     {"<p style=\"x:'a&#10;;background:image-set(&quot; //evil/x.png &quot;)\">", {"evil"}},
+    // Relative addresses fetch from the app's own origin: in image-set strings and in SVG
+    // presentation attributes they go like outside ones.
+    {"<style>p{background:image-set(\"x.png\" 1x)}</style>", {"x.png"}},
+    {"<style>p{background:-webkit-image-set(\"x.png\" 1x, 'y.png' 2x)}</style>",
+     {"x.png", "y.png"}},
+    {"<p style=\"background-image:-webkit-image-set('x.png' 1x)\">", {"x.png"}},
+    {"<style>p{background:\\69mage-set(\"x.png\" 1x)}</style>", {"x.png"}},
+    {"<style>p{background:image-set(linear-gradient(red,blue) 1x, \"x.png\" 2x)}</style>",
+     {"x.png"}},
+    {"<svg><rect fill=\"url(x.svg#g)\"/></svg>", {"x.svg"}},
+    {"<svg><rect stroke=\"url('x.svg#g')\"/></svg>", {"x.svg"}},
+    {"<svg><rect mask=\"url(m.svg#m)\" filter=\"url(f.svg#f)\"/></svg>", {"m.svg", "f.svg"}},
+    {"<svg><rect clip-path=\"u\\72l(c.svg#c)\"/></svg>", {"c.svg"}},
+    {"<svg><path marker-start=\"url(a.svg#a)\" marker-mid=\"url(b.svg#b)\" "
+     "marker-end=\"url(c.svg#c)\"/></svg>",
+     {"a.svg", "b.svg", "c.svg"}},
+    {"<svg><rect cursor=\"url(c.cur), auto\"/></svg>", {"c.cur"}},
     {"<style>p{background:url('Attachment1.png')}</style><p "
      "style=\"background:url(Attachment1.png)\">",
      {}},
@@ -122,6 +139,29 @@ TEST(Hostile, NothingThatCouldFetchOrRunSurvives) {
 }
 
 // The checker itself must see what a browser would run, or the rows above prove nothing.
+// What points at the page itself stays: gradients and clips of the drawing, plain strings.
+TEST(Hostile, ReferencesWithinThePageStay) {
+  const MemoryAttachments files;
+  struct Case {
+    const char* html;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"<svg><rect fill=\"url(#grad)\"/></svg>", "fill=\"url(#grad)\""},
+      {"<svg><rect clip-path=\"url('#c')\"/></svg>", "clip-path=\"url('#c')\""},
+      {"<svg><rect fill=\"red\"/></svg>", "fill=\"red\""},
+      {"<p title=\"a hr-image-set(\">", "title=\"a hr-image-set(\""},
+      {"<style>li:before{content:\"x.png\"}</style>", "\"x.png\""},
+      {"<style>ol{counter-reset:a}li:before{content:counters(a, \".\")}</style>", "\".\""},
+  };
+  for (const Case& c : cases) {
+    ql::Inliner inliner(files, 1 << 20);
+    const std::string page = quicklook_test::page_of(ql::parse(c.html, inliner), inliner);
+    EXPECT_NE(page.find(c.kept), std::string::npos) << c.html << "\n  in " << page;
+    EXPECT_TRUE(quicklook_test::breaches(page, 3).empty()) << page;
+  }
+}
+
 TEST(Hostile, CheckerFindsLiveMarkup) {
   struct Case {
     const char* html;
@@ -138,6 +178,10 @@ TEST(Hostile, CheckerFindsLiveMarkup) {
       {"<style>@\\69mport 'a.css';</style>", 1, "@import"},
       {"<style>p{x:\"a\n;b:image-set(\" //evil/x.png \")}</style>", 1, "string"},
       {"<style></style></style><script></script>", 1, "element <script>"},
+      {"<style>p{b:image-set(\"x.png\" 1x)}</style>", 1, "string"},
+      {"<p style=\"b:-webkit-image-set('x.png' 1x)\">", 0, "string"},
+      {"<svg><rect fill=\"url(x.svg#g)\"/></svg>", 0, "presentation"},
+      {"<svg><rect mask=\"url('m.svg')\"/></svg>", 0, "presentation"},
       {"<style></style><p style=x></p><style></style>", 1, "style elements"},
   };
   for (const Case& c : cases) {

@@ -349,6 +349,11 @@ void check_attribute(const std::string& element, const GumboAttribute& attr,
     for (std::string& b : css_breaches(value)) out.push_back(b + " in " + where);
   } else if (outside_address(value)) {
     out.push_back("outside address " + where);
+  } else {
+    // Presentation attributes are CSS values: a url() of anything but an element of the page
+    // fetches it.
+    for (std::string& b : value_breaches(value))
+      out.push_back("presentation " + b + " in " + where);
   }
 }
 
@@ -416,8 +421,12 @@ std::vector<std::string> css_breaches(std::string_view css) {
   std::vector<std::string> out;
   const std::vector<CssTok> toks = CssTokenizer(preprocess(css)).run();
   bool url_function = false;
+  // Per open parenthesis: inside a function whose strings are addresses (image-set and its
+  // prefixed forms, image).
+  std::vector<bool> fetching;
   for (const CssTok& t : toks) {
     const std::string v = utf8(t.value);
+    const bool in_fetching = !fetching.empty() && fetching.back();
     switch (t.kind) {
       case CssTok::AtKeyword:
         if (lower(v) == "import") out.push_back("@import");
@@ -427,13 +436,52 @@ std::vector<std::string> css_breaches(std::string_view css) {
         break;
       case CssTok::String:
       case CssTok::BadString:
-        // A picture already embedded fetches nothing wherever it stands; in url() nothing else
-        // may stand.
-        if (!is_marker(v) && !data_image(v) && (url_function || outside_address(v)))
+        // A picture already embedded fetches nothing wherever it stands; in url() and
+        // image-set() nothing else may stand.
+        if (!is_marker(v) && !data_image(v) &&
+            (url_function || (in_fetching && !v.empty()) || outside_address(v)))
           out.push_back("string \"" + shown(v) + "\"");
+        break;
+      case CssTok::Function: {
+        const std::string name = lower(v);
+        fetching.push_back(in_fetching || name == "image-set" || name.ends_with("-image-set") ||
+                           name == "image" || name.ends_with("-image"));
+        break;
+      }
+      case CssTok::Other:
+        if (t.value == U"(") fetching.push_back(in_fetching);
+        if (t.value == U")" && !fetching.empty()) fetching.pop_back();
         break;
       default:
         break;
+    }
+    if (t.kind != CssTok::Space)
+      url_function = t.kind == CssTok::Function && (t.value == U"url" || t.value == U"src");
+  }
+  return out;
+}
+
+std::vector<std::string> value_breaches(std::string_view value) {
+  std::vector<std::string> out;
+  const std::vector<CssTok> toks = CssTokenizer(preprocess(value)).run();
+  bool url_function = false;
+  std::vector<bool> fetching;  // per open parenthesis, as in style text
+  for (const CssTok& t : toks) {
+    const std::string v = utf8(t.value);
+    const bool in_fetching = !fetching.empty() && fetching.back();
+    if (t.kind == CssTok::Url && !ql::trim(v).starts_with('#'))
+      out.push_back("url(" + shown(v) + ")");
+    if ((t.kind == CssTok::String || t.kind == CssTok::BadString) &&
+        ((url_function && !ql::trim(v).starts_with('#')) || (in_fetching && !v.empty())))
+      out.push_back("address \"" + shown(v) + "\"");
+    if (t.kind == CssTok::Function) {
+      const std::string name = lower(v);
+      fetching.push_back(in_fetching || name == "image-set" || name.ends_with("-image-set") ||
+                         name == "image" || name.ends_with("-image"));
+    } else if (t.kind == CssTok::Other && t.value == U"(") {
+      fetching.push_back(in_fetching);
+    } else if (t.kind == CssTok::Other && t.value == U")" && !fetching.empty()) {
+      fetching.pop_back();
     }
     if (t.kind != CssTok::Space)
       url_function = t.kind == CssTok::Function && (t.value == U"url" || t.value == U"src");

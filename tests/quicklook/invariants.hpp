@@ -19,6 +19,9 @@ std::vector<std::string> breaches(std::string_view html, int style_elements);
 /// The same for style text, as a sheet or as a `style` attribute's value.
 std::vector<std::string> css_breaches(std::string_view css);
 
+/// The same for a presentation attribute's value, where only url(#id) may stand.
+std::vector<std::string> value_breaches(std::string_view value);
+
 /// The invariant checker's own test of an outside address.
 bool outside_address(std::string_view value);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "shell/testing/test_platform.hpp"
 
 namespace {
@@ -197,6 +199,54 @@ TEST(Paths, XdgFoldersJoinedWithTheIdentifier) {
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_CACHE_HOME");
+}
+
+// Without HOME nothing is placed under it: the folders would land at the root of the disk.
+TEST(Paths, WithoutAHomeOnlyTheFoldersTheVariablesNameAreKnown) {
+  const char* kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                         "XDG_DOCUMENTS_DIR"};
+  std::map<std::string, std::string> before;
+  for (const char* v : kVars)
+    if (const char* value = std::getenv(v)) before[v] = value;
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char *data, *config, *cache, *documents;  // "": unknown
+  };
+  const Case cases[] = {
+      {"no variables at all", {}, "", "", "", ""},
+      {"an empty HOME", {{"HOME", ""}}, "", "", "", ""},
+      {"a relative HOME", {{"HOME", "student"}}, "", "", "", ""},
+      {"the data folder named",
+       {{"XDG_DATA_HOME", "/srv/data"}, {"XDG_DOCUMENTS_DIR", "/srv/docs"}},
+       "/srv/data/id",
+       "",
+       "",
+       "/srv/docs"},
+      {"a home",
+       {{"HOME", "/home/s"}},
+       "/home/s/.local/share/id",
+       "/home/s/.config/id",
+       "/home/s/.cache/id",
+       "/home/s/Documents"},
+      {"documents switched off by naming the home",
+       {{"HOME", "/home/s"}, {"XDG_DOCUMENTS_DIR", "/home/s/"}},
+       "/home/s/.local/share/id",
+       "/home/s/.config/id",
+       "/home/s/.cache/id",
+       ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* v : kVars) unsetenv(v);
+    for (const auto& [k, v] : c.env) setenv(k.c_str(), v.c_str(), 1);
+    auto p = shell::Paths::for_identifier("id");
+    EXPECT_EQ(p.data_dir, c.data) << c.name;
+    EXPECT_EQ(p.config_dir, c.config) << c.name;
+    EXPECT_EQ(p.cache_dir, c.cache) << c.name;
+    EXPECT_EQ(p.document_dir, c.documents) << c.name;
+  }
+  for (const char* v : kVars) unsetenv(v);
+  for (const auto& [k, v] : before) setenv(k.c_str(), v.c_str(), 1);
 }
 
 }  // namespace

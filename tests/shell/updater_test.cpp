@@ -270,6 +270,10 @@ TEST_F(UpdaterTest, CheckReportsServersThatFailOrStall) {
       {"server error", Reply{500, "oops"}, true, std::chrono::seconds(10), "answered 500"},
       {"not JSON", Reply{200, "<html>"}, true, std::chrono::seconds(10),
        "the update manifest could not be parsed"},
+      {"nested too deep to read",
+       Reply{200, R"({"version":"9.0.0","platforms":{},"extra":)" + std::string(60000, '[') +
+                      std::string(60000, ']') + "}"},
+       true, std::chrono::seconds(10), "the update manifest could not be parsed"},
       {"no entry for this platform",
        Reply{200, json{{"version", "1.0.0"}, {"platforms", json::object()}}.dump()}, true,
        std::chrono::seconds(10), "`linux-x86_64` was not found in the response"},

@@ -69,6 +69,8 @@ TEST(HelpResultFor, StatusTable) {
       {200, "thanks!", R"({"ok":false,"code":"unavailable"})"},
       {200, R"({"sent":"yes"})", R"({"ok":false,"code":"unavailable"})"},
       {200, R"({})", R"({"ok":false,"code":"unavailable"})"},
+      {200, R"({"sent":true,"x":)" + std::string(60000, '[') + std::string(60000, ']') + "}",
+       R"({"ok":false,"code":"unavailable"})"},
       {400, "", R"({"ok":false,"code":"bad_request"})"},
       {413, "", R"({"ok":false,"code":"bad_request"})"},
       {422, "", R"({"ok":false,"code":"bad_request"})"},

@@ -140,6 +140,10 @@ TEST(SettingsLoad, WhatTheFileHoldsLaidOverTheDefaults) {
       {"a later duplicate wins",
        "{\"vessaLook\": \"braid\", \"vessaLook\": \"shift\"}",
        {{"vessaLook", "shift"}}},
+      {"nested too deep to read",
+       "{\"vessaLook\": \"braid\", \"x\": " + std::string(60000, '[') + std::string(60000, ']') +
+           "}",
+       json::object()},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(paths.data_dir / "settings.json");
@@ -204,6 +208,40 @@ TEST_F(SettingsApp, DefaultsCommandAnswersTheDocumentsFolderOfTheUserDirsAndNeve
 
   EXPECT_EQ(app_lib::settings::vault_root(*app), std::filesystem::path("/stored"));
   EXPECT_EQ(app_lib::settings::load(*app).vessaLook, "braid");
+}
+
+TEST_F(SettingsApp, DefaultsCommandAnswersNoNotesFolderWithoutAHomeOrADocumentsFolder) {
+  const std::string home_dir = home.root.string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> home;  // nothing: HOME unset
+    std::string user_dirs;            // the Documents line of user-dirs.dirs, if any
+    json vault;
+  };
+  const Case cases[] = {
+      {"HOME unset", std::nullopt, "", nullptr},
+      {"HOME unset, Documents under it", std::nullopt, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", nullptr},
+      {"HOME unset, Documents named", std::nullopt, "XDG_DOCUMENTS_DIR=\"/srv/docs\"",
+       "/srv/docs/Lumora"},
+      {"HOME relative", "student", "", nullptr},
+      {"Documents switched off", home_dir, "XDG_DOCUMENTS_DIR=\"$HOME\"", nullptr},
+      {"Documents switched off with a slash", home_dir, "XDG_DOCUMENTS_DIR=\"$HOME/\"", nullptr},
+      {"Documents named as the home", home_dir, "XDG_DOCUMENTS_DIR=\"" + home_dir + "\"", nullptr},
+      {"a home", home_dir, "", (home.root / "Documents" / "Lumora").string()},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(home.root / "config" / "user-dirs.dirs");
+    if (!c.user_dirs.empty()) home.write("config/user-dirs.dirs", c.user_dirs + "\n");
+    if (c.home)
+      setenv("HOME", c.home->c_str(), 1);
+    else
+      unsetenv("HOME");
+    make_app();
+    auto r = shell::testing::call(*app, *platform, "settings_defaults", json::object());
+    ASSERT_FALSE(r.is_error()) << c.name << ": " << r.error();
+    EXPECT_EQ(r.value(), table_defaults(c.vault)) << c.name;
+  }
+  setenv("HOME", home_dir.c_str(), 1);
 }
 
 TEST_F(SettingsApp, VaultRootIsTheDefaultNotesFolderWithoutASettingsFile) {

@@ -12,6 +12,7 @@
 #include "shell/log.hpp"
 #include "shell/plugins/global_shortcut/global_shortcut.hpp"
 #include "shell/testing/test_platform.hpp"
+#include "src/companion_fixture.hpp"
 
 namespace {
 
@@ -300,6 +301,57 @@ TEST_F(SetupHook, ClosingTheMainWindowHidesItUnlessQuitting) {
   shell::WindowEvent blur{shell::WindowEvent::Kind::Unfocused};
   app_.app->handle_window_event(popover, blur);
   EXPECT_FALSE(popover.visible);
+}
+
+TEST_F(SetupHook, ThePopoversFileDropsGoToTheNotch) {
+  auto notch = std::make_shared<companion_test::FakeNotch>();
+  app_lib::companion::set_notch(notch);
+  ASSERT_TRUE(app_lib::setup::setup(app()));
+  const shell::WindowBuilder* popover = nullptr;
+  for (const auto& b : app_.platform->built) {
+    if (b.config.label == "vessa-popover")
+      popover = &b;
+    else
+      EXPECT_FALSE(b.on_drag_drop) << b.config.label;
+  }
+  ASSERT_TRUE(popover && popover->on_drag_drop);
+  EXPECT_TRUE(popover->config.drag_drop_handler);  // the shell, not the page, takes the drops
+  using K = shell::DragDropEvent::Kind;
+  popover->on_drag_drop({K::Enter, {}, {10, 20}});
+  popover->on_drag_drop({K::Drop, {"/tmp/notes.pdf"}, {30, 40}});
+  ASSERT_EQ(notch->drags.size(), 2u);
+  EXPECT_EQ(notch->drags[1].kind, K::Drop);
+  EXPECT_EQ(notch->drags[1].paths, std::vector<fs::path>{"/tmp/notes.pdf"});
+  EXPECT_EQ(notch->drags[1].position.x, 30);
+  // The persona is placed once the loop runs.
+  EXPECT_TRUE(notch->calls.empty());
+  app_.platform->drain();
+  EXPECT_EQ(notch->calls, std::vector<std::string>{"apply"});
+  app_lib::companion::set_notch(nullptr);
+}
+
+TEST_F(SetupHook, WithoutANotchTheDefaultHomeShowsTheOrbAtItsSpot) {
+  struct Case {
+    const char* settings;
+    bool orb;
+  };
+  for (const auto& c : std::vector<Case>{{"{}", true},
+                                         {R"({"vessaHome":"menubar"})", false},
+                                         {R"({"floatingOrb":"off"})", false},
+                                         {R"({"vessaHome":"notch","vessaNoNotch":"orb"})", true}}) {
+    fs::remove_all(home_);
+    put("settings.json", c.settings);
+    ASSERT_TRUE(app_lib::setup::setup(app()));
+    app_.platform->drain();
+    auto& orb = window("vessa-orb");
+    EXPECT_EQ(orb.visible, c.orb) << c.settings;
+    if (c.orb) {
+      // The default spot: the right edge, 0.72 of the way down.
+      EXPECT_EQ(orb.last_logical_position, std::make_pair(1836.0, 39 + 0.72 * 1077)) << c.settings;
+      EXPECT_FALSE(orb.focused);
+    }
+    app_.app.reset();
+  }
 }
 
 TEST_F(SetupHook, WhatFailsStartUpAndWhatOnlyDegradesIt) {

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "config/app_config.hpp"
 #include "lib.hpp"
 #include "shell/log.hpp"
+#include "shell/screen.hpp"
 
 // Last: Xlib defines macros (Status, None) that clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#undef Status  // Xlib names a macro after the shell's result type
 
 namespace {
 
@@ -36,6 +41,17 @@ struct OtherClient {
   void press_ctrl_shift_o() {
     for (KeySym k : {XK_Control_L, XK_Shift_L, XK_o}) XTestFakeKeyEvent(display, key(k), True, 0);
     for (KeySym k : {XK_o, XK_Shift_L, XK_Control_L}) XTestFakeKeyEvent(display, key(k), False, 0);
+    XSync(display, False);
+  }
+  void click_at(int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+  }
+  void press_escape() {
+    XTestFakeKeyEvent(display, key(XK_Escape), True, 0);
+    XTestFakeKeyEvent(display, key(XK_Escape), False, 0);
     XSync(display, False);
   }
   // Owning the system-tray selection is what makes a client a tray host.
@@ -146,6 +162,51 @@ TEST_F(Desktop, PressingTheShortcutTogglesThePopover) {
   };
   run({shown(false), press, shown(true), press, shown(false)});
   EXPECT_EQ(log_.str().find("could not be registered"), std::string::npos) << log_.str();
+}
+
+TEST_F(Desktop, AClickPicksTheWindowUnderThePointerAndEscapeGivesUp) {
+  fs::path png = home_ / "pick.png";
+  std::optional<shell::Status> ended;
+  int width = 0, height = 0;
+  shell::PhysicalPosition at;
+  auto pick = [&](shell::App&) {
+    ended.reset();
+    shell::screen::pick_window(png, [&](shell::Status s) { ended = s; });
+    return true;
+  };
+  auto main_shown = [&](shell::App& app) {
+    auto main = app.window("main");
+    auto size = main->inner_size();
+    auto pos = main->outer_position();
+    if (!main->is_visible() || !size || !pos || pos->x <= 0) return false;
+    width = int(size->width), height = int(size->height), at = pos.value();
+    return true;
+  };
+  auto ended_ok = [&](shell::App&) { return ended && bool(*ended); };
+  run({main_shown, pick,
+       [&](shell::App&) {
+         other_.click_at(at.x + width / 2, at.y + height / 2);
+         return true;
+       },
+       ended_ok,
+       [&](shell::App&) {
+         int w = 0, h = 0;
+         EXPECT_TRUE(gdk_pixbuf_get_file_info(png.c_str(), &w, &h));
+         EXPECT_EQ(w, width);
+         EXPECT_EQ(h, height);
+         fs::remove(png);
+         return true;
+       },
+       pick,
+       [&](shell::App&) {
+         other_.press_escape();
+         return true;
+       },
+       ended_ok,
+       [&](shell::App&) {
+         EXPECT_FALSE(fs::exists(png));
+         return true;
+       }});
 }
 
 TEST_F(Desktop, TheTrayIsBuiltWithAndWithoutATrayHost) {

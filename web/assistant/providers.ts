@@ -2,6 +2,7 @@
 // the back end answers. Keys go in through `ai_key_set` and never come back out.
 
 import { invoke, isDesktopApp } from '../bridge';
+import { supportAddress } from '../lib/product';
 import { createStore } from '../lib/store';
 
 export const providerIds = ['anthropic', 'openai', 'gemini', 'xai'] as const;
@@ -33,14 +34,20 @@ export const aiToolPublishers: Record<ProviderId, { name: string; publisher: str
   xai: { name: 'Grok', publisher: 'xAI', url: 'https://grok.com' },
 };
 
+/** The provider a model id belongs to, by the way each provider names its models. */
+export function providerOfModel(model: string): ProviderId | null {
+  const id = model.trim().toLowerCase();
+  if (/^claude(-|$)/.test(id)) return 'anthropic';
+  if (/^(gpt-|chatgpt-|o\d)/.test(id)) return 'openai';
+  if (/^gemini(-|$)/.test(id)) return 'gemini';
+  if (/^grok(-|$)/.test(id)) return 'xai';
+  return null;
+}
+
 /** The provider of a logged use: its own, else the one its model belongs to, else Anthropic. */
 export function providerOfUse(entry: { provider?: string | null; model?: string | null }): ProviderId {
   if (isProviderId(entry.provider)) return entry.provider;
-  const model = (entry.model ?? '').toLowerCase();
-  if (/^gpt|^o\d|^chatgpt/.test(model)) return 'openai';
-  if (model.startsWith('gemini')) return 'gemini';
-  if (model.startsWith('grok')) return 'xai';
-  return 'anthropic';
+  return providerOfModel(entry.model ?? '') ?? 'anthropic';
 }
 
 export interface ProviderKeyHelp {
@@ -55,10 +62,10 @@ export const providerKeyHelp: Record<ProviderId, ProviderKeyHelp> = {
     url: 'https://platform.claude.com/settings/keys',
     action: 'Open the Claude Console',
     steps: [
-      'Sign in to the Claude Console, or make an account.',
-      'Add a little credit under Billing, so the key can answer.',
-      'Open API keys, press Create Key and name it Lumora.',
-      'Copy the key it shows once, and paste it here.',
+      'Sign in to the Claude Console.',
+      'Add some credit under Billing.',
+      'Open API keys and press Create key. Name it Lumora.',
+      'Copy it now. Anthropic does not show it again.',
     ],
     placeholder: 'sk-ant-…',
   },
@@ -66,10 +73,10 @@ export const providerKeyHelp: Record<ProviderId, ProviderKeyHelp> = {
     url: 'https://platform.openai.com/api-keys',
     action: 'Open OpenAI API keys',
     steps: [
-      'Sign in to the OpenAI platform, or make an account.',
-      'Add a little credit under Billing, so the key can answer.',
-      'Press Create new secret key and name it Lumora.',
-      'Copy the key it shows once, and paste it here.',
+      'Sign in to the OpenAI platform.',
+      'Add a payment method and some credit under Billing.',
+      'Open API keys and press Create new secret key. Name it Lumora.',
+      'Copy it now. OpenAI shows it only once.',
     ],
     placeholder: 'sk-…',
   },
@@ -78,9 +85,9 @@ export const providerKeyHelp: Record<ProviderId, ProviderKeyHelp> = {
     action: 'Open Google AI Studio',
     steps: [
       'Sign in to Google AI Studio with your Google account.',
-      'Press Create API key.',
-      'Choose or make a project, and name it Lumora if it asks.',
-      'Copy the key and paste it here.',
+      'Open API keys and press Create API key.',
+      'Copy the key.',
+      "For more than light use, turn on billing for that key's project.",
     ],
     placeholder: 'AIza…',
   },
@@ -88,10 +95,10 @@ export const providerKeyHelp: Record<ProviderId, ProviderKeyHelp> = {
     url: 'https://console.x.ai/',
     action: 'Open the xAI console',
     steps: [
-      'Sign in to the xAI console, or make an account.',
-      'Add a little credit, so the key can answer.',
-      'Open API Keys, press Create API Key and name it Lumora.',
-      'Copy the key and paste it here.',
+      'Sign in to the xAI console.',
+      'Buy some credit under Billing.',
+      'Open API keys and press Create API key. Name it Lumora.',
+      'Copy it now. xAI shows it only once.',
     ],
     placeholder: 'xai-…',
   },
@@ -106,29 +113,32 @@ export interface ModelChoice {
 
 export const providerModelChoices: Record<Exclude<ProviderId, 'anthropic'>, readonly ModelChoice[]> = {
   openai: [
-    { id: 'gpt-5-mini', label: 'GPT-5 mini' },
-    { id: 'gpt-5', label: 'GPT-5' },
+    { id: 'gpt-6-astra', label: 'GPT-6 Astra' },
+    { id: 'gpt-6.1-sol', label: 'GPT-6.1 Sol' },
+    { id: 'gpt-6-luna', label: 'GPT-6 Luna' },
   ],
   gemini: [
-    { id: 'gemini-2.5-flash', label: 'Gemini 2.5 Flash' },
-    { id: 'gemini-2.5-pro', label: 'Gemini 2.5 Pro' },
+    { id: 'gemini-3.8-flash', label: 'Gemini 3.8 Flash' },
+    { id: 'gemini-3.5-flash-lite', label: 'Gemini 3.5 Flash-Lite' },
+    { id: 'gemini-3.1-pro-preview', label: 'Gemini 3.1 Pro (preview)' },
   ],
   xai: [
-    { id: 'grok-4-fast', label: 'Grok 4 Fast' },
-    { id: 'grok-4', label: 'Grok 4' },
+    { id: 'grok-4.7', label: 'Grok 4.7' },
+    { id: 'grok-4.3', label: 'Grok 4.3' },
   ],
 };
 
-const defaultModels: Record<ProviderId, Record<ModelTier, string>> = {
-  anthropic: { quick: 'claude-sonnet-5', deep: 'claude-opus-5' },
-  openai: { quick: 'gpt-5-mini', deep: 'gpt-5' },
-  gemini: { quick: 'gemini-2.5-flash', deep: 'gemini-2.5-pro' },
-  xai: { quick: 'grok-4-fast', deep: 'grok-4' },
+export const providerDefaultModels: Record<ProviderId, Record<ModelTier, string>> = {
+  anthropic: { deep: 'claude-opus-5', quick: 'claude-sonnet-5' },
+  openai: { deep: 'gpt-6.1-sol', quick: 'gpt-6.1-sol' },
+  gemini: { deep: 'gemini-3.8-flash', quick: 'gemini-3.5-flash-lite' },
+  xai: { deep: 'grok-4.7', quick: 'grok-4.3' },
 };
 
-/** The chosen model, else the provider's default for the tier. */
-export function modelFor(provider: ProviderId, tier: ModelTier, chosen?: string | null): string {
-  return chosen || defaultModels[provider][tier];
+/** The pinned model, else the provider's default: the deep one in "deep", the quick one in any other mode. */
+export function modelFor(provider: ProviderId, mode: string, pinned?: string | null): string {
+  if (pinned) return pinned;
+  return providerDefaultModels[provider][mode === 'deep' ? 'deep' : 'quick'];
 }
 
 /** The label of a listed model, else its id. */
@@ -158,35 +168,76 @@ export function modelDisplayName(id: string): string {
   return ['Claude', ...words].join(' ');
 }
 
-const abilities: Record<ProviderId, readonly string[]> = {
-  anthropic: [
-    'Reads PDF pages as they look, with their pictures and tables.',
-    'Reads PNG, JPEG, GIF and WebP images.',
-    'Can point to the page of a file that an answer comes from.',
-    'Deep thinking shows a summary of how it reasoned.',
-  ],
-  openai: [
-    'Reads PDF files as their pages and text.',
-    'Reads PNG, JPEG, GIF and WebP images.',
-    'Does not point to the page an answer comes from.',
-    'Deep thinking shows a short summary of how it reasoned.',
-  ],
-  gemini: [
-    'Reads PDF files as their pages and text.',
-    'Reads PNG, JPEG and WebP images.',
-    'Does not point to the page an answer comes from.',
-    'Deep thinking shows a summary of how it reasoned.',
-  ],
-  xai: [
-    'Reads the text of PDF files, not their pictures.',
-    'Reads PNG and JPEG images.',
-    'Does not point to the page an answer comes from.',
-    'Deep thinking does not show how it reasoned.',
-  ],
+export interface ProviderCapabilities {
+  pdf: 'pages' | 'text';
+  images: readonly string[];
+  tools: boolean;
+  citations: boolean;
+  thinking: 'shown' | 'hidden';
+}
+
+const allImageTypes = ['image/png', 'image/jpeg', 'image/gif', 'image/webp'] as const;
+
+export const providerCapabilities: Record<ProviderId, ProviderCapabilities> = {
+  anthropic: { pdf: 'pages', images: allImageTypes, tools: true, citations: true, thinking: 'shown' },
+  openai: { pdf: 'pages', images: allImageTypes, tools: true, citations: false, thinking: 'hidden' },
+  gemini: {
+    pdf: 'pages',
+    images: ['image/png', 'image/jpeg', 'image/webp'],
+    tools: true,
+    citations: false,
+    thinking: 'shown',
+  },
+  xai: {
+    pdf: 'text',
+    images: ['image/png', 'image/jpeg'],
+    tools: true,
+    citations: false,
+    thinking: 'hidden',
+  },
 };
 
+/** What the provider can read and show, in four sentences for Settings. */
 export function providerAbilities(provider: ProviderId): readonly string[] {
-  return abilities[provider];
+  const can = providerCapabilities[provider];
+  return [
+    can.pdf === 'pages'
+      ? 'Reads PDFs as pages, figures included.'
+      : "Can't read PDF pages, so Lumora sends the text of a PDF instead. Figures and scanned pages don't go.",
+    allImageTypes.every((t) => can.images.includes(t))
+      ? 'Reads images.'
+      : 'Reads PNG and JPEG images. Lumora converts other images to JPEG first.',
+    can.citations
+      ? 'Answers point to the page of a document they used.'
+      : `${providerNames[provider]} doesn't mark which page of a document it used, so answers come without page marks.`,
+    can.thinking === 'shown'
+      ? 'Deep thinking shows a summary of its reasoning.'
+      : 'Deep thinking reasons first, but only the answer is shown.',
+  ];
+}
+
+export const pdfAsTextNotice = (provider: ProviderId) =>
+  `${providerNames[provider]} can't read PDF pages, so its text was sent instead`;
+
+export const imageAsJpegNotice = (provider: ProviderId) =>
+  `${providerNames[provider]} can't read that image type, so it was sent as a JPEG`;
+
+/** The sentence for a failed assistant request, or the empty text when none fits. */
+export function providerErrorText(provider: ProviderId, status: number, code?: string | null): string {
+  const company = providerCompanies[provider];
+  if (code === 'billing')
+    return `Your ${company} account is out of credit. Add credit on the ${company} site, then try again.`;
+  if (code === 'no_key') return `Add your ${providerNames[provider]} key in Settings.`;
+  if (status === 401) return `${company} didn't accept this key. Check it in Settings.`;
+  if (status === 403) return `This ${company} key can't use that model. Choose another in Settings.`;
+  if (status === 404) return `${company} doesn't offer that model to this key. Choose another in Settings.`;
+  if (status === 429)
+    return provider === 'gemini'
+      ? "Google's limit for this key is used up for now. Wait a minute and try again, or turn on billing for it in Google AI Studio."
+      : `${company} is limiting requests on this key. Wait a minute and try again, or raise the limit on the ${company} site.`;
+  if (status === 0) return `Couldn't reach ${company}. Check your connection and try again.`;
+  if (status >= 500) return `${company} had a problem answering. Try again in a moment.`;
+  return '';
 }
 
 /** What the student reads when a key check did not pass. */
@@ -213,17 +264,18 @@ export function keyProblemText(
       title: `Couldn't reach ${company}.`,
       body: 'Check your connection, then check again. The key may be fine.',
     };
-  const status = detail?.match(/^status:(\d+)$/)?.[1];
-  if (status === '429')
+  const rest = detail?.startsWith('status:') ? detail.slice('status:'.length).trim() : '';
+  const status = rest && Number.isFinite(Number(rest)) ? Number(rest) : null;
+  if (status === 429)
     return { title: `${company} is busy or limiting this key.`, body: 'Wait a minute, then check again.' };
-  if (status)
+  if (status !== null)
     return {
       title: `${company} answered with an error (${status}).`,
       body: 'Check again in a moment. The key may be fine.',
     };
   return {
     title: "That check didn't work.",
-    body: 'Try again. If it keeps happening, quit and reopen Lumora, or write to the support address below.',
+    body: `Try again. If it keeps failing, quit and reopen Lumora, or email ${supportAddress}.`,
   };
 }
 
@@ -239,21 +291,26 @@ export interface ProvidersStatus {
   providers: ProviderState[];
 }
 
-/** Unknown providers dropped; `active` kept only when that provider has a key. */
+export const emptyProvidersStatus: ProvidersStatus = {
+  active: null,
+  selected: null,
+  providers: providerIds.map((id) => ({ id, hasKey: false, model: null })),
+};
+
+/** All four providers in their order, whatever the answer listed; `active` kept only when that provider has a key. */
 export function normaliseStatus(raw: unknown): ProvidersStatus {
-  const record = (raw && typeof raw === 'object' ? raw : {}) as Record<string, unknown>;
+  if (!raw || typeof raw !== 'object') return emptyProvidersStatus;
+  const record = raw as Record<string, unknown>;
   const list = Array.isArray(record.providers) ? record.providers : [];
-  const providers: ProviderState[] = [];
-  for (const id of providerIds) {
+  const providers: ProviderState[] = providerIds.map((id) => {
     const p = list.find((x) => x && typeof x === 'object' && (x as { id?: unknown }).id === id) as
       { hasKey?: unknown; model?: unknown } | undefined;
-    if (!p) continue;
-    providers.push({
+    return {
       id,
-      hasKey: p.hasKey === true,
-      model: typeof p.model === 'string' && p.model ? p.model : null,
-    });
-  }
+      hasKey: p?.hasKey === true,
+      model: typeof p?.model === 'string' && p.model ? p.model : null,
+    };
+  });
   const active =
     isProviderId(record.active) && providers.some((p) => p.id === record.active && p.hasKey)
       ? record.active
@@ -284,8 +341,9 @@ function ended(): void {
   providerStatus.set((s) => (s.loaded ? s : { ...s, loaded: true }));
 }
 
-export function activeProvider(): ProviderId | null {
-  return providerStatus.get().status?.active ?? null;
+/** The active provider of the last status, or undefined before any status has arrived. */
+export function activeProvider(): ProviderId | null | undefined {
+  return providerStatus.get().status?.active;
 }
 
 export async function aiProvidersStatus(): Promise<ProvidersStatus> {
@@ -330,7 +388,7 @@ export async function aiKeyCheck(provider: ProviderId, candidate?: string): Prom
     const a = (await invoke('ai_key_check', args)) as Partial<KeyCheckAnswer> | null;
     return {
       ok: a?.ok === true,
-      ...(typeof a?.detail === 'string' ? { detail: a.detail } : {}),
+      ...(typeof a?.detail === 'string' && a.detail ? { detail: a.detail } : {}),
       models: Array.isArray(a?.models) ? a.models.filter((m): m is string => typeof m === 'string') : [],
     };
   } catch (e) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../../app.hpp"
+#include "../../bounded_json.hpp"
 #include "../../log.hpp"
 #include "../atomic_file.hpp"
 #include "../fs/fs.hpp"
@@ -16,7 +17,7 @@ std::vector<fs::Grant> read_grants(const std::filesystem::path& file) {
   if (!in) return {};
   std::stringstream text;
   text << in.rdbuf();
-  json saved = json::parse(text.str(), nullptr, false);
+  json saved = parse_bounded(text.str());
   std::vector<fs::Grant> out;
   if (!saved.is_object() || !saved.contains("grants") || !saved["grants"].is_array()) {
     log::target("shell::persisted_scope")->warn("the saved file grants could not be read");

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../../app.hpp"
+#include "../../bounded_json.hpp"
 #include "../args.hpp"
 #include "../atomic_file.hpp"
 #include "../fs/fs.hpp"
@@ -52,7 +53,7 @@ Status Store::reload() {
   }
   std::stringstream text;
   text << in.rdbuf();
-  ordered_json read = ordered_json::parse(text.str(), nullptr, false);
+  ordered_json read = parse_bounded(text.str());
   if (read.is_discarded() || !read.is_object())
     return Status::failure("the store " + file_.filename().string() + " is damaged");
   std::lock_guard lock(lock_);

@@ -5,6 +5,7 @@
 #include "http.hpp"
 #include "install.hpp"
 #include "shell/app.hpp"
+#include "shell/bounded_json.hpp"
 #include "shell/log.hpp"
 #include "shell/url.hpp"
 
@@ -36,7 +37,7 @@ Result<FoundUpdate> parse_manifest(const std::string& body, const std::string& p
   auto fail = [](const std::string& why) {
     return Result<FoundUpdate>::failure("the update manifest could not be parsed: " + why);
   };
-  json j = json::parse(body, nullptr, false);
+  json j = parse_bounded(body);
   if (j.is_discarded()) return fail("expected value, it is not JSON");
   if (!j.is_object()) return fail("invalid type, expected an object");
   auto text = [&](const json& obj, const char* key, bool required,

@@ -105,6 +105,11 @@ TEST(StorePlugin, ADamagedFileFailsTheLoadAndALaterLoadTriesAgain) {
   Built b = build();
   EXPECT_EQ(op(b, "plugin:store|load", {{"path", "settings.json"}}).error(),
             "the store settings.json is damaged");
+  // Deep enough to run the stack out when the entries are copied or printed.
+  write(home.data / "settings.json",
+        "{\"vessaLook\": " + std::string(60000, '[') + std::string(60000, ']') + "}");
+  EXPECT_EQ(op(b, "plugin:store|load", {{"path", "settings.json"}}).error(),
+            "the store settings.json is damaged");
   write(home.data / "settings.json", R"({"vessaLook": "ring"})");
   auto rid = load(b, "settings.json", "main");
   EXPECT_EQ(op(b, "plugin:store|get", {{"rid", rid}, {"key", "vessaLook"}}).value(),

@@ -164,4 +164,25 @@ TEST_F(CanvasCommands, ATokenIsCheckedWithoutBeingStored) {
   EXPECT_EQ(platform.requests().size(), 3u);
 }
 
+// The system would stop at the NUL and write into the folder before it, which the path checks
+// never judged.
+TEST_F(CanvasCommands, ADestinationHoldingANulIsRefusedAndNothingIsWritten) {
+  ASSERT_FALSE(call("secret_set", {{"key", "canvas_token"}, {"value", kToken}}).is_error());
+  platform.on(
+      kSite, "/api/v1/files/42",
+      Reply::with(
+          200,
+          json({{"url", platform.url(kFiles, "/f/42")}, {"display_name", "Week 1.pdf"}}).dump()));
+  platform.on(kFiles, "/f/42", Reply::with(200, "%PDF-1.7"));
+  for (const std::string& dest : {vault.string() + std::string("\0/../../outside", 15),
+                                  (vault / "Materials").string() + std::string("\0", 1)}) {
+    auto got = call("canvas_download", {{"fileId", 42u}, {"destDir", dest}});
+    EXPECT_TRUE(got.is_error()) << got.value().dump();
+    EXPECT_NE(got.error().find("destDir"), std::string::npos) << got.error();
+  }
+  EXPECT_TRUE(fs::is_empty(vault));
+  EXPECT_FALSE(fs::exists(home.root / "outside"));
+  EXPECT_TRUE(platform.requests().empty());
+}
+
 }  // namespace

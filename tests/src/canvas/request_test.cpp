@@ -284,6 +284,28 @@ TEST_F(CanvasRequest, AServerThatEchoesTheTokenHasItMasked) {
   EXPECT_EQ(platform.requests().front().header("Authorization"), std::string("Bearer ") + kToken);
 }
 
+TEST_F(CanvasRequest, AnAnswerNestedTooDeepCannotBeReadAndDoesNotCrash) {
+  // 60,000 levels once ran the stack out while the answer was copied for the page.
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const std::string just = std::string(128, '[') + std::string(128, ']');
+  platform.on(kSite, "/api/v1/courses", Reply::with(200, deep));
+  platform.on(kSite, "/api/v1/courses/1", Reply::with(500, deep));
+  platform.on(kSite, "/api/v1/courses/2", Reply::with(200, "while(1);" + just));
+
+  auto ok = get("/api/v1/courses");
+  ASSERT_FALSE(ok);
+  EXPECT_EQ(ok.error(), "Canvas returned non-JSON for courses");
+
+  // A failed status keeps the start of what it said, as for any text that is not JSON.
+  auto failed = get("/api/v1/courses/1");
+  ASSERT_TRUE(failed) << failed.error();
+  EXPECT_EQ(json(failed->to_json())["body"], deep.substr(0, 2000));
+
+  auto deepest = get("/api/v1/courses/2");
+  ASSERT_TRUE(deepest) << deepest.error();
+  EXPECT_EQ(json(deepest->to_json())["body"].dump(), just);
+}
+
 TEST_F(CanvasRequest, RefusalsComeBeforeAnyTraffic) {
   struct Case {
     std::string method, path, error;

@@ -1,6 +1,8 @@
 // Reading a reference from the start of a page: title, meta tags, attributes, references.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "refs/page.hpp"
 
 namespace {
@@ -111,6 +113,19 @@ TEST(TidyTitle, ReferencesSpacesAndLength) {
   std::string wide;
   for (int i = 0; i < 400; ++i) wide += "\xC3\xA9";
   EXPECT_EQ(tidy_title(wide).size(), 600u) << "characters are counted, not bytes";
+}
+
+// Each "&" once searched the rest of the text for a ";": half a megabyte of them took seconds.
+TEST(TidyTitle, ALongRunOfAmpersandsTakesLinearTime) {
+  const std::string run(512 * 1024, '&');
+  for (const std::string& title : {run, run + ";", "&amp;" + run + "&lt;"}) {
+    const std::string html = "<title>" + title + "</title>";
+    auto began = std::chrono::steady_clock::now();
+    RefPage page = page_from_html(link("https://example.com/a"), html);
+    auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(page.title.size(), 300u);
+    EXPECT_LT(took, std::chrono::milliseconds(200)) << title.substr(0, 8);
+  }
 }
 
 TEST(Untitled, KeepsTheLinkAndSite) {
