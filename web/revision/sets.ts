@@ -10,10 +10,11 @@ import {
   writeNoteAtomic,
 } from '../notes';
 import { splitFrontmatter } from '../notes/frontmatter';
+import { unitFolder } from '../notes/workspaces/naming';
 import { isUnitCode, isUnitCodeStrict } from '../shell/paths';
 import { invalidateCardSources } from './cardCache';
 import { collapse } from './keys';
-import { isNotReady } from './notReady';
+import { isNotReadyError } from '../notes/workspaces/ready';
 import {
   cleanHead,
   isSetPath,
@@ -52,7 +53,7 @@ function builtPath(unit: string | null, name: string): string {
     const code = unit.trim();
     if (!isUnitCode(code))
       throw new VaultError(`Study sets are filed under a unit code, not ${JSON.stringify(unit)}`);
-    folder = `${code.toUpperCase()}/Revise`;
+    folder = `${unitFolder(code.toUpperCase())}/Revise`;
   }
   const path = `${folder}/${name}`;
   if (checkNotePath(path, 'markdown') !== path)
@@ -107,7 +108,7 @@ export async function listStudySets(units: readonly string[] | null = null): Pro
   try {
     paths = (await listNotes()).notes.map((n) => n.path).filter(isSetPath);
   } catch (e) {
-    if (isNotReady(e)) return [];
+    if (isNotReadyError(e)) return [];
     throw e;
   }
   const wanted = units ? new Set(units.map((u) => u.toUpperCase())) : null;
@@ -221,7 +222,7 @@ export async function readUnitWeekNotes(unit: string): Promise<UnitWeekNote[]> {
   try {
     paths = (await listNotes()).notes.map((n) => n.path);
   } catch (e) {
-    if (isNotReady(e)) return [];
+    if (isNotReadyError(e)) return [];
     throw e;
   }
   const wanted = unit.toUpperCase();

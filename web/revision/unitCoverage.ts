@@ -12,7 +12,7 @@ import {
 } from './coverage';
 import { activeEntries } from './deck';
 import { dayOf } from './schedule';
-import { isNotReady } from './notReady';
+import { isNotReadyError } from '../notes/workspaces/ready';
 import { readWeekCards, weeklyCardCounts, type WeekCard } from './weekCards';
 import { readWeekNote, type WeekNote } from './weekNotes';
 
@@ -46,7 +46,7 @@ async function unitWeekNotes(unit: string): Promise<WeekNote[]> {
   try {
     paths = (await listNotes()).notes.map((n) => n.path);
   } catch (e) {
-    if (isNotReady(e)) return [];
+    if (isNotReadyError(e)) return [];
     throw e;
   }
   const wanted = unit.toUpperCase();

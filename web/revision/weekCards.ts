@@ -3,7 +3,7 @@
 import { listNotes, readNote } from '../notes';
 import { splitFrontmatter, splitLines } from '../notes/frontmatter';
 import { isDayText, isDue, newSchedule, type CardSchedule } from './schedule';
-import { isNotReady } from './notReady';
+import { isNotReadyError } from '../notes/workspaces/ready';
 import { weekNotePath, type WeekKind } from './weekNotes';
 
 export interface WeekCard {
@@ -88,7 +88,7 @@ export async function readWeekCards(unit: string | null, day: string): Promise<W
   try {
     paths = (await listNotes()).notes.map((n) => n.path);
   } catch (e) {
-    if (isNotReady(e)) return [];
+    if (isNotReadyError(e)) return [];
     throw e;
   }
   const wanted = unit?.toUpperCase() ?? null;

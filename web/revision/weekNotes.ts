@@ -1,6 +1,6 @@
 // Notes of a unit's teaching-week folders: where they sit and what they hold.
 import { splitFrontmatter, splitLines } from '../notes/frontmatter';
-import { weekOfModuleName } from '../study/materials/materials';
+import { weekOfModuleName } from '../notes/workspaces/weeks';
 
 export type WeekKind = 'lecture' | 'tutorial';
 
