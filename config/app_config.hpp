@@ -1,10 +1,10 @@
 #pragma once
+#include "config/version.hpp"
 #include "shell/context.hpp"
 
 namespace app_lib::config {
 
 inline constexpr const char* kProductName = "Lumora";
-inline constexpr const char* kVersion = "0.9.4";
 inline constexpr const char* kIdentifier = "com.torvinkestly.lumora";
 inline constexpr const char* kUpdatePlatform = "linux-x86_64";
 /// The host of the product's support service, which takes help messages at /v1/help.
@@ -19,7 +19,7 @@ inline constexpr const char* kSecurityPolicy =
 struct SemVer {
   int major = 0, minor = 0, patch = 0;
 };
-inline constexpr SemVer kPackageVersion{0, 9, 4};
+inline constexpr SemVer kPackageVersion{kVersionMajor, kVersionMinor, kVersionPatch};
 
 /// The application's fixed configuration, capabilities and embedded assets, as one context.
 shell::Context generate_context();

@@ -1,127 +1,74 @@
 #include "capabilities.hpp"
 
+#include <stdexcept>
+#include <string>
+
+#include "config/capabilities_companion.hpp"
+#include "config/capabilities_main.hpp"
+#include "config/universities.hpp"
+
 namespace app_lib::config {
 namespace {
 
 using shell::json;
 
-// The main window's additions to the core set.
-const std::vector<std::string> kMainPermissions = {
-    "core:default",
-    "core:window:allow-start-dragging",
-    "dialog:allow-open",
-    "dialog:allow-save",
-    "fs:allow-exists",
-    "fs:allow-lstat",
-    "fs:allow-stat",
-    "fs:allow-mkdir",
-    "fs:allow-read-dir",
-    "fs:allow-read-file",
-    "fs:allow-read-text-file",
-    "fs:allow-open",
-    "fs:allow-write",
-    "fs:allow-write-file",
-    "fs:allow-write-text-file",
-    "fs:allow-rename",
-    "fs:allow-remove",
-    "fs:allow-watch",
-    "fs:allow-unwatch",
-    "opener:allow-open-url",
-    "store:allow-load",
-    "store:allow-get-store",
-    "store:allow-get",
-    "store:allow-set",
-    "store:allow-has",
-    "store:allow-delete",
-    "store:allow-clear",
-    "store:allow-reset",
-    "store:allow-keys",
-    "store:allow-values",
-    "store:allow-entries",
-    "store:allow-length",
-    "store:allow-reload",
-    "store:allow-save",
-    "updater:allow-check",
-    "updater:allow-download-and-install",
-};
-
-json path(const char* p, const char* note = nullptr) {
-  json e = {{"path", p}};
-  if (note) e["_note"] = note;
-  return e;
+json url(std::string u, std::string note) {
+  return {{"url", std::move(u)}, {"_note", std::move(note)}};
 }
 
-json url(const char* u, const char* note) { return {{"url", u}, {"_note", note}}; }
-
-json file_scope() {
-  return {
-      {"allow",
-       {path("$APPDATA"), path("$APPDATA/**", "store files, caches and exports of the web layer"),
-        path("$APPCONFIG"), path("$APPCONFIG/**", "store files and settings"),
-        path("$DOCUMENT/Lumora", "the default notes folder, so it can be created and watched"),
-        path("$DOCUMENT/Lumora/**")}},
-      {"deny",
-       {path("$APPDATA/calendar-hosts.json", "the calendar servers the student approved"),
-        path("$APPDATA/calendar-hosts.json.*"),
-        path("$APPDATA/vessa.json", "the companion's state, the orb's place among it"),
-        path("$APPDATA/vessa.json.*"),
-        path("$APPDATA/vessa-capture-*.png", "a screen capture while it exists"),
-        // The back end trusts these as well: page script must not widen its own file access,
-        // choose the AI provider behind the student's back, or reach recordings and the voice.
-        path("$APPDATA/persisted-scope.json", "the folders and files picked in the panels"),
-        path("$APPDATA/persisted-scope.json.*"),
-        path("$APPDATA/ai.json", "the AI provider and model choice"), path("$APPDATA/ai.json.*"),
-        path("$APPDATA/recordings", "the lecture recordings' audio and metadata"),
-        path("$APPDATA/recordings/**"), path("$APPDATA/voice", "the downloaded voice pack"),
-        path("$APPDATA/voice/**")}},
-  };
+// The opener entries that an entry {"universities": kind} of a capability file stands for.
+void university_entries(const std::string& kind, json& out) {
+  bool first = true;
+  for (const auto& u : kUniversities) {
+    std::string id(u.id);
+    if (kind == "platform" && !u.platform_host.empty()) {
+      out.push_back(url("https://" + std::string(u.platform_host) + "/*",
+                        first ? "the default university's learning platform" : id));
+    } else if (kind == "timetable" && !u.timetable_url.empty()) {
+      out.push_back(url(std::string(u.timetable_url) + "/*",
+                        first ? "the default university's timetable" : id + " timetable"));
+    } else {
+      continue;
+    }
+    first = false;
+  }
 }
 
-json opener_scope() {
-  return {
-      {"allow",
-       {url("https://canvas.quenby.edu.au/*", "the default university's learning platform"),
-        url("https://canvas.uts.edu.au/*", "uts"), url("https://canvas.anu.edu.au/*", "anu"),
-        url("https://canvas.lms.unimelb.edu.au/*", "unimelb"),
-        url("https://myuni.adelaide.edu.au/*", "adelaide"),
-        url("https://canvas.qut.edu.au/*", "qut"),
-        url("https://canvas.newcastle.edu.au/*", "newcastle"),
-        url("https://leo.acu.edu.au/*", "acu"),
-        url("https://echo360.net.au/*", "lecture recordings"),
-        url("https://platform.claude.com/*", "the Anthropic console"),
-        url("https://console.anthropic.com/*", "the Anthropic console's earlier address"),
-        url("https://platform.openai.com/*", "OpenAI keys"),
-        url("https://aistudio.google.com/*", "Google AI Studio keys"),
-        url("https://console.x.ai/*", "xAI keys"),
-        url("https://timetable.quenby.edu.au/*", "the default university's timetable"),
-        url("https://mytimetable.uts.edu.au/*", "uts timetable"),
-        url("https://mytimetable.anu.edu.au/*", "anu timetable"),
-        url("https://maps.apple.com/*", "Open in Maps for a class location"),
-        url("mailto:*", "e-mailing a tutor or unit coordinator")}},
-  };
+json expand_universities(const json& allow) {
+  json out = json::array();
+  for (const auto& entry : allow) {
+    if (entry.is_object() && entry.contains("universities"))
+      university_entries(entry["universities"].get<std::string>(), out);
+    else
+      out.push_back(entry);
+  }
+  return out;
+}
+
+shell::Capability read_capability(std::string_view text) {
+  json file = json::parse(text);
+  shell::Capability c;
+  c.identifier = file.at("identifier").get<std::string>();
+  c.description = file.at("description").get<std::string>();
+  c.windows = file.at("windows").get<std::vector<std::string>>();
+  c.permissions = file.at("permissions").get<std::vector<std::string>>();
+  if (file.contains("scopes")) {
+    c.scopes = file["scopes"];
+    for (auto& [plugin, scope] : c.scopes.items()) {
+      scope.erase("_note");
+      if (scope.contains("allow")) scope["allow"] = expand_universities(scope["allow"]);
+    }
+  }
+  return c;
 }
 
 }  // namespace
 
 std::vector<shell::Capability> capabilities() {
-  shell::Capability companion;
-  companion.identifier = "companion-windows";
-  companion.description =
-      "The orb and the popover may read their own window and screen state and exchange events "
-      "with the main window, and nothing that touches files, settings, dialogs, links or updates.";
-  companion.windows = {"vessa-orb", "vessa-popover"};
-  companion.permissions = {"core:default"};
-
-  shell::Capability main;
-  main.identifier = "main-window";
-  main.description =
-      "The main window may do all that the companion windows may, reach the notes folder and the "
-      "application's own folders, use the native open and save panels and the key-value store, "
-      "open the listed sites in the default browser, and update the application.";
-  main.windows = {"main"};
-  main.permissions = kMainPermissions;
-  main.scopes = {{"fs", file_scope()}, {"opener", opener_scope()}};
-  return {companion, main};
+  // The files are part of the build; one that does not read is a build fault, found by the tests.
+  static const std::vector<shell::Capability> parsed = {read_capability(kCompanionCapability),
+                                                        read_capability(kMainCapability)};
+  return parsed;
 }
 
 }  // namespace app_lib::config

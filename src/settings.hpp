@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/universities.hpp"
 #include "secrets.hpp"
 #include "shell/app.hpp"
 
@@ -42,7 +43,7 @@ struct Settings {
 };
 
 /// The default university's learning-platform site.
-inline constexpr std::string_view kDefaultCanvasBaseUrl = "https://canvas.quenby.edu.au";
+inline constexpr std::string_view kDefaultCanvasBaseUrl = config::kDefaultPlatformUrl;
 
 /// The defaults; an empty Documents folder in the paths means the system reports none.
 Settings defaults(const shell::Paths& paths);

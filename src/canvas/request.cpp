@@ -17,10 +17,6 @@ constexpr std::string_view kApiPrefix = "/api/v1/";
 constexpr std::string_view kInvalidBase = "Invalid Canvas base URL in Settings";
 constexpr std::string_view kInvalidPath = "Invalid Canvas API path";
 
-// The platform's hosted service and the default university's own domain.
-constexpr std::string_view kHostSuffixes[] = {".instructure.com", ".quenby.edu.au"};
-static_assert(kHostSuffixes[0].size() == 16 && kHostSuffixes[1].size() == 14);
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // A piece that a resolver would read as "." or ".." once "%2e" is decoded.
@@ -83,17 +79,6 @@ std::string_view first_chars(std::string_view s, std::size_t limit) {
 
 }  // namespace
 
-const CanvasHost kCanvasHosts[8] = {
-    {"uqby", "University of Quenby", "canvas.quenby.edu.au"},
-    {"uts", "University of Technology Sydney (UTS)", "canvas.uts.edu.au"},
-    {"anu", "Australian National University (ANU)", "canvas.anu.edu.au"},
-    {"unimelb", "University of Melbourne", "canvas.lms.unimelb.edu.au"},
-    {"adelaide", "University of Adelaide", "myuni.adelaide.edu.au"},
-    {"qut", "Queensland University of Technology (QUT)", "canvas.qut.edu.au"},
-    {"newcastle", "University of Newcastle", "canvas.newcastle.edu.au"},
-    {"acu", "Australian Catholic University (ACU)", "leo.acu.edu.au"},
-};
-
 nlohmann::ordered_json CanvasResponse::to_json() const {
   nlohmann::ordered_json out;
   out["status"] = status;
@@ -106,7 +91,7 @@ bool allowed_canvas_host(std::string_view host) {
   std::string h = text::ascii_lower(host);
   for (const auto& row : kCanvasHosts)
     if (h == row.host) return true;
-  for (auto suffix : kHostSuffixes)
+  for (auto suffix : config::kPlatformDomains)
     if (h.size() > suffix.size() && h.ends_with(suffix)) return true;
   return false;
 }

@@ -3,12 +3,14 @@
 // student's token, answered with the status, the parsed body and the Link header.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "canvas/url.hpp"
+#include "config/universities.hpp"
 #include "net.hpp"
 #include "secrets.hpp"
 #include "shell/app.hpp"
@@ -29,14 +31,10 @@ struct CanvasResponse {
 };
 
 /// One row of the table of learning-platform sites.
-struct CanvasHost {
-  std::string_view id;
-  std::string_view name;
-  std::string_view host;
-};
+using CanvasHost = config::PlatformSite;
 
-/// The eight universities' learning-platform sites; the web layer keeps the same hosts.
-extern const CanvasHost kCanvasHosts[8];
+/// The universities' learning-platform sites, from config/universities.json as the web layer's.
+inline constexpr std::span<const CanvasHost> kCanvasHosts{config::kPlatformSites};
 
 /// The site address of the settings, or "Invalid Canvas base URL in Settings".
 shell::Result<Address> parse_base_url(std::string_view setting);

@@ -1,6 +1,7 @@
 // Which window may call which plugin operation, with the application's real capabilities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "config/capabilities.hpp"
@@ -82,6 +83,68 @@ TEST(Capabilities, UpdatesNotificationsAndShortcutsByLabel) {
     bool core = std::string(row.permission).rfind("core:", 0) == 0;
     EXPECT_EQ(b.app().allowed("vessa-popover", row.permission), core) << row.permission;
   }
+}
+
+// The capability files must give the windows what the app granted when the sets were code.
+TEST(Capabilities, TheFilesGiveEachWindowItsSetAndScopes) {
+  auto caps = app_lib::config::capabilities();
+  ASSERT_EQ(caps.size(), 2u);
+  const auto& companion = caps[0];
+  EXPECT_EQ(companion.identifier, "companion-windows");
+  EXPECT_EQ(companion.windows, (std::vector<std::string>{"vessa-orb", "vessa-popover"}));
+  EXPECT_EQ(companion.permissions, std::vector<std::string>{"core:default"});
+  EXPECT_TRUE(companion.scopes.empty());
+
+  const auto& main = caps[1];
+  EXPECT_EQ(main.identifier, "main-window");
+  EXPECT_EQ(main.windows, std::vector<std::string>{"main"});
+  ASSERT_EQ(main.permissions.size(), 36u);
+  EXPECT_EQ(main.permissions.front(), "core:default");
+  EXPECT_EQ(main.permissions[1], "core:window:allow-start-dragging");
+  EXPECT_EQ(main.permissions.back(), "updater:allow-download-and-install");
+  for (const char* p : {"dialog:allow-open", "fs:allow-watch", "opener:allow-open-url",
+                        "store:allow-save", "updater:allow-check"})
+    EXPECT_NE(std::find(main.permissions.begin(), main.permissions.end(), p),
+              main.permissions.end())
+        << p;
+
+  // The university sites are filled in from the table, in place and in its order.
+  std::vector<std::string> urls;
+  for (const auto& e : main.scopes["opener"]["allow"]) urls.push_back(e["url"]);
+  EXPECT_EQ(urls, (std::vector<std::string>{
+                      "https://canvas.quenby.edu.au/*",
+                      "https://canvas.uts.edu.au/*",
+                      "https://canvas.anu.edu.au/*",
+                      "https://canvas.lms.unimelb.edu.au/*",
+                      "https://myuni.adelaide.edu.au/*",
+                      "https://canvas.qut.edu.au/*",
+                      "https://canvas.newcastle.edu.au/*",
+                      "https://leo.acu.edu.au/*",
+                      "https://echo360.net.au/*",
+                      "https://platform.claude.com/*",
+                      "https://console.anthropic.com/*",
+                      "https://platform.openai.com/*",
+                      "https://aistudio.google.com/*",
+                      "https://console.x.ai/*",
+                      "https://timetable.quenby.edu.au/*",
+                      "https://mytimetable.uts.edu.au/*",
+                      "https://mytimetable.anu.edu.au/*",
+                      "https://maps.apple.com/*",
+                      "mailto:*",
+                  }));
+
+  const json& fs = main.scopes["fs"];
+  EXPECT_EQ(fs["allow"].size(), 6u);
+  EXPECT_EQ(fs["allow"][0]["path"], "$APPDATA");
+  std::vector<std::string> denied;
+  for (const auto& e : fs["deny"]) denied.push_back(e["path"]);
+  EXPECT_EQ(
+      denied,
+      (std::vector<std::string>{
+          "$APPDATA/calendar-hosts.json", "$APPDATA/calendar-hosts.json.*", "$APPDATA/vessa.json",
+          "$APPDATA/vessa.json.*", "$APPDATA/vessa-capture-*.png", "$APPDATA/persisted-scope.json",
+          "$APPDATA/persisted-scope.json.*", "$APPDATA/ai.json", "$APPDATA/ai.json.*",
+          "$APPDATA/recordings", "$APPDATA/recordings/**", "$APPDATA/voice", "$APPDATA/voice/**"}));
 }
 
 // A permission the capabilities name but no table declares would grant nothing, silently.

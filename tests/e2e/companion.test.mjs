@@ -81,8 +81,18 @@ describe('the companion in the real app', () => {
 
   test('the shortcut opens the popover; it closes and shows the main window', async () => {
     assert.equal((await win('vessa-popover')).visible, false);
-    xdotool('key', 'ctrl+shift+o');
-    await until('the popover to open', async () => (await win('vessa-popover')).visible);
+    // On a loaded machine the X server can take the key before the grab is in place; press again
+    // until it opens rather than fail on a lost key.
+    let pressed = 0;
+    await until(
+      'the popover to open',
+      async () => {
+        if ((await win('vessa-popover')).visible) return true;
+        if (pressed++ % 100 === 0) xdotool('key', 'ctrl+shift+o');
+        return false;
+      },
+      20000,
+    );
     assert.equal(await call('vessa_popover_close'), null);
     await until('the popover to close', async () => !(await win('vessa-popover')).visible);
     await call('test_hide_main');

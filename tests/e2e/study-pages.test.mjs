@@ -118,8 +118,12 @@ test("Today's layout is kept when the page loads again", async () => {
   );
   assert.ok(await press('Move What changed earlier'));
   assert.ok(await press('Hide This semester'));
-  await s.run('location.reload(); return true;');
-  await s.waitFor('!!document.querySelector("[data-slot=today-page] section[aria-label]")');
+  // The mark goes with the old document, so the wait cannot pass on the page being unloaded.
+  await s.run('window.__beforeReload = true; location.reload(); return true;');
+  const regionsText = `[...document.querySelectorAll('[data-slot=today-page] section[aria-label]')].map((r) => r.getAttribute('aria-label')).join('|')`;
+  await s
+    .waitFor(`!window.__beforeReload && ${regionsText} === 'Next up|What changed|Due in the next 7 days'`)
+    .catch(() => {});
   const regions = await s.eval(
     `[...document.querySelectorAll('[data-slot=today-page] section[aria-label]')].map((r) => r.getAttribute('aria-label'))`,
   );

@@ -11,6 +11,7 @@ import { helpFeature, privacyFeature } from '../help/feature';
 import { notesFeature } from '../notes/feature';
 import { notificationsFeature } from '../notifications/feature';
 import { onboardingFeature, wizardFeature } from '../onboarding/feature';
+import { revisionFeature } from '../revision/feature';
 import { settingsFeature } from '../settings/feature';
 import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
@@ -33,6 +34,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   connectionsFeature,
   assistantFeature,
   notesFeature,
+  revisionFeature,
   helpFeature,
   updatesFeature,
 ];

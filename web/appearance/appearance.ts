@@ -2,7 +2,7 @@
 // and read as the fallback, because the boot script paints from it before the store can answer.
 import { isDesktopApp } from '../bridge';
 import { readLocal, writeLocal } from '../lib/storage';
-import { loadStore } from '../settings/store';
+import { loadStore } from '../lib/settingsFile';
 
 export const themes = ['light', 'dark', 'system'] as const;
 export type Theme = (typeof themes)[number];

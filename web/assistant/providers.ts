@@ -2,6 +2,7 @@
 // the back end answers. Keys go in through `ai_key_set` and never come back out.
 
 import { invoke, isDesktopApp } from '../bridge';
+import { messageOf } from '../lib/errorText';
 import { supportAddress } from '../lib/product';
 import { createStore } from '../lib/store';
 
@@ -355,7 +356,7 @@ export async function aiProvidersStatus(): Promise<ProvidersStatus> {
   }
 }
 
-const sentence = (e: unknown) => new Error(e instanceof Error ? e.message : String(e));
+const sentence = (e: unknown) => new Error(messageOf(e));
 
 async function change(command: string, args: Record<string, unknown>): Promise<ProvidersStatus> {
   try {
@@ -392,7 +393,7 @@ export async function aiKeyCheck(provider: ProviderId, candidate?: string): Prom
       models: Array.isArray(a?.models) ? a.models.filter((m): m is string => typeof m === 'string') : [],
     };
   } catch (e) {
-    return { ok: false, detail: e instanceof Error ? e.message : String(e), models: [] };
+    return { ok: false, detail: messageOf(e), models: [] };
   }
 }
 

@@ -1,6 +1,6 @@
 import { invoke } from './ipc';
 
-/** The application's version, as configured ("0.9.4"). */
+/** The application's version, as config/version.txt gives it. */
 export function getVersion(): Promise<string> {
   return invoke<string>('plugin:app|version');
 }

@@ -22,7 +22,7 @@ import {
 } from './calendarRules';
 import { copyText } from '../lib/clipboard';
 import { classKind } from '../study/timetable/classes';
-import { openExternalUrl } from './calendarFile';
+import { openExternalUrl } from '../bridge';
 import type { StudyBlock } from './studyBlocks';
 
 /** The shared frame of every calendar popover: beside its item, kept clear of the window edges. */
@@ -132,7 +132,9 @@ export function ClassPopoverBody({
             <Button
               size="sm"
               variant="outline"
-              onClick={() => openExternalUrl(mapsUrl(mapPlace(where, defaultUniversity().campus)))}
+              onClick={() =>
+                void openExternalUrl(mapsUrl(mapPlace(where, defaultUniversity().campus))).catch(() => {})
+              }
             >
               Open in Maps
             </Button>

@@ -1,5 +1,5 @@
-// Saving the study plan, copying text and opening outside links.
-import { dialog, fs, isDesktopApp, openUrl } from '../bridge';
+// Saving the study plan and copying text.
+import { dialog, fs, isDesktopApp } from '../bridge';
 
 import { copyText } from '../lib/clipboard';
 
@@ -30,17 +30,4 @@ export async function saveCalendarFile(
   } catch {
     return (await copyText(text)) ? 'copied' : 'failed';
   }
-}
-
-/** Only https links leave the app; anything else is ignored. */
-export function openExternalUrl(url: string): void {
-  let parsed: URL;
-  try {
-    parsed = new URL(url);
-  } catch {
-    return;
-  }
-  if (parsed.protocol !== 'https:') return;
-  if (isDesktopApp()) void openUrl(parsed.href).catch(() => undefined);
-  else window.open(parsed.href, '_blank', 'noopener,noreferrer');
 }

@@ -36,16 +36,17 @@ import {
 } from '../platform/tokenExpiry';
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
 import { storeUniversityChoice } from '../onboarding/universities';
-import { ConnectionRow, type ConnectionMenuItem } from '../ui/connectionRow';
+import { ConnectionRow } from '../ui/connectionRow';
 import { fixActions, InlineFix, type Fix } from '../ui/fix';
 import { SetupField } from '../ui/settingsControls';
 import { canvasTone } from '../study/data/essentials';
-import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
+import { FixError, useNow, fieldWiring } from './checkRun';
+import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
 import { copyText } from '../lib/clipboard';
-import { openExternalUrl, postVessaNotice } from './texts';
+import { postVessaNotice } from './texts';
 import { timeAgo } from '../lib/text';
+import { openExternalUrl } from '../bridge';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 
@@ -444,14 +445,11 @@ export function CanvasTokenReminder() {
 export function CanvasConnection({ flat = false }: { flat?: boolean }) {
   const zaz = useZaz();
   const { live } = zaz;
-  const form = useFieldToggle();
-  const check = useCheckRun();
-  const [confirming, setConfirming] = useState(false);
+  const row = useConnectionRow('canvas');
+  const { form, check, now, primary } = row;
   const [expiryOpen, setExpiryOpen] = useState(false);
   const [dialog, setDialog] = useState(false);
-  const now = useNow();
   const expiry = useTokenExpiry();
-  const primary = useIsFirstAttention('canvas');
   const configured = live.canvasConfigured;
   const expiryState = tokenExpiryState(expiry, now);
   const liveError = live.state === 'error' && live.error ? live.error : null;
@@ -488,11 +486,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         .join(' · ')
     : '';
 
-  const openForm = () => {
-    check.reset();
-    setConfirming(false);
-    form.show();
-  };
+  const openForm = () => row.openForm();
 
   const connect = () =>
     check.run(async () => {
@@ -515,7 +509,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
     });
 
   const disconnect = async () => {
-    setConfirming(false);
+    row.closeQuestion();
     setExpiryOpen(false);
     await secretDelete('canvas_token').catch(() => {});
     clearCanvasCache();
@@ -537,7 +531,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
   );
 
   let action: ReactNode = null;
-  if (!form.open && !confirming) {
+  if (row.idle) {
     if (!configured)
       action = (
         <Button variant={primary ? 'primary' : 'outline'} onClick={openForm}>
@@ -562,20 +556,9 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
     else action = syncButton;
   }
 
-  const menu: ConnectionMenuItem[] = configured
-    ? [
-        { label: 'Replace token', onSelect: openForm },
-        { label: 'Change expiry date', onSelect: () => setExpiryOpen(true) },
-        {
-          label: 'Disconnect',
-          onSelect: () => {
-            form.hide();
-            check.reset();
-            setConfirming(true);
-          },
-        },
-      ]
-    : [];
+  const menu = row.menu(configured, { label: 'Replace token', onSelect: openForm }, 'Disconnect', [
+    { label: 'Change expiry date', onSelect: () => setExpiryOpen(true) },
+  ]);
 
   return (
     <>
@@ -590,10 +573,8 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         found={found || undefined}
         leaves="Your token stays in your Keychain. Requests go straight from this Mac to Canvas, never through Lumora."
         action={action}
-        menu={form.open || confirming ? undefined : menu}
-        fix={form.open ? null : problem}
-        passed={check.line}
-        busy={check.busy}
+        menu={menu}
+        {...row.rowProps(problem)}
         flat={flat}
       >
         {form.open ? (
@@ -608,13 +589,13 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
             {check.fix ? <InlineFix fix={check.fix} /> : null}
             <CanvasTokenHelp compact />
           </SetupField>
-        ) : confirming ? (
+        ) : row.confirming ? (
           <ConfirmInline
             question="Disconnect Canvas?"
             detail="Your token is removed from the Keychain, and units, deadlines and marks from Canvas leave Lumora until you connect again. Your notes and anything you typed in stay."
             confirm="Disconnect"
             onConfirm={() => void disconnect()}
-            onCancel={() => setConfirming(false)}
+            onCancel={row.closeQuestion}
           />
         ) : expiryOpen && (configured || check.passed) ? (
           <div className="flex flex-col gap-2">

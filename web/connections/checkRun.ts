@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { hapticFeedback } from '../platform/canvasConnect';
 import type { Fix } from '../ui/fix';
+import { messageOf } from '../lib/errorText';
 
 export type CheckOutcome =
   | { state: 'idle' }
@@ -38,7 +39,7 @@ function carriedFix(error: unknown): Fix | null {
 export function fixOf(error: unknown): Fix {
   const carried = carriedFix(error);
   if (carried) return carried;
-  const message = (error instanceof Error ? error.message : typeof error === 'string' ? error : '').trim();
+  const message = messageOf(error, () => '').trim();
   const text = message || "That didn't work";
   return { title: text.endsWith('.') ? text : `${text}.`, body: 'Try again.' };
 }

@@ -1,7 +1,7 @@
 // The platform's calendar feed: deadlines without a token, for when tokens are switched off.
 
-import { useState, type ReactNode } from 'react';
-import { Button, BusyButton } from '../ui/button';
+import type { ReactNode } from 'react';
+import { Button } from '../ui/button';
 import { calendarLinkFix, FeedError } from '../platform/canvasAdvice';
 import { useCanvasBaseUrl } from '../platform/canvasConnect';
 import {
@@ -14,11 +14,11 @@ import { foundText } from './connectionTexts';
 import { ConnectionRow } from '../ui/connectionRow';
 import { SetupField } from '../ui/settingsControls';
 import { fixActions, InlineFix, type Fix } from '../ui/fix';
-import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
+import { FixError, fieldWiring } from './checkRun';
+import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
-import { openExternalUrl } from './texts';
 import { timeAgo } from '../lib/text';
+import { openExternalUrl } from '../bridge';
 
 export const feedSteps = [
   'Sign in to Canvas.',
@@ -35,20 +35,13 @@ const feedFailure = (error: unknown): Fix =>
 export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
   const feed = useCanvasFeed();
   const base = useCanvasBaseUrl();
-  const form = useFieldToggle();
-  const check = useCheckRun();
-  const now = useNow();
-  const primary = useIsFirstAttention('canvas-feed');
-  const [confirming, setConfirming] = useState(false);
+  const row = useConnectionRow('canvas-feed');
+  const { form, check, now, primary } = row;
 
   const problem: Fix | null = check.fix ?? feed?.error ?? null;
   const status = !feed ? 'off' : problem ? 'attention' : 'connected';
 
-  const openForm = () => {
-    check.reset();
-    setConfirming(false);
-    form.show();
-  };
+  const openForm = () => row.openForm();
 
   const connect = () =>
     check.run(async () => {
@@ -73,36 +66,13 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
       return null;
     });
 
-  const refreshButton = (
-    <BusyButton
-      key="refresh"
-      variant="outline"
-      busy={check.busy}
-      busyLabel="Refreshing"
-      onClick={() => void refresh()}
-    >
-      Refresh
-    </BusyButton>
-  );
+  const refreshButton = row.refreshButton(refresh);
 
   let action: ReactNode = null;
-  if (!form.open && !confirming) {
-    if (feed && problem)
-      action = fixActions(
-        problem,
-        refreshButton,
-        <Button key="fix" variant="outline" onClick={openForm}>
-          Fix
-        </Button>,
-        primary,
-      );
+  if (row.idle) {
+    if (feed && problem) action = fixActions(problem, refreshButton, row.formButton('Fix'), primary);
     else if (feed) action = refreshButton;
-    else
-      action = (
-        <Button variant="outline" onClick={openForm}>
-          Connect
-        </Button>
-      );
+    else action = row.formButton('Connect');
   }
 
   return (
@@ -117,23 +87,8 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
       found={feed ? foundText(feed.deadlines) : undefined}
       leaves="Only the feed link, straight from this Mac to Canvas. It carries no token of yours."
       action={action}
-      menu={
-        feed && !form.open && !confirming
-          ? [
-              { label: 'Replace link', onSelect: openForm },
-              {
-                label: 'Remove feed',
-                onSelect: () => {
-                  check.reset();
-                  setConfirming(true);
-                },
-              },
-            ]
-          : undefined
-      }
-      fix={form.open ? null : problem}
-      passed={check.line}
-      busy={check.busy}
+      menu={row.menu(!!feed, { label: 'Replace link', onSelect: openForm }, 'Remove feed')}
+      {...row.rowProps(problem)}
       flat={flat}
     >
       {form.open ? (
@@ -160,17 +115,17 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
             </Button>
           </div>
         </SetupField>
-      ) : confirming ? (
+      ) : row.confirming ? (
         <ConfirmInline
           question="Remove the calendar feed?"
           detail="The link and the deadlines it found are removed from this Mac. Canvas itself is not changed."
           confirm="Remove"
           onConfirm={() => {
-            setConfirming(false);
+            row.closeQuestion();
             clearCanvasFeed();
             check.reset();
           }}
-          onCancel={() => setConfirming(false)}
+          onCancel={row.closeQuestion}
         />
       ) : null}
     </ConnectionRow>

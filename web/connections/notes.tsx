@@ -23,6 +23,7 @@ import { SetupField } from '../ui/settingsControls';
 import { InlineFix } from '../ui/fix';
 import { readSettings, writeSetting } from '../settings/settings';
 import { cancelled, FixError, useCheckRun, useFieldToggle, fieldWiring } from './checkRun';
+import { checkedRow } from './useConnectionRow';
 
 export const cloudNotesSteps = [
   'Pick iCloud Drive (or OneDrive) below, then Choose folder.',
@@ -253,9 +254,7 @@ export function NotesFolderConnection({
             ]
           : undefined
       }
-      fix={includeForm.open ? null : check.fix}
-      passed={check.line}
-      busy={check.busy}
+      {...checkedRow(includeForm, check, check.fix)}
       flat={flat}
     >
       {includeForm.open ? (

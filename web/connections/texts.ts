@@ -1,17 +1,6 @@
 // Small texts and outside calls the connection rows share.
 
-import { invoke, isDesktopApp, openUrl } from '../bridge';
-
-/** Opens an https address in the default browser; throws when the opener fails. */
-export async function openExternalUrl(address: string): Promise<void> {
-  if (!/^https:\/\//i.test(address)) return;
-  if (isDesktopApp()) {
-    await openUrl(address);
-    return;
-  }
-  const opened = window.open(address, '_blank', 'noopener,noreferrer');
-  void opened;
-}
+import { invoke, isDesktopApp } from '../bridge';
 
 /** Posts a notice through the companion, which shows each id once and keeps quiet hours. */
 export async function postVessaNotice(

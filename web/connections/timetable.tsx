@@ -3,7 +3,7 @@
 
 import { Walkthrough } from '../help/walkthrough';
 import { useRef, useState, type ReactNode } from 'react';
-import { Button, BusyButton } from '../ui/button';
+import { Button } from '../ui/button';
 import { calendarLinkFix, type LinkKind } from '../platform/canvasAdvice';
 import { weeklyClassCount } from './connectionTexts';
 import { plural } from '../lib/text';
@@ -16,11 +16,11 @@ import type { TimetableEntry } from '../onboarding/universities';
 import { ConnectionRow } from '../ui/connectionRow';
 import { SetupField } from '../ui/settingsControls';
 import { fixActions, InlineFix, type Fix } from '../ui/fix';
-import { useIsFirstAttention } from './attention';
-import { FixError, useCheckRun, useFieldToggle, useNow, fieldWiring } from './checkRun';
+import { FixError, fieldWiring } from './checkRun';
+import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
-import { openExternalUrl } from './texts';
 import { timeAgo } from '../lib/text';
+import { openExternalUrl } from '../bridge';
 
 export type TimetableSourceId = 'zaz' | 'outlook' | 'google' | 'icloud' | 'other';
 
@@ -197,11 +197,8 @@ export function TimetableConnection({
   const zaz = useZaz();
   const [film, setFilm] = useState(false);
   const entry = useTimetableEntry();
-  const form = useFieldToggle();
-  const check = useCheckRun();
-  const now = useNow();
-  const primary = useIsFirstAttention('timetable');
-  const [confirming, setConfirming] = useState(false);
+  const row = useConnectionRow('timetable');
+  const { form, check, now, primary } = row;
   const timetable: Timetable | null = zaz.timetable;
   const storedSource = timetable ? sourceOfLabel(timetable.source.label) : null;
   const [chosen, setChosen] = useState<TimetableSourceId>(storedSource ?? 'zaz');
@@ -217,10 +214,8 @@ export function TimetableConnection({
   const summaryOf = (t: Timetable) => classSummary(t.events, now);
 
   const openForm = (source: TimetableSourceId = storedSource ?? 'zaz') => {
-    check.reset();
-    setConfirming(false);
     setChosen(source);
-    form.show();
+    row.openForm();
   };
 
   const connect = () =>
@@ -263,43 +258,14 @@ export function TimetableConnection({
       }
     });
 
-  const refreshButton = subscription ? (
-    <BusyButton
-      key="refresh"
-      variant="outline"
-      busy={check.busy}
-      busyLabel="Refreshing"
-      onClick={() => void refresh()}
-    >
-      Refresh
-    </BusyButton>
-  ) : null;
+  const refreshButton = subscription ? row.refreshButton(refresh) : null;
 
   let action: ReactNode = null;
-  if (!form.open && !confirming) {
+  if (row.idle) {
     if (timetable && problem)
-      action = [
-        ...fixActions(
-          problem,
-          refreshButton,
-          <Button key="fix" variant="outline" onClick={() => openForm()}>
-            Fix
-          </Button>,
-          primary,
-        ),
-      ];
-    else if (timetable)
-      action = refreshButton ?? (
-        <Button variant="outline" onClick={() => openForm()}>
-          Replace
-        </Button>
-      );
-    else
-      action = (
-        <Button variant="outline" onClick={() => openForm()}>
-          Connect
-        </Button>
-      );
+      action = [...fixActions(problem, refreshButton, row.formButton('Fix'), primary)];
+    else if (timetable) action = refreshButton ?? row.formButton('Replace');
+    else action = row.formButton('Connect');
   }
 
   const otherSource: TimetableSourceId = storedSource === 'zaz' || storedSource === null ? 'outlook' : 'zaz';
@@ -356,23 +322,12 @@ export function TimetableConnection({
           : 'Only the link you paste, straight from this Mac to your timetable, to refresh it when Lumora opens.'
       }
       action={action}
-      menu={
-        timetable && !form.open && !confirming
-          ? [
-              { label: subscription ? 'Replace link' : 'Replace', onSelect: () => openForm() },
-              {
-                label: 'Remove timetable',
-                onSelect: () => {
-                  check.reset();
-                  setConfirming(true);
-                },
-              },
-            ]
-          : undefined
-      }
-      fix={form.open ? null : problem}
-      passed={check.line}
-      busy={check.busy}
+      menu={row.menu(
+        !!timetable,
+        { label: subscription ? 'Replace link' : 'Replace', onSelect: () => openForm() },
+        'Remove timetable',
+      )}
+      {...row.rowProps(problem)}
       flat={flat}
     >
       {form.open ? (
@@ -453,17 +408,17 @@ export function TimetableConnection({
             </p>
           ) : null}
         </SetupField>
-      ) : confirming ? (
+      ) : row.confirming ? (
         <ConfirmInline
           question="Remove your timetable?"
           detail="Your classes leave the calendar and Today until you add a timetable again. Nothing else changes."
           confirm="Remove"
           onConfirm={() => {
-            setConfirming(false);
+            row.closeQuestion();
             zaz.setTimetable(null);
             check.reset();
           }}
-          onCancel={() => setConfirming(false)}
+          onCancel={row.closeQuestion}
         />
       ) : null}
     </ConnectionRow>

@@ -3,7 +3,16 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { isDesktopApp } from '../bridge';
-import { AiRuleChip, Button, cn, statusLabels, statusOrder, type AiRule, type AssessmentStatus } from '../ui';
+import {
+  AiRuleChip,
+  Button,
+  DrawerHeader,
+  cn,
+  statusLabels,
+  statusOrder,
+  type AiRule,
+  type AssessmentStatus,
+} from '../ui';
 import { copyText } from '../lib/clipboard';
 import { paths } from '../shell/paths';
 import { editedFieldsText } from '../study/assessments/assessmentEdits';
@@ -12,10 +21,10 @@ import { plural } from '../lib/text';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/assessments/extensions';
 import type { ZazValue } from '../study/data/ZazProvider';
+import { messageOf } from '../lib/errorText';
 import type { AiUseEntry } from '../shell/contracts/aiUse';
 import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { useSlots } from '../shell/registry';
-import { messageOf } from './saving';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import { aiRule, aiRuleExplanations } from '../study/assessments/aiRules';
 import { isSat, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
@@ -259,15 +268,7 @@ export function DeadlineDrawer({
           : 'fixed top-12 right-0 bottom-0 z-40 w-[400px] max-w-full border-l border-line shadow-sheet',
       )}
     >
-      <div className="flex items-start justify-between gap-2">
-        <div>
-          <div className="text-sm text-ink-3">{meta}</div>
-          <h2 className="type-section">{a.name}</h2>
-        </div>
-        <Button variant="ghost" size="sm" onClick={onClose}>
-          Close
-        </Button>
-      </div>
+      <DrawerHeader meta={[meta]} title={a.name} onClose={onClose} />
       <div className="flex flex-wrap gap-2">
         {exam ? (
           <>

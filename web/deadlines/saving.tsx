@@ -1,7 +1,6 @@
 // A form's save: when writing throws, the form stays open with everything typed and says why.
 import { useState } from 'react';
-
-export const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+import { messageOf } from '../lib/errorText';
 
 export function useSaving() {
   const [failure, setFailure] = useState<string | null>(null);

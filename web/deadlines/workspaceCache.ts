@@ -1,7 +1,7 @@
 // The workspace folders of a unit, read through the workspaces' slot and kept for 30 seconds so
 // that moving between rows does not list the notes folder again each time.
 import type { UnitWorkspace, WorkspaceSlots } from '../shell/contracts/workspaces';
-import { messageOf } from './saving';
+import { messageOf } from '../lib/errorText';
 
 export const workspaceCacheMs = 30_000;
 

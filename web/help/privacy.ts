@@ -3,6 +3,7 @@ import type { ConnectionTone } from '../ui/status';
 import { connectionTone } from '../ui/status';
 import { canvasTone } from '../study/data/essentials';
 import { universities } from '../onboarding/universities';
+import { canvasHosts } from '../platform/canvasHosts';
 
 export interface PrivacyDestination {
   name: string;
@@ -33,7 +34,7 @@ export const privacyDestinations: readonly PrivacyDestination[] = [
   },
   {
     name: 'Canvas',
-    host: universities[0].canvasHost ?? 'canvas.quenby.edu.au',
+    host: universities[0].canvasHost ?? canvasHosts[0].host,
     shown: "Your university's Canvas",
     also: "For a file download only, Canvas's own file storage hosts, which Canvas hands back for that file",
     what: "Your Canvas token, plus read requests for units, assessments, announcements, your Inbox messages, modules and marks. A file download goes to whichever of Canvas's storage hosts it hands back, and your token is deliberately not attached to that one",

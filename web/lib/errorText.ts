@@ -2,13 +2,25 @@
 
 const oneLine = (text: string) => text.replace(/\s+/g, ' ').trim();
 
-function thrownText(error: unknown): string {
+/**
+ * What a thrown value says: an Error's message, a string as it is, and anything else as `other`
+ * reads it (by default `String`, so null reads "null"; callers that want silence pass `() => ''`).
+ */
+export function messageOf(error: unknown, other: (thrown: unknown) => string = String): string {
   if (error instanceof Error) return error.message;
-  if (error === null || error === undefined) return '';
-  if (typeof error === 'object' && 'message' in error && typeof error.message === 'string')
-    return error.message;
-  return String(error);
+  if (typeof error === 'string') return error;
+  return other(error);
 }
+
+/** A plain object's `message`, for the errors that arrive as JSON from the shell. */
+export function objectMessage(thrown: unknown): string {
+  if (thrown === null || thrown === undefined) return '';
+  if (typeof thrown === 'object' && 'message' in thrown && typeof thrown.message === 'string')
+    return thrown.message;
+  return String(thrown);
+}
+
+const thrownText = (error: unknown) => messageOf(error, objectMessage);
 
 /** The reason of a failure on one line, at most 200 characters. */
 export function errorReason(error: unknown): string {

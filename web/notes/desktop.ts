@@ -1,4 +1,5 @@
-import { dialog, documentDir, fs, homeDir, invoke, isDesktopApp, store } from '../bridge';
+import { dialog, documentDir, fs, homeDir, invoke, isDesktopApp } from '../bridge';
+import { settingsFile } from '../lib/settingsFile';
 import type { FolderDialogOptions, NotesFs, NotesPlatform, NotesSettingKey } from './platform';
 
 /** The settings store `settings.json` as the shell's key-value store plugin gives it. */
@@ -40,7 +41,6 @@ export function desktopNotesPlatform(bridge: NotesBridge): NotesPlatform {
 
 /** The shell's page-side calls the notes folder runs on in the desktop app. */
 export function shellNotesBridge(): NotesBridge {
-  let settings: Promise<SettingsStore> | null = null;
   return {
     fs: {
       readDir: (path) => fs.readDir(path),
@@ -65,14 +65,7 @@ export function shellNotesBridge(): NotesBridge {
     documentDir,
     homeDir,
     open: (options) => dialog.open(options),
-    // One store per page, opened on first use; a failed opening is tried again next time.
-    settingsStore: () => {
-      settings ??= store.load('settings.json', { autoSave: false }).catch((e) => {
-        settings = null;
-        throw e;
-      });
-      return settings;
-    },
+    settingsStore: settingsFile,
   };
 }
 

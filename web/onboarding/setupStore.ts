@@ -1,7 +1,7 @@
 // Where setup progress is kept (the store file in the app, local storage in a browser), the live
 // state of the connections, and the wizard opening by itself on a first run.
 import { isDesktopApp } from '../bridge';
-import { loadStore } from '../settings/store';
+import { loadStore } from '../lib/settingsFile';
 import { connectionStatus, type StudyServices } from '../study/data/connectionStatus';
 import {
   offlineLive,

@@ -12,8 +12,7 @@ import {
 } from './setup';
 import { useSlots } from '../shell/registry';
 import { loadSetupLive, readOnboarding, writeOnboarding } from './setupStore';
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+import { messageOf } from '../lib/errorText';
 
 export function useSetupWizard(timetable: boolean) {
   const services = useSlots();

@@ -4,10 +4,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { canvasAnnouncements } from './canvasReads';
 import type { Post } from '../notifications/notices';
+import { messageOf } from '../lib/errorText';
 
 export const announcementsPerUnit = 20;
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 
 function toPost(
   unit: string,
@@ -51,7 +50,7 @@ export async function loadAnnouncements(
     }
   });
   if (units.length > 0 && failed.length === units.length)
-    throw new Error(messageOf(firstError) || 'Canvas request failed');
+    throw new Error(messageOf(firstError, () => '') || 'Canvas request failed');
   return { posts: sortPosts(posts), failed };
 }
 
@@ -114,7 +113,8 @@ export function useAnnouncements(
         if (!gone) setLoad({ phase: 'ready', posts, failed });
       },
       (error) => {
-        if (!gone) setLoad({ phase: 'error', message: messageOf(error) || 'Canvas did not answer' });
+        if (!gone)
+          setLoad({ phase: 'error', message: messageOf(error, () => '') || 'Canvas did not answer' });
       },
     );
     return () => {

@@ -2,6 +2,7 @@
 // where it helps, a next step.
 
 import { defaultUniversity } from '../study/terms/terms';
+import { messageOf } from '../lib/errorText';
 
 export interface Advice {
   title: string;
@@ -24,7 +25,7 @@ export class FeedError extends Error {
 }
 
 export const errorText = (e: unknown): string =>
-  e instanceof Error ? e.message : typeof e === 'string' ? e : e == null ? '' : String(e);
+  messageOf(e, (other) => (other == null ? '' : String(other)));
 
 export function isTokenRejected(error: unknown): boolean {
   const text = errorText(error);

@@ -1,5 +1,6 @@
-// The learning-platform sites Lumora connects to. The back end holds the same table for its
-// allow-list; both must list the same hosts.
+// The learning-platform sites Lumora connects to, from the university table that the back end's
+// allow-list is built from as well.
+import table from '../../config/universities.json';
 
 export interface CanvasHost {
   id: string;
@@ -7,19 +8,12 @@ export interface CanvasHost {
   host: string;
 }
 
-export const canvasHosts: readonly CanvasHost[] = [
-  { id: 'uqby', name: 'University of Quenby', host: 'canvas.quenby.edu.au' },
-  { id: 'uts', name: 'University of Technology Sydney (UTS)', host: 'canvas.uts.edu.au' },
-  { id: 'anu', name: 'Australian National University (ANU)', host: 'canvas.anu.edu.au' },
-  { id: 'unimelb', name: 'University of Melbourne', host: 'canvas.lms.unimelb.edu.au' },
-  { id: 'adelaide', name: 'University of Adelaide', host: 'myuni.adelaide.edu.au' },
-  { id: 'qut', name: 'Queensland University of Technology (QUT)', host: 'canvas.qut.edu.au' },
-  { id: 'newcastle', name: 'University of Newcastle', host: 'canvas.newcastle.edu.au' },
-  { id: 'acu', name: 'Australian Catholic University (ACU)', host: 'leo.acu.edu.au' },
-];
+export const canvasHosts: readonly CanvasHost[] = table.universities.flatMap((row) =>
+  row.platform ? [{ id: row.id, name: row.platform.name, host: row.platform.host }] : [],
+);
 
 /** The vendor's hosted sites and the default university's own domain, never the bare domains. */
-const hostSuffixes = ['.instructure.com', '.quenby.edu.au'];
+const hostSuffixes: readonly string[] = table.platformDomains.suffixes;
 
 export const canvasHostBaseUrl = (row: CanvasHost): string => `https://${row.host}`;
 

@@ -5,6 +5,7 @@ import { useState } from 'react';
 import type { VoicePrefs, VoiceState } from '../shell/contracts/voice';
 import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
+import { messageOf } from '../lib/errorText';
 
 export const speedRange = { min: 0.8, max: 1.3, step: 0.05 } as const;
 
@@ -52,7 +53,7 @@ function Panel({ useVoiceStatus }: { useVoiceStatus: () => VoiceState }) {
     try {
       await voice.removeVoice?.();
     } catch (e) {
-      setRemoveError(e instanceof Error ? e.message : String(e));
+      setRemoveError(messageOf(e));
     } finally {
       setRemoving(false);
     }

@@ -41,13 +41,18 @@ export function progressPercent(value: number): number {
 export function Progress({
   value,
   label = 'Loading',
+  valueText,
   inline = false,
   className,
+  barClassName,
 }: {
   value?: number | null;
   label?: string;
+  /** What a screen reader says for the value, when the percentage alone says too little. */
+  valueText?: string;
   inline?: boolean;
   className?: string;
+  barClassName?: string;
 }) {
   const known = value !== undefined && value !== null;
   const pct = known ? progressPercent(value) : undefined;
@@ -58,6 +63,7 @@ export function Progress({
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={pct}
+      aria-valuetext={valueText}
       data-slot="progress"
       className={cn(
         'h-0.5 overflow-hidden',
@@ -66,9 +72,12 @@ export function Progress({
       )}
     >
       {known ? (
-        <div className="h-full bg-ink-2 transition-[width]" style={{ width: `${pct}%` }} />
+        <div
+          className={cn('h-full bg-ink-2 transition-[width]', barClassName)}
+          style={{ width: `${pct}%` }}
+        />
       ) : (
-        <div className="animate-progress h-full bg-ink-2" />
+        <div className={cn('animate-progress h-full bg-ink-2', barClassName)} />
       )}
     </div>
   );

@@ -21,5 +21,6 @@ export * from './card';
 export * from './page';
 export * from './display';
 export * from './feedback';
+export * from './drawerHeader';
 export * from './expandList';
 export * from './marks';

@@ -7,6 +7,7 @@ import { gradeBand } from '../study/assessments/marks';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { parsePastResults } from './pastResults';
 import { resultsFileReader } from './textFromFile';
+import { messageOf } from '../lib/errorText';
 
 const units = (n: number) => (n === 1 ? `${n} unit` : `${n} units`);
 
@@ -45,7 +46,7 @@ export function ImportResultsDialog({
       if (got.text.trim()) setText(got.text);
       else setFileProblem(got.note || `Nothing readable in ${file.name}.`);
     } catch (err) {
-      setFileProblem(err instanceof Error ? err.message : String(err));
+      setFileProblem(messageOf(err));
     } finally {
       setReading(false);
     }

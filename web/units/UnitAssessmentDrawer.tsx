@@ -2,7 +2,7 @@
 // the student edited, and the actions to start or open its workspace and to edit it.
 import { useState } from 'react';
 import { Link } from 'react-router';
-import { BusyButton, Button, buttonVariants } from '../ui';
+import { BusyButton, Button, DrawerHeader, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
 import { type UnitWorkspace } from '../shell/contracts/workspaces';
 import { AssessmentAiChip } from '../study/assessments/aiRules';
@@ -94,16 +94,11 @@ export function UnitAssessmentDrawer({
       aria-label="Assessment details"
       className="fixed top-12 right-0 bottom-0 z-40 w-[400px] max-w-full overflow-auto border-l border-line bg-surface p-4 shadow-sheet"
     >
-      <div className="flex items-start justify-between gap-2">
-        <div>
-          <div className="text-sm text-ink-3">Assessment details</div>
-          <div className="text-sm text-ink-3">{`${a.unit} · ${assessmentKindLabels[assessmentKind(a)]}`}</div>
-          <h2 className="type-section">{a.name}</h2>
-        </div>
-        <Button variant="ghost" size="sm" onClick={onClose}>
-          Close
-        </Button>
-      </div>
+      <DrawerHeader
+        meta={['Assessment details', `${a.unit} · ${assessmentKindLabels[assessmentKind(a)]}`]}
+        title={a.name}
+        onClose={onClose}
+      />
       <dl className="mt-4 grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 text-sm">
         {drawerRows(a, { held, workspace }).map(([label, value]) => (
           <div key={label} className="contents">

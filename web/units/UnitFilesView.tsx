@@ -10,7 +10,8 @@ import type { Unit } from '../study/data/studyMerge';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { UnitHeader } from './UnitRoute';
 import { plural } from '../lib/text';
-import { errorMessage, readUnitMaterials, useLoad, type UnitMaterials } from './unitLoads';
+import { readUnitMaterials, useLoad, type UnitMaterials } from './unitLoads';
+import { messageOf } from '../lib/errorText';
 import {
   downloadableIds,
   folderKindOfItem,
@@ -57,7 +58,7 @@ export async function downloadItem(
     }
   } catch (e) {
     return {
-      text: `Download failed: ${errorMessage(e).replace(/\.$/, '')}. Check your connection, then try again.`,
+      text: `Download failed: ${messageOf(e).replace(/\.$/, '')}. Check your connection, then try again.`,
       paths: saved,
     };
   }

@@ -8,8 +8,9 @@ import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
-import { errorMessage, readUnitNotes, useLoad } from './unitLoads';
+import { readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';
+import { messageOf } from '../lib/errorText';
 import { useSlot, useSlots } from '../shell/registry';
 
 const countText = (shown: number, total: number, filtering: boolean) =>
@@ -102,7 +103,7 @@ function ReadingPane({ code, path, onBack }: { code: string; path: string | null
         try {
           return { text: (await readNote(path)).content };
         } catch (e) {
-          if (errorMessage(e) === noteMissingText) return 'missing' as const;
+          if (messageOf(e) === noteMissingText) return 'missing' as const;
           throw e;
         }
       }

@@ -11,12 +11,10 @@ import {
 } from '../study/materials/materials';
 import type { CardsSlots } from '../shell/contracts/cards';
 import { unitNotesOf, type UnitNote } from './unitRules';
+import { messageOf } from '../lib/errorText';
 
 export type Load<T> =
   { phase: 'loading' } | { phase: 'ready'; value: T } | { phase: 'error'; message: string };
-
-export const errorMessage = (e: unknown): string =>
-  e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
 
 /** Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped. */
 export function useLoad<T>(
@@ -35,7 +33,7 @@ export function useLoad<T>(
         if (!gone) setLoad({ phase: 'ready', value });
       },
       (e) => {
-        if (!gone) setLoad({ phase: 'error', message: errorMessage(e) });
+        if (!gone) setLoad({ phase: 'error', message: messageOf(e) });
       },
     );
     return () => {
@@ -77,7 +75,7 @@ export async function readUnitNotes(code: string, force = false): Promise<UnitNo
     return { folder: true, notes: unitNotesOf(index.notes.values(), code) };
   } catch (e) {
     // The folder can vanish between the two reads.
-    if (errorMessage(e) === noNotesFolderText) return { folder: false };
+    if (messageOf(e) === noNotesFolderText) return { folder: false };
     throw e;
   }
 }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { X } from 'lucide-react';
-import { AlertRow, Button, IconButton, NoteRow, cn } from '../ui';
+import { AlertRow, Button, IconButton, NoteRow, Progress, cn } from '../ui';
 import {
   canInstallUpdate,
   checkForUpdate,
@@ -25,6 +25,7 @@ import {
   type InstallLocation,
   type UpdaterState,
 } from './updater';
+import { messageOf } from '../lib/errorText';
 
 export function useUpdater() {
   const state = useSyncExternalStore(subscribeUpdater, getUpdaterState, getUpdaterState);
@@ -72,20 +73,17 @@ export function UpdateProgress({
   if (pct === null) return <span className={cn('font-semibold text-ink-1', className)}>{label}</span>;
   const ofTotal = downloadedOfTotal(state);
   return (
-    <div
-      role="progressbar"
-      aria-label={label}
-      aria-valuemin={0}
-      aria-valuemax={100}
-      aria-valuenow={pct}
-      aria-valuetext={`${pct}%, ${ofTotal ?? formatDownloadSize(state.received)}`}
-      className={cn('flex max-w-[420px] flex-wrap items-center gap-x-3 gap-y-2', className)}
-    >
+    <div className={cn('flex max-w-[420px] flex-wrap items-center gap-x-3 gap-y-2', className)}>
       <span className="text-base font-semibold text-ink-1">{label}</span>
       {ofTotal ? <span className="ml-auto text-sm font-medium text-ink-3">{ofTotal}</span> : null}
-      <span className="block h-0.5 w-full overflow-hidden rounded-full bg-line">
-        <span className="block h-full bg-ink-1" style={{ width: `${pct}%` }} />
-      </span>
+      <Progress
+        inline
+        value={pct / 100}
+        label={label}
+        valueText={`${pct}%, ${ofTotal ?? formatDownloadSize(state.received)}`}
+        className="rounded-full bg-line"
+        barClassName="bg-ink-1 transition-none"
+      />
     </div>
   );
 }
@@ -105,7 +103,7 @@ export function MoveToApplicationsButton({ onError }: { onError: (message?: stri
         timer.current = setTimeout(() => setMoving(false), moveSettleMs);
       },
       (e: unknown) => {
-        onError(e instanceof Error ? e.message : String(e));
+        onError(messageOf(e));
         setMoving(false);
       },
     );

@@ -5,6 +5,7 @@ import { createStore } from '../lib/store';
 import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from '../shell/contracts/updater';
+import { messageOf } from '../lib/errorText';
 
 export type { UpdateFailure, UpdateNotice };
 
@@ -402,8 +403,6 @@ export function resetUpdaterForTests(): void {
 }
 
 const now = () => new Date().toISOString();
-const textOf = (e: unknown): string =>
-  e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
 
 export async function checkForUpdate(
   manual: boolean,
@@ -437,7 +436,7 @@ export async function checkForUpdate(
       dispatchUpdater({ type: 'none', now: now() });
     }
   } catch (e) {
-    const text = textOf(e);
+    const text = messageOf(e);
     dispatchUpdater({ type: 'fail', failure: classifyUpdateError(text), error: text, now: now() });
   } finally {
     busy = false;
@@ -479,7 +478,7 @@ export async function downloadAndInstallUpdate(): Promise<UpdaterState> {
     }
     dispatchUpdater({ type: 'ready' });
   } catch (e) {
-    const text = textOf(e);
+    const text = messageOf(e);
     const kind = classifyUpdateError(text);
     const failure =
       kind === 'signature' || kind === 'install'
@@ -499,7 +498,7 @@ export async function restartToUpdate(): Promise<UpdaterState> {
   try {
     await updaterApi.restart();
   } catch (e) {
-    dispatchUpdater({ type: 'fail', failure: 'install', error: textOf(e), now: now() });
+    dispatchUpdater({ type: 'fail', failure: 'install', error: messageOf(e), now: now() });
   }
   return updater.get();
 }
@@ -577,6 +576,6 @@ export async function moveAppToApplications(): Promise<void> {
   try {
     await updaterApi.moveToApplications();
   } catch (e) {
-    throw new Error(textOf(e), { cause: e });
+    throw new Error(messageOf(e), { cause: e });
   }
 }

@@ -52,6 +52,10 @@ TEST(CanvasBaseUrl, AcceptsOnlyAnHttpsSiteOfTheTable) {
 }
 
 TEST(CanvasHosts, TheTableAndTwoDomainsButNeverTheBareDomains) {
+  // The sites come from the university table: the eight with a learning platform, in its order.
+  ASSERT_EQ(app_lib::canvas::kCanvasHosts.size(), 8u);
+  EXPECT_EQ(app_lib::canvas::kCanvasHosts.front().id, "uqby");
+  EXPECT_EQ(app_lib::canvas::kCanvasHosts.back().host, "leo.acu.edu.au");
   for (const auto& row : app_lib::canvas::kCanvasHosts)
     EXPECT_TRUE(app_lib::canvas::allowed_canvas_host(row.host)) << row.host;
   struct Case {

@@ -8,10 +8,9 @@ import type { AssessmentStatus } from '../../ui/status';
 import { daysBetween, monthNames, timeHHMM, weekdayLong } from '../terms/dates';
 import { teachingWeekNear } from '../terms/terms';
 import { isUnitCode } from '../data/unitCode';
+import type { AssessmentKind } from './assessments';
 
 // ---- Inputs: the fields of the study data these calculations read ----
-
-export type AssessmentKind = 'exam' | 'quiz' | 'assignment' | 'participation' | 'other';
 
 export interface MarksAssessment {
   id: string;

@@ -13,8 +13,7 @@ import { storageKeys, writeJson } from './studyStorage';
 import { subscribeIcs, type Timetable } from '../timetable/timetable';
 import { setCanvasUniversity, subscribeUniversity } from '../terms/universityInForce';
 import type { LiveState, StudyState } from './studyStore';
-
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : String(e));
+import { messageOf } from '../../lib/errorText';
 
 export interface StudySync {
   refresh(): Promise<void>;

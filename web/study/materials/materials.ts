@@ -6,6 +6,7 @@ import { notesPlatform, readOwnJson, vaultRoot, writeOwnJson } from '../../notes
 import { basename, joinPath } from '../../notes/paths';
 import { freeVaultPath } from '../../notes/writes';
 import { mapLimited } from '../../platform/canvasClient';
+import { messageOf } from '../../lib/errorText';
 
 export class MaterialsError extends Error {
   constructor(message: string) {
@@ -278,13 +279,9 @@ function itemRecord(raw: Record<string, unknown>, moduleName: string): ModuleIte
 }
 
 const errorText = (e: unknown): string =>
-  typeof e === 'string'
-    ? e
-    : e instanceof Error
-      ? e.message
-      : isObject(e) && typeof e.message === 'string'
-        ? e.message
-        : String(e);
+  messageOf(e, (other) =>
+    isObject(other) && typeof other.message === 'string' ? other.message : String(other),
+  );
 
 const treeLifetime = 120_000;
 const trees = new Map<string, { tree: ModuleTree; at: number }>();

@@ -1,6 +1,7 @@
 // Which university's calendar the dates follow. The university table and the choice itself
 // belong to the frame; it hands them over through `setUniversitySource`. Until it does, no
 // university is chosen and the default university's row stands.
+import table from '../../../config/universities.json';
 
 import { createStore } from '../../lib/store';
 
@@ -23,13 +24,8 @@ export interface UniversitySource {
   setCanvasUniversity?(id: string | null): void;
 }
 
-export const quenbyRow: UniversityRow = {
-  id: 'uqby',
-  name: 'The University of Quenby',
-  short: 'UQBY',
-  campus: 'The University of Quenby',
-  timetable: { name: 'Quenby Timetable' },
-};
+/** The default university, the table's first row. */
+export const quenbyRow: UniversityRow = table.universities[0];
 
 const noChoice: UniversitySource = {
   getUniversityId: () => null,

@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import table from '../../../config/universities.json';
 import { isDesktopApp } from '../../bridge';
 import {
   buildTimetable,
@@ -7,9 +8,10 @@ import {
   maxIcsFileBytes,
   type TimetableActions,
 } from './timetable';
+import { messageOf } from '../../lib/errorText';
 
 /** The timetable service's student page, where the subscription link is made. */
-export const timetableServiceUrl = 'https://timetable.quenby.edu.au/student';
+export const timetableServiceUrl = `${table.universities[0].timetable?.url}/student`;
 export const connectionsHref = '#/settings/connections';
 
 type Method = 'link' | 'file';
@@ -22,10 +24,6 @@ function readFileText(file: File): Promise<string> {
     reader.onerror = () => reject(reader.error ?? new Error('That file could not be read.'));
     reader.readAsText(file);
   });
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export interface TimetableImportDialogProps {

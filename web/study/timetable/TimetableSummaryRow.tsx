@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { isDesktopApp } from '../../bridge';
 import { connectionsHref, TimetableImportDialog } from './TimetableImportDialog';
 import { timetableSummaryText, type Timetable, type TimetableActions } from './timetable';
+import { messageOf } from '../../lib/errorText';
 
 export interface TimetableSummaryRowProps {
   timetable: Timetable;
@@ -24,9 +25,7 @@ export function TimetableSummaryRow({ timetable, needsAttention, actions, now }:
       await actions.subscribeTimetable(source.url, source.label);
       actions.toast('Timetable refreshed');
     } catch (error) {
-      actions.toast(
-        `The timetable did not refresh: ${error instanceof Error ? error.message : String(error)}`,
-      );
+      actions.toast(`The timetable did not refresh: ${messageOf(error)}`);
     } finally {
       setRefreshing(false);
     }

@@ -3,6 +3,7 @@
 import { invoke, isDesktopApp } from '../../bridge';
 import { shortDateYear, timeHHMM } from '../terms/dates';
 import { CalendarError, parseIcs, type TimetableEvent } from './ics';
+import { messageOf } from '../../lib/errorText';
 
 export interface TimetableSource {
   kind: 'subscription' | 'file';
@@ -29,11 +30,7 @@ export const maxIcsFileBytes = 5_242_880;
 export const desktopOnlySubscribe =
   'Subscribing needs the Lumora desktop app. You can upload the .ics file instead.';
 
-function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return '';
-}
+const errorText = (error: unknown) => messageOf(error, () => '');
 
 /** Reads a subscription link through the back end, which alone reaches the network. */
 export async function fetchIcs(link: string): Promise<{ ics: string; fetchedAt: Date }> {

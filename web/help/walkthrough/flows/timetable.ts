@@ -1,20 +1,14 @@
 // The film of subscribing to the default university's timetable and adding its link.
-import { defaultUniversity } from '../../../onboarding/universities';
+import { defaultUniversity, universities } from '../../../onboarding/universities';
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, calendarIcon, desk, esc, field, goButton, productWindow, status } from './parts';
 
 export const demoLink = 'webcal://timetable.example.com/DEMO.ics';
 
+// A university without a known timetable service is shown the default university's.
 function service() {
-  const timetable = defaultUniversity().timetable;
-  const name = timetable?.name ?? 'Quenby Timetable';
-  let host = 'timetable.quenby.edu.au';
-  try {
-    if (timetable) host = new URL(timetable.url).host;
-  } catch {
-    // the table's address is fixed; the default stands
-  }
-  return { name, host };
+  const timetable = defaultUniversity().timetable ?? universities[0].timetable;
+  return { name: timetable?.name ?? '', host: timetable ? new URL(timetable.url).host : '' };
 }
 
 const enrolment: readonly (readonly [string, string])[] = [

@@ -1,0 +1,33 @@
+import { useEffect, useState } from 'react';
+import type { AreaDescriptor } from '../shell/features';
+import type { CardsDue } from '../shell/contracts/revision';
+import { dayOf } from './schedule';
+import { useCardsDue } from './sources';
+
+/** Milliseconds from the time to the next local midnight. */
+export function untilMidnight(now: Date): number {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return Math.max(1000, next.getTime() - now.getTime());
+}
+
+/** Today's date, renewed at local midnight so the count moves to the new day's cards. */
+function useToday(): Date {
+  const [today, setToday] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setTimeout(() => setToday(new Date()), untilMidnight(today) + 1000);
+    return () => clearTimeout(timer);
+  }, [today]);
+  return dayOf(today) === dayOf(new Date()) ? today : new Date();
+}
+
+/** The cards due today for the frame: null until the sets and week cards have been read. */
+export function useTodayCardsDue(): CardsDue | null {
+  const state = useCardsDue(useToday());
+  return state.loading ? null : { due: state.due, minutes: state.minutes };
+}
+
+/** Revision: flashcards, study sets and coverage; it lends the frame the count of cards due. */
+export const revisionFeature: AreaDescriptor = {
+  id: 'revision',
+  slots: { useCardsDue: useTodayCardsDue },
+};
