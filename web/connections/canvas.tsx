@@ -19,7 +19,7 @@ import {
 } from '../platform/canvasConnect';
 import { canvasHosts, universityOfCanvasUrl } from '../platform/canvasHosts';
 import { Walkthrough } from '../help/walkthrough';
-import { findUniversity } from '../onboarding/universities';
+import { findUniversity } from '../study/terms/universities';
 import { clearCanvasCache } from '../platform/canvasSync';
 import { foundUnitsText } from './connectionTexts';
 import { addDays } from '../study/terms/dates';
@@ -35,7 +35,7 @@ import {
   useTokenExpiry,
 } from '../platform/tokenExpiry';
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
-import { storeUniversityChoice } from '../onboarding/universities';
+import { storeUniversityChoice } from '../study/terms/universities';
 import { ConnectionRow } from '../ui/connectionRow';
 import { fixActions, InlineFix, type Fix } from '../ui/fix';
 import { SetupField } from '../ui/settingsControls';

@@ -2,7 +2,7 @@
 import type { ConnectionTone } from '../ui/status';
 import { connectionTone } from '../ui/status';
 import { canvasTone } from '../study/data/essentials';
-import { universities } from '../onboarding/universities';
+import { universities } from '../study/terms/universities';
 import { canvasHosts } from '../platform/canvasHosts';
 
 export interface PrivacyDestination {

@@ -31,7 +31,7 @@ import {
 import { timeAgo } from '../lib/text';
 import { Footer, Lead, setupPrimaryId, Title } from './SetupWizard';
 import { skipNote } from './setup';
-import { findUniversity } from './universities';
+import { findUniversity } from '../study/terms/universities';
 import { useUniversity } from './UniversityPicker';
 import type { useSetupWizard } from './useSetupWizard';
 
