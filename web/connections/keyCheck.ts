@@ -8,8 +8,13 @@ export interface KeyCheckResult {
   ok: boolean;
   models: string[];
   rejected: boolean;
+  /** The provider could not be asked (unreachable, or answered with an error): the key is untested. */
+  unchecked?: boolean;
   fix: Advice | null;
 }
+
+/** The status of a saved key whose last check never reached a verdict. */
+export const savedNotChecked = 'Saved, not checked yet';
 
 export const keyCheckDesktopOnly: Omit<KeyCheckResult, 'at'> = {
   ok: false,

@@ -3,6 +3,7 @@ import { Button, ConnectionStatus } from '../ui';
 import { EssentialsBar, essentialNames } from '../settings/essentials';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { useTokenExpiry } from '../platform/tokenExpiry';
+import { useProviderKeyCheck } from '../settings/aiKeys';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import type { SetupLive, SetupStep } from './setup';
 import { tourAtFinish } from './tourAtFinish';
@@ -21,6 +22,7 @@ export function FinishStep({
 }) {
   const zaz = useZazOptional();
   const expiry = useTokenExpiry();
+  const aiCheck = useProviderKeyCheck();
   const data: FinishAppData | null = zaz
     ? {
         canvasConfigured: zaz.live.canvasConfigured,
@@ -29,6 +31,9 @@ export function FinishStep({
         vault: zaz.live.vault,
         timetable: !!zaz.timetable,
         timetableError: zaz.live.timetableError,
+        error: zaz.live.error,
+        syncedAt: zaz.live.syncedAt,
+        aiUnchecked: aiCheck?.unchecked === true,
       }
     : null;
   const lines = finishLines(live, data, expiry, new Date());
@@ -57,7 +62,7 @@ export function FinishStep({
               <span className="font-semibold text-ink-1">{line.label}</span>
               {line.missing ? <span className="text-sm text-ink-3">{line.missing}</span> : null}
             </div>
-            <ConnectionStatus status={line.status} />
+            <ConnectionStatus status={line.status}>{line.statusText ?? undefined}</ConnectionStatus>
             {line.setUp ? (
               <Button
                 variant="text"

@@ -30,6 +30,7 @@ import { useZazOptional } from '../study/data/ZazProvider';
 import { Button, BusyButton } from '../ui/button';
 import { cn } from '../ui/cn';
 import { ConnectionStatus } from '../ui/display';
+import { savedNotChecked } from '../connections/keyCheck';
 import { Skeleton } from '../ui/feedback';
 import { SegmentedControl } from '../ui/segmented';
 import {
@@ -239,8 +240,10 @@ export function ProviderKeyPanel({
           <div className="flex flex-col gap-0.5">
             <ConnectionStatus
               status={check && !check.ok ? 'attention' : 'connected'}
-              detail={active ? 'in use' : 'saved'}
-            />
+              detail={active ? 'in use' : check?.unchecked ? undefined : 'saved'}
+            >
+              {check?.unchecked ? savedNotChecked : undefined}
+            </ConnectionStatus>
             <p className="text-sm text-ink-2">Your {name} key is in your Keychain.</p>
           </div>
           {removing ? (
