@@ -13,9 +13,6 @@ export interface KeyCheckResult {
   fix: Advice | null;
 }
 
-/** The status of a saved key whose last check never reached a verdict. */
-export const savedNotChecked = 'Saved, not checked yet';
-
 export const keyCheckDesktopOnly: Omit<KeyCheckResult, 'at'> = {
   ok: false,
   models: [],

@@ -3,10 +3,12 @@ import { Button, ConnectionStatus } from '../ui';
 import { EssentialsBar, essentialNames } from '../settings/essentials';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { useTokenExpiry } from '../platform/tokenExpiry';
-import { useProviderKeyCheck } from '../settings/aiKeys';
+import { useSlot } from '../shell/registry';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import type { SetupLive, SetupStep } from './setup';
 import { tourAtFinish } from './tourAtFinish';
+
+const notUnchecked = () => false;
 
 export function FinishStep({
   live,
@@ -22,7 +24,7 @@ export function FinishStep({
 }) {
   const zaz = useZazOptional();
   const expiry = useTokenExpiry();
-  const aiCheck = useProviderKeyCheck();
+  const aiUnchecked = (useSlot('useAiKeyUnchecked') ?? notUnchecked)();
   const data: FinishAppData | null = zaz
     ? {
         canvasConfigured: zaz.live.canvasConfigured,
@@ -33,7 +35,7 @@ export function FinishStep({
         timetableError: zaz.live.timetableError,
         error: zaz.live.error,
         syncedAt: zaz.live.syncedAt,
-        aiUnchecked: aiCheck?.unchecked === true,
+        aiUnchecked,
       }
     : null;
   const lines = finishLines(live, data, expiry, new Date());

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import { offlineLive, type SetupLive } from './setup';
-import { savedNotChecked } from '../connections/keyCheck';
+import { savedNotChecked } from '../ui/status';
 
 const now = new Date(2026, 2, 10, 9, 0);
 const live = (patch: Partial<SetupLive> = {}): SetupLive => ({ ...offlineLive(true, false), ...patch });

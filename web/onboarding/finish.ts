@@ -1,9 +1,9 @@
 // What the last setup step says about each connection: working, needing attention or off.
-import type { ConnectionTone } from '../ui/status';
+import { savedNotChecked, type ConnectionTone } from '../ui/status';
 import { canvasTone } from '../settings/essentials';
 import { tokenExpiryState } from '../platform/tokenExpiry';
 import { isTokenRejected } from '../platform/canvasAdvice';
-import { savedNotChecked } from '../connections/keyCheck';
+
 import { isConnected, setupConnections, type SetupConnection, type SetupLive, type SetupStep } from './setup';
 
 /** The part of the study data the finish step reads; null outside the study-data provider. */

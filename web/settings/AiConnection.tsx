@@ -7,10 +7,10 @@ import { useAiPolicy } from '../assistant/policy';
 import { timeAgo } from '../calendar/calendarRules';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
+import { savedNotChecked } from '../ui/status';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
 import { AiSettings } from './AiSettings';
 import { ConnectionRow } from '../connections/ConnectionRow';
-import { savedNotChecked } from '../connections/keyCheck';
 import { useIsFirstAttention } from '../connections/attention';
 import { fixActions, type Fix } from './fix';
 

@@ -30,9 +30,9 @@ import { useZazOptional } from '../study/data/ZazProvider';
 import { Button, BusyButton } from '../ui/button';
 import { cn } from '../ui/cn';
 import { ConnectionStatus } from '../ui/display';
-import { savedNotChecked } from '../connections/keyCheck';
 import { Skeleton } from '../ui/feedback';
 import { SegmentedControl } from '../ui/segmented';
+import { savedNotChecked } from '../ui/status';
 import {
   checkProviderKey,
   clearKeyCheck,

@@ -133,6 +133,10 @@ export function aiTone(active: ProviderId | null, rejected: boolean, liveAi = fa
   return active || liveAi ? 'connected' : 'off';
 }
 
+export function useAiKeyUnchecked(): boolean {
+  return useProviderKeyCheck()?.unchecked === true;
+}
+
 export function useAiTone(): ConnectionTone {
   const { status } = useProvidersStatus();
   const zaz = useZazOptional();
