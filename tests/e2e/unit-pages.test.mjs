@@ -240,4 +240,35 @@ describe('unit pages over the fixture semester', () => {
     assert.deepEqual(await page.evaluate(() => window.__problems), []);
     await context.close();
   });
+
+  test('opening a unit makes its hub, and starting a workspace makes its folder', async () => {
+    const vault = '/home/alex/Documents/Lumora';
+    const { page, context } = await open('/units/STAT2010/assessments');
+    const text = (path) =>
+      page.evaluate(async (p) => {
+        const ipc = window.__LUMORA_IPC__;
+        if (!(await ipc.invoke('plugin:fs|exists', { path: p }))) return null;
+        return new TextDecoder().decode(await ipc.invoke('plugin:fs|read_text_file', { path: p }));
+      }, path);
+    const eventually = async (path) => {
+      for (let i = 0; i < 100; i++) {
+        const t = await text(path);
+        if (t !== null) return t;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.fail(`${path} was never written`);
+    };
+    const hub = await eventually(`${vault}/STAT2010/_unit.md`);
+    assert.match(hub, /^---\ntags: \[lumora, unit\]\ncode: "STAT2010"\n/);
+    assert.match(hub, /\n# STAT2010\n\nUnit hub\./);
+    await page.getByText('Lab report 1', { exact: true }).first().click();
+    await page.getByRole('button', { name: 'Start workspace' }).click();
+    await sees(page, 'Open workspace');
+    const dir = `${vault}/STAT2010/Assignments/Lab report 1`;
+    assert.match(await eventually(`${dir}/_assignment.md`), /\ncanvas_id: "1031"\ncanvas_course_id: "103"\n/);
+    for (const file of ['brief.md', 'rubric.md', 'plan.md', 'draft.md']) await eventually(`${dir}/${file}`);
+    await sees(page, 'STAT2010/Assignments/Lab report 1');
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
+    await context.close();
+  });
 });

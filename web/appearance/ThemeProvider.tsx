@@ -77,7 +77,7 @@ export function useTheme(): ThemeContextValue {
 
 export interface AtmosphereContextValue {
   atmosphere: Atmosphere;
-  setAtmosphere: (atmosphere: Atmosphere) => void;
+  setAtmosphere: (atmosphere: Atmosphere) => Promise<void>;
 }
 
 export const AtmosphereContext = createContext<AtmosphereContextValue | null>(null);
@@ -85,6 +85,8 @@ export const AtmosphereContext = createContext<AtmosphereContextValue | null>(nu
 export function AtmosphereProvider({ children }: { children?: ReactNode }) {
   const [atmosphere, setState] = useState<Atmosphere>(() => readStoredAtmosphere() ?? defaultAtmosphere);
   const chosen = useRef(false);
+  const shown = useRef(atmosphere);
+  shown.current = atmosphere;
 
   useEffect(() => {
     let live = true;
@@ -98,17 +100,25 @@ export function AtmosphereProvider({ children }: { children?: ReactNode }) {
     };
   }, []);
 
-  const setAtmosphere = useCallback((next: Atmosphere) => {
+  // A choice the store would not take is taken back, so the caller can say nothing changed.
+  const setAtmosphere = useCallback(async (next: Atmosphere) => {
+    const before = shown.current;
     chosen.current = true;
     setState(next);
-    void saveAtmosphere(next);
+    try {
+      await saveAtmosphere(next);
+    } catch (error) {
+      setState(before);
+      rememberAtmosphereLocally(before);
+      throw error;
+    }
   }, []);
 
   const value = useMemo(() => ({ atmosphere, setAtmosphere }), [atmosphere, setAtmosphere]);
   return <AtmosphereContext.Provider value={value}>{children}</AtmosphereContext.Provider>;
 }
 
-const ignore = () => {};
+const ignore = async () => {};
 
 /** The atmosphere; outside a provider the stored one, with a setter that does nothing. */
 export function useAtmosphere(): AtmosphereContextValue {

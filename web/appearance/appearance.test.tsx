@@ -4,7 +4,7 @@ import { installFakeBridge, installFakeStore, installMatchMedia } from '../testi
 import { AppearanceSettings } from './AppearanceSettings';
 import { loadAtmosphere, loadTheme, saveTheme } from './appearance';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere, useTheme } from './ThemeProvider';
-import { SettingsToastProvider } from '../ui/settingsToast';
+import { saveFailedText, SettingsToastProvider } from '../ui/settingsToast';
 
 const theme = () => document.documentElement.getAttribute('data-theme');
 const settle = () => act(async () => {});
@@ -121,6 +121,22 @@ describe('atmosphere', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Atmosphere set to Dusk');
     expect(localStorage.getItem('lumora-atmosphere')).toBe('dusk');
     expect(files.disk.get('theme.json')).toEqual({ atmosphere: 'dusk' });
+  });
+
+  test('a choice the store would not save says so and changes nothing', async () => {
+    localStorage.setItem('lumora-atmosphere', 'forest');
+    const bridge = installFakeBridge();
+    const files = installFakeStore(bridge, { 'theme.json': { atmosphere: 'forest' } });
+    render(<Appearance />);
+    await settle();
+    files.failSave('theme.json', 'disk full');
+    fireEvent.click(screen.getByRole('button', { name: 'Navy' }));
+    await settle();
+    expect(screen.getByRole('status')).toHaveTextContent(saveFailedText);
+    expect(screen.getByRole('status')).not.toHaveTextContent('Atmosphere set to Navy');
+    expect(screen.getByRole('button', { name: 'Forest' })).toHaveAttribute('aria-pressed', 'true');
+    expect(localStorage.getItem('lumora-atmosphere')).toBe('forest');
+    expect(files.disk.get('theme.json')).toEqual({ atmosphere: 'forest' });
   });
 
   test('outside a provider the stored atmosphere shows and setting it does nothing', () => {

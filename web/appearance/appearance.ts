@@ -57,16 +57,13 @@ async function loadChoice<T extends string>(
   }
 }
 
+/** Writes local storage, then the store; rejects when the store would not take it. */
 async function saveChoice(key: 'theme' | 'atmosphere', storageKey: string, value: string): Promise<void> {
   writeLocal(storageKey, value);
   if (!isDesktopApp()) return;
-  try {
-    const store = await themeStore();
-    await store.set(key, value);
-    await store.save();
-  } catch {
-    // Local storage already holds the choice.
-  }
+  const store = await themeStore();
+  await store.set(key, value);
+  await store.save();
 }
 
 export const readStoredTheme = () => readChoice(themeStorageKey, isTheme);
@@ -75,7 +72,8 @@ export const readStoredAtmosphere = () => readChoice(atmosphereStorageKey, isAtm
 export const loadTheme = () => loadChoice('theme', themeStorageKey, isTheme);
 export const loadAtmosphere = () => loadChoice('atmosphere', atmosphereStorageKey, isAtmosphere);
 
-export const saveTheme = (theme: Theme) => saveChoice('theme', themeStorageKey, theme);
+// Local storage already holds the theme when the store fails, and paints it on the next start.
+export const saveTheme = (theme: Theme) => saveChoice('theme', themeStorageKey, theme).catch(() => {});
 export const saveAtmosphere = (atmosphere: Atmosphere) =>
   saveChoice('atmosphere', atmosphereStorageKey, atmosphere);
 

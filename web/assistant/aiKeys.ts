@@ -59,6 +59,10 @@ function fixOf(provider: ProviderId, detail: string | undefined): Fix {
   return { ...text, next: detail === 'billing' ? 'both' : 'retry' };
 }
 
+/** A check that never got the provider's verdict on the key. */
+const couldNotAsk = (detail: string | undefined) =>
+  detail === 'unreachable' || detail?.startsWith('status:') === true;
+
 /** Checks a provider's key and keeps the result for the page; `candidate` tries a key not stored. */
 export async function checkProviderKey(provider: ProviderId, candidate?: string): Promise<KeyCheckResult> {
   let result: KeyCheckResult;
@@ -71,6 +75,7 @@ export async function checkProviderKey(provider: ProviderId, candidate?: string)
       models: answer.models,
       fix: answer.ok ? null : (fixOf(provider, answer.detail) as KeyCheckResult['fix']),
       rejected: !answer.ok && answer.detail === 'rejected',
+      unchecked: !answer.ok && couldNotAsk(answer.detail),
     };
   }
   if (candidate === undefined) recordKeyCheck(provider, result);
@@ -123,10 +128,14 @@ export async function saveProviderKey(provider: ProviderId, typed: string): Prom
   return { kind: 'saved', result: tried };
 }
 
-/** Attention after a rejected check of the active provider; connected with an active key. */
+/** Attention after a rejected or unfinished check of the active provider; connected with an active key. */
 export function aiTone(active: ProviderId | null, rejected: boolean, liveAi = false): ConnectionTone {
   if (rejected && active) return 'attention';
   return active || liveAi ? 'connected' : 'off';
+}
+
+export function useAiKeyUnchecked(): boolean {
+  return useProviderKeyCheck()?.unchecked === true;
 }
 
 export function useAiTone(): ConnectionTone {
@@ -135,5 +144,9 @@ export function useAiTone(): ConnectionTone {
   const active = status?.active ?? null;
   const check = useKeyCheck(active, active);
   // Before the status arrives the app data knows whether a key works.
-  return aiTone(active, check?.rejected === true, status ? false : zaz?.live.ai === true);
+  return aiTone(
+    active,
+    check?.rejected === true || check?.unchecked === true,
+    status ? false : zaz?.live.ai === true,
+  );
 }

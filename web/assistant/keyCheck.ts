@@ -8,6 +8,8 @@ export interface KeyCheckResult {
   ok: boolean;
   models: string[];
   rejected: boolean;
+  /** The provider could not be asked (unreachable, or answered with an error): the key is untested. */
+  unchecked?: boolean;
   fix: Advice | null;
 }
 

@@ -115,6 +115,21 @@ describe('editing the student’s own deadline', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
     expect(d.editAssessment).toHaveBeenCalledWith('manual:1', expect.objectContaining({ weight: 25 }));
   });
+
+  test('an emptied date reads as empty, and a time left without its date asks for the date', () => {
+    const d = fake([own]);
+    const dialog = open(d, 'manual:1', 'Edit');
+    expect(input(dialog, 'Due date')).not.toHaveAttribute('data-empty');
+    type(input(dialog, 'Due date'), '');
+    expect(input(dialog, 'Due date')).toHaveAttribute('data-empty');
+    expect(input(dialog, 'Due time').value).toBe('23:59');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
+    expect(within(dialog).getByText('That is not a date and time.')).toBeTruthy();
+    expect(d.editAssessment).not.toHaveBeenCalled();
+    type(input(dialog, 'Due time'), '');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Save' }));
+    expect(d.editAssessment).toHaveBeenCalledWith('manual:1', expect.objectContaining({ due: null }));
+  });
 });
 
 describe('correcting a platform assessment', () => {

@@ -88,6 +88,7 @@ export function DateTimeInput({
           <FieldInput
             type="date"
             value={date}
+            data-empty={date === '' ? '' : undefined}
             disabled={disabled}
             invalid={showInvalid && invalid}
             onChange={(e) => onChange({ date: e.target.value, time })}

@@ -62,6 +62,7 @@ describe('the line under the mark and the date', () => {
     ['', '', 'Leave it empty if there is no date yet.', 'Leave it empty if there is no date yet.'],
     ['2026-02-30', '', 'Leave it empty if there is no date yet.', 'That is not a date and time.'],
     ['2026-03-04', '25:00', undefined, 'That is not a date and time.'],
+    ['', '10:00', 'Leave it empty if there is no date yet.', 'That is not a date and time.'],
   ])('date %s time %s reads %s', (date, time, hint, line) => {
     expect(dateLine(date, time, hint)).toBe(line);
   });

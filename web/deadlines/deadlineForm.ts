@@ -34,9 +34,15 @@ export function markLine(m: MarkFields, { error, hint }: { error?: string | null
   return 'Out of 100 unless you fill the second box.';
 }
 
+/** A due time from the fields; a time with no date is not one, rather than no date at all. */
+export function dueOfFields(date: string, time: string): string | null | undefined {
+  if (date.trim() === '' && time.trim() !== '') return undefined;
+  return parseDueInput(date, time);
+}
+
 /** The line under a date and time input. */
 export function dateLine(date: string, time: string, hint?: string | null) {
-  if (parseDueInput(date, time) === undefined) return 'That is not a date and time.';
+  if (dueOfFields(date, time) === undefined) return 'That is not a date and time.';
   return hint || 'No time means 23:59, as Canvas does.';
 }
 
@@ -126,7 +132,7 @@ export function checkDeadline(
   else if (!isUnitCodeStrict(unit)) errors.unit = 'Four letters and four digits, like MERQ3243.';
   const name = f.name.trim();
   if (!name) errors.name = 'Give it a name you will recognise.';
-  const due = parseDueInput(f.date, f.time);
+  const due = dueOfFields(f.date, f.time);
   if (due === undefined) errors.due = 'That is not a date and time.';
   const weight = weightOf(f.weight);
   if (weight === undefined) errors.weight = '0 to 100.';
@@ -195,7 +201,7 @@ export function differs(platform: CanvasValues, f: EditFields, field: EditField)
       return !error && percent !== null && percent !== platform.mark;
     }
     case 'due': {
-      const due = parseDueInput(f.date, f.time);
+      const due = dueOfFields(f.date, f.time);
       return due !== undefined && due !== null && !sameDue(due, platform.due);
     }
     default:
@@ -243,7 +249,7 @@ export function checkEdit(
   if (weight === undefined) errors.weight = '0 to 100.';
   const mark = markLocked ? { percent: null, error: null } : parseMarkInput(f.score, f.outOf);
   if (mark.error) errors.mark = mark.error;
-  const due = dateLocked ? null : parseDueInput(f.date, f.time);
+  const due = dateLocked ? null : dueOfFields(f.date, f.time);
   if (due === undefined) errors.due = 'That is not a date and time.';
   if (Object.keys(errors).length > 0) return { errors, patch: null };
   const platform = canvasValues(a);

@@ -4,9 +4,12 @@ import { EssentialsBar } from '../ui/essentialsBar';
 import { essentialNames } from '../study/data/essentials';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { useTokenExpiry } from '../platform/tokenExpiry';
+import { useSlot } from '../shell/registry';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import type { SetupLive, SetupStep } from './setup';
 import { tourAtFinish } from './tourAtFinish';
+
+const notUnchecked = () => false;
 
 export function FinishStep({
   live,
@@ -22,6 +25,7 @@ export function FinishStep({
 }) {
   const zaz = useZazOptional();
   const expiry = useTokenExpiry();
+  const aiUnchecked = (useSlot('useAiKeyUnchecked') ?? notUnchecked)();
   const data: FinishAppData | null = zaz
     ? {
         canvasConfigured: zaz.live.canvasConfigured,
@@ -30,6 +34,9 @@ export function FinishStep({
         vault: zaz.live.vault,
         timetable: !!zaz.timetable,
         timetableError: zaz.live.timetableError,
+        error: zaz.live.error,
+        syncedAt: zaz.live.syncedAt,
+        aiUnchecked,
       }
     : null;
   const lines = finishLines(live, data, expiry, new Date());
@@ -58,7 +65,7 @@ export function FinishStep({
               <span className="font-semibold text-ink-1">{line.label}</span>
               {line.missing ? <span className="text-sm text-ink-3">{line.missing}</span> : null}
             </div>
-            <ConnectionStatus status={line.status} />
+            <ConnectionStatus status={line.status}>{line.statusText ?? undefined}</ConnectionStatus>
             {line.setUp ? (
               <Button
                 variant="text"

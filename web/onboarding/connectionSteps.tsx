@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Button } from '../ui/button';
 import type { ConnectionTone } from '../ui/status';
-import { isTokenRejected } from '../platform/canvasAdvice';
+import { canvasTokenFix, isTokenRejected } from '../platform/canvasAdvice';
 import { useCanvasBaseUrl, useCanvasConnect } from '../platform/canvasConnect';
 import { useCanvasFeed } from '../platform/canvasFeed';
 import { universityOfCanvasUrl } from '../platform/canvasHosts';
@@ -68,6 +68,8 @@ function useStoredUniversity() {
   };
 }
 
+export const canvasSavedNotChecked = 'Your Canvas token is saved, but not checked yet.';
+
 /** The canvas step's status line once a token works. */
 export function canvasStatusLine({
   name,
@@ -101,6 +103,14 @@ export function CanvasStep({ wizard }: { wizard: Wizard }) {
   const rejected = !!zaz && zaz.live.state === 'error' && !!zaz.live.error && isTokenRejected(zaz.live.error);
   const expired =
     connected && !check.passed && (rejected || tokenExpiryState(expiry, now).kind === 'expired');
+  // A saved token the platform never answered for (offline, or a server error) is not yet known
+  // to work; the failures that leave no token behind carry no next step.
+  const unchecked =
+    connected &&
+    !expired &&
+    !check.passed &&
+    ((check.outcome.state === 'failed' && !!check.outcome.fix.next) ||
+      (!!zaz && zaz.live.state === 'error' && !zaz.live.syncedAt));
   const working = connected && !expired;
 
   const connect = async () => {
@@ -125,7 +135,20 @@ export function CanvasStep({ wizard }: { wizard: Wizard }) {
         </Button>
       </div>
     );
-  else if (working && !replacing) {
+  else if (unchecked && !replacing) {
+    const fix = check.outcome.state === 'failed' ? check.outcome.fix : canvasTokenFix(zaz?.live.error);
+    body = (
+      <div role="status" className="mt-4 flex flex-col gap-1 rounded-lg bg-surface-2 p-4">
+        <p className="flex flex-wrap items-center gap-2 font-semibold text-warn">
+          {canvasSavedNotChecked}
+          <Button variant="text" size="sm" onClick={() => setReplacing(true)}>
+            Replace token
+          </Button>
+        </p>
+        <p className="text-sm text-ink-2">{`${fix.title} ${fix.body}`}</p>
+      </div>
+    );
+  } else if (working && !replacing) {
     const deadlines = zaz?.assessments.filter((a) => !a.manual).length ?? 0;
     const line =
       check.outcome.state === 'passed'

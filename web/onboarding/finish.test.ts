@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import { offlineLive, type SetupLive } from './setup';
+import { savedNotChecked } from '../ui/status';
 
 const now = new Date(2026, 2, 10, 9, 0);
 const live = (patch: Partial<SetupLive> = {}): SetupLive => ({ ...offlineLive(true, false), ...patch });
@@ -94,6 +95,37 @@ describe('finishLines', () => {
       now,
     );
     expect(canvas).toMatchObject({ status: 'attention', missing: null, setUp: true });
+  });
+
+  const offline = "Couldn't reach canvas.quenby.edu.au";
+  it.each<[string, FinishAppData, Record<string, string | null>]>([
+    [
+      'a token saved while the platform could not be reached',
+      data({ canvasConfigured: true, state: 'error', error: offline }),
+      { canvas: savedNotChecked, ai: null },
+    ],
+    [
+      'a sync that failed after one had passed',
+      data({ canvasConfigured: true, state: 'error', error: offline, syncedAt: now }),
+      { canvas: null },
+    ],
+    [
+      'a token the platform refused',
+      data({ canvasConfigured: true, state: 'error', error: 'Canvas returned 401' }),
+      { canvas: null },
+    ],
+    [
+      'an AI key whose check could not reach its provider',
+      data({ ai: true, aiUnchecked: true }),
+      { ai: savedNotChecked },
+    ],
+    ['an AI key that passed its check', data({ ai: true }), { ai: null }],
+  ])('%s says so in words', (_, d, expected) => {
+    const lines = finishLines(live(), d, null, now);
+    const said = Object.fromEntries(lines.map((l) => [l.id, l.statusText]));
+    expect(said).toMatchObject(expected);
+    for (const id of Object.keys(expected))
+      if (expected[id]) expect(lines.find((l) => l.id === id)?.status).toBe('attention');
   });
 });
 

@@ -1,7 +1,9 @@
 // What the last setup step says about each connection: working, needing attention or off.
-import type { ConnectionTone } from '../ui/status';
+import { savedNotChecked, type ConnectionTone } from '../ui/status';
 import { canvasTone } from '../study/data/essentials';
 import { tokenExpiryState } from '../platform/tokenExpiry';
+import { isTokenRejected } from '../platform/canvasAdvice';
+
 import { isConnected, setupConnections, type SetupConnection, type SetupLive, type SetupStep } from './setup';
 
 /** The part of the study data the finish step reads; null outside the study-data provider. */
@@ -12,6 +14,11 @@ export interface FinishAppData {
   vault: unknown;
   timetable: boolean;
   timetableError: unknown;
+  /** The last sync's failure, and when one last passed. */
+  error?: string | null;
+  syncedAt?: Date | null;
+  /** The active AI key's last check could not reach its provider. */
+  aiUnchecked?: boolean;
 }
 
 export interface FinishLine {
@@ -21,6 +28,8 @@ export interface FinishLine {
   status: ConnectionTone;
   /** What stays missing, only while not connected. */
   missing: string | null;
+  /** The status in words when the tone's own label would say too little. */
+  statusText: string | null;
   /** Whether the line links back to its step. */
   setUp: boolean;
 }
@@ -40,6 +49,13 @@ function connected(id: SetupConnection, live: SetupLive, data: FinishAppData | n
   }
 }
 
+/** A saved token or key that no check has yet confirmed. */
+function unchecked(id: SetupConnection, data: FinishAppData | null): boolean {
+  if (!data) return false;
+  if (id === 'canvas') return data.state === 'error' && !data.syncedAt && !isTokenRejected(data.error ?? '');
+  return id === 'ai' && data.aiUnchecked === true;
+}
+
 function attention(id: SetupConnection, data: FinishAppData | null, expiry: string | null, now: Date) {
   if (id === 'canvas') return data?.state === 'error' || tokenExpiryState(expiry, now).kind === 'expired';
   if (id === 'timetable') return !!data?.timetableError;
@@ -55,9 +71,10 @@ export function finishLines(
 ): FinishLine[] {
   return setupConnections.map((c) => {
     const on = connected(c.id, live, data);
+    const untested = on && unchecked(c.id, data);
     const status: ConnectionTone = !on
       ? 'off'
-      : attention(c.id, data, expiry, now)
+      : untested || attention(c.id, data, expiry, now)
         ? 'attention'
         : 'connected';
     return {
@@ -66,6 +83,7 @@ export function finishLines(
       step: c.step,
       status,
       missing: on ? null : c.missingWithout,
+      statusText: untested ? savedNotChecked : null,
       setUp: status !== 'connected',
     };
   });

@@ -7,6 +7,7 @@ import { useAiPolicy } from '../assistant/policy';
 import { timeAgo } from '../lib/text';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
+import { savedNotChecked } from '../ui/status';
 import { useAiTone, useProviderKeyCheck, useProvidersStatus } from '../assistant/aiKeys';
 import { AiSettings } from './AiSettings';
 import { ConnectionRow } from '../ui/connectionRow';
@@ -38,7 +39,13 @@ export function AiConnection({ flat = false, primary = false }: { flat?: boolean
 
   const problem = active && check && !check.ok ? (check.fix as Fix | null) : null;
   const name = active ? providerNames[active] : null;
-  const detail = name ? (check?.ok ? `${name}, checked ${timeAgo(check.at, now)}` : name) : undefined;
+  const detail = name
+    ? check?.ok
+      ? `${name}, checked ${timeAgo(check.at, now)}`
+      : check?.unchecked
+        ? `${name}, ${savedNotChecked.toLowerCase()}`
+        : name
+    : undefined;
   const models = zaz?.live.models;
   const found = noAi
     ? 'No-AI mode is on, so none of your unit content is sent. Checking a key still asks its provider.'

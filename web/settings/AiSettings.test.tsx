@@ -58,6 +58,25 @@ describe('the key panel', () => {
     expect(screen.getByText(/in use/)).toBeInTheDocument();
   });
 
+  it('says a key whose check could not reach the provider is saved but not checked, until a check passes', async () => {
+    const providers = { unreachable: true };
+    const { keys } = fakeProviders(providers);
+    show(<AiConnection />);
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Set up' }));
+    await typeKey('sk-good');
+    expect(keys.get('anthropic')).toBe('sk-good');
+    const row = document.querySelector('[data-slot="connection-row"]') as HTMLElement;
+    expect(row).toHaveAttribute('data-status', 'attention');
+    expect(within(row).getAllByText(/Saved, not checked yet|saved, not checked yet/).length).toBe(2);
+    expect(screen.queryByText(/^Connected/)).toBeNull();
+    providers.unreachable = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Check key' }));
+    await settle();
+    expect(row).toHaveAttribute('data-status', 'connected');
+    expect(within(row).queryByText(/not checked yet/)).toBeNull();
+  });
+
   it('stores nothing for a rejected first key and shows the fix with the entry', async () => {
     const { keys } = fakeProviders();
     show(<AiSettings variant="settings" />);

@@ -32,6 +32,7 @@ import { cn } from '../ui/cn';
 import { ConnectionStatus } from '../ui/display';
 import { Skeleton } from '../ui/feedback';
 import { SegmentedControl } from '../ui/segmented';
+import { savedNotChecked } from '../ui/status';
 import {
   checkProviderKey,
   clearKeyCheck,
@@ -239,8 +240,10 @@ export function ProviderKeyPanel({
           <div className="flex flex-col gap-0.5">
             <ConnectionStatus
               status={check && !check.ok ? 'attention' : 'connected'}
-              detail={active ? 'in use' : 'saved'}
-            />
+              detail={active ? 'in use' : check?.unchecked ? undefined : 'saved'}
+            >
+              {check?.unchecked ? savedNotChecked : undefined}
+            </ConnectionStatus>
             <p className="text-sm text-ink-2">Your {name} key is in your Keychain.</p>
           </div>
           {removing ? (

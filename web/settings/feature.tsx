@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
 import type { FeatureDescriptor } from '../shell/features';
 import { AiConnection } from './AiConnection';
-import { useAiTone } from '../assistant/aiKeys';
+import { useAiKeyUnchecked, useAiTone } from '../assistant/aiKeys';
 import { AiPage } from './AiPage';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { SettingsPage } from './SettingsPage';
@@ -24,5 +24,5 @@ export const settingsFeature: FeatureDescriptor = {
   frameBackground: [ApplyIncognitoDefault, WidgetFileWriter],
   // The AI connection's row and state stay with the AI settings they open.
   settingsSections: { aiConnection: AiConnection, ai: AiPage, memory: MemorySettings, voice: VoicePanel },
-  slots: { useAiTone },
+  slots: { useAiTone, useAiKeyUnchecked },
 };

@@ -19,6 +19,9 @@ export const connectionLabels: Record<ConnectionTone, string> = {
   off: 'Not connected',
 };
 
+/** The status of a saved key or token whose last check never reached a verdict. */
+export const savedNotChecked = 'Saved, not checked yet';
+
 export const connectionToneClass: Record<ConnectionTone, string> = {
   connected: 'text-good',
   attention: 'text-warn',

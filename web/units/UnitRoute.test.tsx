@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
+import { createRegistry, RegistryContext } from '../shell/registry';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { UnitAssessmentsView, UnitRouteView } from './UnitRoute';
 
@@ -67,6 +68,34 @@ describe('unit route', () => {
   ])('%s shows %s', (code, text) => {
     at(code);
     expect(screen.getByText(text)).toBeTruthy();
+  });
+
+  test('opening a known unit asks the notes folder for its hub and folders', () => {
+    const asked: string[] = [];
+    const registry = createRegistry([
+      {
+        id: 'notes',
+        slots: {
+          ensureUnitFolder: async (unit) => {
+            asked.push(unit);
+            return null;
+          },
+        },
+      },
+    ]);
+    const open = (code: string) =>
+      render(
+        <RegistryContext.Provider value={registry}>
+          <MemoryRouter>
+            <UnitRouteView code={code} data={data} render={(u) => <p>{`view of ${u.code}`}</p>} />
+          </MemoryRouter>
+        </RegistryContext.Provider>,
+      );
+    open('ABCD1000');
+    expect(asked).toEqual([]);
+    cleanup();
+    open('merq3243');
+    expect(asked).toEqual(['MERQ3243']);
   });
 
   test('the assessments view sorts by due, undated last, and marks the overdue open one', () => {

@@ -1,6 +1,6 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
-import { useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { Link, Navigate, useParams } from 'react-router';
 import {
   Badge,
@@ -133,7 +133,22 @@ export function UnitRouteView({
   if (data.live.state === 'syncing' && data.units.length === 0) return <Skeleton className="h-40" />;
   const unit = data.units.find((u) => u.code === wanted);
   if (!unit) return <UnitNotFound />;
-  return <div key={unit.code}>{render(unit, data)}</div>;
+  return (
+    <div key={unit.code}>
+      <UnitFolderKeeper code={unit.code} />
+      {render(unit, data)}
+    </div>
+  );
+}
+
+/** Opening a unit makes its hub and folders in the notes folder when they are missing. */
+function UnitFolderKeeper({ code }: { code: string }) {
+  const ensure = useSlot('ensureUnitFolder');
+  useEffect(() => {
+    // A folder that cannot be made now is made by the next session or workspace instead.
+    ensure?.(code).catch(() => undefined);
+  }, [ensure, code]);
+  return null;
 }
 
 /** The due of an assessment with its relative text and an absolute "<date> <HH:MM>". */

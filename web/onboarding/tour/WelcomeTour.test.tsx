@@ -285,6 +285,24 @@ describe('walking through', () => {
     expect(ring.style.left).toBe(`${window.innerWidth / 2}px`);
   });
 
+  test('keys pressed while a target is still sought move nothing', async () => {
+    boxes.delete('nav-revise');
+    mount();
+    act(() => tourStore.start('find'));
+    act(() => tourStore.go(12));
+    await settle();
+    expect(dialog()).toBeNull();
+    press('ArrowRight');
+    press('Enter');
+    press('ArrowRight');
+    await frames(1300);
+    expect(dialog()).toHaveAccessibleName('Revise');
+    expect(counter()).toBe('13 of 15');
+    press('ArrowRight');
+    await settle();
+    expect(counter()).toBe('14 of 15');
+  });
+
   test('the talk step without its card drops out, and Back past it steps back once more', async () => {
     mount('/today', false);
     act(() => tourStore.start('find'));

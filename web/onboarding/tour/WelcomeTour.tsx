@@ -227,6 +227,7 @@ export function WelcomeTour() {
 
   const current = step && seen?.id === step.id ? seen : null;
   const phase: Phase = current?.phase ?? (step?.target?.length ? 'looking' : 'none');
+  const looking = phase === 'looking';
 
   useEffect(() => {
     if (!state.open) return;
@@ -238,6 +239,9 @@ export function WelcomeTour() {
       };
       const inCallout = !!callout.current && callout.current.contains(document.activeElement);
       if (e.key === 'Escape') return handle(skip);
+      // No card, no step to leave: keys pressed while a target is still sought would walk past
+      // steps the student never saw.
+      if (looking && ['ArrowRight', 'ArrowLeft', 'Enter'].includes(e.key)) return handle();
       if (e.key === 'ArrowRight' && !e.metaKey && !e.altKey) return handle(next);
       if (e.key === 'ArrowLeft' && !e.metaKey && !e.altKey) return handle(back);
       if (e.key === 'Enter' && !inCallout) return handle(next);
@@ -258,7 +262,7 @@ export function WelcomeTour() {
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [state.open, next, back, skip]);
+  }, [state.open, next, back, skip, looking]);
 
   const setCallout = useCallback((el: HTMLDivElement | null) => {
     callout.current = el;

@@ -49,6 +49,8 @@ export interface SettingsSections {
 export interface SettingsSlots {
   /** The AI connection's state: attention after a rejected key check, connected with a key. */
   useAiTone?: () => 'connected' | 'attention' | 'off';
+  /** Whether the active AI key's last check could not reach its provider. */
+  useAiKeyUnchecked?: () => boolean;
   updater?: UpdaterSlot;
   /** The study data as Settings and the widget file read it, or null outside its provider. */
   useSettingsStudyView?: () => StudyView | null;

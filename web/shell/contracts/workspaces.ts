@@ -12,8 +12,17 @@ export interface UnitWorkspace {
   editedAt: Date | null;
 }
 
+/** A unit's folder in the notes folder, and what opening it created. */
+export interface UnitFolder {
+  unit: string;
+  root: string;
+  created: readonly string[];
+}
+
 export interface WorkspaceSlots {
   listWorkspaces?: (unit: string) => Promise<readonly UnitWorkspace[]>;
   startWorkspace?: (assessment: { id: string; unit: string; name: string }) => Promise<UnitWorkspace>;
   makeOwnFolder?: (unit: string, name: string) => Promise<UnitWorkspace>;
+  /** Makes what is missing of a unit's hub and folders; null while no notes folder is chosen. */
+  ensureUnitFolder?: (unit: string) => Promise<UnitFolder | null>;
 }
