@@ -1,8 +1,8 @@
 import { SegmentedControl } from '../ui/segmented';
 import { atmosphereLabels, atmospheres, themeLabels, type Atmosphere, type Theme } from './appearance';
-import { SettingsRow, SettingsSectionCard } from '../settings/controls';
+import { SettingsRow, SettingsSectionCard } from '../ui/settingsControls';
 import { useAtmosphere, useTheme } from './ThemeProvider';
-import { useSettingChange } from '../settings/toast';
+import { useSettingChange } from '../ui/settingsToast';
 
 const themeOrder: readonly Theme[] = ['system', 'light', 'dark'];
 

@@ -4,7 +4,7 @@ import { installFakeBridge, installFakeStore, installMatchMedia } from '../testi
 import { AppearanceSettings } from './AppearanceSettings';
 import { loadAtmosphere, loadTheme, saveTheme } from './appearance';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere, useTheme } from './ThemeProvider';
-import { saveFailedText, SettingsToastProvider } from '../settings/toast';
+import { saveFailedText, SettingsToastProvider } from '../ui/settingsToast';
 
 const theme = () => document.documentElement.getAttribute('data-theme');
 const settle = () => act(async () => {});

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { AppearanceSettings } from './AppearanceSettings';
 import { AtmosphereProvider, ThemeProvider, useAtmosphere } from './ThemeProvider';
 import type { AtmosphereValue } from '../shell/contracts/appearance';
 import type { AreaDescriptor } from '../shell/features';
@@ -11,9 +12,10 @@ function AppearanceProvider({ children }: { children: ReactNode }) {
   );
 }
 
-/** The theme and the atmosphere, applied around the whole app as Settings sets them. */
+/** The theme and the atmosphere, applied around the whole app as its rows in Settings set them. */
 export const appearanceFeature: AreaDescriptor = {
   id: 'appearance',
   Provider: AppearanceProvider,
+  settingsSections: { appearance: AppearanceSettings },
   slots: { useAtmosphere: useAtmosphere as () => AtmosphereValue },
 };

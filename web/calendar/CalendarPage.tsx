@@ -35,7 +35,7 @@ import {
 } from '../study/terms/dates';
 import { readJson, writeJson } from '../study/data/studyStorage';
 import { studyWeekLabel, termPosition } from '../study/terms/terms';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import type { Assessment } from '../study/assessments/assessments';
 import { TimetableImportDialog } from '../study/timetable/TimetableImportDialog';
 import { TimetableSummaryRow } from '../study/timetable/TimetableSummaryRow';

@@ -6,12 +6,11 @@ import { Link } from 'react-router';
 import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
 import { shortDate, timeHHMM } from '../study/terms/dates';
-import { useRuleOf } from '../deadlines/DeadlinesPage';
+import { useRuleOf } from '../study/assessments/aiRules';
 import { aiRuleLabels } from '../assistant/policy';
 import type { Assessment } from '../study/assessments/assessments';
 import { defaultUniversity } from '../study/terms/terms';
 import {
-  classKind,
   dateOfDay,
   eventLine,
   mapPlace,
@@ -21,7 +20,8 @@ import {
   studyWeekOf,
   type ClassItem,
 } from './calendarRules';
-import { copyText } from './calendarFile';
+import { copyText } from '../lib/clipboard';
+import { classKind } from '../study/timetable/classes';
 import { openExternalUrl } from '../bridge';
 import type { StudyBlock } from './studyBlocks';
 

@@ -5,7 +5,6 @@ import {
   chipLabel,
   chipUrgent,
   classItemsOn,
-  classKind,
   dayItems,
   eventLine,
   mapPlace,
@@ -16,7 +15,6 @@ import {
   namesAPlace,
   needsAttentionText,
   shortTime,
-  timeAgo,
 } from './calendarRules';
 import {
   allStudyBlocks,
@@ -174,16 +172,11 @@ describe('calendar helpers', () => {
     expect(namesAPlace(where)).toBe(yes);
   });
 
-  it('writes times, durations, ages and the attention line', () => {
+  it('writes times, durations and the attention line', () => {
     expect(shortTime('09:30')).toBe('9:30');
     expect(durationText(90)).toBe('1 hour 30 minutes');
     expect(durationText(120)).toBe('2 hours');
     expect(durationText(0)).toBe('');
-    const now = new Date(2026, 2, 4, 12);
-    expect(timeAgo(new Date(now.getTime() - 30_000), now)).toBe('just now');
-    expect(timeAgo(new Date(now.getTime() - 5 * 60_000), now)).toBe('5 min ago');
-    expect(timeAgo(new Date(now.getTime() - 25 * 3_600_000), now)).toBe('yesterday');
-    expect(timeAgo(new Date(now.getTime() - 72 * 3_600_000), now)).toBe('3 days ago');
     expect(needsAttentionText(['Canvas'])).toBe('Canvas needs attention. Open Connections to fix it.');
     expect(needsAttentionText(['Canvas', 'Timetable', 'AI'])).toBe(
       'Canvas, Timetable and AI need attention. Open Connections to fix it.',
@@ -253,16 +246,6 @@ describe('places, class kinds and event lines', () => {
 
   it('builds the maps address with the place as its query', () => {
     expect(mapsUrl('Room 2, A&B')).toBe('https://maps.apple.com/?q=Room%202%2C%20A%26B');
-  });
-
-  it.each([
-    ['MERQ3243 Lecture', 'lecture'],
-    ['Tute 4', 'tutorial'],
-    ['Research Seminar', 'tutorial'],
-    ['Lecture and tutorial', undefined],
-    ['Consultation', undefined],
-  ])('%s is a %s', (title, kind) => {
-    expect(classKind(title)).toBe(kind);
   });
 
   it('writes an event line, leaving empty parts out', () => {

@@ -1,17 +1,9 @@
 // Saving the study plan and copying text.
 import { dialog, fs, isDesktopApp } from '../bridge';
 
-export type SaveOutcome = 'saved' | 'cancelled' | 'copied' | 'failed';
+import { copyText } from '../lib/clipboard';
 
-/** Writes the text to the clipboard; false when that fails. */
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    return false;
-  }
-}
+export type SaveOutcome = 'saved' | 'cancelled' | 'copied' | 'failed';
 
 export async function saveCalendarFile(
   name: string,

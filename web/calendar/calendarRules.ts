@@ -1,7 +1,7 @@
 // The calendar's small rules: where a block sits on the week grid, the classes of a day, time
 // texts and places for the map.
 import type { TimetableEvent } from '../study/timetable/ics';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import {
   addDays,
   monthNames,
@@ -12,7 +12,6 @@ import {
   weekdayLong,
 } from '../study/terms/dates';
 import { studyWeekLabel, teachingWeekNear, termPosition, termsInForce } from '../study/terms/terms';
-import { sessionStreamOfTitle, type SessionStream } from '../sessions/classes';
 import type { ScheduledExam } from '../shell/contracts/exams';
 
 export type CalendarLayer = 'timetable' | 'canvas' | 'study' | 'exam';
@@ -99,16 +98,6 @@ const notAPlace = /\b(?:online|zoom|virtual|remote|webinar|microsoft teams|tbc|t
 
 export const namesAPlace = (where: string | null | undefined) => !!where?.trim() && !notAPlace.test(where);
 
-export function timeAgo(then: Date, now: Date): string {
-  const minutes = Math.floor((now.getTime() - then.getTime()) / 60_000);
-  if (minutes < 1) return 'just now';
-  if (minutes < 60) return `${minutes} min ago`;
-  const hours = Math.floor(minutes / 60);
-  if (hours < 24) return `${hours} h ago`;
-  const days = Math.floor(hours / 24);
-  return days === 1 ? 'yesterday' : `${days} days ago`;
-}
-
 export function needsAttentionText(names: readonly string[]): string {
   if (names.length <= 1) return `${names[0] ?? ''} needs attention. Open Connections to fix it.`;
   const list = `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
@@ -139,11 +128,6 @@ export function mapPlace(where: string, campus: string | null | undefined): stri
 }
 
 export const mapsUrl = (place: string) => `https://maps.apple.com/?q=${encodeURIComponent(place)}`;
-
-/** The kind of class a title names; seminars count as tutorials. */
-export function classKind(title: string): SessionStream | undefined {
-  return sessionStreamOfTitle(title) ?? (/\bseminars?\b/i.test(title) ? 'tutorial' : undefined);
-}
 
 // --- Deadline chips of a day -------------------------------------------------------------------
 

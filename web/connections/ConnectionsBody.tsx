@@ -4,8 +4,8 @@
 import { useCanvasFeed } from '../platform/canvasFeed';
 import { useZaz } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
-import { SettingsGroup } from '../settings/controls';
-import { canvasTone } from '../settings/essentials';
+import { SettingsGroup } from '../ui/settingsControls';
+import { canvasTone } from '../study/data/essentials';
 import { useSettingsSection, useSlot } from '../shell/registry';
 import { firstAttention, FirstAttentionContext } from './attention';
 import { CanvasConnection } from './canvas';
@@ -58,7 +58,7 @@ export function ConnectionsBody({ flat = false }: { flat?: boolean }) {
         </SettingsGroup>
         {AiConnection ? (
           <SettingsGroup label="AI" flat={flat}>
-            <AiConnection flat={flat} />
+            <AiConnection flat={flat} primary={first === 'ai'} />
           </SettingsGroup>
         ) : null}
       </div>

@@ -5,8 +5,8 @@ import { Check } from 'lucide-react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { cn } from '../ui/cn';
 import { motionAllowed } from '../ui/motion';
-import { useAtmosphere } from '../appearance/ThemeProvider';
-import { ServiceMark, type ServiceId } from '../settings/services';
+import { useAtmosphere } from '../shell/atmosphere';
+import { ServiceMark, type ServiceId } from '../ui/services';
 import {
   arrivalPieces,
   curveOutline,

@@ -19,7 +19,7 @@ import {
 } from '../platform/canvasConnect';
 import { canvasHosts, universityOfCanvasUrl } from '../platform/canvasHosts';
 import { Walkthrough } from '../help/walkthrough';
-import { findUniversity } from '../onboarding/universities';
+import { findUniversity } from '../study/terms/universities';
 import { clearCanvasCache } from '../platform/canvasSync';
 import { foundUnitsText } from './connectionTexts';
 import { addDays } from '../study/terms/dates';
@@ -35,16 +35,17 @@ import {
   useTokenExpiry,
 } from '../platform/tokenExpiry';
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
-import { storeUniversityChoice } from '../onboarding/universities';
-import { ConnectionRow } from './ConnectionRow';
-import { fixActions, InlineFix, type Fix } from '../settings/fix';
-import { SetupField } from '../settings/controls';
-import { canvasTone } from '../settings/essentials';
+import { storeUniversityChoice } from '../study/terms/universities';
+import { ConnectionRow } from '../ui/connectionRow';
+import { fixActions, InlineFix, type Fix } from '../ui/fix';
+import { SetupField } from '../ui/settingsControls';
+import { canvasTone } from '../study/data/essentials';
 import { FixError, useNow, fieldWiring } from './checkRun';
 import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
-import { copyText } from '../calendar/calendarFile';
-import { postVessaNotice, timeAgo } from './texts';
+import { copyText } from '../lib/clipboard';
+import { postVessaNotice } from './texts';
+import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { hapticFeedback } from '../platform/canvasConnect';
-import type { Fix } from '../settings/fix';
+import type { Fix } from '../ui/fix';
 import { messageOf } from '../lib/errorText';
 
 export type CheckOutcome =

@@ -4,7 +4,7 @@ import { useCanvasFeed } from '../platform/canvasFeed';
 import { useZaz } from '../study/data/ZazProvider';
 import type { ConnectionsHealth } from '../shell/contracts/studyData';
 import { useSlot } from '../shell/registry';
-import { timeAgo } from '../calendar/calendarRules';
+import { timeAgo } from '../lib/text';
 import { connectionTone } from '../ui';
 
 export interface HealthInput {

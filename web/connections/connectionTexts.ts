@@ -2,10 +2,7 @@
 
 import type { ConnectionTone } from '../ui';
 import type { TimetableEvent } from '../study/timetable/ics';
-
-export function plural(n: number, word: string, pluralForm = `${word}s`): string {
-  return `${n} ${n === 1 ? word : pluralForm}`;
-}
+import { plural } from '../lib/text';
 
 export function foundUnitsText(units: number, deadlines: number): string {
   return `Found ${plural(units, 'unit')} · ${plural(deadlines, 'deadline')}`;

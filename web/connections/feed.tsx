@@ -11,13 +11,13 @@ import {
   useCanvasFeed,
 } from '../platform/canvasFeed';
 import { foundText } from './connectionTexts';
-import { ConnectionRow } from './ConnectionRow';
-import { SetupField } from '../settings/controls';
-import { fixActions, InlineFix, type Fix } from '../settings/fix';
+import { ConnectionRow } from '../ui/connectionRow';
+import { SetupField } from '../ui/settingsControls';
+import { fixActions, InlineFix, type Fix } from '../ui/fix';
 import { FixError, fieldWiring } from './checkRun';
 import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
-import { timeAgo } from './texts';
+import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
 
 export const feedSteps = [

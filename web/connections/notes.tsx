@@ -15,11 +15,12 @@ import {
   type NotesPlace,
 } from '../notes';
 import { notesFolderFacts, notesFolderOfflineTip, notesFolderSyncText } from '../notes/folder';
-import { plural, tildePath } from './connectionTexts';
+import { tildePath } from './connectionTexts';
+import { plural } from '../lib/text';
 import { useZaz } from '../study/data/ZazProvider';
-import { ConnectionRow } from './ConnectionRow';
-import { SetupField } from '../settings/controls';
-import { InlineFix } from '../settings/fix';
+import { ConnectionRow } from '../ui/connectionRow';
+import { SetupField } from '../ui/settingsControls';
+import { InlineFix } from '../ui/fix';
 import { readSettings, writeSetting } from '../settings/settings';
 import { cancelled, FixError, useCheckRun, useFieldToggle, fieldWiring } from './checkRun';
 import { checkedRow } from './useConnectionRow';

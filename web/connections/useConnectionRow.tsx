@@ -2,7 +2,7 @@
 // it has the primary button, and the inline question before a removal.
 import { useState } from 'react';
 import { Button, BusyButton } from '../ui/button';
-import type { ConnectionMenuItem } from './ConnectionRow';
+import type { ConnectionMenuItem } from '../ui/connectionRow';
 import { useIsFirstAttention, type ConnectionId } from './attention';
 import { useCheckRun, useFieldToggle, useNow, type CheckRun, type FieldToggle } from './checkRun';
 

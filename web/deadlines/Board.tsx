@@ -5,15 +5,8 @@ import { cn, statusLabels, statusOrder, unitTagClass, useMotionAllowed, type Ass
 import type { ZazValue } from '../study/data/ZazProvider';
 import { cardEasing, dragStarted, edgeScroll, liftMs, liftedLook, moveMs } from './boardDrag';
 import { fromTimetable } from './DeadlineDrawer';
-import {
-  boardMove,
-  keyboardMoveTarget,
-  markText,
-  rowDueText,
-  shownStatus,
-  weightText,
-  type DeadlineRow,
-} from './rows';
+import { rowDueText, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
+import { boardMove, keyboardMoveTarget, markText, weightText } from './rows';
 
 const emptyColumn: Record<AssessmentStatus, string> = {
   todo: 'Nothing is waiting to start.',

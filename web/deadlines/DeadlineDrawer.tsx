@@ -13,11 +13,11 @@ import {
   type AiRule,
   type AssessmentStatus,
 } from '../ui';
-import { copyText } from '../calendar/calendarFile';
+import { copyText } from '../lib/clipboard';
 import { paths } from '../shell/paths';
 import { editedFieldsText } from '../study/assessments/assessmentEdits';
 import { assessmentKindLabels, type Assessment } from '../study/assessments/assessments';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { extensionSentences, extensionTimeline, timelineLegend } from '../study/assessments/extensions';
 import type { ZazValue } from '../study/data/ZazProvider';
@@ -26,16 +26,9 @@ import type { AiUseEntry } from '../shell/contracts/aiUse';
 import type { UnitWorkspace } from '../shell/contracts/workspaces';
 import { useSlots } from '../shell/registry';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
-import {
-  aiRule,
-  aiRuleExplanations,
-  isSat,
-  markText,
-  shownStatus,
-  statusFace,
-  statusToast,
-  type DeadlineRow,
-} from './rows';
+import { aiRule, aiRuleExplanations } from '../study/assessments/aiRules';
+import { isSat, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
+import { markText, statusFace, statusToast } from './rows';
 
 /** Whether the row's date and status come from the exam timetable. */
 export const fromTimetable = (row: DeadlineRow) => row.source === 'exam' || row.exam?.source === 'timetable';

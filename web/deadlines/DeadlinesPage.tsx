@@ -3,7 +3,6 @@
 import { useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import {
-  AiRuleChip,
   Button,
   ChipGroup,
   EmptyState,
@@ -17,7 +16,7 @@ import {
   type AssessmentStatus,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { useSlot, useSlots } from '../shell/registry';
+import { useSlot } from '../shell/registry';
 import {
   assessmentKindPlurals,
   assessmentKinds,
@@ -29,31 +28,26 @@ import { gradeBand } from '../study/assessments/marks';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CrossListQuestions } from './CrossListQuestions';
 import { Board } from './Board';
-import { DataGrid, type GridColumn } from './DataGrid';
+import { DataGrid, type GridColumn } from '../ui/dataGrid';
 import { DeadlineDialog } from './DeadlineDialog';
 import { DeadlineDrawer, StatusSelect, fromTimetable } from './DeadlineDrawer';
 import { EditAssessmentDialog } from './EditAssessmentDialog';
 import { MarkDialog } from './MarkDialog';
 import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
+import { AssessmentAiChip, useAiRulesLive, useRuleOf } from '../study/assessments/aiRules';
+import { buildRows, isOpen, isSat, rowDueText, type DeadlineRow } from '../study/assessments/deadlineRows';
 import {
-  ruleWith,
-  type RuleOf,
-  buildRows,
   extraFilterCount,
-  isOpen,
-  isSat,
   markText,
   matches,
   nextDue,
-  rowDueText,
   sortRows,
   startFilters,
   statusFilterLabels,
   statusToast,
   summaryLine,
   weightText,
-  type DeadlineRow,
   type Filters,
   type StatusFilter,
 } from './rows';
@@ -70,28 +64,6 @@ export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): 
       ),
     [data.assessments, data.units, examSitting],
   );
-}
-
-export { aiRule, aiRuleExplanations } from './rows';
-
-const noPolicy = () => undefined;
-
-/** The live AI policy, so rules read through it stay current; the value changes with it. */
-export function useAiRulesLive(): unknown {
-  return (useSlot('useAiPolicy') ?? noPolicy)();
-}
-
-/** Each assessment's AI-use rule as the AI policy has it; renders again when the policy changes. */
-export function useRuleOf(): RuleOf {
-  const { aiRuleOf } = useSlots();
-  useAiRulesLive();
-  return useMemo(() => ruleWith(aiRuleOf), [aiRuleOf]);
-}
-
-/** The AI-use chip of an assessment, following the live AI policy. */
-export function AssessmentAiChip({ assessment }: { assessment: { id: string; ai: string } }) {
-  const ruleOf = useRuleOf();
-  return <AiRuleChip rule={ruleOf(assessment)} />;
 }
 
 /** The width from which the details drawer sits beside the list. */

@@ -3,6 +3,8 @@ import { ListChecks } from 'lucide-react';
 import type { FeatureDescriptor, Glance } from '../shell/features';
 import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/data/ZazProvider';
+import { AddDeadlineDialog } from './AddDeadlineDialog';
+import { CrossListQuestions } from './CrossListQuestions';
 import { DeadlinesPage, useDeadlineRows } from './DeadlinesPage';
 import { dueThisWeek } from './rows';
 
@@ -22,6 +24,8 @@ export const deadlinesFeature: FeatureDescriptor = {
   order: 3,
   path: paths.deadlines(),
   routes: [{ path: '/deadlines', element: (<DeadlinesPage />) as ReactNode }],
+  // Today places the add dialog and the cross-listing questions.
+  slots: { AddDeadlineDialog, CrossListQuestions },
   useBadge() {
     const n = useDueThisWeek().length;
     return n > 0 ? n : null;

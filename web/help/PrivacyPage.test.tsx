@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { aiProvidersStatus, resetProvidersStatus } from '../assistant/providers';
-import { resetStatusRequest } from '../settings/aiKeys';
+import { resetStatusRequest } from '../assistant/aiKeys';
 import { fakeProviders } from '../testing/fakeProviders';
-import { clearKeyCheck, recordKeyCheck } from '../connections/keyCheck';
+import { clearKeyCheck, recordKeyCheck } from '../assistant/keyCheck';
 import { connectionsSummary, privacyDestinations, type ConnectionsInput } from './privacy';
 import { PrivacyPage } from './PrivacyPage';
 

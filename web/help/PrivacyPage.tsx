@@ -18,7 +18,7 @@ import {
 import { isDesktopApp } from '../bridge';
 import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/data/studyData';
-import { useProviderKeyCheck } from '../settings/aiKeys';
+import { useProviderKeyCheck } from '../assistant/aiKeys';
 import { connectionsSummary, plainTerms, privacyDestinations } from './privacy';
 
 export function DestinationList() {

@@ -1,8 +1,8 @@
 // Every place the app sends anything, and the plain statements of the privacy page.
 import type { ConnectionTone } from '../ui/status';
 import { connectionTone } from '../ui/status';
-import { canvasTone } from '../settings/essentials';
-import { universities } from '../onboarding/universities';
+import { canvasTone } from '../study/data/essentials';
+import { universities } from '../study/terms/universities';
 import { canvasHosts } from '../platform/canvasHosts';
 
 export interface PrivacyDestination {

@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { beforeEach, expect, it } from 'vitest';
 import { resetProvidersStatus } from '../assistant/providers';
 import { reloadAiPolicy } from '../assistant/policy';
-import { resetStatusRequest } from '../settings/aiKeys';
+import { resetStatusRequest } from '../assistant/aiKeys';
 import { fakeProviders } from '../testing/fakeProviders';
 import { AiStep } from './AiStep';
 

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { Button, ConnectionStatus } from '../ui';
-import { EssentialsBar, essentialNames } from '../settings/essentials';
+import { EssentialsBar } from '../ui/essentialsBar';
+import { essentialNames } from '../study/data/essentials';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { useTokenExpiry } from '../platform/tokenExpiry';
 import { useSlot } from '../shell/registry';

@@ -4,7 +4,7 @@ import { afterEach, expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings, installMatchMedia } from '../testing';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew, resetOpenWizardForTests } from './setupStore';
-import { setCanvasUniversity } from './universities';
+import { setCanvasUniversity } from '../study/terms/universities';
 import { tourAtFinish } from './tourAtFinish';
 import { tourStorageKey, tourStore } from './tour/tourStore';
 

@@ -21,7 +21,7 @@ import {
   stepTitles,
   type SetupStep,
 } from './setup';
-import { storeUniversityChoice } from './universities';
+import { storeUniversityChoice } from '../study/terms/universities';
 import { storedTimetable } from './setupStore';
 import { UniversityPicker } from './UniversityPicker';
 import { useSetupWizard } from './useSetupWizard';

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { afterEach, expect, test, vi } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
 import { canvasBaseEvent, type CanvasHost } from '../platform/canvasHosts';
-import { getUniversityId, setCanvasUniversity, storeUniversityChoice } from './universities';
+import { getUniversityId, setCanvasUniversity, storeUniversityChoice } from '../study/terms/universities';
 import { UniversityPicker } from './UniversityPicker';
 
 afterEach(() => setCanvasUniversity(null));

@@ -1,24 +1,16 @@
-import { useId, useState, useSyncExternalStore } from 'react';
+import { useId, useState } from 'react';
 import { Check } from 'lucide-react';
 import { Button, cn } from '../ui';
 import { canvasHosts, type CanvasHost } from '../platform/canvasHosts';
 import {
   defaultUniversity,
-  findUniversity,
-  getUniversityId,
   joinList,
   universities,
-  subscribeUniversityInForce,
+  useUniversity,
   type University,
-} from './universities';
+} from '../study/terms/universities';
 
-/** The university in force, or null while none is. */
-export function useUniversity(): University | null {
-  const id = useSyncExternalStore(subscribeUniversityInForce, getUniversityId, getUniversityId);
-  return findUniversity(id);
-}
-
-export { defaultUniversity };
+export { defaultUniversity, useUniversity };
 
 /** Universities with a timetable entry and a platform row: shown as cards. */
 export const pickerCards: readonly { university: University; host: CanvasHost }[] = universities.flatMap(

@@ -8,12 +8,13 @@ import { canvasTokenFix, isTokenRejected } from '../platform/canvasAdvice';
 import { useCanvasBaseUrl, useCanvasConnect } from '../platform/canvasConnect';
 import { useCanvasFeed } from '../platform/canvasFeed';
 import { universityOfCanvasUrl } from '../platform/canvasHosts';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { tokenExpiryState, useTokenExpiry } from '../platform/tokenExpiry';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { describeNotesFolder } from '../notes';
-import { SettingsGroup } from '../settings/controls';
-import { canvasTone, EssentialsBar, essentialNames } from '../settings/essentials';
+import { SettingsGroup } from '../ui/settingsControls';
+import { EssentialsBar } from '../ui/essentialsBar';
+import { canvasTone, essentialNames } from '../study/data/essentials';
 import { readSettings } from '../settings/settings';
 import {
   CanvasFeedConnection,
@@ -27,10 +28,10 @@ import {
   TimetableLinkHelp,
   useNow,
 } from '../connections';
-import { timeAgo } from '../connections/texts';
+import { timeAgo } from '../lib/text';
 import { Footer, Lead, setupPrimaryId, Title } from './SetupWizard';
 import { skipNote } from './setup';
-import { findUniversity } from './universities';
+import { findUniversity } from '../study/terms/universities';
 import { useUniversity } from './UniversityPicker';
 import type { useSetupWizard } from './useSetupWizard';
 

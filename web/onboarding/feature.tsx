@@ -4,7 +4,7 @@ import type { AreaDescriptor, FeatureDescriptor } from '../shell/features';
 import { SetupWizard } from './SetupWizard';
 import { openWizardIfNew } from './setupStore';
 import { readTourSeen, tourStore, WelcomeTour } from './tour';
-import { installUniversitySource } from './universities';
+import { installUniversitySource } from '../study/terms/universities';
 
 /** The first-run setup: full screen, out of the navigation. */
 export const wizardFeature: FeatureDescriptor = {

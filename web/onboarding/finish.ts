@@ -1,6 +1,6 @@
 // What the last setup step says about each connection: working, needing attention or off.
 import { savedNotChecked, type ConnectionTone } from '../ui/status';
-import { canvasTone } from '../settings/essentials';
+import { canvasTone } from '../study/data/essentials';
 import { tokenExpiryState } from '../platform/tokenExpiry';
 import { isTokenRejected } from '../platform/canvasAdvice';
 

@@ -1,4 +1,4 @@
-export * from './universities';
+export * from '../study/terms/universities';
 export { UniversityPicker, useUniversity, pickerCards } from './UniversityPicker';
 export * from './setup';
 export * from './setupStore';

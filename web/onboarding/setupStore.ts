@@ -2,7 +2,7 @@
 // state of the connections, and the wizard opening by itself on a first run.
 import { isDesktopApp } from '../bridge';
 import { loadStore } from '../lib/settingsFile';
-import { connectionStatus, type StudyServices } from '../connections/connectionStatus';
+import { connectionStatus, type StudyServices } from '../study/data/connectionStatus';
 import {
   offlineLive,
   parseOnboarding,

@@ -6,7 +6,7 @@ import { canvasTokenFix, isTokenRejected, TokenError, type Advice } from './canv
 import { canvasGetAll } from './canvasClient';
 import { canvasBaseEvent, defaultCanvasBaseUrl, universityOfCanvasUrl } from './canvasHosts';
 import { clearCanvasCache, canvasSync } from './canvasSync';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { addDays } from '../study/terms/dates';
 import { readCanvasBaseUrl, secretDelete, secretExists, secretSet } from '../study/data/studySettings';
 import { isoDay, saveTokenExpiry, tokenMaxDays } from './tokenExpiry';

@@ -4,15 +4,14 @@
 import { useEffect, useState } from 'react';
 import { modelDisplayName, providerCompanies, providerNames } from '../assistant/providers';
 import { useAiPolicy } from '../assistant/policy';
-import { timeAgo } from '../calendar/calendarRules';
+import { timeAgo } from '../lib/text';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { Button } from '../ui/button';
 import { savedNotChecked } from '../ui/status';
-import { useAiTone, useProviderKeyCheck, useProvidersStatus } from './aiKeys';
+import { useAiTone, useProviderKeyCheck, useProvidersStatus } from '../assistant/aiKeys';
 import { AiSettings } from './AiSettings';
-import { ConnectionRow } from '../connections/ConnectionRow';
-import { useIsFirstAttention } from '../connections/attention';
-import { fixActions, type Fix } from './fix';
+import { ConnectionRow } from '../ui/connectionRow';
+import { fixActions, type Fix } from '../ui/fix';
 
 const benefit = (who: string) =>
   `Vessa answers your questions, checks drafts against rubrics and makes flashcards with ${who}, on your own key.`;
@@ -28,7 +27,7 @@ function useMinuteNow(): Date {
   return now;
 }
 
-export function AiConnection({ flat = false }: { flat?: boolean }) {
+export function AiConnection({ flat = false, primary = false }: { flat?: boolean; primary?: boolean }) {
   const { status } = useProvidersStatus();
   const active = status?.active ?? null;
   const tone = useAiTone();
@@ -37,7 +36,6 @@ export function AiConnection({ flat = false }: { flat?: boolean }) {
   const zaz = useZazOptional();
   const now = useMinuteNow();
   const [open, setOpen] = useState(false);
-  const primary = useIsFirstAttention('ai');
 
   const problem = active && check && !check.ok ? (check.fix as Fix | null) : null;
   const name = active ? providerNames[active] : null;

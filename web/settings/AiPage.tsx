@@ -10,12 +10,12 @@ import { Tag } from '../ui/display';
 import { cn } from '../ui/cn';
 import { EmptyState } from '../ui/page';
 import { OnOffControl } from '../ui/segmented';
-import { useProviderKeyCheck, useProvidersStatus } from './aiKeys';
+import { useProviderKeyCheck, useProvidersStatus } from '../assistant/aiKeys';
 import { ProviderModelChoice } from './AiSettings';
 import { AiUseLog } from './AiUseLog';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { readSettings, settingsDefaults, writeSetting } from './settings';
-import { useSettingsToast } from './toast';
+import { useSettingsToast } from '../ui/settingsToast';
 
 const linkClass = 'text-link underline-offset-2 hover:underline';
 

@@ -3,16 +3,15 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiKeySet, aiProvidersStatus, providerIds, resetProvidersStatus } from '../assistant/providers';
 import { aiPolicyKey, reloadAiPolicy } from '../assistant/policy';
-import { clearKeyCheck } from '../connections/keyCheck';
+import { clearKeyCheck } from '../assistant/keyCheck';
 import { installFakeSettings } from '../testing';
 import { fakeProviders } from '../testing/fakeProviders';
 import { installObservers } from '../testing/observers';
-import { resetStatusRequest } from './aiKeys';
+import { resetStatusRequest } from '../assistant/aiKeys';
 import { AiConnection } from './AiConnection';
 import { AiPage } from './AiPage';
 import { AiSettings } from './AiSettings';
-import { FirstAttentionContext } from '../connections/attention';
-import { SettingsToastProvider } from './toast';
+import { SettingsToastProvider } from '../ui/settingsToast';
 
 const settle = () => act(async () => {});
 
@@ -133,11 +132,7 @@ describe('the AI connection row', () => {
   it('after its key is rejected it needs attention and, first in line, its fix is the primary action', async () => {
     const { keys } = fakeProviders();
     keys.set('anthropic', 'sk-revoked');
-    show(
-      <FirstAttentionContext.Provider value="ai">
-        <AiConnection />
-      </FirstAttentionContext.Provider>,
-    );
+    show(<AiConnection primary />);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Manage' }));
     fireEvent.click(screen.getByRole('button', { name: 'Check key' }));

@@ -39,9 +39,9 @@ import {
   saveProviderKey,
   useProviderKeyCheck,
   useProvidersStatus,
-} from './aiKeys';
-import { SetupField } from './controls';
-import { InlineFix, type Fix } from './fix';
+} from '../assistant/aiKeys';
+import { SetupField } from '../ui/settingsControls';
+import { InlineFix, type Fix } from '../ui/fix';
 
 const shortLabel = (id: string) => modelDisplayName(id).replace(/^Claude /, '');
 

@@ -4,9 +4,9 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { aiToolPublishers, modelDisplayName, providerOfUse } from '../assistant/providers';
-import { copyText } from '../calendar/calendarFile';
-import { DataGrid } from '../deadlines/DataGrid';
-import { plural } from '../connections/connectionTexts';
+import { copyText } from '../lib/clipboard';
+import { DataGrid } from '../ui/dataGrid';
+import { plural } from '../lib/text';
 import { shortDateYear, timeHHMM } from '../study/terms/dates';
 import { useSelectedParam } from '../lib/useSelectedParam';
 import { useZazOptional } from '../study/data/ZazProvider';
@@ -17,7 +17,7 @@ import { Tag } from '../ui/display';
 import { EmptyState } from '../ui/page';
 import { SegmentedControl } from '../ui/segmented';
 import type { UnitColour } from '../ui/units';
-import { SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 
 export interface LoggedAssessment {
   id: string;

@@ -7,7 +7,7 @@ import type { AssistantMemory, AssistantSlots } from '../shell/contracts/assista
 import { lending, renderWithFeatures } from '../testing/features';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { incognitoDefaultKey, resetLoadClaim } from './memory';
-import { SettingsToastProvider } from './toast';
+import { SettingsToastProvider } from '../ui/settingsToast';
 
 class MemoryError extends Error {}
 

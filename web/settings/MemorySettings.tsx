@@ -3,15 +3,15 @@
 
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
-import { copyText } from '../calendar/calendarFile';
+import { copyText } from '../lib/clipboard';
 import { paths } from '../shell/paths';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import type { AssistantMemory } from '../shell/contracts/assistant';
 import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { cn } from '../ui/cn';
 import { OnOffControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard } from './controls';
+import { SettingsRow, SettingsSectionCard } from '../ui/settingsControls';
 import {
   chatsMarkdown,
   claimOncePerLoad,
@@ -22,7 +22,7 @@ import {
   setIncognitoDefault,
   useIncognitoDefault,
 } from './memory';
-import { useSettingsToast } from './toast';
+import { useSettingsToast } from '../ui/settingsToast';
 
 /** Turns incognito on once per page load when the student asked Lumora to start in it. */
 export function ApplyIncognitoDefault() {

@@ -1,8 +1,8 @@
 import { Input } from '../ui/field';
 import { OnOffControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { isOnValue, writeSetting } from './settings';
-import { useSettingChange } from './toast';
+import { useSettingChange } from '../ui/settingsToast';
 import { useSettingsRead } from './useSettingsRead';
 
 export interface NotificationChoice {

@@ -1,7 +1,7 @@
 import { SegmentedControl } from '../ui/segmented';
-import { SettingsRow, SettingsSectionCard, SkeletonRow } from './controls';
+import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsControls';
 import { writeSetting } from './settings';
-import { useSettingChange } from './toast';
+import { useSettingChange } from '../ui/settingsToast';
 import { useSettingsRead } from './useSettingsRead';
 
 export const audioKeepChoices = [

@@ -6,7 +6,7 @@ import type { AreaDescriptor } from '../shell/features';
 import { renderWithFeatures } from '../testing/features';
 import type { StudyView } from './studyView';
 import { settingsFeature } from './feature';
-import { AtmosphereProvider, ThemeProvider } from '../appearance/ThemeProvider';
+import { registeredFeatures } from '../app/featureList';
 
 const settle = () => act(async () => {});
 
@@ -15,21 +15,28 @@ function Where() {
   return <output data-testid="where">{pathname + search}</output>;
 }
 
+// The General rows other areas lend, as their descriptors give them.
+const appearance = registeredFeatures.find((a) => a.id === 'appearance')!;
+const updates = registeredFeatures.find((a) => a.id === 'updates')!;
+const AppearanceProvider = appearance.Provider!;
+const general = {
+  appearance: appearance.settingsSections?.appearance,
+  updates: updates.settingsSections?.updates,
+};
+
 function open(path: string, lent: Omit<AreaDescriptor, 'id'> = {}) {
   return renderWithFeatures(
-    [{ id: 'test-area', ...lent }],
-    <ThemeProvider>
-      <AtmosphereProvider>
-        <MemoryRouter initialEntries={[path]}>
-          <Routes>
-            {settingsFeature.routes.map((r) => (
-              <Route key={r.path} path={r.path} element={r.element} />
-            ))}
-          </Routes>
-          <Where />
-        </MemoryRouter>
-      </AtmosphereProvider>
-    </ThemeProvider>,
+    [{ id: 'test-area', ...lent, settingsSections: { ...general, ...lent.settingsSections } }],
+    <AppearanceProvider>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          {settingsFeature.routes.map((r) => (
+            <Route key={r.path} path={r.path} element={r.element} />
+          ))}
+        </Routes>
+        <Where />
+      </MemoryRouter>
+    </AppearanceProvider>,
   );
 }
 

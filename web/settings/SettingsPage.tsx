@@ -4,14 +4,12 @@ import { isDesktopApp } from '../bridge';
 import { Section } from '../ui/card';
 import { cn } from '../ui/cn';
 import { EmptyState, PageHeader, PageLevelContext } from '../ui/page';
-import { AppearanceSettings } from '../appearance/AppearanceSettings';
 import { ConnectionsStatusList } from './essentials';
 import { NotificationsSettings } from './NotificationsSettings';
 import { RecordingsSettings } from './RecordingsSettings';
 import { useSettingsSection } from '../shell/registry';
 import { isSettingsSection, settingsPath, settingsSections, type SettingsSectionId } from './sections';
-import { SettingsToastProvider } from './toast';
-import { UpdatesSettings } from '../updates/UpdatesSettings';
+import { SettingsToastProvider } from '../ui/settingsToast';
 import { VessaSettings } from './VessaSettings';
 import { WidgetsSettings } from './WidgetsSettings';
 
@@ -20,17 +18,19 @@ const linkClass = 'text-link underline-offset-2 hover:underline';
 /** The General section: appearance and the voice everywhere, the Mac's own rows in the desktop app. */
 export function GeneralSettings() {
   const VoicePanel = useSettingsSection('voice');
+  const AppearanceSettings = useSettingsSection('appearance');
+  const UpdatesSettings = useSettingsSection('updates');
   const desktop = isDesktopApp();
   return (
     <div data-slot="general-settings" className="flex flex-col gap-(--gap-card)">
-      <AppearanceSettings />
+      {AppearanceSettings ? <AppearanceSettings /> : null}
       {desktop ? <NotificationsSettings /> : null}
       {desktop ? <WidgetsSettings /> : null}
       {desktop ? <RecordingsSettings /> : null}
       <Section title="Vessa's voice" aria-label="Vessa's voice">
         {VoicePanel ? <VoicePanel /> : null}
       </Section>
-      {desktop ? <UpdatesSettings /> : null}
+      {desktop && UpdatesSettings ? <UpdatesSettings /> : null}
     </div>
   );
 }

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings, type FakeBridge } from '../testing';
-import { SettingsToastProvider } from './toast';
+import { SettingsToastProvider } from '../ui/settingsToast';
 import { VessaSettings } from './VessaSettings';
 
 const settle = () => act(async () => {});

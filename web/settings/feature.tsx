@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
 import type { FeatureDescriptor } from '../shell/features';
 import { AiConnection } from './AiConnection';
-import { useAiKeyUnchecked, useAiTone } from './aiKeys';
+import { useAiKeyUnchecked, useAiTone } from '../assistant/aiKeys';
 import { AiPage } from './AiPage';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { SettingsPage } from './SettingsPage';

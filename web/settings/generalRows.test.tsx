@@ -4,7 +4,7 @@ import { describe, expect, test } from 'vitest';
 import { installFakeBridge, installFakeSettings } from '../testing';
 import { NotificationsSettings } from './NotificationsSettings';
 import { RecordingsSettings } from './RecordingsSettings';
-import { saveFailedText, SettingsToastProvider } from './toast';
+import { saveFailedText, SettingsToastProvider } from '../ui/settingsToast';
 import { WidgetsSettings } from './WidgetsSettings';
 
 const settle = () => act(async () => {});

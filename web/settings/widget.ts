@@ -1,7 +1,7 @@
 // The record the desktop widget reads: the next classes and what is due, or a record that says
 // the widgets are off. The widget is not part of this program, so the format is a promise.
 import { fs } from '../bridge';
-import { clock12, sessionStreamOfTitle } from '../sessions/classes';
+import { clock12, sessionStreamOfTitle } from '../study/timetable/classes';
 import { daysBetween, monthShort, weekdayShort } from '../study/terms/dates';
 import type { UnitColour } from '../ui/units';
 

@@ -13,6 +13,7 @@ import type { HelpSlots } from './contracts/help';
 import type { NoteImportSlots } from './contracts/noteImport';
 import type { NotesSlots } from './contracts/notes';
 import type { OnboardingSlots } from './contracts/onboarding';
+import type { PageSlots } from './contracts/pages';
 import type { RevisionSlots } from './contracts/revision';
 import type { RubricSlots } from './contracts/rubrics';
 import type { SessionsSlots } from './contracts/sessions';
@@ -57,6 +58,7 @@ export type FeatureSlots = AiUseSlots &
   NoteImportSlots &
   NotesSlots &
   OnboardingSlots &
+  PageSlots &
   RevisionSlots &
   RubricSlots &
   SessionsSlots &

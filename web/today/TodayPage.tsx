@@ -7,13 +7,10 @@ import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAl
 import { paths } from '../shell/paths';
 import { useFeatures } from '../shell/features';
 import { useSlot, useSlots } from '../shell/registry';
-import { classKind } from '../calendar/calendarRules';
+import { classKind } from '../study/timetable/classes';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
-import { AddDeadlineDialog } from '../deadlines/AddDeadlineDialog';
-import { CanvasTokenExpiryNotice } from '../connections/canvas';
-import { CrossListQuestions } from '../deadlines/CrossListQuestions';
-import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
-import { buildRows, rowDueText } from '../deadlines/rows';
+import { AssessmentAiChip } from '../study/assessments/aiRules';
+import { buildRows, rowDueText } from '../study/assessments/deadlineRows';
 import { groupDigestItems } from '../notifications/changeDigest';
 import { useChangeDigest } from '../notifications/digestStore';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/terms/dates';
@@ -84,6 +81,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const phase = termPhase(now);
   const position = termPosition(now);
   const assistant = useSlots();
+  const { AddDeadlineDialog, CanvasTokenExpiryNotice, CrossListQuestions } = assistant;
   const noAi = assistant.useAiPolicy?.().noAi ?? assistant.isNoAiMode?.() ?? false;
 
   // Keyboard focus follows the control that moved or came back.
@@ -187,9 +185,11 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             </div>
           ) : null}
           <div className="flex gap-2">
-            <Button variant="outline" onClick={() => setAdding(true)}>
-              Add a deadline
-            </Button>
+            {AddDeadlineDialog ? (
+              <Button variant="outline" onClick={() => setAdding(true)}>
+                Add a deadline
+              </Button>
+            ) : null}
             <Button
               variant="ghost"
               onClick={() => {
@@ -205,8 +205,8 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           <WeekWidget week={position.week} weeks={position.term.weeks} detail={phase.detail} />
         ) : null}
       </header>
-      <CanvasTokenExpiryNotice />
-      <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} />
+      {CanvasTokenExpiryNotice ? <CanvasTokenExpiryNotice /> : null}
+      {AddDeadlineDialog ? <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} /> : null}
       <p role="status" className="sr-only">
         {stored.status}
       </p>
@@ -261,7 +261,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           ) : null}
         </div>
       ) : null}
-      <CrossListQuestions data={data} compact />
+      {CrossListQuestions ? <CrossListQuestions data={data} compact /> : null}
       {visible.length === 0 ? (
         <p className="text-ink-2">Every section is hidden. Edit layout brings them back.</p>
       ) : (

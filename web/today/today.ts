@@ -2,10 +2,9 @@
 // week-context helpers the study pages share.
 import type { MarksClass, NextUpItem } from '../study/assessments/marks';
 import { isoDate, sameDay, timeHHMM, weekdayShort } from '../study/terms/dates';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import type { TimetableEvent } from '../study/timetable/ics';
-import { classKind } from '../calendar/calendarRules';
-import { clock12, type SessionStream } from '../sessions/classes';
+import { classKind, clock12, type SessionStream } from '../study/timetable/classes';
 import { termPosition, teachingWeekNear, termsInForce } from '../study/terms/terms';
 import type { Timetable } from '../study/timetable/timetable';
 import type { SessionsSlots } from '../shell/contracts/sessions';

@@ -5,7 +5,7 @@ import { Link } from 'react-router';
 import { BusyButton, Button, DrawerHeader, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
 import { type UnitWorkspace } from '../shell/contracts/workspaces';
-import { AssessmentAiChip } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip } from '../study/assessments/aiRules';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { assessmentKind, assessmentKindLabels, type Assessment } from '../study/assessments/assessments';

@@ -9,7 +9,7 @@ import { downloadCanvasFile, type CourseModule, type ModuleItem } from '../study
 import type { Unit } from '../study/data/studyMerge';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { UnitHeader } from './UnitRoute';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { readUnitMaterials, useLoad, type UnitMaterials } from './unitLoads';
 import { messageOf } from '../lib/errorText';
 import {

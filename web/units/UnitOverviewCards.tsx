@@ -14,12 +14,12 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { ownRuleOf, type RuleOf } from '../deadlines/rows';
+import { ownRuleOf, type RuleOf } from '../study/assessments/aiRules';
 import { canvasAnnouncements } from '../platform/canvasReads';
 import { shortDate, shortDateYear } from '../study/terms/dates';
 import { assessmentKind, type Assessment } from '../study/assessments/assessments';
 import { numberText, weightSummary } from '../study/assessments/assessmentEdits';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { assessmentPhrase, solveForAssessment } from '../study/assessments/marks';
 import { teachingWeekOf, termPhase } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';

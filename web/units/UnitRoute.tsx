@@ -36,7 +36,7 @@ import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isOpenStatus } from './unitRules';
 import { WhereYouStand } from './WhereYouStand';
 import { isUnitCode, paths } from '../shell/paths';
-import { AssessmentAiChip, useRuleOf } from '../deadlines/DeadlinesPage';
+import { AssessmentAiChip, useRuleOf } from '../study/assessments/aiRules';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import type { Assessment } from '../study/assessments/assessments';

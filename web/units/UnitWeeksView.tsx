@@ -19,7 +19,7 @@ import {
   type UnitNotes,
 } from './unitLoads';
 import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import { useSlot } from '../shell/registry';
 
 export type MaterialsState =

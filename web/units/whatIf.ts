@@ -1,6 +1,6 @@
 // The texts of the what-if planner across this semester's units.
 import { numberText } from '../study/assessments/assessmentEdits';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import {
   gradeBand,
   gradeBandNames,

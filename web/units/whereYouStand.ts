@@ -1,7 +1,7 @@
 // The texts of a unit's planner: what it stands at, what each band needs, its hurdles and marks.
 import type { Assessment } from '../study/assessments/assessments';
 import { numberText } from '../study/assessments/assessmentEdits';
-import { plural } from '../connections/connectionTexts';
+import { plural } from '../lib/text';
 import {
   assessmentPhrase,
   bandNeedText,

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { getVersion } from '../bridge';
 import { Button } from '../ui/button';
 import { AlertRow, NoteRow } from '../ui/feedback';
-import { SettingsSectionCard } from '../settings/controls';
+import { SettingsSectionCard } from '../ui/settingsControls';
 import type { UpdaterSlot } from '../shell/contracts/updater';
 import { useSlot } from '../shell/registry';
 

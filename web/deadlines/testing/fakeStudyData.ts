@@ -1,6 +1,9 @@
 // The study data the Deadlines tests draw: live, one unit, and every action a spy.
 import { vi } from 'vitest';
 import { emptyNotMine, type Assessment } from '../../study/assessments/assessments';
+import { fakeAssessment } from '../../study/testing/fakeAssessment';
+
+export { fakeAssessment };
 import type { ZazValue } from '../../study/data/ZazProvider';
 
 export function fakeStudyData(
@@ -31,15 +34,3 @@ export function fakeStudyData(
     live: { state: 'live', canvasConfigured: true, ...live },
   } as unknown as ZazValue;
 }
-
-/** An open, undated assessment of that unit worth 10%, named after its id unless told otherwise. */
-export const fakeAssessment = (over: Partial<Assessment> & { id: string }): Assessment => ({
-  unit: 'MERQ3243',
-  name: over.id,
-  due: null,
-  weight: 10,
-  status: 'todo',
-  mark: null,
-  ai: 'na',
-  ...over,
-});

@@ -1,7 +1,7 @@
 // Numbered steps beside or instead of a film, with a button that opens the other service.
 import { useState } from 'react';
 import { isDesktopApp, openUrl } from '../../bridge';
-import { copyText } from '../../calendar/calendarFile';
+import { copyText } from '../../lib/clipboard';
 import { Button } from '../../ui/button';
 import { Label } from '../../ui/field';
 

@@ -1,7 +1,7 @@
 // The sample values the films show: a made-up student's units, term, platform host and expiry.
 import { canvasHosts } from '../../platform/canvasHosts';
 import { monthShort } from '../../study/terms/dates';
-import { defaultUniversity } from '../../onboarding/universities';
+import { defaultUniversity } from '../../study/terms/universities';
 
 export interface WalkthroughContext {
   units: readonly string[];

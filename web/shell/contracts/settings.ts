@@ -33,9 +33,13 @@ export interface StudyView {
 export interface SettingsSections {
   /** The Connections section's connections (not flat on this page). */
   connections?: ComponentType<{ flat?: boolean }>;
-  /** The AI connection's row, with the AI panel it opens. */
-  aiConnection?: ComponentType<{ flat?: boolean }>;
+  /** The AI connection's row, with the AI panel it opens; `primary` when it is the first to need the student. */
+  aiConnection?: ComponentType<{ flat?: boolean; primary?: boolean }>;
   ai?: ComponentType;
+  /** The theme and atmosphere rows of General. */
+  appearance?: ComponentType;
+  /** The Updates card of General, in the desktop app. */
+  updates?: ComponentType;
   memory?: ComponentType;
   voice?: ComponentType;
   privacy?: ComponentType;

@@ -1,4 +1,4 @@
-import { sessionStreamOfTitle } from '../../sessions/classes';
+import { sessionStreamOfTitle } from '../timetable/classes';
 import { editedMarksNote } from './assessmentEdits';
 // Marks arithmetic shared by the marks, unit, deadline and Today pages: grade bands, what a unit
 // still needs for each band, credit-weighted averages and the single next-up item. Pure: nothing

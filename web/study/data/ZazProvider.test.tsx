@@ -2,7 +2,7 @@ import { act, render, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { clearCanvasCache } from '../../platform/canvasSync';
-import { connectionStatus, statusDesktopOnly } from '../../connections/connectionStatus';
+import { connectionStatus, statusDesktopOnly } from './connectionStatus';
 import { resetStudySettingsForTests } from './studySettings';
 import { setUniversitySource } from '../terms/universityInForce';
 import { useZaz, useZazOptional, ZazProvider, type ZazValue } from './ZazProvider';

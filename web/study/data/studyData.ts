@@ -27,8 +27,6 @@ export * from '../../platform/canvasAdvice';
 export * from '../../platform/canvasConnect';
 export * from '../../platform/canvasFeed';
 export * from '../../platform/tokenExpiry';
-export * from '../../connections/keyCheck';
-export * from '../../connections/connectionTexts';
 export * from '../assessments/assessments';
 export * from '../assessments/assessmentEdits';
 export type { Unit } from './studyMerge';

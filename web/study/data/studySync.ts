@@ -6,7 +6,7 @@ import { isDesktopApp } from '../../bridge';
 import type { Store } from '../../lib/store';
 import { canvasBaseEvent, universityOfCanvasUrl } from '../../platform/canvasHosts';
 import { canvasSync } from '../../platform/canvasSync';
-import { connectionStatus, type StudyServices } from '../../connections/connectionStatus';
+import { connectionStatus, type StudyServices } from './connectionStatus';
 import { platformUnit } from './studyMerge';
 import { readCanvasBaseUrl } from './studySettings';
 import { storageKeys, writeJson } from './studyStorage';

@@ -1,5 +1,5 @@
 // The film of subscribing to the default university's timetable and adding its link.
-import { defaultUniversity, universities } from '../../../onboarding/universities';
+import { defaultUniversity, universities } from '../../../study/terms/universities';
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, calendarIcon, desk, esc, field, goButton, productWindow, status } from './parts';
 

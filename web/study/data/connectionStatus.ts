@@ -1,9 +1,9 @@
 // What is connected, read at the start of each refresh.
 
-import { invoke, isDesktopApp } from '../bridge';
-import { readStudySetting, secretExists } from '../study/data/studySettings';
-import type { VaultSummary } from '../shell/contracts/notes';
-import type { StudyServices } from '../shell/contracts/studyData';
+import { invoke, isDesktopApp } from '../../bridge';
+import { readStudySetting, secretExists } from './studySettings';
+import type { VaultSummary } from '../../shell/contracts/notes';
+import type { StudyServices } from '../../shell/contracts/studyData';
 
 export type { StudyServices };
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetProvidersStatus, providerIds } from '../assistant/providers';
+import { resetProvidersStatus, providerIds } from './providers';
 import { renderHook } from '@testing-library/react';
-import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from '../connections/keyCheck';
+import { clearKeyCheck, recordKeyCheck, useKeyCheck, type KeyCheckResult } from './keyCheck';
 import { installFakeBridge, type FakeBridge } from '../testing/fakeBridge';
 import { fakeProviders } from '../testing/fakeProviders';
 import { aiTone, checkProviderKey, couldNotSaveKey, saveProviderKey } from './aiKeys';

@@ -1,14 +1,14 @@
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { Menu } from '@base-ui/react/menu';
 import { MoreHorizontal } from 'lucide-react';
-import { buttonVariants } from '../ui/button';
-import { cn } from '../ui/cn';
-import { ConnectionStatus } from '../ui/display';
-import { Progress } from '../ui/feedback';
-import type { ConnectionTone } from '../ui/status';
-import { TooltipWrap } from '../ui/tooltip';
-import { ConnectionFix, type Fix } from '../settings/fix';
-import { isServiceId, ServiceMark, type ServiceId } from '../settings/services';
+import { buttonVariants } from './button';
+import { cn } from './cn';
+import { ConnectionStatus } from './display';
+import { Progress } from './feedback';
+import type { ConnectionTone } from './status';
+import { TooltipWrap } from './tooltip';
+import { ConnectionFix, type Fix } from './fix';
+import { isServiceId, ServiceMark, type ServiceId } from './services';
 
 export interface ConnectionMenuItem {
   label: string;

@@ -1,5 +1,5 @@
 import { cloneElement, type ReactElement } from 'react';
-import { cn } from '../ui/cn';
+import { cn } from './cn';
 import { supportAddress } from '../lib/product';
 
 export { supportAddress };

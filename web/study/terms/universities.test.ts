@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { canvasHosts } from '../platform/canvasHosts';
+import { canvasHosts } from '../../platform/canvasHosts';
 import {
   defaultUniversity,
   getUniversityId,

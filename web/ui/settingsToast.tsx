@@ -1,10 +1,10 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
 import { AnimatePresence, motion, useIsPresent } from 'motion/react';
-import { Button } from '../ui/button';
-import { cn } from '../ui/cn';
-import { useMotionAllowed } from '../ui/media';
-import { quickFade, springs, springTransition } from '../ui/motion';
+import { Button } from './button';
+import { cn } from './cn';
+import { useMotionAllowed } from './media';
+import { quickFade, springs, springTransition } from './motion';
 
 export const toastMs = 6000;
 

@@ -1,6 +1,6 @@
 // A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open.
 import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { cn } from '../ui';
+import { cn } from './cn';
 
 export interface GridColumn<R> {
   key: string;

@@ -1,9 +1,9 @@
 import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
-import { BusyButton, Button } from '../ui/button';
-import { cn } from '../ui/cn';
-import { Section } from '../ui/card';
-import { Input } from '../ui/field';
-import { Skeleton } from '../ui/feedback';
+import { BusyButton, Button } from './button';
+import { cn } from './cn';
+import { Section } from './card';
+import { Input } from './field';
+import { Skeleton } from './feedback';
 
 export interface SettingsRowProps {
   label: ReactNode;

@@ -1,9 +1,10 @@
 // The universities Lumora knows, which one is in force in this window, and storing a choice.
-import { createStore } from '../lib/store';
-import { writeSetting } from '../settings/settings';
-import table from '../../config/universities.json';
-import { canvasBaseEvent, canvasHostBaseUrl, type CanvasHost } from '../platform/canvasHosts';
-import { setUniversitySource, type UniversityRow } from '../study/terms/universityInForce';
+import { useSyncExternalStore } from 'react';
+import { createStore } from '../../lib/store';
+import { writeSettingValue } from '../../lib/settingsFile';
+import table from '../../../config/universities.json';
+import { canvasBaseEvent, canvasHostBaseUrl, type CanvasHost } from '../../platform/canvasHosts';
+import { setUniversitySource, type UniversityRow } from './universityInForce';
 
 export interface TimetableEntry {
   name: string;
@@ -61,13 +62,19 @@ export function getUniversityId(): UniversityId | null {
   return inForce.get();
 }
 
+/** The university in force, or null while none is. */
+export function useUniversity(): University | null {
+  const id = useSyncExternalStore(subscribeUniversityInForce, getUniversityId, getUniversityId);
+  return findUniversity(id);
+}
+
 export function defaultUniversity(): University {
   return findUniversity(inForce.get()) ?? universities[0];
 }
 
 /** Saves the platform's address, makes its university the one in force and tells the page. */
 export async function storeUniversityChoice(row: CanvasHost): Promise<void> {
-  await writeSetting('canvasBaseUrl', canvasHostBaseUrl(row));
+  await writeSettingValue('canvasBaseUrl', canvasHostBaseUrl(row));
   setCanvasUniversity(row.id);
   window.dispatchEvent(new Event(canvasBaseEvent));
 }

@@ -1,6 +1,6 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { CalendarDays, Folder } from 'lucide-react';
-import { cn } from '../ui/cn';
+import { cn } from './cn';
 import {
   canvasLogo,
   claudeLogo,
@@ -9,7 +9,7 @@ import {
   openaiLogoDark,
   openaiLogoLight,
   outlookLogo,
-} from '../ui/marks';
+} from './marks';
 
 export const services = {
   canvas: 'Canvas',

@@ -2,10 +2,9 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, test, vi } from 'vitest';
-import { Button } from '../ui/button';
-import { ConnectionRow } from '../connections/ConnectionRow';
-import { SetupField } from './controls';
-import { essentialsText, notWorkingText } from './essentials';
+import { Button } from './button';
+import { ConnectionRow } from './connectionRow';
+import { SetupField } from './settingsControls';
 import { fixActions, type Fix } from './fix';
 
 describe('SetupField', () => {
@@ -139,12 +138,4 @@ describe('ConnectionRow', () => {
     await act(async () => screen.getByRole('button', { name: 'Done' }).click());
     expect(screen.getByRole('button', { name: 'Change' })).toHaveFocus();
   });
-});
-
-test('the essentials count the connected ones and name the rest', () => {
-  const statuses = ['connected', 'attention', 'off'] as const;
-  const names = ['Deadlines', 'Timetable', 'Notes folder'];
-  expect(essentialsText(statuses)).toBe('1 of 3 essentials working');
-  expect(notWorkingText(statuses, names)).toBe('Not working yet: Timetable, Notes folder');
-  expect(notWorkingText(['connected', 'connected'], ['a', 'b'])).toBeNull();
 });

@@ -1,4 +1,5 @@
-// The AI keys as the settings see them: the providers status, key checks and saving a key.
+// The AI keys as Settings, the wizard and the privacy page read them: the providers status, key
+// checks and saving a key.
 
 import { useEffect, useSyncExternalStore } from 'react';
 import { isDesktopApp } from '../bridge';
@@ -13,17 +14,17 @@ import {
   subscribeProvidersStatus,
   type ProviderId,
   type ProvidersStatus,
-} from '../assistant/providers';
+} from './providers';
 import {
   clearKeyCheck,
   keyCheckDesktopOnly,
   recordKeyCheck,
   useKeyCheck,
   type KeyCheckResult,
-} from '../connections/keyCheck';
+} from './keyCheck';
 import { useZazOptional } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
-import type { Fix } from './fix';
+import type { Fix } from '../ui/fix';
 
 export { clearKeyCheck };
 

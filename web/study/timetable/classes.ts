@@ -13,6 +13,11 @@ export function sessionStreamOfTitle(title: string): SessionStream | undefined {
   return isLecture ? 'lecture' : 'tutorial';
 }
 
+/** The kind of class a title names; seminars count as tutorials. */
+export function classKind(title: string): SessionStream | undefined {
+  return sessionStreamOfTitle(title) ?? (/\bseminars?\b/i.test(title) ? 'tutorial' : undefined);
+}
+
 /** "9am", "9:30pm": a 12-hour clock with the minutes only when they are not zero. */
 export function clock12(date: Date): string {
   const h = date.getHours();

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { installMatchMedia } from '../testing';
-import { saveFailedText, SettingsToastProvider, useSettingChange, useSettingsToast } from './toast';
+import { saveFailedText, SettingsToastProvider, useSettingChange, useSettingsToast } from './settingsToast';
 
 beforeEach(() => {
   vi.useFakeTimers();
