@@ -39,4 +39,7 @@ void append_utf8(std::string& out, char32_t cp);
 std::string ascii_lower(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 
+/// A file URL of an absolute path, every byte outside the unreserved set percent-encoded.
+std::string file_url(std::string_view path);
+
 }  // namespace app_lib::text

@@ -48,23 +48,6 @@ class WorkFolder {
   fs::path path_;
 };
 
-// A file URL of an absolute path, every byte outside the unreserved set percent-encoded.
-std::string file_url(const fs::path& p) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : p.string()) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-        c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string first_line(std::string_view text) {
   std::string decoded = text::to_utf8_lossy(text);
   std::string_view t = text::trim(decoded);
@@ -128,7 +111,7 @@ shell::Status LibreOffice::convert(Family, const fs::path& source, const fs::pat
 
   child::Spec spec;
   spec.program = soffice_.string();
-  spec.args = {"-env:UserInstallation=" + file_url(work.path() / "profile"),
+  spec.args = {"-env:UserInstallation=" + text::file_url((work.path() / "profile").string()),
                "--headless",
                "--invisible",
                "--norestore",

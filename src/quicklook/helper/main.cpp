@@ -73,22 +73,6 @@ bool run_tool(const std::string& program, std::vector<std::string> args, const f
   return ran.ok();
 }
 
-std::string file_url(const fs::path& p) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : p.string()) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-        c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 class Helper {
  public:
   Helper(fs::path out, fs::path file) : out_(std::move(out)), file_(std::move(file)) {}
@@ -153,11 +137,12 @@ class Helper {
     const fs::path outdir = work_ / "converted";
     std::error_code ec;
     fs::create_directories(outdir, ec);
-    if (!run_tool(*program,
-                  {"-env:UserInstallation=" + file_url(work_ / "profile"), "--headless",
-                   "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                   "--convert-to", to, "--outdir", outdir.string(), source_.string()},
-                  work_))
+    if (!run_tool(
+            *program,
+            {"-env:UserInstallation=" + app_lib::text::file_url((work_ / "profile").string()),
+             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+             "--convert-to", to, "--outdir", outdir.string(), source_.string()},
+            work_))
       return std::nullopt;
     const fs::path made = outdir / ("source." + ext);
     if (fs::symlink_status(made, ec).type() != fs::file_type::regular) return std::nullopt;
