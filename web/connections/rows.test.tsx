@@ -84,6 +84,22 @@ describe('the Canvas row', () => {
     expect(screen.getByLabelText('When does it expire?')).toHaveValue(expected);
   });
 
+  test('offline, a pasted token reads saved but not checked, never connected', async () => {
+    const fake = platform({ token: false });
+    fake.route(/./, () => {
+      throw "Couldn't reach canvas.quenby.edu.au";
+    });
+    inApp(<CanvasConnection />);
+    await userEvent.click(await within(row('canvas')).findByRole('button', { name: 'Connect' }));
+    await userEvent.type(screen.getByLabelText('Canvas access token'), 'any-token{Enter}');
+    await waitFor(() => expect(fake.secrets.get('canvas_token')).toBe('any-token'));
+    await waitFor(() =>
+      expect(within(row('canvas')).getByText('Saved, not checked yet')).toBeInTheDocument(),
+    );
+    expect(row('canvas')).toHaveAttribute('data-status', 'attention');
+    expect(within(row('canvas')).queryByText(/^Connected/)).toBeNull();
+  });
+
   test('disconnecting deletes the token after asking', async () => {
     const fake = platform();
     inApp(<CanvasConnection />);
