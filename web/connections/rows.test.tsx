@@ -19,7 +19,7 @@ import {
   noticeHiddenKey,
 } from './canvas';
 import { ConnectionsBody } from './ConnectionsBody';
-import { TimetableConnection } from './timetable';
+import { classSummary, TimetableConnection } from './timetable';
 
 beforeEach(() => {
   clearCanvasCache();
@@ -184,6 +184,19 @@ describe('the timetable row', () => {
     inApp(<TimetableConnection />);
     await userEvent.click(await within(row('timetable')).findByRole('button', { name: 'Connect' }));
   }
+
+  test('an all-day date is neither counted as a class nor named as the next one', () => {
+    const at = (days: number, hour: number) => {
+      const d = addDays(today, days);
+      d.setHours(hour, 0, 0, 0);
+      return d.toISOString();
+    };
+    const events = [
+      { uid: 'c', start: at(1, 0), end: at(2, 0), title: 'Census date', allDay: true as const },
+      { uid: 'l', start: at(2, 9), end: at(2, 10), title: 'Lecture', unit: 'COMP1000' },
+    ];
+    expect(classSummary(events, today)).toMatch(/^1 class a week · next COMP1000 Lecture, /);
+  });
 
   test('an empty link from Outlook asks for it with the first three Outlook steps', async () => {
     await openForm();
