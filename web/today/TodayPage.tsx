@@ -12,13 +12,14 @@ import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AssessmentAiChip } from '../study/assessments/aiRules';
 import { buildRows, rowDueText } from '../study/assessments/deadlineRows';
 import { groupDigestItems } from '../notifications/changeDigest';
-import { useChangeDigest } from '../notifications/digestStore';
+import { useChangeDigest, useHeldView } from '../notifications/digestStore';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/terms/dates';
 import {
   dueItems,
   dueWithinWeek,
   greeting,
   marksSummary,
+  unitsByFigure,
   nextUpItem,
   nextUpLead,
   nextUpLink,
@@ -466,8 +467,9 @@ function ClassExtras({
 }
 
 function Semester({ data }: { data: ZazValue }) {
+  const view = useHeldView(data.units, data.assessments);
   const summary = marksSummary(
-    data.units,
+    unitsByFigure(view.units, view.assessments),
     data.past.flatMap((p) =>
       typeof p.mark === 'number' && typeof p.credit === 'number'
         ? [{ mark: p.mark, credit: p.credit, term: p.term, name: p.name }]
