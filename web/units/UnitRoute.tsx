@@ -168,7 +168,9 @@ function MarkCell({ a, held, overdue }: { a: Assessment; held: boolean; overdue:
   if (typeof a.mark === 'number')
     return <span className={cn('num', gradeBandClasses[gradeBand(a.mark)])}>{numberText(a.mark)}</span>;
   if (typeof a.mark === 'string' && a.mark.trim()) return <span>{a.mark}</span>;
-  return <StatusChip status={a.status} overdue={overdue} />;
+  // The column is for marks: a status shows only as the overdue warning of open work.
+  if (overdue) return <StatusChip status={a.status} overdue />;
+  return <span className="text-ink-3">Not marked</span>;
 }
 
 async function readWorkspaces(
