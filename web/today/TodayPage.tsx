@@ -5,6 +5,7 @@ import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
 import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import { useFeatures } from '../shell/features';
 import { useSlot, useSlots } from '../shell/registry';
 import { classKind } from '../study/timetable/classes';
@@ -512,9 +513,9 @@ function Semester({ data }: { data: ZazValue }) {
             <div key={f.label} data-figure={f.label} className="flex flex-col">
               <dt className="text-sm text-ink-3">{f.label}</dt>
               <dd>
-                <Link to={f.to} className="type-title num">
+                <PageLink to={f.to} className="type-title num" plain>
                   {f.value}
-                </Link>
+                </PageLink>
               </dd>
               {f.sub ? <dd className="text-sm text-ink-3">{f.sub}</dd> : null}
             </div>

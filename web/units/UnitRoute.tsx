@@ -43,6 +43,7 @@ import type { Assessment } from '../study/assessments/assessments';
 import type { Unit } from '../study/data/studyMerge';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { useSlot, useSlots } from '../shell/registry';
+import { PageLink } from '../shell/PageLink';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 
@@ -387,12 +388,12 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
         current="overview"
         actions={
           <>
-            <Link to={paths.studyUnit(unit.code)} className={buttonVariants({ variant: 'outline' })}>
+            <PageLink to={paths.studyUnit(unit.code)} className={buttonVariants({ variant: 'outline' })}>
               Study this unit
-            </Link>
-            <Link to={paths.revise(unit.code)} className={buttonVariants({ variant: 'outline' })}>
+            </PageLink>
+            <PageLink to={paths.revise(unit.code)} className={buttonVariants({ variant: 'outline' })}>
               Exam prep
-            </Link>
+            </PageLink>
           </>
         }
       />
