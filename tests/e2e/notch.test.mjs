@@ -61,13 +61,11 @@ describe('the notch model in the real app', () => {
       /content/,
     );
     assert.match(await refusal('vessa_notch_publish', { content: { due: [{ at: 1.5 }] } }), /content/);
-    assert.deepEqual(Object.entries(await call('vessa_notch_status')), [
-      ['home', 'notch'],
-      ['placement', 'pill'],
-      ['notch', false],
-      ['offer', false],
-      ['docked', false],
-    ]);
+    // Read as text in the page: the order of the keys is part of the answer.
+    const status = await s.run(
+      `return JSON.stringify(await window.__LUMORA_IPC__.invoke('vessa_notch_status', {}));`,
+    );
+    assert.equal(status, '{"home":"notch","placement":"pill","notch":false,"offer":false,"docked":false}');
     assert.equal(await call('vessa_home_offer'), null);
     assert.equal(await call('vessa_apply_home'), null);
   });
