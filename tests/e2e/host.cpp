@@ -8,12 +8,14 @@
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
 #include "companion.hpp"
+#include "lexiphon/g2p.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
 #include "speech.hpp"
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
 #include "support/test_pki.hpp"
+#include "voice/text/normalise.hpp"
 
 namespace {
 
@@ -168,6 +170,21 @@ bool test_commands(shell::Invoke& call) {
                           {"width", size ? size->width : 0},
                           {"height", size ? size->height : 0},
                           {"url", w->url()}});
+    return true;
+  }
+  // A note read into phonemes by the lexicon package from its embedded data, one pipeline per
+  // accent, until the voice's own phonemiser calls it.
+  if (call.command == "test_phonemes") {
+    auto text = app_lib::args::get<std::string>(call, "text");
+    if (!text) return call.responder->error(text.error()), true;
+    auto british = app_lib::args::get<bool>(call, "british");
+    if (!british) return call.responder->error(british.error()), true;
+    static const lexiphon::G2P us(false);
+    static const lexiphon::G2P gb(true);
+    auto r = (british.value() ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
+    if (auto* e = std::get_if<lexiphon::G2PError>(&r))
+      return call.responder->error(e->message()), true;
+    call.responder->json(std::get<lexiphon::G2POutput>(r).phonemes);
     return true;
   }
   if (call.command == "test_exit") {
