@@ -177,11 +177,13 @@ bool test_commands(shell::Invoke& call) {
   if (call.command == "test_phonemes") {
     auto text = app_lib::args::get<std::string>(call, "text");
     if (!text) return call.responder->error(text.error()), true;
-    auto british = app_lib::args::get<bool>(call, "british");
-    if (!british) return call.responder->error(british.error()), true;
+    auto accent = app_lib::args::get<std::string>(call, "accent");
+    if (!accent) return call.responder->error(accent.error()), true;
+    if (accent.value() != "us" && accent.value() != "gb")
+      return call.responder->error("accent is us or gb"), true;
     static const lexiphon::G2P us(false);
     static const lexiphon::G2P gb(true);
-    auto r = (british.value() ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
+    auto r = (accent.value() == "gb" ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
     if (auto* e = std::get_if<lexiphon::G2PError>(&r))
       return call.responder->error(e->message()), true;
     call.responder->json(std::get<lexiphon::G2POutput>(r).phonemes);

@@ -27,7 +27,7 @@ describe('phonemes in the real app', () => {
   for (const british of [false, true]) {
     test(`a paragraph of a note reads as valid ${british ? 'British' : 'American'} phonemes`, async () => {
       const r = await s.run(
-        `return window.__LUMORA_IPC__.invoke('test_phonemes', ${JSON.stringify({ text: note, british })});`,
+        `return window.__LUMORA_IPC__.invoke('test_phonemes', ${JSON.stringify({ text: note, accent: british ? 'gb' : 'us' })});`,
       );
       assert.equal(typeof r, 'string', JSON.stringify(r));
       assert.ok(!r.includes('❓'), r);

@@ -12,10 +12,13 @@ namespace {
 
 // The symbols the voice model takes.
 constexpr std::u32string_view kVocabulary =
-    U";:,.!?—…\"()“” "
-    U"\u0303ʣʥʦʨᵝꭧAIOQSTWYᵊabcdefhijklmnopqrstuvwxyzɑɐɒæβɔɕçɖðʤəɚɛɜɟɡɥɨɪʝɯɰŋɳɲɴ"
-    U"ø"
-    U"ɸθœɹɾɻʁɽʂʃʈʧʊʋʌɣɤχʎʒʔˈˌːʰʲ↓→↗↘ᵻ";
+    U";:,.!?—…\"()“” \u0303"
+    U"ʣʥʦʨᵝꭧ"
+    U"AIOQSTWYᵊ"
+    U"abcdefhijklmnopqrstuvwxyz"
+    U"ɑɐɒæβɔɕçɖðʤəɚɛɜɟɡɥɨɪʝɯɰ"
+    U"ŋɳɲɴøɸθœɹɾɻʁɽʂʃʈʧʊʋʌɣɤχ"
+    U"ʎʒʔˈˌːʰʲ↓→↗↘ᵻ";
 
 std::string outside_vocabulary(std::string_view phonemes) {
   std::string bad;
