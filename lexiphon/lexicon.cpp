@@ -14,6 +14,12 @@ constexpr std::string_view kSecondary = "ˌ";
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The map's entry for exactly this word.
+const PhonemeEntry* exact(const Dictionary& map, const std::string& word) {
+  auto it = map.find(word);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 const std::string* plain(const PhonemeEntry* entry) {
   return entry ? std::get_if<std::string>(entry) : nullptr;
 }
@@ -217,7 +223,7 @@ std::optional<std::string> Lexicon::get_special_case(std::string_view word, std:
   if (word == "am" || word == "Am" || word == "AM") {
     if (tag.starts_with("NN")) return get_nnp(word);
     if (context && context->next_vowel && word == "am" && (!stress || *stress <= 0)) return "ɐm";
-    if (const std::string* gold = plain(entry(*gold_, "am"))) return *gold;
+    if (const std::string* gold = plain(exact(*gold_, "am"))) return *gold;
     return "ɐm";
   }
   if (word == "an" || word == "An" || word == "AN") {
@@ -228,7 +234,7 @@ std::optional<std::string> Lexicon::get_special_case(std::string_view word, std:
     return "bˈI";
   }
   if (word == "to" || word == "To" || (word == "TO" && (tag == "TO" || tag == "IN"))) {
-    const std::string* gold = plain(entry(*gold_, "to"));
+    const std::string* gold = plain(exact(*gold_, "to"));
     if (!gold) return std::nullopt;
     if (!context || !context->next_vowel) return *gold;
     return *context->next_vowel ? "tʊ" : "tə";
@@ -246,7 +252,7 @@ std::optional<std::string> Lexicon::get_special_case(std::string_view word, std:
     if (lower == "vs" || lower == "vs.") return lookup("versus", "NN", std::nullopt, context);
   }
   if (word == "used" || word == "Used" || word == "USED") {
-    const PhonemeEntry* used = entry(*gold_, "used");
+    const PhonemeEntry* used = exact(*gold_, "used");
     const TagMap* tags = used ? std::get_if<TagMap>(used) : nullptr;
     if (!tags) return std::nullopt;
     if ((tag == "VBD" || tag == "JJ") && context && context->next_to) {

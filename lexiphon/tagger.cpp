@@ -44,8 +44,9 @@ std::string normalise_context_word(std::string_view word) {
 }
 
 AveragedPerceptron::AveragedPerceptron(std::string_view weights, std::string_view classes) {
+  // Lines as a text reader sees them: a final line break ends the last line, no empty one.
   std::size_t start = 0;
-  while (start <= classes.size()) {
+  while (start < classes.size()) {
     std::size_t end = classes.find('\n', start);
     if (end == std::string_view::npos) end = classes.size();
     std::string_view line = classes.substr(start, end - start);

@@ -92,6 +92,8 @@ TEST(Tagger, PredictAddsCountTimesWeightAndLaterClassesWinTies) {
   EXPECT_EQ(model.predict({{"tie", 1}}).first, "NN");
   EXPECT_EQ(model.predict({{"x", 1}}).first, "JJ");  // a class outside the list never wins
   EXPECT_EQ(model.classes(), (std::vector<std::string>{"DT", "NN", "VB", "VBD", "JJ"}));
+  EXPECT_EQ(AveragedPerceptron("{}", "DT\nNN\n").classes(), (std::vector<std::string>{"DT", "NN"}));
+  EXPECT_THROW(AveragedPerceptron("{}", "").predict({}), TaggerError);
 }
 
 TEST(Tagger, RefusesDocumentsThatDoNotParse) {
