@@ -250,6 +250,14 @@ G2P G2P::with_fallback(bool british, std::unique_ptr<Fallback> fallback) {
 }
 
 std::variant<G2POutput, G2PError> G2P::g2p(std::string_view input) const {
+  // Ill-formed UTF-8 reads as U+FFFD, so the patterns and case tables only see valid text.
+  std::string valid;
+  if (!g_utf8_validate(input.data(), static_cast<gssize>(input.size()), nullptr)) {
+    gchar* fixed = g_utf8_make_valid(input.data(), static_cast<gssize>(input.size()));
+    valid = fixed;
+    g_free(fixed);
+    input = valid;
+  }
   auto [text, markers] = preprocess_links(input);
   auto spans = tokenize_with_offsets(text);
   std::vector<MToken> tokens;

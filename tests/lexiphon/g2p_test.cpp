@@ -144,6 +144,7 @@ TEST(G2PPipeline, WithoutAFallbackReadsCharacterByCharacter) {
   const G2P g = pipeline();
   EXPECT_EQ(spoken(g, "QZX"), "kjˈu zˈi ˈɛks");
   EXPECT_EQ(spoken(g, "中"), "❓");
+  EXPECT_EQ(spoken(g, "kat \xff kat"), "kat ❓ kat");  // ill-formed UTF-8 reads as U+FFFD
 }
 
 TEST(G2PPipeline, AFailingFallbackFailsTheWholeTextAndIsLogged) {
