@@ -199,6 +199,11 @@ function british(phones, word) {
       const afterW = i > 0 && phones[i - 1].phone === 'W';
       if (group !== null) v = group.includes('o') || (afterW && group.includes('a')) ? 'ɒ' : 'ɑː';
       else v = /o/.test(word) ? 'ɒ' : 'ɑː';
+    } else if (phone === 'AO' && next?.phone === 'R') {
+      // Before an "r" that a vowel follows: THOUGHT where a suffix follows "or" or the spelling
+      // has "oar", "our", "oor" or a final "ore" ("story", "boring", "soaring"), else LOT
+      // ("origin", "forest", "majority").
+      v = /oar|our|oor|ore$|or(?:y|ies|ied|ing|ed|er|ers)$/.test(word) ? 'ɔː' : 'ɒ';
     } else if (phone === 'AO') {
       v = /aw|au|al|ough|oa/.test(word) || !/o/.test(word) ? 'ɔː' : 'ɒ';
     } else if (phone === 'AE') {
