@@ -1,5 +1,5 @@
 // Saved conversations in the folder "Chats" of the notes folder: listed, read, written and removed.
-import { listVaultFolder, readVaultText, removeVaultFile, writeVaultText } from '../../notes';
+import { listVaultFolder, readVaultText, removeVaultFile, writeNoteAtomic } from '../../notes';
 import { markdownToPlain, cutAtPoint, slugify } from './text';
 import { chatPath, parseTranscript, transcriptText, type ChatFile } from './transcript';
 import { markdownNames, requireNotes, requireRecord } from './vault';
@@ -67,7 +67,7 @@ export async function readChat(id: string): Promise<ChatFile | null> {
 /** Writes the whole transcript, never while incognito is on; answers its path. */
 export async function writeChat(chat: Omit<ChatFile, 'path'> & { path?: string }): Promise<string> {
   await requireRecord();
-  return (await writeVaultText(chatPathOf(chat.id), transcriptText(chat))).path;
+  return (await writeNoteAtomic(chatPathOf(chat.id), transcriptText(chat))).path;
 }
 
 export async function deleteChat(id: string): Promise<void> {

@@ -1,6 +1,6 @@
 // Memory notes in the folder "Memory": one Markdown note per topic with what was established in
 // earlier conversations and what was left open.
-import { listVaultFolder, readVaultText, removeVaultFile, writeVaultText } from '../../notes';
+import { listVaultFolder, readVaultText, removeVaultFile, writeNoteAtomic } from '../../notes';
 import { collapse, cutAtPoint, similarity, slugify } from '../chats/text';
 import { markdownNames, requireNotes, requireRecord } from '../chats/vault';
 import {
@@ -116,7 +116,7 @@ export async function listMemories(): Promise<MemoryNote[]> {
 }
 
 async function writeMemory(note: MemoryNote): Promise<MemoryNote> {
-  await writeVaultText(note.path, memoryNoteText(note));
+  await writeNoteAtomic(note.path, memoryNoteText(note));
   return note;
 }
 
