@@ -143,8 +143,7 @@ function copyName(name: string): string {
   const clean = name
     .replace(/[/\\:\u0000-\u001f\u007f]/g, ' ')
     .replace(/\s+/g, ' ')
-    .trim()
-    .replace(/^\.+/, '')
+    .replace(/^[.\s]+/, '')
     .slice(0, 120)
     .trim();
   return clean || 'Attachment';
