@@ -1,10 +1,12 @@
 /// <reference types="node" />
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { openTestVault, type TestVault } from '../../notes/testing/testVault';
 import type { Artifact } from '../artifacts/model';
 import { prepareAttachment } from '../attachments/attachments';
-import { reopenConversation, saveConversation } from './conversation';
+import { deleteConversation, readSavedChat, reopenConversation, saveConversation } from './conversation';
 import type { ChatTurn } from './transcript';
 
 let t: TestVault;
@@ -82,5 +84,35 @@ describe('a conversation saved and reopened', () => {
     expect(back.attachments.get(0)?.map((a) => [a.name, a.text, a.size])).toEqual([
       ['reading.md', '# Reading\nBonds.', 16],
     ]);
+  });
+
+  it('deletes a chat with the artifact file beside it', async () => {
+    t = openTestVault();
+    const artifacts: Artifact[] = [
+      {
+        id: 'a1',
+        kind: 'document',
+        title: 'S',
+        language: null,
+        versions: [{ n: 1, content: 'x', at: '', turn: 0 }],
+      },
+    ];
+    const turns: ChatTurn[] = [
+      { role: 'user', text: 'Q' },
+      { role: 'assistant', text: 'A' },
+    ];
+    const chat = {
+      ...base,
+      id: 'gone',
+      turns,
+      project: 'p-stats-0a0b',
+      projectFolder: 'Vessa/Projects/Stats',
+    };
+    const { artifactsPath } = await saveConversation(chat, artifacts);
+    expect(artifactsPath).toBe('Vessa/Projects/Stats/Vessa/Artifacts/gone.json');
+    await deleteConversation('gone');
+    expect(await reopenConversation('gone')).toBeNull();
+    expect(existsSync(join(t.vault, artifactsPath!))).toBe(false);
+    await expect(readSavedChat('gone')).rejects.toThrow('That chat is not in your notes folder any more.');
   });
 });

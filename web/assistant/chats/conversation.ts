@@ -1,8 +1,10 @@
 // A conversation saved and reopened whole: its transcript, its artifacts and its attachments.
-import { readArtifactFile, writeArtifactFile } from '../artifacts/file';
+import { deleteArtifactFile, readArtifactFile, writeArtifactFile } from '../artifacts/file';
 import type { Artifact } from '../artifacts/model';
 import { reopenAttachment, type ChatAttachment, type Extractor } from '../attachments/attachments';
-import { readChat, writeChat } from './chats';
+import { incognitoText, MemoryError } from '../memory/errors';
+import { deleteChat, readChat, writeChat } from './chats';
+import { isIncognito } from './incognito';
 import { maxSavedTurns, type ChatFile, type ChatTurn } from './transcript';
 
 /** How many answers with text the transcript leaves out when it keeps only its last turns. */
@@ -64,4 +66,19 @@ export async function reopenConversation(id: string, extract?: Extractor): Promi
     );
   }
   return { chat, artifacts, attachments };
+}
+
+/** Removes a saved chat and the artifact file beside it; nothing while incognito is on. */
+export async function deleteConversation(id: string): Promise<void> {
+  const chat = await readChat(id);
+  if (isIncognito()) throw new MemoryError(incognitoText);
+  await deleteArtifactFile(id, chat?.projectFolder ?? null);
+  await deleteChat(id);
+}
+
+/** A saved chat for a reader that needs one: a missing chat is a sentence for the student. */
+export async function readSavedChat(id: string): Promise<ChatFile> {
+  const chat = await readChat(id);
+  if (!chat) throw new MemoryError('That chat is not in your notes folder any more.');
+  return chat;
 }
