@@ -24,7 +24,7 @@ export {
   removeVaultFile,
   vaultFolderExists,
   writeVaultText,
-} from './files';
+} from './vaultFiles';
 export { quoteFrontmatterValue, splitFrontmatter } from './frontmatter';
 export { captureToInbox, inboxPath, sydneyTimestamp } from './inbox';
 export { ensureVaultLayout } from './layout';

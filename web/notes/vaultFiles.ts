@@ -1,4 +1,4 @@
-// Reads and writes by relative path that the notes pages' own formats do not cover: listing a
+// Reads and writes by relative path that the note operations do not cover: listing a
 // folder, the app's JSON files kept beside the notes, and files that must never overwrite another.
 import { requireVaultRoot, vaultRoot } from './location';
 import { checkNotePath, dirname, joinPath } from './paths';
