@@ -4,10 +4,9 @@ import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { openTestVault, type TestVault } from '../../notes/testing/testVault';
+import { attachmentForRequest, attachmentSummary } from './request';
 import {
   attachmentBytes,
-  attachmentForRequest,
-  attachmentSummary,
   attachPastedText,
   forgetAttachments,
   prepareAttachment,
