@@ -15,6 +15,7 @@ import {
   type ImageConverter,
 } from './request';
 import { convertToJpeg } from './images';
+import { scopeContext } from './scope';
 import type { ToolRegistry } from './tools';
 
 /** The facilities a turn reads; each can be replaced, which is how the tests hold a turn still. */
@@ -89,12 +90,13 @@ export async function prepareTurn(
 ): Promise<PreparedTurn> {
   const mode = modeOf(input.mode);
   const scope: ChatScope = input.scope ?? { kind: 'none' };
-  const needScope = input.scopeText === undefined && scope.kind !== 'none' && deps.scopeContext;
+  const readScope = deps.scopeContext ?? (async (s: ChatScope) => (await scopeContext(s))?.text ?? null);
+  const needScope = input.scopeText === undefined && scope.kind !== 'none';
   const [settings, hasCanvas, hasVault, scopeText] = await Promise.all([
     (deps.modelSettings ?? readModelSettings)().catch((): ModelSettings => ({})),
     (deps.hasCanvas ?? (() => secretExists('canvas_token')))().catch(() => false),
     (deps.hasVault ?? notesFolderThere)().catch(() => false),
-    needScope ? deps.scopeContext!(scope).catch(() => null) : Promise.resolve(input.scopeText ?? null),
+    needScope ? readScope(scope).catch(() => null) : Promise.resolve(input.scopeText ?? null),
   ]);
   const route = await chooseRoute(deps);
   const model = modelOfTurn(route, mode, settings);
