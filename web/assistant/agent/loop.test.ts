@@ -6,7 +6,7 @@ import { runAssistant, type AgentEvent, type RunOptions } from './loop';
 import { progressAfter, gettingReady } from './progress';
 import type { AgentInput } from './request';
 import { anthropicRound, scriptedStream, type ScriptedRound } from './testing/scriptedRounds';
-import { ToolCallError, ToolRegistry, type AgentTool, type ToolOutcome } from './tools';
+import { ToolCallError, ToolRegistry, type AgentTool, type ToolContext, type ToolOutcome } from './tools';
 
 const status = (active: ProviderId, model: string | null = null): ProvidersStatus => ({
   active,
@@ -96,11 +96,16 @@ describe('rounds', () => {
       },
       { events: anthropicRound([{ text: '\nYour lab report is due Friday.' }], 'end_turn') },
     ]);
-    const units = vi.fn(async () => said('2 units', 'BIO101, CHEM102'));
+    const units = vi.fn(async (_input: unknown, context: ToolContext) => {
+      // Tools fence what they hand back with the chat's own tag.
+      expect(context.fence.tag).toBe('feedfacecafebeef');
+      return said('2 units', 'BIO101, CHEM102');
+    });
     t.tools.register(tool('list_units', 'canvas', units));
     t.tools.register(tool('get_assessment_details', 'canvas', async () => said('found it', 'Due Friday')));
-    const r = await t.run();
+    const r = await t.run({ fence: 'feedfacecafebeef' });
 
+    expect(units).toHaveBeenCalledOnce();
     expect(r.text).toBe('Let me look.\n\nYour lab report is due Friday.');
     expect(texts(t.events)).toBe('Let me look.\n\n\nYour lab report is due Friday.');
     expect(r.trace).toEqual([

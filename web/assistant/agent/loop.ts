@@ -176,7 +176,13 @@ export async function agentLoop(
           result = errorResult(id, `There is no tool named ${name}.`);
         } else {
           try {
-            const out = await tool.run(toolInput, { toolUseId: id, signal, artifacts, voice: !!input.voice });
+            const out = await tool.run(toolInput, {
+              toolUseId: id,
+              signal,
+              artifacts,
+              voice: !!input.voice,
+              fence: built.fence,
+            });
             summary = out.summary;
             result = { type: 'tool_result', tool_use_id: id, content: out.content };
             if (out.artifact && artifacts) {

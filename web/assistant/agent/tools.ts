@@ -3,6 +3,7 @@
 // runs its own calls. The registry starts empty; the tools' own area registers them at start-up.
 import { VaultError } from '../../notes/errors';
 import { CanvasError } from '../../platform/canvasClient';
+import type { UntrustedFence } from './fence';
 import type { ArtifactRef } from './request';
 
 /**
@@ -25,6 +26,8 @@ export interface ToolContext {
   /** The turn's copy of the conversation's artifacts, as it stands before this call. */
   artifacts: readonly ArtifactRef[] | undefined;
   voice: boolean;
+  /** The turn's fence, for a tool that hands back outside text (notes, Canvas pages, files). */
+  fence: UntrustedFence;
 }
 
 export interface ToolOutcome {
