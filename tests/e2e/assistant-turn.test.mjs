@@ -75,6 +75,7 @@ describe('a question to Vessa in the app', () => {
   let keyring;
   let mock;
   let s;
+  let base;
 
   before(async () => {
     const script = await turnScript();
@@ -84,7 +85,7 @@ describe('a question to Vessa in the app', () => {
     s = await Session.start({ home: { ...home, DBUS_SESSION_BUS_ADDRESS: keyring.address } });
     const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
     assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
-    await s.invoke('test_provider_base', { base: `http://127.0.0.1:${mock.server.address().port}` });
+    base = `http://127.0.0.1:${mock.server.address().port}`;
     assert.equal(await s.run(`${script}; return typeof window.agentTurn.ask;`), 'function');
   });
   after(async () => {
@@ -96,7 +97,7 @@ describe('a question to Vessa in the app', () => {
   const state = () => s.eval('window.agentTurn.state()');
 
   test('streams the whole answer through the back end and returns it', async () => {
-    await s.eval('window.agentTurn.ask("What is osmosis?")');
+    await s.eval(`window.agentTurn.ask("What is osmosis?", ${JSON.stringify(base)})`);
     await s.waitFor('window.agentTurn.state().over', 15000);
     const t = await state();
     assert.equal(t.failure, null);
@@ -121,7 +122,7 @@ describe('a question to Vessa in the app', () => {
   });
 
   test('Stop ends the turn at once and closes the connection to the provider', async () => {
-    await s.eval('window.agentTurn.ask("Give me a long answer")');
+    await s.eval(`window.agentTurn.ask("Give me a long answer", ${JSON.stringify(base)})`);
     await s.waitFor('window.agentTurn.state().text.length > 0', 15000);
     const sent = mock.requests.at(-1);
     const stoppedAt = Date.now();

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <optional>
 
 #include "args.hpp"
 #include "canvas/transport.hpp"
@@ -59,37 +58,9 @@ std::shared_ptr<RecordingNotch>& recording_notch() {
   return n;
 }
 
-// The mock provider that `claude_stream` itself reaches once a test has named one, so the web
-// layer's own turn runs unchanged against it.
-std::mutex provider_base_lock;
-std::optional<std::string>& provider_base() {
-  static std::optional<std::string> base;
-  return base;
-}
-
 // The provider commands pointed at a local mock provider, whose address the test passes as
 // `base`; the app's own commands only ever reach the providers' public servers.
 bool provider_commands(shell::Invoke& call) {
-  if (call.command == "test_provider_base") {
-    auto base = app_lib::args::get<std::string>(call, "base");
-    if (!base) return call.responder->error(base.error()), true;
-    std::lock_guard guard(provider_base_lock);
-    provider_base() = base.value();
-    call.responder->null();
-    return true;
-  }
-  if (call.command == "claude_stream") {
-    std::optional<std::string> base;
-    {
-      std::lock_guard guard(provider_base_lock);
-      base = provider_base();
-    }
-    if (!base) return false;
-    app_lib::providers::Endpoints local({*base, *base, *base, *base});
-    app_lib::claude::claude_stream(call, app_lib::secrets::keychain(), local,
-                                   std::chrono::seconds(600));
-    return true;
-  }
   if (call.command != "test_ai_key_check" && call.command != "test_claude_stream") return false;
   auto base = app_lib::args::get<std::string>(call, "base");
   if (!base) return call.responder->error(base.error()), true;

@@ -8,7 +8,7 @@ import { AssistantError, isAbort, notInDesktopText, toAssistantError } from './e
 import type { AgentMode } from './mode';
 import { prepareTurn, type TurnDeps } from './prepare';
 import type { AgentInput, ArtifactRef, ContentMessage, DocumentRef, TraceEntry } from './request';
-import { streamMessages, type Delta } from './stream';
+import { streamMessages, type Delta, type StreamCommand } from './stream';
 import { agentTools, answersTheModel, type ToolRegistry } from './tools';
 
 export const maxRounds = 12;
@@ -60,6 +60,7 @@ export interface AgentTurnResult {
 
 export interface RunOptions extends TurnDeps {
   tools?: ToolRegistry;
+  streamCommand?: StreamCommand;
 }
 
 /** The answer's words: the compact JSON of a tool input, cut to 80 characters. */
@@ -97,10 +98,12 @@ export async function agentLoop(
   const artifacts: ArtifactRef[] | undefined = input.artifacts
     ? input.artifacts.map((a) => ({ ...a }))
     : undefined;
-  const route =
-    provider === 'anthropic'
+  const route = {
+    command: options.streamCommand,
+    ...(provider === 'anthropic'
       ? {}
-      : { via: provider, adapter: adapterFor(provider, { deep: mode === 'deep', model }) };
+      : { via: provider, adapter: adapterFor(provider, { deep: mode === 'deep', model }) }),
+  };
   const checkAbort = () => {
     if (signal?.aborted) throw signal.reason ?? new DOMException('The request was aborted', 'AbortError');
   };

@@ -177,9 +177,16 @@ const abortReason = (signal: AbortSignal) =>
 /** How long the channel may lag behind the command's own answer. */
 export const endGraceMs = 1000;
 
+/** The back end's stream command; a test names its own, which reaches a local provider. */
+export interface StreamCommand {
+  name: string;
+  args?: Record<string, unknown>;
+}
+
 export interface StreamRoute {
   via?: ProviderId;
   adapter?: ProviderAdapter;
+  command?: StreamCommand;
 }
 
 export function streamMessages(
@@ -187,7 +194,7 @@ export function streamMessages(
   betas: string[],
   onDelta: (delta: Delta) => void,
   signal: AbortSignal | undefined,
-  { via, adapter }: StreamRoute = {},
+  { via, adapter, command }: StreamRoute = {},
 ): Promise<AccumulatedMessage> {
   const provider = providerOfVia(via);
   const withProvider = (e: unknown) => {
@@ -247,9 +254,9 @@ export function streamMessages(
     });
     signal?.addEventListener('abort', onAbort);
 
-    const args: Record<string, unknown> = { body: sent, betas, onEvent: channel };
+    const args: Record<string, unknown> = { ...command?.args, body: sent, betas, onEvent: channel };
     if (via && via !== 'anthropic') args.via = via;
-    invoke('claude_stream', args).then(
+    invoke(command?.name ?? 'claude_stream', args).then(
       () => {
         over = true;
         if (!settled) grace = setTimeout(() => fail(new ClaudeApiError(unreachableText, 0)), endGraceMs);
