@@ -303,13 +303,37 @@ describe('tool calls', () => {
     expect(offer).not.toHaveBeenCalled();
   });
 
-  test('a tool that is not registered answers the model instead of ending the turn', async () => {
-    const t = setup([
-      { events: anthropicRound([{ tool: 'list_units', id: 'tu1', json: '{}' }], 'tool_use') },
-      { events: anthropicRound([{ text: 'I cannot see your units.' }], 'end_turn') },
-    ]);
+  test('a tool that is not registered, or not offered this turn, answers the model and is not run', async () => {
+    const t = setup(
+      [
+        {
+          events: anthropicRound(
+            [
+              { tool: 'list_units', id: 'tu1', json: '{}' },
+              { tool: 'read_project_file', id: 'tu2', json: '{"path":"a.md"}' },
+            ],
+            'tool_use',
+          ),
+        },
+        { events: anthropicRound([{ text: 'I cannot see your units.' }], 'end_turn') },
+      ],
+      { hasCanvas: async () => false },
+    );
+    const read = vi.fn(async () => said('read'));
+    // Offered only in a project scope.
+    t.tools.register(tool('read_project_file', 'project', read));
     const r = await t.run();
-    expect(r.trace).toEqual([{ name: 'list_units', arg: '{}', summary: 'error: no such tool' }]);
+    expect(read).not.toHaveBeenCalled();
+    expect(r.trace).toEqual([
+      { name: 'list_units', arg: '{}', summary: 'error: no such tool' },
+      { name: 'read_project_file', arg: '{"path":"a.md"}', summary: 'error: no such tool' },
+    ]);
+    expect((t.sent[1].body.messages[2].content as unknown[])[1]).toEqual({
+      type: 'tool_result',
+      tool_use_id: 'tu2',
+      content: 'Error: There is no tool named read_project_file.',
+      is_error: true,
+    });
   });
 });
 

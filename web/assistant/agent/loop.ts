@@ -167,7 +167,7 @@ export async function agentLoop(
         onEvent({ type: 'tool', name });
         let summary: string;
         let result: ContentBlock;
-        const tool = registry.get(name);
+        const tool = built.offered.includes(name) ? registry.get(name) : undefined;
         if (message.unreadableInputs.includes(id)) {
           summary = 'error: input was not valid JSON';
           result = errorResult(id, unreadableInputText);

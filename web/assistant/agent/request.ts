@@ -143,6 +143,8 @@ export interface RequestSettings {
 export interface BuiltRequest {
   /** Everything but `messages`, which each round adds. */
   body: Record<string, unknown>;
+  /** The tools this turn offers; a call to any other is not run. */
+  offered: string[];
   betas: string[];
   context: string;
   messages: ContentMessage[];
@@ -207,7 +209,7 @@ export async function buildRequest(input: AgentInput, s: RequestSettings): Promi
     body.fallbacks = 'default';
     betas = ['server-side-fallback-2026-07-01'];
   }
-  return { body, betas, context, messages, documents, trace, fence };
+  return { body, offered: [...offered], betas, context, messages, documents, trace, fence };
 }
 
 const blank = (v: unknown) => typeof v !== 'string' || !v.trim();
