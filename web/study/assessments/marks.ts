@@ -326,6 +326,24 @@ export interface UnitFigure {
   label: string;
 }
 
+/** A unit's marked, weighted and counted work: points banked of the unit and the weight marked. */
+function markedWork(
+  code: string,
+  assessments: readonly MarksAssessment[],
+): { banked: number; markedW: number } {
+  let banked = 0;
+  let markedW = 0;
+  for (const a of assessments) {
+    if (a.unit !== code || a.excluded) continue;
+    const w = weightOf(a);
+    const mark = markOf(a);
+    if (w === 0 || mark === null) continue;
+    banked += (mark * w) / 100;
+    markedW += w;
+  }
+  return { banked, markedW };
+}
+
 const figureWeightText = (w: number) => (Number.isInteger(w) ? String(w) : w.toFixed(1));
 
 /**
@@ -333,18 +351,12 @@ const figureWeightText = (w: number) => (Number.isInteger(w) ? String(w) : w.toF
  * (the same arithmetic as the unit's planner), or the platform's total while nothing is marked.
  */
 export function unitFigure(unit: MarksUnit, assessments: readonly MarksAssessment[]): UnitFigure | null {
-  let banked = 0;
-  let markedW = 0;
-  for (const a of assessments) {
-    if (a.unit !== unit.code || a.excluded) continue;
-    const w = weightOf(a);
-    const mark = markOf(a);
-    if (w === 0 || mark === null) continue;
-    banked += mark * w;
-    markedW += w;
-  }
+  const { banked, markedW } = markedWork(unit.code, assessments);
   if (markedW > 0)
-    return { value: banked / markedW, label: `Average on the ${figureWeightText(round1(markedW))}% marked` };
+    return {
+      value: (banked * 100) / markedW,
+      label: `Average on the ${figureWeightText(round1(markedW))}% marked`,
+    };
   return typeof unit.score === 'number' && Number.isFinite(unit.score)
     ? { value: unit.score, label: 'Canvas total' }
     : null;
@@ -402,16 +414,7 @@ export function unitsStanding(
   assessments: readonly MarksAssessment[],
 ): UnitMarkStanding[] {
   return units.map((unit) => {
-    let banked = 0;
-    let markedW = 0;
-    for (const a of assessments) {
-      if (a.unit !== unit.code || a.excluded) continue;
-      const w = weightOf(a);
-      const mark = markOf(a);
-      if (w === 0 || mark === null) continue;
-      banked += (mark * w) / 100;
-      markedW += w;
-    }
+    const { banked, markedW } = markedWork(unit.code, assessments);
     return {
       code: unit.code,
       name: unit.name,
