@@ -1,11 +1,10 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { build } from 'vite';
 
 import { startKeyring } from './keyring.mjs';
 import { freshHome, Session } from './webdriver.mjs';
+import { pageScript } from './pageScript.mjs';
 
 const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
 const opening = (model) =>
@@ -55,20 +54,7 @@ function mockAnthropic() {
   return { server, requests };
 }
 
-async function turnScript() {
-  const out = await build({
-    configFile: false,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'safari16',
-      lib: { entry: resolve('tests/e2e/fixtures/agentTurn.ts'), formats: ['iife'], name: 'lumoraAgentTurn' },
-    },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
+const turnScript = () => pageScript('agentTurn.ts', 'lumoraAgentTurn');
 
 describe('a question to Vessa in the app', () => {
   const home = freshHome();

@@ -3,27 +3,14 @@
 // script calls the chat files' own functions through the shell's file-system plugin.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { build } from 'vite';
 
 import { startKeyring } from './keyring.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { pageScript } from './pageScript.mjs';
 
-async function chatScript() {
-  const out = await build({
-    configFile: false,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'safari16',
-      lib: { entry: resolve('tests/e2e/fixtures/chatFiles.ts'), formats: ['iife'], name: 'lumoraChatFiles' },
-    },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
+const chatScript = () => pageScript('chatFiles.ts', 'lumoraChatFiles');
 
 describe('a saved chat in the real app', () => {
   const home = freshHome();

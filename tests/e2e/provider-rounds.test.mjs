@@ -1,11 +1,10 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { build } from 'vite';
 
 import { startKeyring } from './keyring.mjs';
 import { freshHome, Session } from './webdriver.mjs';
+import { pageScript } from './pageScript.mjs';
 
 const answer = ['Photosynthesis turns light', ' into sugar.'];
 const sse = (events) =>
@@ -145,24 +144,7 @@ function mockProviders() {
 }
 
 // The page's round, built from the web layer's own modules.
-async function roundScript() {
-  const out = await build({
-    configFile: false,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'safari16',
-      lib: {
-        entry: resolve('tests/e2e/fixtures/providerRound.ts'),
-        formats: ['iife'],
-        name: 'lumoraProviderRound',
-      },
-    },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
+const roundScript = () => pageScript('providerRound.ts', 'lumoraProviderRound');
 
 describe('assistant rounds with each provider', () => {
   const home = freshHome();

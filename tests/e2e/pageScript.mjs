@@ -1,0 +1,20 @@
+// A fixture of the web layer's own modules built into one script a test runs in the app's page,
+// for the parts that have no page of their own yet.
+import { resolve } from 'node:path';
+import { build } from 'vite';
+
+/** The fixture (a path under tests/e2e/fixtures) as a script that sets `window[name]`. */
+export async function pageScript(fixture, name) {
+  const out = await build({
+    configFile: false,
+    logLevel: 'silent',
+    define: { 'process.env.NODE_ENV': '"production"' },
+    build: {
+      write: false,
+      minify: false,
+      target: 'safari16',
+      lib: { entry: resolve('tests/e2e/fixtures', fixture), formats: ['iife'], name },
+    },
+  });
+  return (Array.isArray(out) ? out[0] : out).output[0].code;
+}
