@@ -182,6 +182,12 @@ async function fromPath(path: string, maxChars: number, options: ExtractOptions)
   return result;
 }
 
+// Checked by shape: bytes made in another realm (a frame, a test's window) fail `instanceof`.
+const isBytes = (v: unknown): v is Uint8Array =>
+  ArrayBuffer.isView(v) && Object.prototype.toString.call(v) === '[object Uint8Array]';
+const isArrayBuffer = (v: unknown): v is ArrayBuffer =>
+  Object.prototype.toString.call(v) === '[object ArrayBuffer]';
+
 export type ExtractSource = string | Uint8Array | ArrayBuffer | Blob;
 
 /** A file's text: an absolute path, or bytes in hand. A text second argument is the MIME type. */
@@ -192,15 +198,14 @@ export async function extractText(
   const opts: ExtractOptions = typeof options === 'string' ? { mimeType: options } : options;
   const maxChars = charCap(opts.maxChars);
   if (typeof file === 'string') return fromPath(file, maxChars, opts);
-  const blobName =
-    typeof Blob !== 'undefined' && file instanceof Blob && 'name' in file ? String(file.name) : '';
-  const size = file instanceof Uint8Array || file instanceof ArrayBuffer ? file.byteLength : file.size;
+  const blob = !isBytes(file) && !isArrayBuffer(file) ? (file as Blob) : null;
+  const size = blob ? blob.size : (file as Uint8Array | ArrayBuffer).byteLength;
   sizeCheck(size);
-  const bytes =
-    file instanceof Uint8Array
-      ? file
-      : new Uint8Array(file instanceof ArrayBuffer ? file : await file.arrayBuffer());
-  const mimeType = opts.mimeType ?? (file instanceof Blob && file.type ? file.type : undefined);
+  const bytes = isBytes(file)
+    ? file
+    : new Uint8Array(isArrayBuffer(file) ? file : await (file as Blob).arrayBuffer());
+  const blobName = blob && 'name' in blob ? String(blob.name) : '';
+  const mimeType = opts.mimeType ?? (blob?.type || undefined);
   return fromBytes(bytes, opts.name || blobName, maxChars, { ...opts, mimeType });
 }
 
