@@ -150,7 +150,7 @@ export async function extractBytes(req: ExtractRequest): Promise<ExtractionResul
     found = await byKind(req);
   } catch (e) {
     const message = e instanceof Error && e.message ? e.message : '';
-    throw new Error(message || `Couldn't read ${req.name || 'that file'}`);
+    throw new Error(message || `Couldn't read ${req.name || 'that file'}`, { cause: e });
   }
   const { stoppedEarly, ...rest } = found;
   const capped = capText(rest.text, req.maxChars);
