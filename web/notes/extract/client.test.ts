@@ -249,6 +249,10 @@ describe('the worker protocol', () => {
     const a = extractText(utf8('a'), { name: 'a.txt' });
     const b = extractText(utf8('b'), { name: 'b.txt' });
     await vi.waitFor(() => expect(fake.posted).toHaveLength(2));
+    // pdf.js inside the worker says hello on the same port; that is no answer.
+    fake.w.onmessage?.({
+      data: { sourceName: 'worker', action: 'ready' },
+    } as unknown as MessageEvent<WorkerAnswer>);
     fake.answer(ok(fake.posted[1].id, 'for b'));
     fake.answer(ok(fake.posted[0].id, 'for a'));
     expect((await a).text).toBe('for a');

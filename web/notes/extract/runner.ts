@@ -53,6 +53,8 @@ function started(): ExtractWorker {
   const w = makeWorker();
   w.onmessage = (e) => {
     const answer = e.data;
+    // pdf.js, once loaded in the worker, posts its own messages on the same port.
+    if (typeof answer?.id !== 'number') return;
     const p = pending.get(answer.id);
     if (!p) return;
     clearTimeout(p.timer);
