@@ -64,7 +64,6 @@ describe('the document viewer in the real app', () => {
   let notes;
 
   before(async () => {
-    let origin;
     platform = createServer((req, res) => {
       const url = new URL(req.url, 'https://x');
       const path = url.pathname.replace(/^\/api\/v1\//, '');
@@ -75,7 +74,7 @@ describe('the document viewer in the real app', () => {
     });
     await new Promise((r) => platform.listen(0, '127.0.0.1', r));
     const { port } = platform.address();
-    origin = (host) => `https://${host}:${port}`;
+    const origin = (host) => `https://${host}:${port}`;
 
     keyring = await startKeyring();
     const home = freshHome();
