@@ -100,6 +100,12 @@ describe('MarkdownView', () => {
     expect(screen.getByText('Missing')).toHaveAttribute('title', 'Not in your notes yet');
   });
 
+  it('shows a resolved link as its label when nothing can open it', () => {
+    render(<MarkdownView content="See [[Cells]]." links={new Map([['Cells', 'Bio/Cells.md']])} />);
+    expect(screen.queryByRole('button')).toBeNull();
+    expect(screen.getByText('Cells')).not.toHaveAttribute('title');
+  });
+
   it('links only web addresses, with no referrer', () => {
     render(
       <MarkdownView content="[site](https://example.com/a) [local](file:///etc/passwd) [js](javascript:alert(1))" />,

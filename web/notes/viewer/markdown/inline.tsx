@@ -57,8 +57,13 @@ export function renderInline(text: string, ctx: InlineContext, keyBase = 'i'): R
       const label = wikiLinkLabel(g.wiki);
       const embed = g.embed === '!';
       const target = ctx.links?.get(g.wiki) ?? null;
+      const shown = embed ? `↳ ${label}` : label;
       out.push(
-        target !== null && ctx.onOpen ? (
+        target === null ? (
+          <span key={key} title="Not in your notes yet" className="md-wikilink-missing text-ink-3">
+            {label}
+          </span>
+        ) : ctx.onOpen ? (
           <button
             key={key}
             type="button"
@@ -66,12 +71,10 @@ export function renderInline(text: string, ctx: InlineContext, keyBase = 'i'): R
             className="md-wikilink text-link underline-offset-2 hover:underline"
             onClick={() => ctx.onOpen?.(target)}
           >
-            {embed ? `↳ ${label}` : label}
+            {shown}
           </button>
         ) : (
-          <span key={key} title="Not in your notes yet" className="md-wikilink-missing text-ink-3">
-            {label}
-          </span>
+          <span key={key}>{shown}</span>
         ),
       );
     } else if (g.href !== undefined) {
