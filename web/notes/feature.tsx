@@ -1,5 +1,7 @@
 import type { AreaDescriptor } from '../shell/features';
 import { notesSummary, searchNotes } from './notesIndex';
+import { NoteView } from './viewer/NoteView';
+import { canOpenOriginal, openOriginal, PathDocumentViewer, revealInFolder } from './viewer/slots';
 import {
   ensureUnitFolder,
   makeOwnFolder,
@@ -8,7 +10,10 @@ import {
   useWorkspaces,
 } from './workspaceSlots';
 
-/** The notes folder: the palette's search over notes, the folder's summary and unit workspaces. */
+/**
+ * The notes folder: the palette's search over notes, the folder's summary, unit workspaces, and
+ * the document viewer and note renderer every page shows files with.
+ */
 export const notesFeature: AreaDescriptor = {
   id: 'notes',
   slots: {
@@ -19,5 +24,10 @@ export const notesFeature: AreaDescriptor = {
     makeOwnFolder,
     useWorkspaces,
     ensureUnitFolder,
+    DocumentViewer: PathDocumentViewer,
+    NoteView,
+    canOpenOriginal,
+    openOriginal,
+    revealInFolder,
   },
 };

@@ -57,3 +57,27 @@ export {
   writeOwnJson,
   writeVaultBytes,
 } from './writes';
+export {
+  attachmentLimits,
+  classifyFile,
+  extractFileText,
+  extractText,
+  ExtractionError,
+  fileKindOf,
+  isOfficeFile,
+  maxExtractBytes,
+  officeExtensions,
+} from './extract';
+export type { Classification, ExtractOptions, ExtractionResult, FileKind, Slide } from './extract';
+export {
+  DocumentViewer,
+  documentPageCount,
+  documentPageText,
+  MarkdownView,
+  NoteView,
+  openDocument,
+  slidesText,
+  VaultDocumentViewer,
+  vaultReveal,
+} from './viewer';
+export type { DocumentSource, DocumentViewerProps, MarkdownViewProps, ViewerDocument } from './viewer';

@@ -3,7 +3,7 @@
 import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useSearchParams } from 'react-router';
 import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVariants, cn } from '../ui';
-import { readNote, vaultFileExists } from '../notes';
+import { MarkdownView, readNote, vaultFileExists } from '../notes';
 import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import type { Unit } from '../study/data/studyMerge';
@@ -93,6 +93,11 @@ const nodeCount = (node: FolderNode): number =>
 
 function ReadingPane({ code, path, onBack }: { code: string; path: string | null; onBack: () => void }) {
   const documents = useSlots();
+  const [failure, setFailure] = useState<{ path: string; message: string } | null>(null);
+  const attempt = (run: () => Promise<void>) =>
+    run().catch((e: unknown) =>
+      setFailure({ path: path ?? '', message: messageOf(e) || 'That did not open.' }),
+    );
   // Only a path inside the unit's own folder is read; "..", "." and empty segments are refused.
   const outside = path !== null && unitFilePath(path, code) === null;
   const markdown = path?.toLowerCase().endsWith('.md') ?? false;
@@ -152,22 +157,23 @@ function ReadingPane({ code, path, onBack }: { code: string; path: string | null
             </Button>
           ) : null}
           {!markdown && openOriginal && canOpenOriginal?.(path) ? (
-            <Button variant="outline" size="sm" onClick={() => void openOriginal(path)}>
+            <Button variant="outline" size="sm" onClick={() => void attempt(() => openOriginal(path))}>
               Open original
             </Button>
           ) : null}
           {revealInFolder ? (
-            <Button variant="outline" size="sm" onClick={() => void revealInFolder(path)}>
+            <Button variant="outline" size="sm" onClick={() => void attempt(() => revealInFolder(path))}>
               Show in Finder
             </Button>
           ) : null}
         </span>
       </div>
+      {failure?.path === path ? <p className="text-sm text-destructive">{failure.message}</p> : null}
       {markdown && text !== null ? (
         NoteView ? (
           <NoteView path={path} text={text} />
         ) : (
-          <pre className="font-sans text-md whitespace-pre-wrap text-ink">{text}</pre>
+          <MarkdownView content={text} />
         )
       ) : DocumentViewer ? (
         <DocumentViewer path={path} />

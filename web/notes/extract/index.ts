@@ -1,0 +1,10 @@
+export { baseName, classifyFile, extensionOf, fileKindOf, isOfficeFile, officeExtensions } from '../classify';
+export type { Classification, FileKind } from '../classify';
+export { cacheFilePath, cacheKey } from './cacheKey';
+export { clearExtractionCache, desktopOnlyText, extractFileText, extractText } from './client';
+export type { ExtractOptions, ExtractSource } from './client';
+export { attachmentLimits, maxExtractBytes } from './limits';
+export { cancelledText, setExtractWorkerFactory, tooLongText } from './runner';
+export type { ExtractWorker } from './runner';
+export { ExtractionError } from './types';
+export type { ExtractionResult, Slide } from './types';
