@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { openTestVault, type TestVault } from '../../notes/testing/testVault';
+import { buildDocx } from '../../notes/extract/testing/fixtures';
 import { attachmentForRequest, attachmentSummary } from './request';
 import {
   attachmentBytes,
@@ -89,6 +90,18 @@ describe('attaching a file', () => {
     expect(readFileSync(join(t.vault, '_lumora/attachments/chat-1/notes-2.pdf')).length).toBe(20);
     expect(first).toMatchObject({ kind: 'pdf', mediaType: 'application/pdf', pages: 3, size: 10 });
     expect(attachmentSummary(first)).toBe('PDF · 3 pages · about 4.5k tokens');
+  });
+
+  it("reads a Word document through the notes' document reader when no reader is given", async () => {
+    t = openTestVault();
+    const a = await prepareAttachment(
+      { name: 'Brief.docx', type: '', bytes: buildDocx(['Write 1500 words on bond yields.']) },
+      options(),
+    );
+    expect(a).toMatchObject({
+      kind: 'docx',
+      text: expect.stringContaining('Write 1500 words on bond yields.'),
+    });
   });
 
   it('reads a .pptx but keeps no copy, holding its bytes in memory', async () => {

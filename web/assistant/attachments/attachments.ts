@@ -1,6 +1,6 @@
 // Files and long pastes attached to a question: checked and read when added, copied into the notes
 // folder where a resumed chat can send them again, and otherwise held in memory for this chat.
-import { createVaultFile, readVaultBytes } from '../../notes';
+import { createVaultFile, extractText, ExtractionError, readVaultBytes } from '../../notes';
 import { messageOf } from '../../lib/errorText';
 import { slugify } from '../chats/text';
 import type { AttachmentKind, TurnAttachment } from '../chats/transcript';
@@ -139,6 +139,23 @@ export const plainTextExtractor: Extractor = async ({ name, bytes, kind }) => {
   return { text: text.slice(0, maxAttachmentChars), truncated: text.length > maxAttachmentChars };
 };
 
+/** Documents through the notes' document reader (uncached: the copy is the attachment's own). */
+export const documentExtractor: Extractor = async (file) => {
+  if (file.kind === 'text' || file.kind === 'csv') return plainTextExtractor(file);
+  try {
+    const read = await extractText(file.bytes, {
+      name: file.name,
+      mimeType: file.mediaType,
+      maxChars: maxAttachmentChars,
+      cache: false,
+    });
+    return { text: read.text, pages: read.pages ?? null, truncated: read.truncated };
+  } catch (error) {
+    if (error instanceof ExtractionError) throw new AttachError(error.message);
+    throw error;
+  }
+};
+
 function copyName(name: string): string {
   const clean = name
     .replace(/[/\\:\u0000-\u001f\u007f]/g, ' ')
@@ -211,7 +228,7 @@ export async function prepareAttachment(
     const { text, pages, cut } = await readText(
       kind,
       { ...file, mediaType },
-      options.extract ?? plainTextExtractor,
+      options.extract ?? documentExtractor,
     );
     let vaultPath: string | null = null;
     if (!options.incognito && /\.(?:pdf|docx|md|txt)$/i.test(file.name)) {
@@ -270,7 +287,7 @@ export async function reopenAttachment(
     const { text, pages, cut } = await readText(
       saved.kind,
       { name: saved.name, bytes, mediaType },
-      extract ?? plainTextExtractor,
+      extract ?? documentExtractor,
     );
     if (cut) cutIds.add(id);
     return {

@@ -3,7 +3,7 @@ import type { AttachmentKind } from '../chats/transcript';
 import {
   attachmentBytes,
   isCutAttachment,
-  plainTextExtractor,
+  documentExtractor,
   readText,
   type ChatAttachment,
   type Extractor,
@@ -75,7 +75,7 @@ export async function attachmentForRequest(
   if (a.kind !== 'image') {
     out.text =
       a.text ||
-      (await readText(a.kind, { name: a.name, bytes, mediaType: a.mediaType }, extract ?? plainTextExtractor))
+      (await readText(a.kind, { name: a.name, bytes, mediaType: a.mediaType }, extract ?? documentExtractor))
         .text;
   }
   return out;
