@@ -1,7 +1,13 @@
 import type { AreaDescriptor } from '../shell/features';
 import { notesSummary, searchNotes } from './notesIndex';
 import { NoteView } from './viewer/NoteView';
-import { canOpenOriginal, openOriginal, PathDocumentViewer, revealInFolder } from './viewer/slots';
+import {
+  canOpenOriginal,
+  openOriginal,
+  PathDocumentViewer,
+  readFileText,
+  revealInFolder,
+} from './viewer/slots';
 import {
   ensureUnitFolder,
   makeOwnFolder,
@@ -29,5 +35,6 @@ export const notesFeature: AreaDescriptor = {
     canOpenOriginal,
     openOriginal,
     revealInFolder,
+    readFileText,
   },
 };

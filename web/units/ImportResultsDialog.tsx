@@ -6,8 +6,8 @@ import { hapticFeedback } from '../platform/canvasConnect';
 import { gradeBand } from '../study/assessments/marks';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { parsePastResults } from './pastResults';
-import { resultsFileReader } from './textFromFile';
 import { messageOf } from '../lib/errorText';
+import { useSlot } from '../shell/registry';
 
 const units = (n: number) => (n === 1 ? `${n} unit` : `${n} units`);
 
@@ -20,6 +20,7 @@ export function ImportResultsDialog({
   onClose: () => void;
   data: Pick<ZazValue, 'addPast' | 'toast'>;
 }) {
+  const readFileText = useSlot('readFileText');
   const [text, setText] = useState('');
   const [term, setTerm] = useState('');
   const [reading, setReading] = useState(false);
@@ -37,7 +38,7 @@ export function ImportResultsDialog({
   const choose = async (e: ChangeEvent<HTMLInputElement>) => {
     const file = e.target.files?.[0];
     e.target.value = '';
-    const reader = resultsFileReader.read;
+    const reader = readFileText;
     if (!file || !reader) return;
     setReading(true);
     setFileProblem(null);
@@ -84,7 +85,7 @@ export function ImportResultsDialog({
           className="w-full rounded-lg border border-line bg-transparent p-2 font-mono text-sm text-ink-1"
         />
       </FormField>
-      {resultsFileReader.read ? (
+      {readFileText ? (
         <div className="flex flex-wrap items-center gap-3 text-sm text-ink-3">
           <label
             className={buttonVariants({ variant: 'outline', size: 'sm' })}

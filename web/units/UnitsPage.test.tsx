@@ -4,7 +4,6 @@ import { afterEach, beforeEach, describe, expect, it, test } from 'vitest';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { bandLine, marksCardFigures } from './marksCard';
 import { UnitsView } from './UnitsPage';
-import { resultsFileReader } from './textFromFile';
 import { lending, renderWithFeatures } from '../testing/features';
 
 beforeEach(() => localStorage.clear());
@@ -167,14 +166,11 @@ describe('finished units', () => {
 });
 
 describe('importing results', () => {
-  afterEach(() => {
-    resultsFileReader.read = null;
-  });
-
-  function openImport() {
+  function openImport(readFileText?: (file: File) => Promise<{ text: string }>) {
     const added: unknown[] = [];
     const toasts: string[] = [];
-    render(
+    renderWithFeatures(
+      [lending({ readFileText })],
       <MemoryRouter>
         <UnitsView
           data={fake({
@@ -192,7 +188,7 @@ describe('importing results', () => {
     const { dialog, added, toasts } = openImport();
     expect(within(dialog).getByRole('button', { name: 'Import' })).toBeDisabled();
     expect(within(dialog).getByText('Nothing read yet')).toBeInTheDocument();
-    // Choosing a file waits for the document extractor.
+    // Choosing a file waits for the document reader.
     expect(within(dialog).queryByText('Choose a file')).toBeNull();
     fireEvent.change(within(dialog).getByRole('textbox', { name: /^Paste your results/ }), {
       target: {
@@ -228,8 +224,7 @@ describe('importing results', () => {
       'results.csv': 'MERQ2236,Corporate Finance,78',
       'empty.xlsx': ' ',
     };
-    resultsFileReader.read = async (file) => ({ text: texts[file.name] ?? '' });
-    const { dialog } = openImport();
+    const { dialog } = openImport(async (file) => ({ text: texts[file.name] ?? '' }));
     const input = dialog.querySelector('input[type="file"]') as HTMLInputElement;
     fireEvent.change(input, { target: { files: [new File(['x'], 'empty.xlsx')] } });
     expect(await within(dialog).findByText('Nothing readable in empty.xlsx.')).toBeInTheDocument();

@@ -2,6 +2,7 @@
 import { extensionOf } from '../classify';
 import { openableExtensions, vaultReveal } from './commands';
 import { VaultDocumentViewer } from './DocumentViewer';
+import { extractText } from '../extract/client';
 
 export function PathDocumentViewer({ path }: { path: string }) {
   return <VaultDocumentViewer path={path} />;
@@ -10,3 +11,9 @@ export function PathDocumentViewer({ path }: { path: string }) {
 export const canOpenOriginal = (path: string) => openableExtensions.includes(extensionOf(path));
 export const openOriginal = (path: string) => vaultReveal(path, 'open');
 export const revealInFolder = (path: string) => vaultReveal(path, 'reveal');
+
+/** A chosen file's text by the document reader; held in no cache, since it lies outside the folder. */
+export async function readFileText(file: File): Promise<{ text: string; note?: string | null }> {
+  const read = await extractText(file, { name: file.name, mimeType: file.type || undefined, cache: false });
+  return { text: read.text, note: read.note ?? null };
+}

@@ -15,4 +15,6 @@ export interface DocumentSlots {
   revealInFolder?: (path: string) => Promise<void>;
   /** Opens a note in the notes page. */
   openNote?: (path: string) => void;
+  /** A chosen file's text, read on this computer; `note` says why nothing readable came out. */
+  readFileText?: (file: File) => Promise<{ text: string; note?: string | null }>;
 }
