@@ -152,6 +152,7 @@ class Dictation final : public Session {
 
   void flush_and_end() {
     close_audio();
+    if (recording_ && recording_->take_audio_stopped()) send(SpeechEvent::audio_stopped());
     std::uint64_t now = now_();
     for (auto& t : tasks_) {
       send_all(t.tracker.finish(std::nullopt, now));
@@ -352,7 +353,8 @@ Opened open(Platform& platform, OpenRequest request) {
   std::uint64_t t0 = platform.now();
   std::shared_ptr<Recording> recording;
   if (request.record && request.keep_audio) {
-    if (platform.recording) recording = platform.recording(*request.record, t0, format.rate);
+    if (platform.recording && request.recordings_root)
+      recording = platform.recording(*request.recordings_root, *request.record, t0, format.rate);
     if (!recording) return {std::nullopt, SpeechError::RecordingUnavailable};
   }
 
