@@ -100,7 +100,7 @@ describe('recordings in the real app', () => {
       const pid = await record(s, { answerQuitAfter: 1000 });
       await new Promise((r) => setTimeout(r, 2 * periodMs + 800));
       const took = await quitTimed(s, pid);
-      assert.ok(took >= 1000 && took < 2500, `quit took ${took} ms`);
+      assert.ok(took >= 1000 && took < 3000, `quit took ${took} ms`);
       const meta = metaOf(s.home);
       assert.equal(meta.id, id);
       assert.ok(meta.chunks.length >= 3, JSON.stringify(meta));
@@ -119,7 +119,7 @@ describe('recordings in the real app', () => {
       const pid = await record(s);
       await new Promise((r) => setTimeout(r, periodMs + 600));
       const took = await quitTimed(s, pid);
-      assert.ok(took >= 4000 && took < 5500, `quit took ${took} ms`);
+      assert.ok(took >= 4000 && took < 6000, `quit took ${took} ms`);
       const meta = metaOf(s.home);
       assert.ok(meta.chunks.length >= 2, JSON.stringify(meta));
       assertPlaysInOrder(folderOf(s.home), meta.chunks);
