@@ -10,9 +10,11 @@
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
 #include "companion.hpp"
+#include "companion/notch/drops.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
 #include "recordings/audio.hpp"
+#include "settings.hpp"
 #include "speech.hpp"
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
@@ -192,6 +194,26 @@ bool test_commands(shell::Invoke& call) {
                           {"width", size ? size->width : 0},
                           {"height", size ? size->height : 0},
                           {"url", w->url()}});
+    return true;
+  }
+  // What the notch panel does with a dropped file, for a desktop that has no notch to drop on.
+  if (call.command == "test_notch_hold") {
+    auto path = app_lib::args::get<std::string>(call, "path");
+    if (!path) return call.responder->error(path.error()), true;
+    auto held = app_lib::notch::hold(path.value());
+    call.responder->json(held ? held->to_json() : shell::json(nullptr));
+    return true;
+  }
+  if (call.command == "test_notch_file") {
+    auto path = app_lib::args::get<std::string>(call, "path");
+    if (!path) return call.responder->error(path.error()), true;
+    auto unit = app_lib::args::get<std::optional<std::string>>(call, "unit");
+    if (!unit) return call.responder->error(unit.error()), true;
+    auto root = app_lib::settings::vault_root(*call.app);
+    if (!root) return call.responder->error("no notes folder"), true;
+    auto filed = app_lib::notch::file_into(*root, unit.value(), path.value());
+    if (!filed) return call.responder->error(filed.error()), true;
+    call.responder->json(filed.value());
     return true;
   }
   if (call.command == "test_exit") {
