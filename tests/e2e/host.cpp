@@ -11,6 +11,7 @@
 #include "claude/stream.hpp"
 #include "companion.hpp"
 #include "companion/notch/drops.hpp"
+#include "lexiphon/g2p.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
 #include "recordings/audio.hpp"
@@ -19,6 +20,7 @@
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
 #include "support/test_pki.hpp"
+#include "voice/text/normalise.hpp"
 
 namespace {
 
@@ -214,6 +216,23 @@ bool test_commands(shell::Invoke& call) {
     auto filed = app_lib::notch::file_into(*root, unit.value(), path.value());
     if (!filed) return call.responder->error(filed.error()), true;
     call.responder->json(filed.value());
+    return true;
+  }
+  // A note read into phonemes by the lexicon package from its embedded data, one pipeline per
+  // accent, until the voice's own phonemiser calls it.
+  if (call.command == "test_phonemes") {
+    auto text = app_lib::args::get<std::string>(call, "text");
+    if (!text) return call.responder->error(text.error()), true;
+    auto accent = app_lib::args::get<std::string>(call, "accent");
+    if (!accent) return call.responder->error(accent.error()), true;
+    if (accent.value() != "us" && accent.value() != "gb")
+      return call.responder->error("accent is us or gb"), true;
+    static const lexiphon::G2P us(false);
+    static const lexiphon::G2P gb(true);
+    auto r = (accent.value() == "gb" ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
+    if (auto* e = std::get_if<lexiphon::G2PError>(&r))
+      return call.responder->error(e->message()), true;
+    call.responder->json(std::get<lexiphon::G2POutput>(r).phonemes);
     return true;
   }
   if (call.command == "test_exit") {
