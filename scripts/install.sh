@@ -19,6 +19,10 @@ packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libgstreamer1.0-dev
   libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-pulseaudio
+  # recordings: AAC through libav's encoder (Debian has no FDK AAC), muxed into MPEG-4 by -good
+  gstreamer1.0-libav
+  # tests: ffprobe reads the recorded chunks back
+  ffmpeg
   # tests: recorded speech for the recogniser
   pocketsphinx-testdata
   ca-certificates

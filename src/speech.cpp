@@ -129,7 +129,9 @@ void speech_start(shell::Invoke& call) {
                       candidate_locales(locale.value()),
                       record.value(),
                       std::make_unique<ChannelEvents>(app, channel.value()),
-                      keep_audio.value().value_or(true)};
+                      keep_audio.value().value_or(true),
+                      std::nullopt};
+  if (auto at = recordings::root(app)) request.recordings_root = at.value();
   auto owned = std::make_shared<OpenRequest>(std::move(request));
   // The prompts of the grant check block while they wait, so the start runs on the blocking pool.
   app.runtime().spawn_blocking([&app, responder, owned] {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +93,7 @@ class Recording {
   virtual void rotate(std::uint64_t now) = 0;
   /// Whether the current chunk stopped taking audio since the last call.
   virtual bool take_audio_stopped() = 0;
+  /// Closes the last chunk and lists it; a list that could not be saved counts as audio stopped.
   virtual void finish() = 0;
 };
 
@@ -108,8 +110,11 @@ struct Platform {
   /// The on-device recogniser of a locale, or null when there is none.
   std::function<std::shared_ptr<Recognizer>(const std::string& locale)> recognizer;
   std::function<std::unique_ptr<AudioInput>()> audio;
-  /// Starts recording (id, start time, input rate); null when it cannot. Unset: no recorder.
-  std::function<std::unique_ptr<Recording>(const std::string&, std::uint64_t, double)> recording;
+  /// Starts recording (recordings root, id, start time, input rate); null when it cannot.
+  /// Unset: no recorder.
+  std::function<std::unique_ptr<Recording>(const std::filesystem::path&, const std::string&,
+                                           std::uint64_t, double)>
+      recording;
   /// Milliseconds since the Unix epoch.
   std::function<std::uint64_t()> now;
 };

@@ -150,8 +150,14 @@ class Dictation final : public Session {
     if (recording_) recording_->finish();
   }
 
-  void flush_and_end() {
+  // Closing the audio finishes the recording; a final list it could not save is told at once.
+  void close_and_report() {
     close_audio();
+    if (recording_ && recording_->take_audio_stopped()) send(SpeechEvent::audio_stopped());
+  }
+
+  void flush_and_end() {
+    close_and_report();
     std::uint64_t now = now_();
     for (auto& t : tasks_) {
       send_all(t.tracker.finish(std::nullopt, now));
@@ -164,6 +170,7 @@ class Dictation final : public Session {
   }
 
   void fail(SpeechError error) {
+    close_and_report();
     send(SpeechEvent::failed(error));
     flush_and_end();
   }
@@ -325,8 +332,7 @@ Opened open(Platform& platform, OpenRequest request) {
   if (auto old = std::move(slot)) {
     slot.reset();
     if (auto* d = dynamic_cast<Dictation*>(old.get())) {
-      d->send(SpeechEvent::failed(SpeechError::Interrupted));
-      d->flush_and_end();
+      d->fail(SpeechError::Interrupted);
     } else {
       old->stop(true);
     }
@@ -352,7 +358,8 @@ Opened open(Platform& platform, OpenRequest request) {
   std::uint64_t t0 = platform.now();
   std::shared_ptr<Recording> recording;
   if (request.record && request.keep_audio) {
-    if (platform.recording) recording = platform.recording(*request.record, t0, format.rate);
+    if (platform.recording && request.recordings_root)
+      recording = platform.recording(*request.recordings_root, *request.record, t0, format.rate);
     if (!recording) return {std::nullopt, SpeechError::RecordingUnavailable};
   }
 

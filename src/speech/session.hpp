@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,8 @@ struct OpenRequest {
   std::optional<std::string> record;
   std::unique_ptr<Events> channel;
   bool keep_audio = true;
+  /// Where recordings live; nothing when the application data folder is unknown.
+  std::optional<std::filesystem::path> recordings_root;
 };
 
 struct Opened {

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "args.hpp"
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
@@ -12,6 +14,7 @@
 #include "lexiphon/g2p.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
+#include "recordings/audio.hpp"
 #include "settings.hpp"
 #include "speech.hpp"
 #include "speech/linux/platform.hpp"
@@ -145,6 +148,27 @@ bool test_commands(shell::Invoke& call) {
       return app_lib::speech::linux::gstreamer_input(s);
     };
     call.responder->null();
+    return true;
+  }
+  // Recordings cut their chunks after this many milliseconds instead of five minutes.
+  if (call.command == "test_recording_period") {
+    auto ms = app_lib::args::get<std::uint32_t>(call, "ms");
+    if (!ms) return call.responder->error(ms.error()), true;
+    app_lib::speech::platform().recording =
+        [period = ms.value()](const std::filesystem::path& root, const std::string& id,
+                              std::uint64_t at,
+                              double rate) -> std::unique_ptr<app_lib::speech::Recording> {
+      auto r = app_lib::recordings::audio::Recording::start(
+          root, id, at, rate, {&app_lib::recordings::audio::aac_file, period});
+      if (!r) return nullptr;
+      return std::move(r.value());
+    };
+    call.responder->null();
+    return true;
+  }
+  // The process a test kills or waits for.
+  if (call.command == "test_pid") {
+    call.responder->json(static_cast<std::int64_t>(getpid()));
     return true;
   }
   // Puts the main window away the way the tray does, so a test can see it brought back.

@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "recordings/audio.hpp"
+#include "shell/log.hpp"
+
 namespace app_lib::speech::linux {
 namespace {
 
@@ -30,6 +33,14 @@ Platform desktop_platform() {
   p.recognizer = &pocketsphinx_recognizer;
   p.audio = [] { return gstreamer_input("device"); };
   p.now = &now_ms;
+  p.recording = [](const std::filesystem::path& root, const std::string& id, std::uint64_t at,
+                   double rate) -> std::unique_ptr<Recording> {
+    auto started = recordings::audio::Recording::start(root, id, at, rate);
+    if (started) return std::move(started.value());
+    shell::log::target("app_lib::speech")
+        ->warn("the recording could not start: {}", started.error());
+    return nullptr;
+  };
   return p;
 }
 

@@ -91,13 +91,17 @@ struct FakeRecording : Recording {
     std::vector<std::uint64_t> rotations;
     bool stopped = false;
     int finished = 0;
+    bool list_fails = false;  // the final list of chunks cannot be saved
   };
   explicit FakeRecording(std::shared_ptr<State> s) : state(std::move(s)) {}
   std::shared_ptr<State> state;
   void append(const AudioBuffer& b) override { state->frames += b.frames; }
   void rotate(std::uint64_t now) override { state->rotations.push_back(now); }
   bool take_audio_stopped() override { return std::exchange(state->stopped, false); }
-  void finish() override { ++state->finished; }
+  void finish() override {
+    ++state->finished;
+    if (state->list_fails) state->stopped = true;
+  }
 };
 
 struct FakeEvents : Events {
@@ -132,7 +136,8 @@ struct World {
   }
 
   void with_recorder(bool works = true) {
-    platform.recording = [this, works](const std::string& id, std::uint64_t at,
+    platform.recording = [this, works](const std::filesystem::path&, const std::string& id,
+                                       std::uint64_t at,
                                        double rate) -> std::unique_ptr<Recording> {
       recording_started.push_back(id + "@" + std::to_string(at) + "/" + std::to_string(rate));
       if (!works) return nullptr;
@@ -155,7 +160,8 @@ struct World {
                   candidate_locales(locale),
                   std::move(record),
                   std::make_unique<FakeEvents>(log),
-                  keep_audio};
+                  keep_audio,
+                  std::filesystem::path("/recordings")};
     return {open(platform, std::move(r)), log};
   }
 

@@ -378,6 +378,15 @@ TEST_F(Dictation, ARecordingDictationKeepsItsAudioAndReportsAChunkThatStopped) {
   EXPECT_FALSE(RECORDING_LIVE);
 }
 
+TEST_F(Dictation, AFinalChunkListThatCouldNotBeSavedIsReportedBeforeTheEnd) {
+  w.with_recorder();
+  auto s = w.start("rec-20250301-091500");
+  ASSERT_TRUE(s.opened.started);
+  w.recording->list_fails = true;
+  stop(s.id());
+  EXPECT_EQ(s.sent(), (std::vector<std::string>{R"({"kind":"audio_stopped"})", kEnded}));
+}
+
 TEST_F(Dictation, RecordingsThatCannotStartOrKeepNoAudio) {
   // No recorder in this build, or one that fails: the start fails.
   auto none = w.start("rec-20250301-091500");
