@@ -2,7 +2,7 @@
 // that the exam plan shares.
 import type { TimetableEvent } from '../study/timetable/ics';
 import type { SuggestedBlock, SuggestInput } from '../shell/contracts/revision';
-import { assessmentKind } from '../study/assessments/assessments';
+import { assessmentKind, isKind } from '../study/assessments/assessments';
 import { addDays, daysBetween, isoDate, startOfDay } from '../study/terms/dates';
 import { teachingWeekOf } from '../study/terms/terms';
 
@@ -30,6 +30,12 @@ export const dayMinutes = 1440;
 export function clockMinutes(hhmm: string): number {
   const [h, m] = hhmm.split(':').map(Number);
   return h * 60 + m;
+}
+
+/** Local midnight of a block's "YYYY-MM-DD". */
+export function dateOfBlock(ymd: string): Date {
+  const [y, m, d] = ymd.split('-').map(Number);
+  return new Date(y, m - 1, d);
 }
 
 export const minutesToClock = (minutes: number) =>
@@ -184,7 +190,9 @@ export function suggestStudyBlocks(
         }
         if (!chosen) break dayLoop;
         const a = chosen.a;
-        const review = ['exam', 'quiz'].includes(assessmentKind(a));
+        const review = ['exam', 'quiz'].includes(
+          assessmentKind({ name: a.name, kind: isKind(a.kind) ? a.kind : undefined }),
+        );
         const week = teachingWeekOf(day);
         out.push({
           id: `${a.unit}-${date}-${minutesToClock(cursor).replace(':', '')}`,
