@@ -96,130 +96,132 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
   const visible = showAll ? view.shown : view.shown.slice(0, shownAtFirst);
 
   return (
-    <Section
-      aria-label="Exam plan"
-      title="Exam plan"
-      meta="Spaced study blocks up to each exam"
-      action={onCalendar ? null : <Link to={paths.calendar()}>Open calendar</Link>}
-      footer={
-        exams.length
-          ? 'Blocks are placed around your classes and your other study blocks, and nothing is written until you press Add to calendar.'
-          : undefined
-      }
-    >
-      {exams.length === 0 ? (
-        <div className="flex flex-col gap-1">
-          <p className="font-semibold">No exams to plan for yet</p>
-          <p className="text-ink-2">
-            An assessment called an exam or a final appears here once Canvas lists it, or once you add it in
-            Deadlines.
-          </p>
-          <Link to={paths.deadlines()}>Open Deadlines</Link>
-        </div>
-      ) : (
-        <div className="flex flex-col gap-4">
-          <ul className="flex flex-col gap-1">
-            {exams.map((e) => {
-              const id = e.assessment.id;
-              const onCal = entries.filter(
-                (x) => x.block.source === 'exam' && x.block.assessmentId === id,
-              ).length;
-              return (
-                <li
-                  key={id}
-                  className={cn(
-                    'flex flex-wrap items-center gap-3 rounded-lg px-2 py-1',
-                    open === e && 'bg-hover',
-                  )}
-                >
-                  <input
-                    type="checkbox"
-                    aria-label={`Plan for ${e.assessment.unit} ${e.assessment.name}`}
-                    checked={view.ticked(id)}
-                    disabled={!e.at}
-                    onChange={() => tick(id)}
-                  />
-                  <span className="font-mono text-sm">{e.assessment.unit}</span>
-                  <span className="font-semibold">{e.assessment.name}</span>
-                  <span className="text-ink-2">{examWhenText(e, today)}</span>
-                  {onCal ? (
-                    <span className="hidden text-ink-3 lg:inline">{`${onCal} on your calendar`}</span>
-                  ) : null}
-                  <Button variant="ghost" size="sm" className="ml-auto" onClick={() => setOpen(id)}>
-                    {e.dated ? 'Details' : 'Set date'}
-                  </Button>
-                </li>
-              );
-            })}
-          </ul>
-          {view.shown.length === 0 ? (
+    <>
+      <Section
+        aria-label="Exam plan"
+        title="Exam plan"
+        meta="Spaced study blocks up to each exam"
+        action={onCalendar ? null : <Link to={paths.calendar()}>Open calendar</Link>}
+        footer={
+          exams.length
+            ? 'Blocks are placed around your classes and your other study blocks, and nothing is written until you press Add to calendar.'
+            : undefined
+        }
+      >
+        {exams.length === 0 ? (
+          <div className="flex flex-col gap-1">
+            <p className="font-semibold">No exams to plan for yet</p>
             <p className="text-ink-2">
-              {exams.some((e) => view.ticked(e.assessment.id))
-                ? 'There is no room left before these exams for a study block.'
-                : 'Tick an exam to see its plan.'}
+              An assessment called an exam or a final appears here once Canvas lists it, or once you add it in
+              Deadlines.
             </p>
-          ) : (
-            <div className="flex flex-col gap-2">
-              <p className="text-ink-2">
-                {view.kept.length
-                  ? `${count(view.kept.length, 'block', 'blocks')}, ${hoursText(planMinutes(view.kept))} from ${day(first.date)} to ${day(last.date)}, around your classes${skippedShown.length ? `, ${skippedShown.length} skipped` : ''}`
-                  : 'Every block is skipped, so nothing goes on your calendar'}
-              </p>
-              <ul className="flex flex-col gap-1">
-                {visible.map((b) => {
-                  const off = view.skipped(b.id);
-                  return (
-                    <li
-                      key={b.id}
-                      className={cn('flex flex-wrap items-center gap-3', off && 'text-ink-3 line-through')}
-                    >
-                      <input
-                        type="checkbox"
-                        aria-label={`${off ? 'Skipping' : 'Keeping'} ${b.unit} ${b.title}, ${day(b.date)}, ${b.start} to ${b.end}`}
-                        checked={!off}
-                        onChange={() => skip(b.id)}
-                      />
-                      <span>{day(b.date)}</span>
-                      <span className="num">{`${b.start} to ${b.end}`}</span>
-                      <span className="font-mono text-sm">{b.unit}</span>
-                      <span>{b.title}</span>
-                    </li>
-                  );
-                })}
-              </ul>
-              <div className="flex flex-wrap gap-2">
-                {view.shown.length > shownAtFirst ? (
-                  <Button variant="ghost" size="sm" onClick={() => setShowAll((s) => !s)}>
-                    {showAll ? 'Show fewer' : `Show all ${view.shown.length}`}
-                  </Button>
-                ) : null}
-                {skippedShown.length ? (
-                  <Button variant="ghost" size="sm" onClick={keepAll}>
-                    Keep all
-                  </Button>
-                ) : null}
-              </div>
-            </div>
-          )}
-          <div className="flex flex-wrap gap-2">
-            <BusyButton
-              busy={busy}
-              busyLabel="Adding"
-              variant={view.inSync ? 'outline' : 'default'}
-              disabled={view.inSync}
-              onClick={add}
-            >
-              {label}
-            </BusyButton>
-            <Button variant="outline" disabled={view.kept.length === 0} onClick={() => void copy()}>
-              Copy plan as markdown
-            </Button>
-            <Button variant="outline" disabled={view.kept.length === 0} onClick={() => void exportIcs()}>
-              Export for your phone
-            </Button>
+            <Link to={paths.deadlines()}>Open Deadlines</Link>
           </div>
-        </div>
-      )}
+        ) : (
+          <div className="flex flex-col gap-4">
+            <ul className="flex flex-col gap-1">
+              {exams.map((e) => {
+                const id = e.assessment.id;
+                const onCal = entries.filter(
+                  (x) => x.block.source === 'exam' && x.block.assessmentId === id,
+                ).length;
+                return (
+                  <li
+                    key={id}
+                    className={cn(
+                      'flex flex-wrap items-center gap-3 rounded-lg px-2 py-1',
+                      open === e && 'bg-hover',
+                    )}
+                  >
+                    <input
+                      type="checkbox"
+                      aria-label={`Plan for ${e.assessment.unit} ${e.assessment.name}`}
+                      checked={view.ticked(id)}
+                      disabled={!e.at}
+                      onChange={() => tick(id)}
+                    />
+                    <span className="font-mono text-sm">{e.assessment.unit}</span>
+                    <span className="font-semibold">{e.assessment.name}</span>
+                    <span className="text-ink-2">{examWhenText(e, today)}</span>
+                    {onCal ? (
+                      <span className="hidden text-ink-3 lg:inline">{`${onCal} on your calendar`}</span>
+                    ) : null}
+                    <Button variant="ghost" size="sm" className="ml-auto" onClick={() => setOpen(id)}>
+                      {e.dated ? 'Details' : 'Set date'}
+                    </Button>
+                  </li>
+                );
+              })}
+            </ul>
+            {view.shown.length === 0 ? (
+              <p className="text-ink-2">
+                {exams.some((e) => view.ticked(e.assessment.id))
+                  ? 'There is no room left before these exams for a study block.'
+                  : 'Tick an exam to see its plan.'}
+              </p>
+            ) : (
+              <div className="flex flex-col gap-2">
+                <p className="text-ink-2">
+                  {view.kept.length
+                    ? `${count(view.kept.length, 'block', 'blocks')}, ${hoursText(planMinutes(view.kept))} from ${day(first.date)} to ${day(last.date)}, around your classes${skippedShown.length ? `, ${skippedShown.length} skipped` : ''}`
+                    : 'Every block is skipped, so nothing goes on your calendar'}
+                </p>
+                <ul className="flex flex-col gap-1">
+                  {visible.map((b) => {
+                    const off = view.skipped(b.id);
+                    return (
+                      <li
+                        key={b.id}
+                        className={cn('flex flex-wrap items-center gap-3', off && 'text-ink-3 line-through')}
+                      >
+                        <input
+                          type="checkbox"
+                          aria-label={`${off ? 'Skipping' : 'Keeping'} ${b.unit} ${b.title}, ${day(b.date)}, ${b.start} to ${b.end}`}
+                          checked={!off}
+                          onChange={() => skip(b.id)}
+                        />
+                        <span>{day(b.date)}</span>
+                        <span className="num">{`${b.start} to ${b.end}`}</span>
+                        <span className="font-mono text-sm">{b.unit}</span>
+                        <span>{b.title}</span>
+                      </li>
+                    );
+                  })}
+                </ul>
+                <div className="flex flex-wrap gap-2">
+                  {view.shown.length > shownAtFirst ? (
+                    <Button variant="ghost" size="sm" onClick={() => setShowAll((s) => !s)}>
+                      {showAll ? 'Show fewer' : `Show all ${view.shown.length}`}
+                    </Button>
+                  ) : null}
+                  {skippedShown.length ? (
+                    <Button variant="ghost" size="sm" onClick={keepAll}>
+                      Keep all
+                    </Button>
+                  ) : null}
+                </div>
+              </div>
+            )}
+            <div className="flex flex-wrap gap-2">
+              <BusyButton
+                busy={busy}
+                busyLabel="Adding"
+                variant={view.inSync ? 'outline' : 'default'}
+                disabled={view.inSync}
+                onClick={add}
+              >
+                {label}
+              </BusyButton>
+              <Button variant="outline" disabled={view.kept.length === 0} onClick={() => void copy()}>
+                Copy plan as markdown
+              </Button>
+              <Button variant="outline" disabled={view.kept.length === 0} onClick={() => void exportIcs()}>
+                Export for your phone
+              </Button>
+            </div>
+          </div>
+        )}
+      </Section>
       <ExamDetailsSheet
         exam={open ? asScheduleEntry(open) : null}
         today={today}
@@ -227,6 +229,6 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
         onChanged={onChanged}
         toast={toast}
       />
-    </Section>
+    </>
   );
 }
