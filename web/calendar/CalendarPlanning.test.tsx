@@ -4,10 +4,10 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { renderWithFeatures } from '../testing/features';
 import type { ZazValue } from '../study/data/ZazProvider';
 import type { TimetableEvent } from '../study/timetable/ics';
-import { CalendarView } from '../calendar/CalendarPage';
-import { allStudyBlocks, readSkippedExamPlans, removeStudyBlock } from '../calendar/studyBlocks';
-import { revisionFeature } from './feature';
-import { readExamEntries } from './examSchedule';
+import { CalendarView } from './CalendarPage';
+import { allStudyBlocks, readSkippedExamPlans, removeStudyBlock } from './studyBlocks';
+import { revisionFeature } from '../revision/feature';
+import { readExamEntries } from '../revision/examSchedule';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
