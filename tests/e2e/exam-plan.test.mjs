@@ -74,7 +74,9 @@ test('Plan my week proposes blocks for next week and adds them to the calendar',
   const count = Number(accept.replace('Accept all ', ''));
   assert.equal(blocks.length, count);
   assert.ok(blocks.every((b) => b.source === 'week'));
-  assert.deepEqual([...new Set(blocks.map((b) => b.assessmentId))].sort(), ['m1', 'm2']);
+  // Both deadlines get blocks; the exam, due after them, may take places left over.
+  const ids = new Set(blocks.map((b) => b.assessmentId));
+  assert.ok(ids.has('m1') && ids.has('m2'), [...ids].join(' '));
   await s.waitFor(`document.querySelectorAll('[data-slot=study-block]').length >= ${Math.min(count, 3)}`);
 });
 
@@ -94,6 +96,8 @@ test('the exam plan proposes spaced blocks before the exam and puts them on the 
   assert.ok(summary, 'the plan has a summary line');
   const planned = Number(summary.split(' ')[0]);
   assert.ok(planned >= 6, summary);
+  await press('Skip tour');
+  await s.run(`${card}.scrollIntoView(); return true;`);
   writeFileSync(join(screens, 'calendar-exam-plan.png'), await s.screenshot());
 
   assert.ok(await press('Add to calendar', card));
