@@ -181,4 +181,30 @@ describe('the exam plan on the calendar', () => {
     );
     expect(readExamEntries()).toEqual({});
   });
+
+  test('a full storage says nothing was saved, for the plan and for typed details', () => {
+    const data = fake([exam]);
+    show(data);
+    fireEvent.click(within(card()).getByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' }));
+    const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    try {
+      fireEvent.click(within(card()).getByRole('button', { name: 'Add to calendar' }));
+      expect(data.toast).toHaveBeenLastCalledWith("Lumora couldn't save that change, so nothing changed.");
+      expect(examBlocks()).toEqual([]);
+      // The ticks stay, so the student can try again.
+      expect(within(card()).getByRole('button', { name: 'Add to calendar' })).toBeTruthy();
+
+      fireEvent.click(within(card()).getByRole('button', { name: 'Details' }));
+      const sheet = screen.getByRole('dialog', { name: 'Exam details' });
+      fireEvent.click(within(sheet).getByRole('button', { name: 'Edit' }));
+      fireEvent.change(within(sheet).getByLabelText('Venue'), { target: { value: 'Hall 4' } });
+      fireEvent.click(within(sheet).getByRole('button', { name: 'Save details' }));
+      expect(data.toast).toHaveBeenLastCalledWith("Lumora couldn't save that change, so nothing changed.");
+    } finally {
+      full.mockRestore();
+    }
+    expect(readExamEntries()).toEqual({});
+  });
 });

@@ -20,6 +20,7 @@ interface Props {
 }
 
 const orNotSet = (text: string) => text || 'Not set';
+const notSaved = "Lumora couldn't save that change, so nothing changed.";
 
 export function ExamDetailsSheet({ exam, today, onClose, onChanged, toast }: Props) {
   const [editing, setEditing] = useState<string | null>(null);
@@ -94,8 +95,8 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
   const [conditions, setConditions] = useState(exam.conditions);
   const save = (e: FormEvent) => {
     e.preventDefault();
-    saveExamEntry(exam.assessment.id, { when, venue, seat, conditions });
-    onDone('Exam details saved on this Mac');
+    const saved = saveExamEntry(exam.assessment.id, { when, venue, seat, conditions });
+    onDone(saved ? 'Exam details saved on this Mac' : notSaved);
   };
   return (
     <form onSubmit={save} className="flex flex-col gap-3">
@@ -126,8 +127,12 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
             type="button"
             variant="outline"
             onClick={() => {
-              clearExamEntry(exam);
-              onDone('Your details are cleared. The exam is back to Canvas and your timetable');
+              const cleared = clearExamEntry(exam);
+              onDone(
+                cleared
+                  ? 'Your details are cleared. The exam is back to Canvas and your timetable'
+                  : notSaved,
+              );
             }}
           >
             Clear

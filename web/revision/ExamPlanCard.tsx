@@ -51,12 +51,17 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
   const add = () => {
     setBusy(true);
     try {
-      store.applyExamPlan(
+      const saved = store.applyExamPlan(
         view.inScope,
         view.kept,
         today,
         skippedShown.map((b) => b.id),
       );
+      if (!saved) {
+        onChanged();
+        toast("Lumora couldn't save that change, so nothing changed.");
+        return;
+      }
       setChoices(noChoices);
       onChanged();
       toast(

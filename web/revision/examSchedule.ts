@@ -102,7 +102,8 @@ export function readExamEntries(): Record<string, ExamEntry> {
   return out;
 }
 
-export function saveExamEntry(id: string, fields: Partial<ExamEntry>): void {
+/** False when storage refused the change, so nothing changed. */
+export function saveExamEntry(id: string, fields: Partial<ExamEntry>): boolean {
   const entry: ExamEntry = {
     when: fields.when?.trim() ? fields.when.trim() : null,
     venue: (fields.venue ?? '').trim(),
@@ -112,7 +113,7 @@ export function saveExamEntry(id: string, fields: Partial<ExamEntry>): void {
   const all = readExamEntries();
   if (!entry.when && !entry.venue && !entry.seat && !entry.conditions) delete all[id];
   else all[id] = entry;
-  writeJson(examEntriesKey, all);
+  return writeJson(examEntriesKey, all);
 }
 
 export function readUnitExamDetails(): Record<string, UnitExamRecord> {
@@ -123,18 +124,18 @@ export function readUnitExamDetails(): Record<string, UnitExamRecord> {
   return out;
 }
 
-export function clearUnitExamDetails(unit: string): void {
+export function clearUnitExamDetails(unit: string): boolean {
   const all = readUnitExamDetails();
-  if (!(unit in all)) return;
+  if (!(unit in all)) return true;
   delete all[unit];
-  writeJson(unitExamDetailsKey, all);
+  return writeJson(unitExamDetailsKey, all);
 }
 
-export function clearExamEntry(entry: Pick<ExamScheduleEntry, 'assessment' | 'viaUnit'>): void {
+export function clearExamEntry(entry: Pick<ExamScheduleEntry, 'assessment' | 'viaUnit'>): boolean {
   const all = readExamEntries();
   delete all[entry.assessment.id];
-  writeJson(examEntriesKey, all);
-  if (entry.viaUnit) clearUnitExamDetails(entry.assessment.unit);
+  if (!writeJson(examEntriesKey, all)) return false;
+  return entry.viaUnit ? clearUnitExamDetails(entry.assessment.unit) : true;
 }
 
 /** The time of a date text, or null when it is empty or does not parse. */

@@ -50,7 +50,7 @@ export interface PlanStore {
     blocks: readonly PlanEntry['block'][],
     now: Date,
     skipped: readonly string[],
-  ) => void;
+  ) => boolean;
   readSkippedExamPlans: () => Set<string>;
   /** Saves the blocks as a calendar file; answers how it went. */
   exportCalendar: (
