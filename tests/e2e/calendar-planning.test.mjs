@@ -55,13 +55,15 @@ describe('planning on the Calendar over the fixture semester', () => {
   });
 
   const stored = () =>
-    page.evaluate(() => Object.values(JSON.parse(localStorage.getItem('lumora-study-blocks') || '{}')).flat());
+    page.evaluate(() =>
+      Object.values(JSON.parse(localStorage.getItem('lumora-study-blocks') || '{}')).flat(),
+    );
 
   test('Plan my week proposes blocks around the class and adds them', async () => {
     await page.getByRole('button', { name: 'Plan my week' }).click();
     const region = page.getByRole('region', { name: 'Suggested study blocks' });
     await region.waitFor();
-    // Today from the next quarter hour after 10:00, the quiz due tomorrow first.
+    // Today from 10:00, the lab report (the most urgent by weight and time left) first.
     await region.getByText('Wed 18 Mar, 10:00 to 11:30').waitFor();
     const accept = region.getByRole('button', { name: /^Accept all \d+$/ });
     const count = Number((await accept.textContent()).replace('Accept all ', ''));
@@ -73,7 +75,7 @@ describe('planning on the Calendar over the fixture semester', () => {
     const names = new Set(blocks.map((b) => b.title));
     assert.ok(names.has('Prep Weekly quiz 2') || names.has('Revise Weekly quiz 2'), [...names].join(', '));
     assert.ok(names.has('Prep Lab report 1'), [...names].join(', '));
-    // Nothing lands on Thursday's tutorial or in the half hour around it is not asked; no overlap is.
+    // No block overlaps Thursday's tutorial.
     for (const b of blocks.filter((x) => x.date === '2026-03-19'))
       assert.ok(b.end <= '14:00' || b.start >= '16:00', `${b.start} to ${b.end} overlaps the tutorial`);
   });
