@@ -5,6 +5,8 @@
 #include "canvas/request.hpp"
 #include "claude/stream.hpp"
 #include "companion.hpp"
+#include "companion/notch/drops.hpp"
+#include "companion/notch/link.hpp"
 #include "companion/notify.hpp"
 #include "exit.hpp"
 #include "haptics.hpp"
@@ -77,6 +79,12 @@ constexpr Row kTable[] = {
     {"vessa_screen_status", Kind::AtOnce, &screen::vessa_screen_status},
     {"vessa_screen_request", Kind::AtOnce, &screen::vessa_screen_request},
     {"vessa_screen_capture", Kind::Task, &screen::vessa_screen_capture},
+    {"vessa_notch_publish", Kind::AtOnce, &notch::vessa_notch_publish},
+    {"vessa_notch_drop_take", Kind::AtOnce, &notch::vessa_notch_drop_take},
+    {"vessa_notch_drop_forget", Kind::AtOnce, &notch::vessa_notch_drop_forget},
+    {"vessa_home_offer", Kind::AtOnce, &notch::vessa_home_offer},
+    {"vessa_apply_home", Kind::AtOnce, &notch::vessa_apply_home},
+    {"vessa_notch_status", Kind::AtOnce, &notch::vessa_notch_status},
 };
 
 // Text broadcast from the assistant is rendered in the orb and the popover, so those windows reach
@@ -96,6 +104,8 @@ constexpr std::string_view kCompanionCommands[] = {
     // These refuse every window but the main one themselves, with their own sentence.
     "vessa_notify",
     "vessa_notify_seed",
+    "vessa_notch_publish",
+    "vessa_notch_drop_take",
 };
 
 // The microphone and the recordings answer only the main window: the student starts and ends them

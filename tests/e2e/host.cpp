@@ -8,12 +8,16 @@
 #include "canvas/transport.hpp"
 #include "claude/stream.hpp"
 #include "companion.hpp"
+#include "companion/notch/drops.hpp"
+#include "lexiphon/g2p.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
+#include "settings.hpp"
 #include "speech.hpp"
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
 #include "support/test_pki.hpp"
+#include "voice/text/normalise.hpp"
 
 namespace {
 
@@ -168,6 +172,43 @@ bool test_commands(shell::Invoke& call) {
                           {"width", size ? size->width : 0},
                           {"height", size ? size->height : 0},
                           {"url", w->url()}});
+    return true;
+  }
+  // What the notch panel does with a dropped file, for a desktop that has no notch to drop on.
+  if (call.command == "test_notch_hold") {
+    auto path = app_lib::args::get<std::string>(call, "path");
+    if (!path) return call.responder->error(path.error()), true;
+    auto held = app_lib::notch::hold(path.value());
+    call.responder->json(held ? held->to_json() : shell::json(nullptr));
+    return true;
+  }
+  if (call.command == "test_notch_file") {
+    auto path = app_lib::args::get<std::string>(call, "path");
+    if (!path) return call.responder->error(path.error()), true;
+    auto unit = app_lib::args::get<std::optional<std::string>>(call, "unit");
+    if (!unit) return call.responder->error(unit.error()), true;
+    auto root = app_lib::settings::vault_root(*call.app);
+    if (!root) return call.responder->error("no notes folder"), true;
+    auto filed = app_lib::notch::file_into(*root, unit.value(), path.value());
+    if (!filed) return call.responder->error(filed.error()), true;
+    call.responder->json(filed.value());
+    return true;
+  }
+  // A note read into phonemes by the lexicon package from its embedded data, one pipeline per
+  // accent, until the voice's own phonemiser calls it.
+  if (call.command == "test_phonemes") {
+    auto text = app_lib::args::get<std::string>(call, "text");
+    if (!text) return call.responder->error(text.error()), true;
+    auto accent = app_lib::args::get<std::string>(call, "accent");
+    if (!accent) return call.responder->error(accent.error()), true;
+    if (accent.value() != "us" && accent.value() != "gb")
+      return call.responder->error("accent is us or gb"), true;
+    static const lexiphon::G2P us(false);
+    static const lexiphon::G2P gb(true);
+    auto r = (accent.value() == "gb" ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
+    if (auto* e = std::get_if<lexiphon::G2PError>(&r))
+      return call.responder->error(e->message()), true;
+    call.responder->json(std::get<lexiphon::G2POutput>(r).phonemes);
     return true;
   }
   if (call.command == "test_exit") {

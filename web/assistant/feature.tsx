@@ -1,9 +1,16 @@
 import type { AreaDescriptor } from '../shell/features';
 import type { AiRule } from '../ui/status';
+import { deleteConversation, readSavedChat } from './chats/conversation';
+import { setIncognito } from './chats/incognito';
+import { isMemoryError } from './memory/errors';
+import { deleteMemory } from './memory/notes';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
 
-/** The AI policy (No-AI mode and each assessment's rule) and the providers' status and models. */
+/**
+ * The AI policy (No-AI mode and each assessment's rule), the providers' status and models, and the
+ * saved chats and memory notes the Memory settings read and remove.
+ */
 export const assistantFeature: AreaDescriptor = {
   id: 'assistant',
   slots: {
@@ -14,6 +21,11 @@ export const assistantFeature: AreaDescriptor = {
     setAiRule: (id: string, rule: AiRule) => setAiRule(id, rule),
     getProvidersStatus,
     subscribeProvidersStatus,
+    setIncognito,
+    readChat: readSavedChat,
+    deleteChat: deleteConversation,
+    deleteMemory,
+    isMemoryError,
     providerDefaultModels: (p: string) =>
       isProviderId(p) ? { quick: modelFor(p, 'quick'), deep: modelFor(p, 'deep') } : null,
   },

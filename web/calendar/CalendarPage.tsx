@@ -2,7 +2,6 @@
 // exam-plan blocks, a month overview, switchable layers, and "Plan my week".
 import { useMemo, useState, type ReactNode } from 'react';
 import type { TimetableEvent } from '../study/timetable/ics';
-import { Link } from 'react-router';
 import {
   Button,
   ChipGroup,
@@ -17,6 +16,7 @@ import {
   unitTagClass,
 } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import type { PlanStore, ScheduledExam } from '../shell/contracts/exams';
 import type { SuggestedBlock } from '../shell/contracts/revision';
 import { useSlots } from '../shell/registry';
@@ -399,9 +399,9 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
       ) : null}
       <p className="text-sm text-ink-3">
         {"Times are in your Mac's time zone. Exam plan blocks come from the exam plan in "}
-        <Link to={paths.revise(null, 'plan')} className="underline">
+        <PageLink to={paths.revise(null, 'plan')} className="underline" plain>
           Revise
-        </Link>
+        </PageLink>
         .
       </p>
     </div>

@@ -5,6 +5,7 @@ import { Popover } from '@base-ui/react/popover';
 import { Link } from 'react-router';
 import { Button, dueText, statusLabels, Tag, type AssessmentStatus, type UnitColour } from '../ui';
 import { paths, teachingWeek } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import { shortDate, timeHHMM } from '../study/terms/dates';
 import { useRuleOf } from '../study/assessments/aiRules';
 import { aiRuleLabels } from '../assistant/policy';
@@ -147,7 +148,7 @@ export function ClassPopoverBody({
             Go to unit
           </Link>
           {studyTo ? (
-            <Link
+            <PageLink
               to={studyTo}
               title={
                 teachingWeek(week) !== null ? `${item.unit}, week ${week}, in Study` : `${item.unit} in Study`
@@ -155,7 +156,7 @@ export function ClassPopoverBody({
               className="underline"
             >
               {teachingWeek(week) !== null ? 'Study this week' : 'Study this unit'}
-            </Link>
+            </PageLink>
           ) : null}
         </div>
       ) : null}

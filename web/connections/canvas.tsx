@@ -37,6 +37,7 @@ import {
 import { useZaz, useZazOptional, type ZazValue } from '../study/data/ZazProvider';
 import { storeUniversityChoice } from '../study/terms/universities';
 import { ConnectionRow } from '../ui/connectionRow';
+import { savedNotChecked } from '../ui/status';
 import { fixActions, InlineFix, type Fix } from '../ui/fix';
 import { SetupField } from '../ui/settingsControls';
 import { canvasTone } from '../study/data/essentials';
@@ -466,9 +467,13 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
   const status =
     check.fix && !configured ? 'off' : problem && configured ? 'attention' : canvasTone(live.state);
 
+  // A saved token the platform never answered for (offline, a server error) is not known to work.
+  const unchecked = configured && !needsNew && !live.syncedAt && (!!check.fix?.next || !!liveError);
   const detail =
     status !== 'connected'
-      ? undefined
+      ? unchecked
+        ? savedNotChecked
+        : undefined
       : live.state === 'syncing'
         ? 'syncing'
         : live.syncedAt

@@ -19,7 +19,7 @@ import {
   noticeHiddenKey,
 } from './canvas';
 import { ConnectionsBody } from './ConnectionsBody';
-import { TimetableConnection } from './timetable';
+import { classSummary, TimetableConnection } from './timetable';
 
 beforeEach(() => {
   clearCanvasCache();
@@ -82,6 +82,22 @@ describe('the Canvas row', () => {
     const expected = isoDay(addDays(today, 90));
     expect(fake.settings.get('canvasTokenExpires')).toBe(expected);
     expect(screen.getByLabelText('When does it expire?')).toHaveValue(expected);
+  });
+
+  test('offline, a pasted token reads saved but not checked, never connected', async () => {
+    const fake = platform({ token: false });
+    fake.route(/./, () => {
+      throw "Couldn't reach canvas.quenby.edu.au";
+    });
+    inApp(<CanvasConnection />);
+    await userEvent.click(await within(row('canvas')).findByRole('button', { name: 'Connect' }));
+    await userEvent.type(screen.getByLabelText('Canvas access token'), 'any-token{Enter}');
+    await waitFor(() => expect(fake.secrets.get('canvas_token')).toBe('any-token'));
+    await waitFor(() =>
+      expect(within(row('canvas')).getByText('Saved, not checked yet')).toBeInTheDocument(),
+    );
+    expect(row('canvas')).toHaveAttribute('data-status', 'attention');
+    expect(within(row('canvas')).queryByText(/^Connected/)).toBeNull();
   });
 
   test('disconnecting deletes the token after asking', async () => {
@@ -168,6 +184,19 @@ describe('the timetable row', () => {
     inApp(<TimetableConnection />);
     await userEvent.click(await within(row('timetable')).findByRole('button', { name: 'Connect' }));
   }
+
+  test('an all-day date is neither counted as a class nor named as the next one', () => {
+    const at = (days: number, hour: number) => {
+      const d = addDays(today, days);
+      d.setHours(hour, 0, 0, 0);
+      return d.toISOString();
+    };
+    const events = [
+      { uid: 'c', start: at(1, 0), end: at(2, 0), title: 'Census date', allDay: true as const },
+      { uid: 'l', start: at(2, 9), end: at(2, 10), title: 'Lecture', unit: 'COMP1000' },
+    ];
+    expect(classSummary(events, today)).toMatch(/^1 class a week · next COMP1000 Lecture, /);
+  });
 
   test('an empty link from Outlook asks for it with the first three Outlook steps', async () => {
     await openForm();

@@ -118,10 +118,12 @@ export function stepsOf(source: TimetableSourceId, entry: TimetableEntry): reado
 
 /** "<n> classes a week · next <unit> <title>, <Ddd> <HH:MM>", or "No classes coming up". */
 export function classSummary(events: readonly TimetableEvent[], now: Date): string {
+  // All-day dates (a census date) are not classes, and the calendar draws none of them.
+  const classes = events.filter((e) => !e.allDay);
   const parts: string[] = [];
-  const weekly = weeklyClassCount(events, now);
+  const weekly = weeklyClassCount(classes, now);
   if (weekly > 0) parts.push(`${plural(weekly, 'class', 'classes')} a week`);
-  const next = events
+  const next = classes
     .filter((e) => Date.parse(e.start) >= now.getTime())
     .sort((a, b) => Date.parse(a.start) - Date.parse(b.start))[0];
   if (next) {

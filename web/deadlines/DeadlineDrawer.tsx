@@ -24,7 +24,7 @@ import type { ZazValue } from '../study/data/ZazProvider';
 import { messageOf } from '../lib/errorText';
 import type { AiUseEntry } from '../shell/contracts/aiUse';
 import type { UnitWorkspace } from '../shell/contracts/workspaces';
-import { useSlots } from '../shell/registry';
+import { useHasPage, useSlots } from '../shell/registry';
 import { forgetWorkspaces, unitWorkspaces, workspaceNotMadeText } from './workspaceCache';
 import { aiRule, aiRuleExplanations } from '../study/assessments/aiRules';
 import { isSat, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
@@ -172,6 +172,7 @@ export function DeadlineDrawer({
   onReveal,
 }: DrawerProps) {
   const navigate = useNavigate();
+  const hasPage = useHasPage();
   const { startWorkspace: start, checkAgainstRubric } = useSlots();
   const a = row.assessment;
   const exam = row.kind === 'exam';
@@ -272,9 +273,11 @@ export function DeadlineDrawer({
       <div className="flex flex-wrap gap-2">
         {exam ? (
           <>
-            <Button size="sm" onClick={() => navigate(paths.revise(a.unit))}>
-              Plan revision
-            </Button>
+            {hasPage(paths.revise(a.unit)) ? (
+              <Button size="sm" onClick={() => navigate(paths.revise(a.unit))}>
+                Plan revision
+              </Button>
+            ) : null}
             {timetable ? null : (
               <Button size="sm" variant="outline" onClick={onEdit}>
                 Edit

@@ -16,7 +16,7 @@ import {
   type AssessmentStatus,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { useSlot } from '../shell/registry';
+import { useHasPage, useSlot } from '../shell/registry';
 import {
   assessmentKindPlurals,
   assessmentKinds,
@@ -470,6 +470,7 @@ function NextDue({
   onMove: (r: DeadlineRow, s: AssessmentStatus) => void;
 }) {
   const navigate = useNavigate();
+  const hasPage = useHasPage();
   const a = row.assessment;
   const due = row.due ? rowDueText(row, now) : { text: 'no due date', className: 'text-ink-3' };
   const doing = a.status === 'doing';
@@ -488,8 +489,10 @@ function NextDue({
         size="sm"
         className="ms-auto"
         onClick={() => {
+          // The assessment's own page once it is built; the unit's assessments until then.
+          const own = paths.unitAssessments(a.unit, a.id);
           if (!doing) onMove(row, 'doing');
-          navigate(paths.unitAssessments(a.unit, a.id));
+          navigate(hasPage(own) ? own : paths.unitAssessments(a.unit));
         }}
       >
         {doing ? 'Continue' : 'Start'}

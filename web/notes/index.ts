@@ -16,6 +16,15 @@ export {
   notesFolderSyncText,
 } from './folder';
 export type { NotesCloud, NotesFolderChoice, NotesFolderDescription, NotesPlace } from './folder';
+export {
+  createVaultFile,
+  listVaultFolder,
+  makeVaultFolder,
+  readVaultText,
+  removeVaultFile,
+  vaultFolderExists,
+  writeVaultText,
+} from './vaultFiles';
 export { quoteFrontmatterValue, splitFrontmatter } from './frontmatter';
 export { captureToInbox, inboxPath, sydneyTimestamp } from './inbox';
 export { ensureVaultLayout } from './layout';

@@ -63,7 +63,7 @@ export function extensionOf(path: string): string {
   return dot < 0 ? '' : name.slice(dot).toLowerCase();
 }
 
-export type PathKind = 'markdown' | 'import';
+export type PathKind = 'markdown' | 'import' | 'folder';
 
 /**
  * Checks a path relative to the notes folder and answers it normalised. Every read and write by
@@ -75,6 +75,7 @@ export function checkNotePath(path: string, kind: PathKind): string {
     throw new VaultError(outsideFolderText);
   }
   const lower = rel.toLowerCase();
+  if (kind === 'folder') return rel;
   if (kind === 'markdown') {
     if (!lower.endsWith('.md')) throw new VaultError(notMarkdownText);
   } else if (!importExtensions.some((ending) => lower.endsWith(ending))) {

@@ -1,8 +1,11 @@
 // The stored change digest: parsed once, every change written back and told to subscribers.
 
+import { useMemo } from 'react';
 import { createStore, useStore } from '../lib/store';
 import {
   cleanDigest,
+  heldMarkIds,
+  heldView,
   markAllSeen,
   markSeen,
   reveal,
@@ -13,6 +16,8 @@ import {
   type DigestSnapshot,
 } from './changeDigest';
 import { readJson, writeJson } from '../study/data/studyStorage';
+import type { Assessment } from '../study/assessments/assessments';
+import type { Unit } from '../study/data/studyMerge';
 
 export const digestKey = 'lumora-digest';
 
@@ -43,4 +48,13 @@ export function useChangeDigest(): ChangeDigest {
 /** Forgets the parsed copy, so the next read takes local storage again. */
 export function resetChangeDigestForTests(): void {
   digest.reset();
+}
+
+/** The units and assessments with every mark not yet revealed held back, as the marks figures use them. */
+export function useHeldView(units: readonly Unit[], assessments: readonly Assessment[]) {
+  const current = useChangeDigest();
+  return useMemo(
+    () => heldView(units, assessments, heldMarkIds(current, assessments)),
+    [units, assessments, current],
+  );
 }

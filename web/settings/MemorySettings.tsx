@@ -7,7 +7,7 @@ import { copyText } from '../lib/clipboard';
 import { paths } from '../shell/paths';
 import { plural } from '../lib/text';
 import type { AssistantMemory } from '../shell/contracts/assistant';
-import { useSlots } from '../shell/registry';
+import { useHasPage, useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { cn } from '../ui/cn';
 import { OnOffControl } from '../ui/segmented';
@@ -81,6 +81,7 @@ function StartInIncognito({ memory }: { memory: AssistantMemory | null }) {
 }
 
 function Keeps({ memory }: { memory: AssistantMemory }) {
+  const hasPage = useHasPage();
   const assistant = useSlots();
   const { showToast } = useSettingsToast();
   const [busy, setBusy] = useState<{ kind: Kind; what: 'export' | 'clear' } | null>(null);
@@ -203,12 +204,14 @@ function Keeps({ memory }: { memory: AssistantMemory }) {
       <SettingsSectionCard title="What Lumora keeps">
         {row('memories', 'Memories')}
         {row('chats', 'Chat history')}
-        <p className="flex flex-wrap gap-2 border-t border-line py-3 text-sm text-ink-3">
-          Read, edit and resume them in Brain.
-          <Link to={paths.brain()} className="text-link underline-offset-2 hover:underline">
-            Open Brain
-          </Link>
-        </p>
+        {hasPage(paths.brain()) ? (
+          <p className="flex flex-wrap gap-2 border-t border-line py-3 text-sm text-ink-3">
+            Read, edit and resume them in Brain.
+            <Link to={paths.brain()} className="text-link underline-offset-2 hover:underline">
+              Open Brain
+            </Link>
+          </p>
+        ) : null}
       </SettingsSectionCard>
       {note ? (
         <p

@@ -195,6 +195,7 @@ const directMoves: Record<string, string> = {
   '/assistant': '/vessa',
   '/ask': '/vessa',
   '/privacy': '/settings/privacy',
+  '/help': '/settings/help',
   '/settings': '/settings/connections',
 };
 

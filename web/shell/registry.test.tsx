@@ -88,3 +88,47 @@ describe('the registry', () => {
     expect(screen.getByText('help')).toBeInTheDocument();
   });
 });
+
+describe('pages by path', () => {
+  const units = {
+    id: 'units',
+    label: 'Units',
+    group: 'plan',
+    order: 4,
+    path: '/units',
+    routes: [
+      { path: '/units', element: null },
+      { path: '/units/:code/assessments', element: null },
+    ],
+  } as FeatureDescriptor;
+  const registry = createRegistry([units]);
+  test.each([
+    ['/units', true],
+    ['/units/COMP1000/assessments', true],
+    ['/units/COMP1000/assessments?x=1#top', true],
+    ['/units/COMP1000/assessments/a1', false],
+    ['/units/COMP1000/weeks/3?stream=lecture', false],
+    ['/revise?unit=COMP1000', false],
+  ])('%s: %s', (to, built) => {
+    expect(registry.hasPage(to)).toBe(built);
+  });
+
+  test('a link to a page not built is not drawn; plain keeps its words', async () => {
+    const { MemoryRouter } = await import('react-router');
+    const { PageLink } = await import('./PageLink');
+    render(
+      <RegistryContext.Provider value={registry}>
+        <MemoryRouter>
+          <PageLink to="/units">Units</PageLink>
+          <PageLink to="/revise">Revise</PageLink>
+          <PageLink to="/study" plain>
+            Study
+          </PageLink>
+        </MemoryRouter>
+      </RegistryContext.Provider>,
+    );
+    expect(screen.getByRole('link', { name: 'Units' })).toBeTruthy();
+    expect(screen.queryByText('Revise')).toBeNull();
+    expect(screen.getByText('Study').closest('a')).toBeNull();
+  });
+});

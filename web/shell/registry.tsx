@@ -1,6 +1,7 @@
 // The registry built from a list of areas, and the hooks that read it from the tree. It is made
 // once from the feature list and handed down by context: no module fills it while others load.
 import { createContext, useContext } from 'react';
+import { matchPath } from 'react-router';
 import type { AreaDescriptor, FeatureDescriptor, FeatureSlots, SectionName, SlotName } from './features';
 import type { SettingsSections } from './contracts/settings';
 
@@ -15,6 +16,8 @@ export interface Registry {
   /** The one area's contribution to a slot, or undefined when no area fills it. */
   slot<K extends SlotName>(name: K): FeatureSlots[K];
   section<K extends SectionName>(name: K): SettingsSections[K];
+  /** Whether a page is registered at a link's path (its query and fragment aside). */
+  hasPage(to: string): boolean;
 }
 
 function collect<T extends object>(
@@ -43,9 +46,17 @@ function collect<T extends object>(
 export function createRegistry(areas: readonly AreaDescriptor[]): Registry {
   const slots = collect('slot', areas, (a) => a.slots);
   const sections = collect('settings section', areas, (a) => a.settingsSections);
+  const pages = areas.filter(isPage);
+  const patterns = pages.flatMap((p) => p.routes.map((r) => r.path));
   return {
     areas,
-    pages: areas.filter(isPage),
+    pages,
+    // A registry with no pages at all (a part rendered on its own) knows no routes to refuse.
+    hasPage: (to) => {
+      if (patterns.length === 0) return true;
+      const path = to.split(/[?#]/)[0];
+      return patterns.some((pattern) => matchPath({ path: pattern, end: true }, path) !== null);
+    },
     slots: Object.freeze(slots),
     slot: (name) => slots[name],
     section: (name) => sections[name],
@@ -80,4 +91,9 @@ export function useSlots(): Readonly<FeatureSlots> {
 
 export function useSettingsSection<K extends SectionName>(name: K): SettingsSections[K] {
   return useContext(RegistryContext).section(name);
+}
+
+/** Whether a page is registered at a path: a link to a page not built is not shown. */
+export function useHasPage(): (to: string) => boolean {
+  return useContext(RegistryContext).hasPage;
 }

@@ -5,6 +5,7 @@ import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
 import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import { useFeatures } from '../shell/features';
 import { useSlot, useSlots } from '../shell/registry';
 import { classKind } from '../study/timetable/classes';
@@ -12,13 +13,14 @@ import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AssessmentAiChip } from '../study/assessments/aiRules';
 import { buildRows, rowDueText } from '../study/assessments/deadlineRows';
 import { groupDigestItems } from '../notifications/changeDigest';
-import { useChangeDigest } from '../notifications/digestStore';
+import { useChangeDigest, useHeldView } from '../notifications/digestStore';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/terms/dates';
 import {
   dueItems,
   dueWithinWeek,
   greeting,
   marksSummary,
+  unitsByFigure,
   nextUpItem,
   nextUpLead,
   nextUpLink,
@@ -466,8 +468,9 @@ function ClassExtras({
 }
 
 function Semester({ data }: { data: ZazValue }) {
+  const view = useHeldView(data.units, data.assessments);
   const summary = marksSummary(
-    data.units,
+    unitsByFigure(view.units, view.assessments),
     data.past.flatMap((p) =>
       typeof p.mark === 'number' && typeof p.credit === 'number'
         ? [{ mark: p.mark, credit: p.credit, term: p.term, name: p.name }]
@@ -510,9 +513,9 @@ function Semester({ data }: { data: ZazValue }) {
             <div key={f.label} data-figure={f.label} className="flex flex-col">
               <dt className="text-sm text-ink-3">{f.label}</dt>
               <dd>
-                <Link to={f.to} className="type-title num">
+                <PageLink to={f.to} className="type-title num" plain>
                   {f.value}
-                </Link>
+                </PageLink>
               </dd>
               {f.sub ? <dd className="text-sm text-ink-3">{f.sub}</dd> : null}
             </div>

@@ -6,16 +6,24 @@ export type UnitColour = (typeof unitColours)[number];
 // Spread neighbours in the sorted order across the colour wheel.
 const spread = [0, 4, 2, 6, 1, 5, 3, 7];
 
-/** A colour per code: the student's own codes first, sorted, then the others, sorted. */
+/**
+ * A colour per code: the student's own codes first, sorted, then the others, sorted, then codes
+ * known only from elsewhere (the timetable), sorted after all of them so theirs never move the rest.
+ */
 export function unitColourMap(
   own: readonly string[],
   others: readonly string[] = [],
+  later: readonly string[] = [],
 ): Map<string, UnitColour> {
-  const mine = [...new Set(own)].sort();
-  const taken = new Set(mine);
-  const rest = [...new Set(others.filter((c) => !taken.has(c)))].sort();
+  const order: string[] = [];
+  const taken = new Set<string>();
+  for (const group of [own, others, later]) {
+    const fresh = [...new Set(group.filter((c) => c && !taken.has(c)))].sort();
+    for (const code of fresh) taken.add(code);
+    order.push(...fresh);
+  }
   const map = new Map<string, UnitColour>();
-  [...mine, ...rest].forEach((code, i) => map.set(code, unitColours[spread[i % 8]]));
+  order.forEach((code, i) => map.set(code, unitColours[spread[i % 8]]));
   return map;
 }
 

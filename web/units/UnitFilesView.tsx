@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { Badge, BusyButton, Button, EmptyState, Section, SkeletonCard, buttonVariants } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import { teachingWeekOf } from '../study/terms/terms';
 import { downloadCanvasFile, type CourseModule, type ModuleItem } from '../study/materials/materials';
 import type { Unit } from '../study/data/studyMerge';
@@ -144,12 +145,12 @@ function ItemRow({
         )
       ) : null}
       {week !== null ? (
-        <Link
+        <PageLink
           to={paths.unitWeeks(code, week, stream)}
           className={buttonVariants({ variant: 'ghost', size: 'sm' })}
         >
           Start a session
-        </Link>
+        </PageLink>
       ) : null}
     </li>
   );

@@ -14,6 +14,8 @@ import {
   dueInfo,
 } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
+import { useHasPage } from '../shell/registry';
 import { ownRuleOf, type RuleOf } from '../study/assessments/aiRules';
 import { canvasAnnouncements } from '../platform/canvasReads';
 import { shortDate, shortDateYear } from '../study/terms/dates';
@@ -75,6 +77,12 @@ export function WhatToDoNow({ code, todo, now }: { code: string; todo: WhatToDo;
   const latest = unwritten?.length ? unwritten[unwritten.length - 1] : null;
   const variant = (focus: NowFocus) => (focus === primary ? 'default' : 'outline');
   const next = dueSoon[0];
+  const hasPage = useHasPage();
+  // A week's own page, while it is built; else the weeks of the unit.
+  const weekTo = (week: number | null) =>
+    week !== null && hasPage(paths.unitWeeks(code, week, 'lecture'))
+      ? paths.unitWeeks(code, week, 'lecture')
+      : paths.unitWeeks(code);
   return (
     <Section title="What to do now">
       <StatRow>
@@ -90,11 +98,8 @@ export function WhatToDoNow({ code, todo, now }: { code: string; todo: WhatToDo;
                   : 'Every week so far is written up'
             }
           />
-          <Link
-            to={latest !== null ? paths.unitWeeks(code, latest, 'lecture') : paths.unitWeeks(code)}
-            className={buttonVariants({ variant: variant('notes'), size: 'sm' })}
-          >
-            {latest !== null ? `Open week ${latest}` : 'Open weeks'}
+          <Link to={weekTo(latest)} className={buttonVariants({ variant: variant('notes'), size: 'sm' })}>
+            {latest !== null && hasPage(weekTo(latest)) ? `Open week ${latest}` : 'Open weeks'}
           </Link>
         </div>
         <div className="flex flex-col gap-2" data-focus="assignments">
@@ -122,12 +127,12 @@ export function WhatToDoNow({ code, todo, now }: { code: string; todo: WhatToDo;
                   : 'Nothing due'
             }
           />
-          <Link
+          <PageLink
             to={cardsDue > 0 ? paths.revise(code) : paths.revise(code, 'exams')}
             className={buttonVariants({ variant: variant('exams'), size: 'sm' })}
           >
             {cardsDue > 0 ? 'Review cards' : 'Exam prep'}
-          </Link>
+          </PageLink>
         </div>
       </StatRow>
     </Section>

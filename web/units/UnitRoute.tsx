@@ -43,6 +43,7 @@ import type { Assessment } from '../study/assessments/assessments';
 import type { Unit } from '../study/data/studyMerge';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { useSlot, useSlots } from '../shell/registry';
+import { PageLink } from '../shell/PageLink';
 
 export type UnitSection = 'overview' | 'weeks' | 'notes' | 'assessments' | 'files';
 
@@ -168,7 +169,9 @@ function MarkCell({ a, held, overdue }: { a: Assessment; held: boolean; overdue:
   if (typeof a.mark === 'number')
     return <span className={cn('num', gradeBandClasses[gradeBand(a.mark)])}>{numberText(a.mark)}</span>;
   if (typeof a.mark === 'string' && a.mark.trim()) return <span>{a.mark}</span>;
-  return <StatusChip status={a.status} overdue={overdue} />;
+  // The column is for marks: a status shows only as the overdue warning of open work.
+  if (overdue) return <StatusChip status={a.status} overdue />;
+  return <span className="text-ink-3">Not marked</span>;
 }
 
 async function readWorkspaces(
@@ -385,12 +388,12 @@ export function UnitOverview({ unit, data }: { unit: Unit; data: ZazValue }) {
         current="overview"
         actions={
           <>
-            <Link to={paths.studyUnit(unit.code)} className={buttonVariants({ variant: 'outline' })}>
+            <PageLink to={paths.studyUnit(unit.code)} className={buttonVariants({ variant: 'outline' })}>
               Study this unit
-            </Link>
-            <Link to={paths.revise(unit.code)} className={buttonVariants({ variant: 'outline' })}>
+            </PageLink>
+            <PageLink to={paths.revise(unit.code)} className={buttonVariants({ variant: 'outline' })}>
               Exam prep
-            </Link>
+            </PageLink>
           </>
         }
       />

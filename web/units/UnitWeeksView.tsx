@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn, dueInfo } from '../ui';
 import { paths } from '../shell/paths';
+import { PageLink } from '../shell/PageLink';
 import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';
 import type { ZazValue } from '../study/data/ZazProvider';
@@ -112,18 +113,18 @@ function WeekRow({
       <Link to={paths.unitNotes(code, null, week)} className="text-sm">
         Notes
       </Link>
-      <Link
+      <PageLink
         to={paths.unitWeeks(code, week, 'lecture')}
         className={buttonVariants({ variant: 'outline', size: 'sm' })}
       >
         Lecture
-      </Link>
-      <Link
+      </PageLink>
+      <PageLink
         to={paths.unitWeeks(code, week, 'tutorial')}
         className={buttonVariants({ variant: 'outline', size: 'sm' })}
       >
         Tutorial
-      </Link>
+      </PageLink>
     </li>
   );
 }
@@ -286,19 +287,21 @@ function ThisWeekCard({ unit, data, notes }: { unit: Unit; data: ZazValue; notes
           title="Nothing needs you here today"
           body="Every week so far has notes, and nothing in this unit is due soon."
           action={
-            <Link
+            <PageLink
               to={paths.unitWeeks(unit.code, week, 'lecture')}
               className={buttonVariants({ variant: 'outline' })}
             >
               {`Open week ${week} lecture`}
-            </Link>
+            </PageLink>
           }
         />
       ) : (
         <ul className="flex flex-col gap-1.5">
           {needs.map((n) => (
             <li key={n.key}>
-              <Link to={n.to}>{n.text}</Link>
+              <PageLink to={n.to} plain>
+                {n.text}
+              </PageLink>
             </li>
           ))}
         </ul>

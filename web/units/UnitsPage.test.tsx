@@ -315,3 +315,32 @@ test('the marks card names the units whose figure comes from edited marks', () =
     'Worked out on this Mac from what Canvas has released. Not an official result. From your edited marks in MERQ3243.',
   );
 });
+
+test('the unit card and "This semester" show one figure: the marked work, not the platform total', () => {
+  const marked = (id: string, weight: number, mark: number) => ({
+    id,
+    unit: 'MERQ3243',
+    name: id,
+    due: null,
+    weight,
+    status: 'marked' as const,
+    mark,
+    ai: 'na',
+  });
+  render(
+    <MemoryRouter>
+      <UnitsView
+        data={fake({
+          units: [unit('MERQ3243', 74.5)],
+          assessments: [marked('Essay', 30, 80), marked('Quiz', 20, 70)],
+        })}
+      />
+    </MemoryRouter>,
+  );
+  const card = screen.getByRole('link', { name: 'MERQ3243' });
+  expect(within(card).getByText('76.0')).toBeTruthy();
+  expect(within(card).getByText('Average on the 50% marked')).toBeTruthy();
+  const marks = screen.getByRole('region', { name: 'Marks' });
+  expect(within(marks).getByText('76.0')).toBeTruthy();
+  expect(within(marks).queryByText('74.5')).toBeNull();
+});

@@ -1,14 +1,12 @@
 // The units page: the current units, where their marks stand, and the finished units.
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { Pencil } from 'lucide-react';
 import { Link, useNavigate } from 'react-router';
 import { Button, EmptyState, IconButton, PageHeader, Skeleton, cn, unitTagClass } from '../ui';
 import { paths } from '../shell/paths';
-import { heldMarkIds, heldView } from '../notifications/changeDigest';
 import { nextUpText } from '../shell/sidebar/navModel';
-import { useChangeDigest } from '../notifications/digestStore';
-import { gradeBand, gradeBandNames, wamByTerm } from '../study/assessments/marks';
-import type { Assessment } from '../study/assessments/assessments';
+import { useHeldView } from '../notifications/digestStore';
+import { gradeBand, gradeBandNames, unitFigure, unitsByFigure, wamByTerm } from '../study/assessments/marks';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { marksCardFigures, pastCredited } from './marksCard';
 import { PastResultDialog, type PastResultTarget } from './PastResultDialog';
@@ -23,36 +21,10 @@ export function UnitsPage() {
   return <UnitsView data={data} />;
 }
 
-function unitFigure(code: string, assessments: readonly Assessment[], score: number | null) {
-  let banked = 0;
-  let weight = 0;
-  for (const a of assessments) {
-    if (
-      a.unit !== code ||
-      a.excluded ||
-      typeof a.weight !== 'number' ||
-      a.weight <= 0 ||
-      typeof a.mark !== 'number'
-    )
-      continue;
-    banked += a.mark * a.weight;
-    weight += a.weight;
-  }
-  if (weight > 0) {
-    const value = banked / weight;
-    return { value, label: `Average on the ${Math.round(weight * 10) / 10}% marked` };
-  }
-  return score === null ? null : { value: score, label: 'Canvas total' };
-}
-
 export function UnitsView({ data }: { data: ZazValue }) {
   const sessions = useSlots();
   const navigate = useNavigate();
-  const digest = useChangeDigest();
-  const view = useMemo(
-    () => heldView(data.units, data.assessments, heldMarkIds(digest, data.assessments)),
-    [data.units, data.assessments, digest],
-  );
+  const view = useHeldView(data.units, data.assessments);
   const syncing = data.live.state === 'syncing';
 
   if (syncing && data.units.length === 0)
@@ -103,7 +75,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
     );
   }
 
-  const figures = marksCardFigures(view.units, data.past);
+  const figures = marksCardFigures(unitsByFigure(view.units, view.assessments), data.past);
   const editedNote = editedMarksNote(view.units);
   // The next item per unit comes from the class and deadline rules; without them the line is left out.
   const nextUp = sessions.nextUpByUnit?.(
@@ -119,7 +91,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
       {header}
       <div className={cn('grid gap-4', columns)}>
         {view.units.map((u) => {
-          const f = unitFigure(u.code, view.assessments, u.score);
+          const f = unitFigure(u, view.assessments);
           return (
             <Link
               key={u.code}

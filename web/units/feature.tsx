@@ -24,9 +24,8 @@ export const unitsFeature: FeatureDescriptor = {
       path: '/units/:code',
       element: <UnitRoute render={(unit, data) => <UnitOverview unit={unit} data={data} />} />,
     },
+    // A week's own session page, /units/:code/weeks/:week, belongs to the study area.
     { path: '/units/:code/weeks', element: weeks },
-    // A week's own session page belongs to the study area; until it exists the week opens here.
-    { path: '/units/:code/weeks/:week', element: weeks },
     {
       path: '/units/:code/assessments',
       element: <UnitRoute render={(unit, data) => <UnitAssessmentsView unit={unit} data={data} />} />,

@@ -157,6 +157,29 @@ describe('assessments page', () => {
       </MemoryRouter>,
     );
 
+  test('the Mark column shows marks, and a status only as the warning of open work past due', async () => {
+    workspaces.listWorkspaces = async () => [];
+    const marked = { ...rows[1], status: 'marked' as const, mark: 72.5 };
+    const graded = { ...rows[3], status: 'marked' as const, mark: 'HD' };
+    const submitted = { ...rows[2], status: 'submitted' as const };
+    render(
+      <MemoryRouter>
+        <UnitAssessmentsView
+          unit={data.units[0]}
+          data={{ ...data, assessments: [rows[0], marked, submitted, graded] } as ZazValue}
+        />
+      </MemoryRouter>,
+    );
+    await screen.findAllByText('Not started');
+    const table = screen.getByRole('table');
+    const marks = within(table)
+      .getAllByRole('row')
+      .slice(1)
+      .map((r) => within(r).getAllByRole('cell')[4].textContent);
+    // Weekly quiz 1 is open and past due; the participation record is submitted with no mark.
+    expect(marks).toEqual(['Overdue', '72.5', 'HD', 'Not marked']);
+  });
+
   test('the weight warning, workspaces started and the drawer for a row', async () => {
     workspaces.listWorkspaces = async () => [
       {

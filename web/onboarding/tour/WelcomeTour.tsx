@@ -17,6 +17,7 @@ import { useMotionAllowed } from '../../ui/media';
 import { springs, springTransition } from '../../ui/motion';
 import { AssistantOpenContext } from '../../shell/layout/assistantOpen';
 import { paths } from '../../shell/paths';
+import { useHasPage } from '../../shell/registry';
 import { readLocal } from '../../lib/storage';
 import { useNoAiMode } from '../../shell/noAi';
 import { useStudyView } from '../../shell/studyView';
@@ -92,6 +93,7 @@ export function WelcomeTour() {
   const state = useSyncExternalStore(tourStore.subscribe, tourStore.get, tourStore.get);
   const location = useLocation();
   const navigate = useNavigate();
+  const hasPage = useHasPage();
   const noAi = useNoAiMode();
   const study = useStudyView();
   const panel = useContext(AssistantOpenContext);
@@ -122,12 +124,17 @@ export function WelcomeTour() {
     };
   }, []);
 
-  const steps = stepsFor(noAi, dropped);
+  const units = study.units.map((u) => u.code).join(',');
+  const ctx = studyContext(lastStudiedUnit(), units ? units.split(',') : [], teachingWeekOf(new Date()));
+  // A step on a page not built is left out from the start.
+  const steps = stepsFor(noAi, dropped).filter((s) => {
+    const to = stepRoute(s, ctx);
+    return to === null || hasPage(to);
+  });
   const index = steps.length ? Math.min(state.index, steps.length - 1) : 0;
   const step = state.open && steps.length ? steps[index] : null;
   const stepId = step?.id ?? null;
 
-  const units = study.units.map((u) => u.code).join(',');
   const here = location.pathname + location.search;
   const hereRef = useRef(here);
   hereRef.current = here;
@@ -135,7 +142,6 @@ export function WelcomeTour() {
   // Entering a step: its page, and the assistant panel when the step needs it.
   useEffect(() => {
     if (!step) return;
-    const ctx = studyContext(lastStudiedUnit(), units ? units.split(',') : [], teachingWeekOf(new Date()));
     const to = stepRoute(step, ctx);
     if (to !== null && hereRef.current !== to) void navigate(to);
     if (!panel) return;

@@ -11,7 +11,7 @@ import {
   type ReactNode,
 } from 'react';
 import { useNavigate } from 'react-router';
-import { useSlot } from '../registry';
+import { useHasPage, useSlot } from '../registry';
 
 export interface AssistantRequest {
   /** "page" goes to the assistant's page; anything else opens the side panel. */
@@ -33,6 +33,7 @@ export const AssistantOpenContext = createContext<AssistantOpenValue | null>(nul
 
 export function AssistantOpenProvider({ children }: { children: ReactNode }) {
   const navigate = useNavigate();
+  const hasPage = useHasPage();
   const isNoAiMode = useSlot('isNoAiMode');
   const noAi = useCallback(() => isNoAiMode?.() ?? false, [isNoAiMode]);
   const [open, setOpenState] = useState(false);
@@ -46,10 +47,11 @@ export function AssistantOpenProvider({ children }: { children: ReactNode }) {
       if (noAi()) return;
       queue.current = request;
       setQueued(request);
-      if (request.where === 'page') navigate('/vessa');
+      // The Vessa page once it is built; the panel until then.
+      if (request.where === 'page' && hasPage('/vessa')) navigate('/vessa');
       else setOpenState(true);
     },
-    [navigate, noAi],
+    [navigate, noAi, hasPage],
   );
   const takeQueued = useCallback(() => {
     const request = queue.current;

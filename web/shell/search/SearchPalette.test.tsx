@@ -40,6 +40,15 @@ const features = [
     ],
   }),
   page('calendar', 'Calendar', '/calendar'),
+  // The unit, deadline and notes pages the results open; full-screen, so they are not listed as pages here.
+  page('more', 'More', '/units/:code', 'A unit page', {
+    fullscreen: true,
+    routes: [
+      { path: '/units/:code', element: <p>A unit page</p> },
+      { path: '/brain', element: <p>Brain</p> },
+      { path: '/deadlines', element: <p>Deadlines</p> },
+    ],
+  }),
   lent,
 ];
 const input = () => screen.getByRole('combobox', { name: 'Find' });
@@ -133,4 +142,28 @@ describe('the search palette', () => {
     expect(pieces.search.mock.calls).toEqual([['sta', 8]]);
     expect(options()).toEqual(['Statistics', 'Regression report', 'Stats notes']);
   });
+});
+
+test('a result leading to a page that is not built is left out; a note opens in its unit without a library', async () => {
+  pieces.search.mockResolvedValueOnce([
+    { path: 'STAT1001/Week 1/lecture.md', title: 'Week 1 lecture', snippet: '' },
+    { path: 'Inbox/loose.md', title: 'Loose note', snippet: '' },
+  ]);
+  installFakeBridge();
+  const user = userEvent.setup();
+  renderRoutes('/today', [
+    page('today', 'Today', '/today'),
+    page('units', 'Units', '/units', 'Units', {
+      routes: [
+        { path: '/units', element: <p>Units</p> },
+        { path: '/units/:code/notes', element: <p>Unit notes</p> },
+      ],
+    }),
+    lent,
+  ]);
+  fireEvent.keyDown(window, { key: 'k', metaKey: true });
+  await user.type(await screen.findByRole('combobox', { name: 'Find' }), 'week');
+  await waitFor(() => expect(options()).toEqual(['Week 1 lecture']));
+  await user.keyboard('{Enter}');
+  await waitFor(() => expect(location()).toMatch(/^\/units\/STAT1001\/notes\?note=STAT1001/));
 });

@@ -13,7 +13,7 @@ import { useFeatures } from '../features';
 import { materialProps } from '../layout/materials';
 import type { NoteHit } from '../contracts/notes';
 import { useNoAiMode } from '../noAi';
-import { useSlot, useSlots } from '../registry';
+import { useHasPage, useSlot, useSlots } from '../registry';
 import { useStudyView } from '../studyView';
 import { paletteGroupLabels, paletteItems, type PaletteItem } from './paletteItems';
 
@@ -61,6 +61,7 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
   }, [open]);
 
   const notes = useNoteResults(open, query);
+  const hasPage = useHasPage();
   const items = useMemo(
     () =>
       paletteItems(query, {
@@ -71,8 +72,9 @@ export function SearchPalette({ open, onClose }: { open: boolean; onClose: () =>
         notes,
         kindLabel: assessmentKindLabel,
         tourAvailable: !!startTour,
+        hasPage,
       }),
-    [query, features, noAi, study.units, study.assessments, notes, assessmentKindLabel, startTour],
+    [query, features, noAi, study.units, study.assessments, notes, assessmentKindLabel, startTour, hasPage],
   );
   const at = items.length === 0 ? -1 : Math.min(cursor, items.length - 1);
 

@@ -1,6 +1,6 @@
 // The search palette's list: pages, units, study items, assessments and notes matching a query.
 import type { FeatureDescriptor } from '../features';
-import { paths } from '../paths';
+import { paths, unitCodeOfPath } from '../paths';
 import type { NoteHit } from '../contracts/notes';
 import type { FrameAssessment, FrameUnit } from '../contracts/studyData';
 
@@ -44,6 +44,8 @@ export interface PaletteSource {
   notes: readonly NoteHit[];
   kindLabel?: (a: FrameAssessment) => string;
   tourAvailable: boolean;
+  /** Whether a page is built at a path; items leading nowhere are left out. */
+  hasPage?: (to: string) => boolean;
 }
 
 export function paletteItems(query: string, src: PaletteSource): PaletteItem[] {
@@ -87,15 +89,18 @@ export function paletteItems(query: string, src: PaletteSource): PaletteItem[] {
         code: a.unit,
         to: paths.deadlines(a.id),
       });
-  for (const n of src.notes)
-    items.push({
-      id: `note:${n.path}`,
-      kind: 'note',
-      title: n.title,
-      sub: n.snippet,
-      to: paths.brain(n.path),
-    });
-  const list = items.slice(0, paletteLimit);
+  const hasPage = src.hasPage ?? (() => true);
+  for (const n of src.notes) {
+    // A note opens in the notes library, or in its unit's notes while there is no library.
+    const unit = unitCodeOfPath(n.path);
+    const to = hasPage(paths.brain(n.path))
+      ? paths.brain(n.path)
+      : unit
+        ? paths.unitNotes(unit, n.path)
+        : null;
+    if (to) items.push({ id: `note:${n.path}`, kind: 'note', title: n.title, sub: n.snippet, to });
+  }
+  const list = items.filter((i) => !i.to || hasPage(i.to)).slice(0, paletteLimit);
   if (src.tourAvailable && q.length >= 2 && helpWords.some((w) => w.startsWith(q) || q.startsWith(w)))
     list.push({
       id: 'action:tour',

@@ -22,6 +22,7 @@ import {
   solveForAssessment,
   targetMarkOf,
   todayStarters,
+  unitFigure,
   unitsStanding,
   unitStanding,
   wamByTerm,
@@ -408,4 +409,33 @@ describe('Today texts', () => {
     ],
     [[], []],
   ])('packs %j as %j', (widths, spans) => expect(packCardSpans(widths)).toEqual(spans));
+});
+
+describe('the unit figure', () => {
+  const unit = { code: 'COMP1010', name: 'Comp', score: 74.5 };
+  it.each([
+    [
+      'marked work',
+      [a({ weight: 30, mark: 80 }), a({ weight: 20, mark: 70 }), a({ weight: 50 })],
+      76,
+      'Average on the 50% marked',
+    ],
+    [
+      'excluded and unweighted left out',
+      [a({ weight: 40, mark: 60 }), a({ weight: 20, mark: 100, excluded: true }), a({ mark: 90 })],
+      60,
+      'Average on the 40% marked',
+    ],
+    ['nothing marked: the platform total', [a({ weight: 40 })], 74.5, 'Canvas total'],
+  ])('%s', (_, rows, value, label) => {
+    const figure = unitFigure(unit, rows);
+    expect(figure).toEqual({ value, label });
+    // The planner's "Average on the …% marked" is the same figure.
+    const current = unitStanding(rows).current;
+    if (current !== null) expect(current).toBeCloseTo(figure!.value, 10);
+  });
+
+  it('is null with no marks and no platform total', () => {
+    expect(unitFigure({ ...unit, score: null }, [a({ weight: 40 })])).toBeNull();
+  });
 });

@@ -321,6 +321,43 @@ function currentEntries(units: readonly MarksUnit[]): CreditedMark[] {
     .map((u) => ({ mark: u.score, credit: unitCredit }));
 }
 
+export interface UnitFigure {
+  value: number;
+  label: string;
+}
+
+const figureWeightText = (w: number) => (Number.isInteger(w) ? String(w) : w.toFixed(1));
+
+/**
+ * How a unit is going, the one figure every page shows for it: the average of the marked work
+ * (the same arithmetic as the unit's planner), or the platform's total while nothing is marked.
+ */
+export function unitFigure(unit: MarksUnit, assessments: readonly MarksAssessment[]): UnitFigure | null {
+  let banked = 0;
+  let markedW = 0;
+  for (const a of assessments) {
+    if (a.unit !== unit.code || a.excluded) continue;
+    const w = weightOf(a);
+    const mark = markOf(a);
+    if (w === 0 || mark === null) continue;
+    banked += mark * w;
+    markedW += w;
+  }
+  if (markedW > 0)
+    return { value: banked / markedW, label: `Average on the ${figureWeightText(round1(markedW))}% marked` };
+  return typeof unit.score === 'number' && Number.isFinite(unit.score)
+    ? { value: unit.score, label: 'Canvas total' }
+    : null;
+}
+
+/** The units with each one's figure as its score, for the averages across units. */
+export function unitsByFigure<U extends MarksUnit>(
+  units: readonly U[],
+  assessments: readonly MarksAssessment[],
+): U[] {
+  return units.map((u) => ({ ...u, score: unitFigure(u, assessments)?.value ?? null }));
+}
+
 export function semesterAverage(units: readonly MarksUnit[]): AverageRecord | null {
   return weightedAverage(currentEntries(units));
 }

@@ -189,6 +189,16 @@ describe('units', () => {
     });
     expect(Object.keys(unitTone)).toEqual(['COMP1000', 'AAAA1000']);
   });
+
+  test('a unit only the timetable names gets a tone after the others, which keep theirs', () => {
+    const past = [{ id: 'past:1', code: 'AAAA1000', mark: 80, credit: 6, term: '', name: '' }];
+    const before = merge({ past }).unitTone;
+    const { unitTone } = merge({ past, classUnits: ['ZZZZ9000', 'COMP1000', 'ZZZZ9000'] });
+    expect(Object.keys(unitTone)).toEqual(['COMP1000', 'AAAA1000', 'ZZZZ9000']);
+    expect(unitTone.COMP1000).toBe(before.COMP1000);
+    expect(unitTone.AAAA1000).toBe(before.AAAA1000);
+    expect(unitTone.ZZZZ9000).toBeTruthy();
+  });
 });
 
 describe('not for you', () => {

@@ -40,6 +40,8 @@ export interface MergeInput {
   statuses: Readonly<Record<string, AssessmentStatus>>;
   notMine: NotMine;
   past: readonly PastResult[];
+  /** Unit codes the timetable names; a class of a unit the platform does not list still has a colour. */
+  classUnits?: readonly string[];
 }
 
 export interface Merged {
@@ -79,6 +81,7 @@ export function mergeStudyData(input: MergeInput): Merged {
   const tones = unitColourMap(
     units.map((u) => u.code),
     input.past.map((p) => p.code),
+    input.classUnits,
   );
   return { units, assessments, notForMe, unitTone: Object.fromEntries(tones) };
 }

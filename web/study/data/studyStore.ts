@@ -314,7 +314,16 @@ export function createStudyData(
   // The merge runs again only when one of its inputs changed, not for a toast or a new day.
   let merged: { input: unknown[]; value: Merged } | null = null;
   const mergedOf = (s: StudyState): Merged => {
-    const input = [s.platformUnits, s.platform, s.manual, s.overrides, s.statuses, s.notMine, s.past];
+    const input = [
+      s.platformUnits,
+      s.platform,
+      s.manual,
+      s.overrides,
+      s.statuses,
+      s.notMine,
+      s.past,
+      s.timetable,
+    ];
     if (merged && input.every((x, i) => x === merged!.input[i])) return merged.value;
     const value = mergeStudyData({
       units: s.platformUnits,
@@ -324,6 +333,7 @@ export function createStudyData(
       statuses: s.statuses,
       notMine: s.notMine,
       past: s.past,
+      classUnits: s.timetable?.events.flatMap((e) => (e.unit ? [e.unit] : [])),
     });
     merged = { input, value };
     return value;

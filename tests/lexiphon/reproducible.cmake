@@ -1,0 +1,25 @@
+# Runs the data generator twice into fresh folders and compares every file of the two runs
+# with each other and with the build's own output.
+file(REMOVE_RECURSE ${WORK})
+foreach(run a b)
+  execute_process(COMMAND ${NODE} ${GENERATOR} ${WORK}/${run} WORKING_DIRECTORY ${SOURCE}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the generator failed (${rc})")
+  endif()
+endforeach()
+file(GLOB files RELATIVE ${WORK}/a ${WORK}/a/*)
+list(LENGTH files count)
+if(NOT count EQUAL 7)
+  message(FATAL_ERROR "expected 7 documents, found ${count}: ${files}")
+endif()
+foreach(f IN LISTS files)
+  foreach(other ${WORK}/b ${BUILT})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/a/${f} ${other}/${f}
+                    RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      message(FATAL_ERROR "${f} differs between ${WORK}/a and ${other}")
+    endif()
+  endforeach()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
