@@ -7,53 +7,13 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { chromiumSuite, seedStorage, watchProblems } from './browser.mjs';
+import { chromiumSuite, seedStorage, semesterBridge, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 const semester = JSON.parse(
   readFileSync(join(root, 'web/study/testing/fixtures/platform-s1-2026.json'), 'utf8'),
 );
-
-/** A bridge for a student who has finished setup, with a platform token and the fixture's platform. */
-function semesterBridge(fixture) {
-  return `(() => {
-    const fixture = ${JSON.stringify(fixture)};
-    const store = { version: 3, completedAt: '2026-02-01T00:00:00.000Z', canvasBaseUrl: 'https://canvas.quenby.edu.au' };
-    const ok = (body) => ({ status: 200, body, link: null });
-    const canvas = ({ path: full }) => {
-      const path = full.startsWith('/api/v1/') ? full.slice('/api/v1/'.length) : full;
-      if (path in fixture.canvas) return ok(fixture.canvas[path]);
-      return { status: 404, body: { errors: [{ message: 'The specified resource does not exist.' }] }, link: null };
-    };
-    const answers = {
-      canvas_request: canvas,
-      secret_exists: ({ key }) => key === 'canvas_token',
-      settings_defaults: () => ({ canvasBaseUrl: store.canvasBaseUrl }),
-      ai_providers_status: () => ({ active: null, selected: null, providers: [] }),
-      'plugin:store|load': () => 1,
-      'plugin:store|get': ({ key }) => (key in store ? [store[key], true] : [null, false]),
-      'plugin:store|set': ({ key, value }) => { store[key] = value; return null; },
-      'plugin:store|save': () => null,
-    };
-    const listeners = new Map();
-    let next = 1;
-    window.__LUMORA_IPC__ = {
-      async invoke(cmd, args) {
-        if (cmd === 'plugin:event|emit') {
-          for (const [, l] of listeners) if (l.event === args.event) l.handler({ event: args.event, payload: args.payload });
-          return null;
-        }
-        if (!(cmd in answers)) throw 'Command ' + cmd + ' not found';
-        return answers[cmd](args ?? {});
-      },
-      registerChannel() { return next++; },
-      dropChannel() {},
-      listen(event, handler) { const id = next++; listeners.set(id, { event, handler }); return id; },
-      unlisten(_e, id) { listeners.delete(id); },
-    };
-  })();`;
-}
 
 // The student's own deadline and a correction of what the platform says, as the page stores them.
 const storage = {

@@ -98,13 +98,13 @@ const assessmentOfPlanId = (id: string) => {
   return m ? m[1] : null;
 };
 
-/** Puts a fresh exam plan in place of the old one for those assessments. */
+/** Puts a fresh exam plan in place of the old one for those assessments; false when storage refused it. */
 export function applyExamPlan(
   assessmentIds: readonly string[],
   blocks: readonly StudyBlock[],
   now: Date,
   skipped: readonly string[] = [],
-): void {
+): boolean {
   const ids = new Set(assessmentIds);
   const inList = (planId: string) => {
     const a = assessmentOfPlanId(planId);
@@ -112,7 +112,6 @@ export function applyExamPlan(
   };
   const nextSkipped = new Set([...readSkippedExamPlans()].filter((s) => !inList(s)));
   for (const s of skipped) if (inList(s)) nextSkipped.add(s);
-  writeSkipped(nextSkipped);
 
   const today = isoDate(now);
   const map = readMap();
@@ -126,5 +125,6 @@ export function applyExamPlan(
     if (!b.assessmentId || !ids.has(b.assessmentId)) continue;
     map[b.unit] = [...(map[b.unit] ?? []).filter((x) => x.id !== b.id), b].sort(byDateStart);
   }
-  writeMap(map);
+  // The blocks first: skips without their blocks would hide steps of a plan that never landed.
+  return writeMap(map) && writeSkipped(nextSkipped);
 }

@@ -3,6 +3,11 @@ import type { AreaDescriptor } from '../shell/features';
 import type { CardsDue } from '../shell/contracts/revision';
 import { dayOf } from './schedule';
 import { useCardsDue } from './sources';
+import { loadTimetable } from '../study/data/studyStorage';
+import type { ExamSitting } from '../shell/contracts/exams';
+import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } from './examSchedule';
+import { ExamPlanCard } from './ExamPlanCard';
+import { suggestStudyBlocks } from './studyBlocks';
 
 /** Milliseconds from the time to the next local midnight. */
 export function untilMidnight(now: Date): number {
@@ -26,8 +31,17 @@ export function useTodayCardsDue(): CardsDue | null {
   return state.loading ? null : { due: state.due, minutes: state.minutes };
 }
 
-/** Revision: flashcards, study sets and coverage; it lends the frame the count of cards due. */
+/** What is known of a unit's exam sitting: the timetable's exam event and the unit's older record. */
+export function examSitting(unit: string): ExamSitting {
+  const guess = unitExamGuess(unit, loadTimetable()?.events ?? null, []);
+  return withUnitDetails(guess, readUnitExamDetails()[unit]);
+}
+
+/**
+ * Revision: flashcards, study sets and coverage, exams and their plan, and study-block
+ * suggestions; it lends the frame the count of cards due and the calendar its planners.
+ */
 export const revisionFeature: AreaDescriptor = {
   id: 'revision',
-  slots: { useCardsDue: useTodayCardsDue },
+  slots: { useCardsDue: useTodayCardsDue, examSitting, examSchedule, suggestStudyBlocks, ExamPlanCard },
 };

@@ -26,6 +26,7 @@ import { assessmentPhrase, solveForAssessment } from '../study/assessments/marks
 import { teachingWeekOf, termPhase } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';
 import type { UnitWorkspace } from '../shell/contracts/workspaces';
+import { studyFocus, type StudyFocus } from '../revision/signals';
 import { hurdleTargets } from './hurdles';
 import { useLoad } from './unitLoads';
 import { byDueThenName } from './WeightsDialog';
@@ -33,7 +34,7 @@ import { isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
 
 const hour = 3_600_000;
 
-export type NowFocus = 'notes' | 'assignments' | 'exams';
+export type NowFocus = StudyFocus;
 
 export interface WhatToDo {
   /** Weeks so far whose lecture has no notes, or null when no teaching week is running. */
@@ -61,11 +62,13 @@ export function whatToDoNow(
   const assignments = dated.filter((a) => assessmentKind(a) !== 'exam' && hoursTo(a) >= 0);
   const dueSoon = assignments.filter((a) => hoursTo(a) <= 14 * 24);
   const nextExam = dated.find((a) => assessmentKind(a) === 'exam' && hoursTo(a) >= 0) ?? null;
-  let primary: NowFocus = 'notes';
-  if (assignments[0] && hoursTo(assignments[0]) <= 48) primary = 'assignments';
-  else if ((nextExam && hoursTo(nextExam) <= 48) || cardsDue > 0) primary = 'exams';
-  else if (unwritten?.length) primary = 'notes';
-  else if (dueSoon.length) primary = 'assignments';
+  const primary: NowFocus = studyFocus({
+    assignmentHours: assignments[0] ? hoursTo(assignments[0]) : null,
+    examHours: nextExam ? hoursTo(nextExam) : null,
+    cardsDue,
+    toWriteUp: unwritten?.length ?? 0,
+    assignmentsSoon: dueSoon.length,
+  });
   return { unwritten, dueSoon, nextExam, cardsDue, primary };
 }
 

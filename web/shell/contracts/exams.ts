@@ -1,9 +1,10 @@
-// What the exam timetable lends: the sitting of each unit, merged with the details the student typed.
+// What the exam timetable lends: the sitting of each unit, merged with the details the student
+// typed, the exam schedule, and the exam plan card the calendar shows.
+import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 
 export interface ExamSitting {
   name?: string | null;
-  /** ISO time of the sitting, or null when the timetable has not set one. */
   when: string | null;
   venue?: string | null;
   seat?: string | null;
@@ -13,12 +14,60 @@ export interface ExamSitting {
 
 /** An upcoming exam of the exam schedule, with its time when one is known. */
 export interface ScheduledExam {
-  assessment: { id: string; unit: string; name: string; due: string | null };
+  assessment: { id: string; unit: string; name: string; due: string | null; weight?: number | null };
   /** ISO time, or null. */
   at: string | null;
   /** The date is real, not the planning default. */
   dated: boolean;
   source: 'timetable' | 'manual' | 'canvas' | 'none';
+  venue?: string;
+  seat?: string;
+  conditions?: string;
+  /** The details came from the unit's older record, which the student wrote. */
+  viaUnit?: boolean;
+}
+
+/** A stored study block with its unit, as the plan card reads and writes them. */
+export interface PlanEntry {
+  unit: string;
+  block: {
+    id: string;
+    date: string;
+    start: string;
+    end: string;
+    title: string;
+    why: string;
+    unit: string;
+    source: 'exam' | 'week';
+    assessmentId?: string;
+  };
+}
+
+/** What the calendar's study-block store offers the plan card. */
+export interface PlanStore {
+  applyExamPlan: (
+    assessmentIds: readonly string[],
+    blocks: readonly PlanEntry['block'][],
+    now: Date,
+    skipped: readonly string[],
+  ) => boolean;
+  readSkippedExamPlans: () => Set<string>;
+  /** Saves the blocks as a calendar file; answers how it went. */
+  exportCalendar: (
+    name: string,
+    entries: readonly PlanEntry[],
+    fileName: string,
+  ) => Promise<'saved' | 'cancelled' | 'copied' | 'failed'>;
+}
+
+export interface ExamPlanCardProps {
+  exams: readonly ScheduledExam[];
+  entries: readonly PlanEntry[];
+  events: readonly TimetableEvent[];
+  today: Date;
+  onChanged: () => void;
+  toast: (text: string) => void;
+  store: PlanStore;
 }
 
 export interface ExamSlots {
@@ -29,4 +78,6 @@ export interface ExamSlots {
     events: readonly TimetableEvent[] | null;
     today: Date;
   }) => readonly ScheduledExam[];
+  /** The exam plan: spaced study blocks before the exams the student ticks. */
+  ExamPlanCard?: ComponentType<ExamPlanCardProps>;
 }

@@ -14,6 +14,9 @@ export interface SuggestedBlock {
   end: string;
   title: string;
   why: string;
+  /** The teaching week of the block's day. */
+  week?: number | null;
+  kind?: 'review' | 'notes';
 }
 
 export interface SuggestInput {
