@@ -3,11 +3,24 @@
 import { resolve } from 'node:path';
 import { build } from 'vite';
 
+// The design system's service marks are drawn by the app's build; a page script draws none.
+const noMarks = {
+  name: 'no-service-marks',
+  resolveId: (id) => (id === 'virtual:service-marks' ? '\0no-service-marks' : null),
+  load: (id) =>
+    id === '\0no-service-marks'
+      ? ['canvas', 'claude', 'gemini', 'grok', 'openai', 'outlook']
+          .map((n) => `export const ${n} = '';`)
+          .join('\n')
+      : null,
+};
+
 /** The fixture (a path under tests/e2e/fixtures) as a script that sets `window[name]`. */
 export async function pageScript(fixture, name) {
   const out = await build({
     configFile: false,
     logLevel: 'silent',
+    plugins: [noMarks],
     define: { 'process.env.NODE_ENV': '"production"' },
     build: {
       write: false,

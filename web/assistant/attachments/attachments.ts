@@ -1,6 +1,8 @@
 // Files and long pastes attached to a question: checked and read when added, copied into the notes
 // folder where a resumed chat can send them again, and otherwise held in memory for this chat.
-import { createVaultFile, extractText, ExtractionError, readVaultBytes } from '../../notes';
+import { createVaultFile, readVaultBytes } from '../../notes';
+import { extractText } from '../../notes/extract/client';
+import { ExtractionError } from '../../notes/extract/types';
 import { messageOf } from '../../lib/errorText';
 import { slugify } from '../chats/text';
 import type { AttachmentKind, TurnAttachment } from '../chats/transcript';
