@@ -112,7 +112,7 @@ describe('document previews and conversions in the real app', () => {
       [
         'quicklook_preview',
         { rel: 'COMP1000/Lectures/broken.pptx' },
-        'Quick Look could not preview that file',
+        'Lumora could not preview that file',
       ],
       [
         'office_to_pdf',
@@ -127,12 +127,12 @@ describe('document previews and conversions in the real app', () => {
       [
         'office_to_pdf',
         { path: join(lectures, 'broken.pptx') },
-        'No application on this Mac could open that file, so it could not be converted',
+        'No application on this computer could open that file, so it could not be converted',
       ],
       [
         'vault_reveal',
         { rel: 'COMP1000/Lectures/doc.docx', action: 'Open' },
-        'Lumora can show a file in the Finder or open it, and nothing else',
+        'Lumora can show a file in the file manager or open it, and nothing else',
       ],
       [
         'vault_reveal',
@@ -154,8 +154,8 @@ describe('document previews and conversions in the real app', () => {
     assert.ok(
       shown.ok === null ||
         [
-          'This Mac has no app that opens that file',
-          'The Finder did not answer, so nothing was opened',
+          'This computer has no app that opens that file',
+          'The file manager did not answer, so nothing was opened',
         ].includes(shown.err),
       JSON.stringify(shown),
     );

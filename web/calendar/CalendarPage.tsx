@@ -74,6 +74,7 @@ import {
   type StudyBlock,
   type UnitBlock,
 } from './studyBlocks';
+import { words } from '../platform/words';
 
 const hiddenKey = 'lumora-calendar-hidden';
 const gridHours = 14;
@@ -369,7 +370,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
         </div>
       ) : null}
       <p className="text-sm text-ink-3">
-        {"Times are in your Mac's time zone. Exam plan blocks come from the exam plan in "}
+        {`Times are in ${words.yourComputers} time zone. Exam plan blocks come from the exam plan in `}
         <Link to={paths.revise(null, 'plan')} className="underline">
           Revise
         </Link>

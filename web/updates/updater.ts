@@ -6,6 +6,7 @@ import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from '../shell/contracts/updater';
 import { messageOf } from '../lib/errorText';
+import { words } from '../platform/words';
 
 export type { UpdateFailure, UpdateNotice };
 
@@ -236,7 +237,7 @@ export function updateNotice(failure: UpdateFailure | null, error: string | null
     case 'signature':
       return {
         title: 'That update was not signed by Lumora',
-        body: 'Nothing was installed and the app on your Mac is untouched. Do not install it by hand. Report it, because either the update server or the file it points at is wrong.',
+        body: `Nothing was installed and the app on ${words.yourComputer} is untouched. Do not install it by hand. Report it, because either the update server or the file it points at is wrong.`,
         loud: true,
       };
     case 'interrupted':
