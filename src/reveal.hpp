@@ -17,7 +17,8 @@ inline constexpr std::string_view kUnknownAction =
 inline constexpr std::string_view kNotOpenable =
     "Lumora only opens documents, sheets, decks, pictures and text from here";
 inline constexpr std::string_view kNoApp = "This computer has no app that opens that file";
-inline constexpr std::string_view kNoAnswer = "The file manager did not answer, so nothing was opened";
+inline constexpr std::string_view kNoAnswer =
+    "The file manager did not answer, so nothing was opened";
 
 enum class Action { Reveal, Open };
 
