@@ -109,11 +109,7 @@ describe('document previews and conversions in the real app', () => {
         { rel: 'COMP1000/Lectures/missing.docx' },
         'That file is not inside your notes folder',
       ],
-      [
-        'quicklook_preview',
-        { rel: 'COMP1000/Lectures/broken.pptx' },
-        'Lumora could not preview that file',
-      ],
+      ['quicklook_preview', { rel: 'COMP1000/Lectures/broken.pptx' }, 'Lumora could not preview that file'],
       [
         'office_to_pdf',
         { path: join(lectures, 'notes.txt') },

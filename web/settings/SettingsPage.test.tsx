@@ -75,13 +75,7 @@ test('in the desktop app on Linux, General has every section in order (no widget
   installFakeSettings(installFakeBridge({ 'plugin:app|version': () => '0.9.4' }));
   open('/settings/general', { settingsSections: { voice: () => <p>the voice panel</p> } });
   await settle();
-  expect(sectionTitles()).toEqual([
-    'Appearance',
-    'Notifications',
-    'Recordings',
-    "Vessa's voice",
-    'Updates',
-  ]);
+  expect(sectionTitles()).toEqual(['Appearance', 'Notifications', 'Recordings', "Vessa's voice", 'Updates']);
   expect(screen.getByText('the voice panel')).toBeInTheDocument();
   expect(
     screen.getByText(

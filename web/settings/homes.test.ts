@@ -15,7 +15,12 @@ test.each([
     'nothing',
     'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press Ctrl+Shift+O to open it.',
   ],
-  ['notch', false, 'pill', 'This computer has no notch right now, so Vessa is a small pill at the top of the screen.'],
+  [
+    'notch',
+    false,
+    'pill',
+    'This computer has no notch right now, so Vessa is a small pill at the top of the screen.',
+  ],
   ['notch', false, 'nothing', 'This computer has no notch right now, so Vessa is only in the tray.'],
   ['notch', false, 'orb', 'This computer has no notch right now, so Vessa is the floating orb.'],
   ['orb', false, 'pill', 'Vessa floats over your windows. Drag it to any edge and it stays there.'],
