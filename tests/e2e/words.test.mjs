@@ -1,4 +1,4 @@
-// The built page speaks of no Mac: every "Mac", "⌘", "Finder", "Keychain" and "iCloud" in dist/
+// The built page speaks of no Mac: every "Mac", "macOS", "⌘", "Finder", "Keychain" and "iCloud" in dist/
 // is a whole string of the platform-words table (web/platform/words.ts), where each has its Linux
 // form. A new text that names one of these adds its entry there instead of writing it inline.
 import assert from 'node:assert/strict';
@@ -10,7 +10,7 @@ import ts from 'typescript';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const dist = join(root, 'dist');
-const macWords = /\bMac\b|⌘|Finder|Keychain|iCloud/g;
+const macWords = /\bMac\b|macOS|⌘|Finder|Keychain|iCloud/g;
 
 async function table() {
   const source = readFileSync(join(root, 'web', 'platform', 'words.ts'), 'utf8');

@@ -23,7 +23,7 @@ export const privacyDestinations: readonly PrivacyDestination[] = [
     name: 'Help messages',
     host: supportHost,
     shown: 'Lumora support',
-    what: 'What you wrote and, if you tick Include app version and where I am, the app version, your macOS version and the screen you were on, which the form shows you before it goes. Nothing from Canvas, your notes or Vessa goes with it',
+    what: `What you wrote and, if you tick Include app version and where I am, the app version, ${words.osVersion} and the screen you were on, which the form shows you before it goes. Nothing from Canvas, your notes or Vessa goes with it`,
     when: 'Only when you press Send in the help form, from Need a hand? or Settings under Help',
   },
   {

@@ -8,7 +8,7 @@
 //   is shown only where `desktop === 'macos'`; on Linux the text says what this build really does;
 // - names of web services that read the same on every desktop (iCloud calendars) go in
 //   `serviceNames`.
-// tests/e2e/words.test.mjs walks the built page for "Mac", "⌘", "Finder", "Keychain" and "iCloud"
+// tests/e2e/words.test.mjs walks the built page for "Mac", "macOS", "⌘", "Finder", "Keychain" and "iCloud"
 // and fails on any that is not one of the macOS forms or names below; words.test.ts checks that no
 // Linux form says them. Key hints come from `keyHint` in keys.ts, never a written "⌘".
 
@@ -34,6 +34,7 @@ export const platformWords = {
   showInFileManager: { macos: 'Show in Finder', linux: 'Show in file manager' },
   desktopApp: { macos: 'Mac app', linux: 'desktop app' },
   menuBar: { macos: 'menu bar', linux: 'tray' },
+  osVersion: { macos: 'your macOS version', linux: "your system's name and version" },
   pillPlace: { macos: 'under the menu bar', linux: 'at the top of the screen' },
   icloudCalendarRecopy: {
     macos:
@@ -121,6 +122,8 @@ export const macosOnlyWords = {
   icloudDriveLine: 'On your Mac, iPhone and iPad',
   icloudDriveSyncs: 'Syncs through iCloud Drive to your other Apple devices.',
   macWidgets: 'Mac widgets',
+  translocated:
+    "macOS is running Lumora from a temporary copy because it was never moved into Applications, so it can't update itself.",
 } as const;
 
 /** The glyphs macOS writes for its modifiers and a few keys (keys.ts renders the hints). */

@@ -6,7 +6,7 @@ import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from '../shell/contracts/updater';
 import { messageOf } from '../lib/errorText';
-import { words } from '../platform/words';
+import { macosOnlyWords, words } from '../platform/words';
 
 export type { UpdateFailure, UpdateNotice };
 
@@ -274,7 +274,7 @@ export function installLocationNotice(kind: string): string {
     case 'disk_image':
       return "Lumora is running from the disk image you downloaded, so it can't update itself and closes for good when the disk image is ejected.";
     case 'translocated':
-      return "macOS is running Lumora from a temporary copy because it was never moved into Applications, so it can't update itself.";
+      return macosOnlyWords.translocated;
     case 'other_disk':
       return "Lumora is running from another disk, so it can't update itself.";
     default:
