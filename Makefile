@@ -6,14 +6,15 @@ JOBS ?= $(shell nproc)
 CXX_FILES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c' '*.cc' \
 	':!:tests/quicklook/fuzz-seeds/**' ':!:bench/quicklook/corpus/**' ':!:bench/data/**')
 
-.PHONY: all install web build compile run test unit check clean
+.PHONY: all deps web build compile run test unit check clean install uninstall
 
 all: build
 
-install:
+# What the build, the app and the tests need from Debian and npm.
+deps:
 	bash scripts/install.sh
 
-web: install
+web: deps
 	npm run build
 
 build: web
@@ -38,7 +39,7 @@ unit: compile
 	npx vitest run
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120
 
-check: install
+check: deps
 	npm run format:check
 	@echo 'clang-format --dry-run --Werror: $(words $(CXX_FILES)) tracked C++ files'
 	@clang-format --dry-run --Werror $(CXX_FILES)
@@ -47,3 +48,35 @@ check: install
 
 clean:
 	rm -rf $(BUILD) dist
+
+# The built program into PREFIX, where the desktop's application menu finds it; `make install`
+# builds nothing, so run `make build` (or `make compile`) first.
+PREFIX ?= $(HOME)/.local
+APP_ID = com.torvinkestly.lumora
+LIBDIR = $(PREFIX)/lib/lumora
+BINDIR = $(PREFIX)/bin
+APPSDIR = $(PREFIX)/share/applications
+ICONDIR = $(PREFIX)/share/icons/hicolor
+HELPERS = lumora-qlpreview
+ICON_SIZES = 32x32:32x32.png 128x128:128x128.png 256x256:128x128@2x.png
+
+install:
+	@test -x $(BUILD)/src/lumora || { echo "install: $(BUILD)/src/lumora is not built; run make build first"; exit 1; }
+	install -d $(LIBDIR) $(BINDIR) $(APPSDIR)
+	install -m 755 $(BUILD)/src/lumora $(addprefix $(BUILD)/src/,$(HELPERS)) $(LIBDIR)/
+	ln -sfn ../lib/lumora/lumora $(BINDIR)/lumora
+	sed 's|@BINDIR@|$(BINDIR)|' config/$(APP_ID).desktop.in > $(APPSDIR)/$(APP_ID).desktop
+	chmod 644 $(APPSDIR)/$(APP_ID).desktop
+	@for pair in $(ICON_SIZES); do \
+	  size=$${pair%%:*}; file=$${pair#*:}; \
+	  install -D -m 644 config/icons/$$file $(ICONDIR)/$$size/apps/$(APP_ID).png || exit 1; \
+	done
+	-update-desktop-database -q $(APPSDIR) 2>/dev/null
+	-touch $(ICONDIR)
+
+uninstall:
+	rm -f $(BINDIR)/lumora $(APPSDIR)/$(APP_ID).desktop
+	rm -f $(addprefix $(LIBDIR)/,lumora $(HELPERS))
+	-rmdir $(LIBDIR) 2>/dev/null
+	@for pair in $(ICON_SIZES); do rm -f $(ICONDIR)/$${pair%%:*}/apps/$(APP_ID).png; done
+	-update-desktop-database -q $(APPSDIR) 2>/dev/null

@@ -16,8 +16,9 @@ shell::WindowConfig main_window_entry() {
   w.size = {1440, 900};
   w.min_size = shell::Size{1100, 700};
   w.center = true;
-  w.overlay_title_bar = true;
-  w.hidden_title = true;
+  // GTK draws no overlay title bar, so the desktop's own one shows, with the title in it.
+  w.overlay_title_bar = false;
+  w.hidden_title = false;
   w.drag_drop_handler = false;  // dropped files reach the page as HTML drop events
   w.resizable = w.maximizable = w.minimizable = w.closable = true;
   w.focus = w.visible = w.decorations = true;

@@ -34,7 +34,7 @@ packages=(
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev xdotool xclip
-  fonts-dejavu-core openssl
+  openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng
   # tests: the preview sanitiser's invariant checker and its fuzz target
@@ -43,6 +43,11 @@ packages=(
   # renderer, and fonts metric-compatible with the common office ones
   libreoffice-writer-nogui libreoffice-impress-nogui libreoffice-calc-nogui poppler-utils
   fonts-liberation2
+  # the page's fallbacks: a colour emoji font and the sans, serif and mono faces behind the
+  # bundled ones
+  fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra
+  # make install: the desktop entry's check, and the menu's cache of entries
+  desktop-file-utils
 )
 
 missing=()

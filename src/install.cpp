@@ -284,10 +284,22 @@ std::optional<std::string> plist_value(const fs::path& bundle, const std::string
   return trim(decode_entities(text.substr(open + 8, close - open - 8)));
 }
 
+std::optional<fs::path> installed_folder(const fs::path& exe) {
+  fs::path folder = exe.parent_path();
+  if (folder.filename() != "lumora" || folder.parent_path().filename() != "lib")
+    return std::nullopt;
+  fs::path entry = folder.parent_path().parent_path() / "share" / "applications" /
+                   (std::string(config::kIdentifier) + ".desktop");
+  std::error_code ec;
+  if (!fs::is_regular_file(entry, ec)) return std::nullopt;
+  return folder;
+}
+
 InstallLocation locate(const Platform& platform) {
   InstallLocation unbundled{std::nullopt, "unbundled", true};
   auto exe = platform.executable();
   if (!exe) return unbundled;
+  if (auto folder = installed_folder(*exe)) return {*folder, "applications", true};
   fs::path bundle = *exe;
   for (int i = 0; i < 3; ++i) {
     if (!bundle.has_parent_path() || bundle.parent_path() == bundle) return unbundled;
@@ -382,7 +394,7 @@ std::string move_to_applications(shell::App& app, Platform& platform) {
     chosen = folder;
     break;
   }
-  if (!chosen) return "This Mac would not let Lumora write to Applications";
+  if (!chosen) return "This computer would not let Lumora write to Applications";
   if (!loc.bundle->has_filename()) return "no app name";
   fs::path dest = *chosen / loc.bundle->filename();
 

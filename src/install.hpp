@@ -58,6 +58,11 @@ std::vector<fs::path> parse_image_mounts(const std::string& mountinfo);
 /// One string value of the bundle's Contents/Info.plist.
 std::optional<std::string> plist_value(const fs::path& bundle, const std::string& key);
 
+/// The program folder of a copy installed into a prefix (make install): an executable in
+/// "<prefix>/lib/lumora/" with the desktop entry in "<prefix>/share/applications/"; else nothing.
+std::optional<fs::path> installed_folder(const fs::path& exe);
+
+/// Where the running copy lies: on Linux an installed prefix counts as the Applications folder.
 InstallLocation locate(const Platform& platform);
 /// Copies the bundle beside the destination and swaps it into place; an error sentence or "".
 std::string install_copy(Platform& platform, const fs::path& source, const fs::path& dest);

@@ -13,11 +13,12 @@
 namespace app_lib::reveal {
 
 inline constexpr std::string_view kUnknownAction =
-    "Lumora can show a file in the Finder or open it, and nothing else";
+    "Lumora can show a file in the file manager or open it, and nothing else";
 inline constexpr std::string_view kNotOpenable =
     "Lumora only opens documents, sheets, decks, pictures and text from here";
-inline constexpr std::string_view kNoApp = "This Mac has no app that opens that file";
-inline constexpr std::string_view kNoAnswer = "The Finder did not answer, so nothing was opened";
+inline constexpr std::string_view kNoApp = "This computer has no app that opens that file";
+inline constexpr std::string_view kNoAnswer =
+    "The file manager did not answer, so nothing was opened";
 
 enum class Action { Reveal, Open };
 

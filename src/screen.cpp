@@ -35,7 +35,7 @@ Desktop desktop() {
 }
 
 std::string could_not(const std::string& why) {
-  return "macOS could not capture that window (" + why + ")";
+  return "The desktop could not capture that window (" + why + ")";
 }
 
 // Window work belongs on the main thread.

@@ -14,8 +14,8 @@ inline constexpr int kLongestSide = 1568;
 inline constexpr std::uintmax_t kMaxBytes = 5'200'000;
 
 inline constexpr const char* kNoPermission =
-    "macOS has not given Lumora permission to record the screen. Turn Lumora on in System "
-    "Settings, Privacy and Security, Screen Recording, then quit and open Lumora again.";
+    "The desktop has not let Lumora record the screen. Allow screen recording for Lumora in the "
+    "system settings, then quit and open Lumora again.";
 inline constexpr const char* kNothingPicked = "No window was picked";
 inline constexpr const char* kTooLarge = "That window came back too large to send";
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../bounded_json.hpp"
+#include "../locale.hpp"
 #include "../log.hpp"
 #include "bridge_script.hpp"
 #include "gtk_tray.hpp"
@@ -106,6 +107,11 @@ Status GtkPlatform::init(App& app) {
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The page's language, and with it the order of its date fields, follows the desktop's.
+  if (auto language = locale::desktop_language()) {
+    const char* languages[] = {language->c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context_, languages);
+  }
 
   webkit_web_context_register_uri_scheme(context_, ctx.scheme.c_str(), &GtkPlatform::serve_app,
                                          this, nullptr);
@@ -140,7 +146,9 @@ Status GtkPlatform::init(App& app) {
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
   }
+  // One name for WM_CLASS (both halves), the Wayland app id, the icon and the .desktop file.
   g_set_prgname(ctx.info.identifier.c_str());
+  gdk_set_program_class(ctx.info.identifier.c_str());
   g_set_application_name(ctx.info.name.c_str());
 
   g_unix_signal_add(SIGTERM, &on_signal, &app);

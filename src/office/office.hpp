@@ -17,7 +17,7 @@ namespace app_lib::office {
 inline constexpr std::string_view kOnlyConverts =
     "Lumora only converts decks, documents and workbooks";
 inline constexpr std::string_view kNoApplication =
-    "No application on this Mac could open that file, so it could not be converted";
+    "No application on this computer could open that file, so it could not be converted";
 inline constexpr std::string_view kWroteNoPdf = "The converter finished but wrote no pdf";
 
 enum class Family { Deck, Document, Workbook };

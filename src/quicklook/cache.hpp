@@ -15,7 +15,7 @@
 
 namespace app_lib::quicklook {
 
-inline constexpr std::string_view kTookTooLong = "Quick Look took too long to preview that file";
+inline constexpr std::string_view kTookTooLong = "Lumora took too long to preview that file";
 
 using Digest = std::array<unsigned char, 32>;
 

@@ -14,7 +14,7 @@
 
 namespace app_lib::quicklook {
 
-inline constexpr std::string_view kCouldNotPreview = "Quick Look could not preview that file";
+inline constexpr std::string_view kCouldNotPreview = "Lumora could not preview that file";
 inline constexpr std::string_view kPreviewTooLarge = "That preview is too large to show";
 
 /// The largest record: pages, pictures and PDF text together.

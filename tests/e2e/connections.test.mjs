@@ -104,7 +104,7 @@ describe('the connections in Chromium', () => {
     await page.getByRole('textbox', { name: 'Canvas access token' }).fill('typo');
     await page.getByRole('textbox', { name: 'Canvas access token' }).press('Enter');
     // Without a keychain behind the page, the field says so, and Enter did not move on.
-    await page.getByText("Lumora couldn't save that to your Keychain.").waitFor();
+    await page.getByText("Lumora couldn't save that to your keyring.").waitFor();
     await page.getByRole('heading', { name: 'Connect Canvas' }).waitFor();
     assert.deepEqual(await page.evaluate(() => window.__problems), []);
     await context.close();

@@ -109,11 +109,7 @@ describe('document previews and conversions in the real app', () => {
         { rel: 'COMP1000/Lectures/missing.docx' },
         'That file is not inside your notes folder',
       ],
-      [
-        'quicklook_preview',
-        { rel: 'COMP1000/Lectures/broken.pptx' },
-        'Quick Look could not preview that file',
-      ],
+      ['quicklook_preview', { rel: 'COMP1000/Lectures/broken.pptx' }, 'Lumora could not preview that file'],
       [
         'office_to_pdf',
         { path: join(lectures, 'notes.txt') },
@@ -127,12 +123,12 @@ describe('document previews and conversions in the real app', () => {
       [
         'office_to_pdf',
         { path: join(lectures, 'broken.pptx') },
-        'No application on this Mac could open that file, so it could not be converted',
+        'No application on this computer could open that file, so it could not be converted',
       ],
       [
         'vault_reveal',
         { rel: 'COMP1000/Lectures/doc.docx', action: 'Open' },
-        'Lumora can show a file in the Finder or open it, and nothing else',
+        'Lumora can show a file in the file manager or open it, and nothing else',
       ],
       [
         'vault_reveal',
@@ -154,8 +150,8 @@ describe('document previews and conversions in the real app', () => {
     assert.ok(
       shown.ok === null ||
         [
-          'This Mac has no app that opens that file',
-          'The Finder did not answer, so nothing was opened',
+          'This computer has no app that opens that file',
+          'The file manager did not answer, so nothing was opened',
         ].includes(shown.err),
       JSON.stringify(shown),
     );

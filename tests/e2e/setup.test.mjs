@@ -28,7 +28,7 @@ describe('setup opening by itself, in Chromium', () => {
   test('a first run lands on the welcome step, past the redirect to Today', async () => {
     const { page, context } = await open();
     await page.waitForFunction(() => location.hash.startsWith('#/wizard'));
-    await page.getByRole('heading', { name: 'Lumora runs on this Mac' }).waitFor();
+    await page.getByRole('heading', { name: 'Lumora runs on this computer' }).waitFor();
     assert.deepEqual(await page.evaluate(() => window.__problems), []);
     await context.close();
   });

@@ -167,7 +167,7 @@ describe('the welcome tour and the films in Chromium', () => {
     await film.waitFor();
     await page.locator('.wt-poster').click();
     await page.waitForFunction(
-      () => document.querySelector('.wt-caption')?.textContent?.startsWith('Pick iCloud Drive'),
+      () => document.querySelector('.wt-caption')?.textContent?.startsWith('Pick OneDrive'),
       null,
       { timeout: 6000 },
     );

@@ -152,7 +152,7 @@ describe('unit pages over the fixture semester', () => {
     await sees(page, 'What each band needs');
     await sees(
       page,
-      'Worked out on this Mac from the weights on Canvas, and yours where you have set them. Not an official result.',
+      'Worked out on this computer from the weights on Canvas, and yours where you have set them. Not an official result.',
     );
     await shot(page, '1-overview');
     await context.close();
@@ -173,7 +173,7 @@ describe('unit pages over the fixture semester', () => {
   test('the files, and a page item downloaded', async () => {
     const { page, context } = await open('/units/MERQ3243/files');
     await sees(page, '7 modules · 13 items');
-    await sees(page, '9 never downloaded on this Mac.');
+    await sees(page, '9 never downloaded on this computer.');
     await page.getByRole('button', { name: /Week 3: Price discovery/ }).click();
     await page.getByRole('button', { name: /Week 1: Why markets exist/ }).click();
     await shot(page, '3-files');

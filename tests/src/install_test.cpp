@@ -105,6 +105,28 @@ TEST(Locate, KindTable) {
   }
 }
 
+TEST(Locate, AProgramInAnInstallPrefixWithItsDesktopEntryIsInstalled) {
+  fs::path prefix = fs::temp_directory_path() / ("lumora-prefix-" + std::to_string(::getpid()));
+  fs::remove_all(prefix);
+  fs::create_directories(prefix / "lib/lumora");
+  FakePlatform p;
+  p.environment["HOME"] = "/home/s";
+  p.exe = prefix / "lib/lumora/lumora";
+  // Without the entry the menu reads, the folder is only a folder.
+  EXPECT_EQ(locate(p).kind, "unbundled");
+  fs::create_directories(prefix / "share/applications");
+  std::ofstream(prefix / "share/applications/com.torvinkestly.lumora.desktop")
+      << "[Desktop Entry]\n";
+  auto loc = locate(p);
+  EXPECT_EQ(loc.kind, "applications");
+  EXPECT_TRUE(loc.can_self_update);
+  EXPECT_EQ(loc.bundle, prefix / "lib/lumora");
+  // Another program's folder under lib is not Lumora's install.
+  p.exe = prefix / "lib/other/lumora";
+  EXPECT_EQ(locate(p).kind, "unbundled");
+  fs::remove_all(prefix);
+}
+
 TEST(Locate, ImagesAreListedOnlyForABundleOnAnotherDevice) {
   struct CountingPlatform : FakePlatform {
     mutable int asked = 0;
@@ -341,7 +363,7 @@ TEST_F(MoveToApplications, AnUnwritableSystemFolderFallsBackToTheHomeFolder) {
   EXPECT_TRUE(fs::exists(root / "home/Applications/Lumora.app/Contents/Info.plist"));
   p.environment.erase("HOME");
   p.exe = source / "Contents/MacOS/lumora";
-  EXPECT_EQ(move(), "This Mac would not let Lumora write to Applications");
+  EXPECT_EQ(move(), "This computer would not let Lumora write to Applications");
 }
 
 TEST_F(MoveToApplications, SomethingElseOfTheSameNameIsLeftUntouched) {

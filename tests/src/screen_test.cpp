@@ -103,7 +103,7 @@ TEST_F(Capture, EachOutcomeShowsThePopoverAgainAndLeavesNoFile) {
            {"the resampling failed", "small", "", "no such tool", app_lib::screen::base64("small"),
             false},
            {"the picker failed", "half", "another program holds the pointer", "",
-            "macOS could not capture that window (another program holds the pointer)", true},
+            "The desktop could not capture that window (another program holds the pointer)", true},
        }) {
     fake.writes = c.writes;
     fake.pick_fails_with = c.pick_fails;

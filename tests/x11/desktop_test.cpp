@@ -5,8 +5,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +19,7 @@
 
 // Last: Xlib defines macros (Status, None) that clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Status  // Xlib names a macro after the shell's result type
@@ -53,6 +56,50 @@ struct OtherClient {
     XTestFakeKeyEvent(display, key(XK_Escape), True, 0);
     XTestFakeKeyEvent(display, key(XK_Escape), False, 0);
     XSync(display, False);
+  }
+  struct Named {
+    std::string title, res_name, res_class;
+    bool has_icon = false;
+    bool embedded = false;  // a tray icon, shown inside the tray host's window
+  };
+  // The top-level windows that carry a title, as a window manager reads them.
+  std::vector<Named> titled_windows() const {
+    std::vector<Named> out;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+      return out;
+    Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom xembed = XInternAtom(display, "_XEMBED_INFO", False);
+    for (unsigned int i = 0; i < count; ++i) {
+      char* name = nullptr;
+      if (!XFetchName(display, children[i], &name) || !name) continue;
+      Named n{name};
+      XFree(name);
+      XClassHint hint{};
+      if (XGetClassHint(display, children[i], &hint)) {
+        n.res_name = hint.res_name ? hint.res_name : "";
+        n.res_class = hint.res_class ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+      auto longs = [&](Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], property, 0, 2, False, AnyPropertyType, &type,
+                               &format, &items, &left, &data) != Success)
+          return 0ul;
+        if (data) XFree(data);
+        return items;
+      };
+      n.has_icon = longs(icon) == 2;  // a width and a height at least
+      n.embedded = longs(xembed) > 0;
+      out.push_back(n);
+    }
+    if (children) XFree(children);
+    return out;
   }
   // Owning the system-tray selection is what makes a client a tray host.
   void become_tray_host() {
@@ -149,6 +196,28 @@ TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
   auto at = text.find(warning);
   EXPECT_NE(at, std::string::npos) << text;
   EXPECT_EQ(text.find(warning, at + 1), std::string::npos) << text;
+}
+
+TEST_F(Desktop, EveryWindowHasItsTitleTheApplicationsClassAndItsIcon) {
+  const std::string id = app_lib::config::kIdentifier;
+  std::vector<OtherClient::Named> windows;
+  run({[&](shell::App& app) { return app.window("main")->is_visible(); },
+       [&](shell::App&) {
+         windows = other_.titled_windows();
+         return std::any_of(windows.begin(), windows.end(),
+                            [](const auto& w) { return w.title == "Lumora"; });
+       }});
+  // Other windows carry a name too: the web processes' own, GTK's unmapped group leader and the
+  // tray icon.
+  std::set<std::string> titles;
+  for (const auto& w : windows) {
+    if ((w.title != "Lumora" && w.title != "Vessa") || w.embedded) continue;
+    titles.insert(w.title);
+    EXPECT_EQ(w.res_name, id) << w.title;
+    EXPECT_EQ(w.res_class, id) << w.title;
+    EXPECT_TRUE(w.has_icon) << w.title;
+  }
+  EXPECT_EQ(titles, (std::set<std::string>{"Lumora", "Vessa"}));
 }
 
 TEST_F(Desktop, PressingTheShortcutTogglesThePopover) {

@@ -3,11 +3,12 @@ import { atmosphereLabels, atmospheres, themeLabels, type Atmosphere, type Theme
 import { SettingsRow, SettingsSectionCard } from '../ui/settingsControls';
 import { useAtmosphere, useTheme } from './ThemeProvider';
 import { useSettingChange } from '../ui/settingsToast';
+import { words } from '../platform/words';
 
 const themeOrder: readonly Theme[] = ['system', 'light', 'dark'];
 
 export function themeToast(theme: Theme): string {
-  return theme === 'system' ? 'Theme follows your Mac' : `Theme set to ${themeLabels[theme]}`;
+  return theme === 'system' ? `Theme follows ${words.yourComputer}` : `Theme set to ${themeLabels[theme]}`;
 }
 
 export function atmosphereToast(atmosphere: Atmosphere): string {
@@ -24,8 +25,8 @@ export function AppearanceSettings() {
         label="Theme"
         description={
           theme === 'system'
-            ? `Following your Mac, which is ${resolved} right now.`
-            : 'Light or dark whatever your Mac is set to.'
+            ? `Following ${words.yourComputer}, which is ${resolved} right now.`
+            : `Light or dark whatever ${words.yourComputer} is set to.`
         }
         control={
           <SegmentedControl

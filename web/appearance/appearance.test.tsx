@@ -50,12 +50,12 @@ describe('theme', () => {
     render(<Appearance />);
     await settle();
     expect(theme()).toBe('light');
-    expect(screen.getByText('Light or dark whatever your Mac is set to.')).toBeInTheDocument();
+    expect(screen.getByText('Light or dark whatever your computer is set to.')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'System' }));
     await settle();
     expect(theme()).toBeNull();
-    expect(screen.getByText('Following your Mac, which is dark right now.')).toBeInTheDocument();
-    expect(screen.getByRole('status')).toHaveTextContent('Theme follows your Mac');
+    expect(screen.getByText('Following your computer, which is dark right now.')).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent('Theme follows your computer');
     expect(localStorage.getItem('lumora-theme')).toBe('system');
 
     fireEvent.click(screen.getByRole('button', { name: 'Undo' }));

@@ -101,7 +101,10 @@ describe('saving a key', () => {
 it('outside the desktop app a typed key is not sent anywhere', async () => {
   expect(await saveProviderKey('anthropic', 'sk-good')).toEqual({
     kind: 'unsaved',
-    fix: { title: 'This needs the Lumora desktop app.', body: 'Open Lumora on your Mac to test your key.' },
+    fix: {
+      title: 'This needs the Lumora desktop app.',
+      body: 'Open Lumora on your computer to test your key.',
+    },
   });
 });
 
@@ -137,7 +140,10 @@ describe('checking a stored key', () => {
       ok: false,
       rejected: false,
       models: [],
-      fix: { title: 'This needs the Lumora desktop app.', body: 'Open Lumora on your Mac to test your key.' },
+      fix: {
+        title: 'This needs the Lumora desktop app.',
+        body: 'Open Lumora on your computer to test your key.',
+      },
     });
   });
 });

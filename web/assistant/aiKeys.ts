@@ -25,6 +25,7 @@ import {
 import { useZazOptional } from '../study/data/ZazProvider';
 import type { ConnectionTone } from '../ui/status';
 import type { Fix } from '../ui/fix';
+import { words } from '../platform/words';
 
 export { clearKeyCheck };
 
@@ -83,7 +84,7 @@ export async function checkProviderKey(provider: ProviderId, candidate?: string)
 }
 
 export const couldNotSaveKey: Fix = {
-  title: "Lumora couldn't save that to your Keychain.",
+  title: `Lumora couldn't save that to your ${words.keyring}.`,
   body: 'Quit and reopen Lumora, then try again.',
 };
 

@@ -2,6 +2,7 @@
 
 import { createStore, useStore } from '../lib/store';
 import type { Advice } from '../platform/canvasAdvice';
+import { words } from '../platform/words';
 
 export interface KeyCheckResult {
   at: Date;
@@ -17,7 +18,10 @@ export const keyCheckDesktopOnly: Omit<KeyCheckResult, 'at'> = {
   ok: false,
   models: [],
   rejected: false,
-  fix: { title: 'This needs the Lumora desktop app.', body: 'Open Lumora on your Mac to test your key.' },
+  fix: {
+    title: 'This needs the Lumora desktop app.',
+    body: `Open Lumora on ${words.yourComputer} to test your key.`,
+  },
 };
 
 const results = createStore<Record<string, KeyCheckResult>>({});

@@ -78,6 +78,7 @@ import {
   type StudyBlock,
   type UnitBlock,
 } from './studyBlocks';
+import { words } from '../platform/words';
 
 const hiddenKey = 'lumora-calendar-hidden';
 const gridHours = 14;
@@ -398,7 +399,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
         </div>
       ) : null}
       <p className="text-sm text-ink-3">
-        {"Times are in your Mac's time zone. Exam plan blocks come from the exam plan in "}
+        {`Times are in ${words.yourComputers} time zone. Exam plan blocks come from the exam plan in `}
         <PageLink to={paths.revise(null, 'plan')} className="underline" plain>
           Revise
         </PageLink>

@@ -165,7 +165,7 @@ describe('the exam plan on the calendar', () => {
     });
     fireEvent.change(within(sheet).getByLabelText('Venue'), { target: { value: ' Hall 4 ' } });
     fireEvent.click(within(sheet).getByRole('button', { name: 'Save details' }));
-    expect(data.toast).toHaveBeenLastCalledWith('Exam details saved on this Mac');
+    expect(data.toast).toHaveBeenLastCalledWith('Exam details saved on this computer');
     expect(readExamEntries()).toEqual({
       x2: { when: '2026-03-20T13:00', venue: 'Hall 4', seat: '', conditions: '' },
     });

@@ -13,6 +13,7 @@ import { ConnectionsFlow, type FlowItem } from './ConnectionsFlow';
 import { CanvasFeedConnection } from './feed';
 import { NotesFolderConnection } from './notes';
 import { TimetableConnection } from './timetable';
+import { words } from '../platform/words';
 
 const noAiTone = () => 'off' as const;
 
@@ -53,7 +54,7 @@ export function ConnectionsBody({ flat = false }: { flat?: boolean }) {
           <TimetableConnection flat={flat} />
           <CanvasFeedConnection flat={flat} />
         </SettingsGroup>
-        <SettingsGroup label="This Mac" flat={flat}>
+        <SettingsGroup label={words.ThisComputer} flat={flat}>
           <NotesFolderConnection flat={flat} />
         </SettingsGroup>
         {AiConnection ? (

@@ -48,6 +48,7 @@ import { copyText } from '../lib/clipboard';
 import { postVessaNotice } from './texts';
 import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
+import { words } from '../platform/words';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 
@@ -576,7 +577,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         detail={detail}
         benefit="Units, deadlines, files and marks"
         found={found || undefined}
-        leaves="Your token stays in your Keychain. Requests go straight from this Mac to Canvas, never through Lumora."
+        leaves={`Your token stays in your ${words.keyring}. Requests go straight from ${words.thisComputer} to Canvas, never through Lumora.`}
         action={action}
         menu={menu}
         {...row.rowProps(problem)}
@@ -597,7 +598,7 @@ export function CanvasConnection({ flat = false }: { flat?: boolean }) {
         ) : row.confirming ? (
           <ConfirmInline
             question="Disconnect Canvas?"
-            detail="Your token is removed from the Keychain, and units, deadlines and marks from Canvas leave Lumora until you connect again. Your notes and anything you typed in stay."
+            detail={`Your token is removed from the ${words.keyring}, and units, deadlines and marks from Canvas leave Lumora until you connect again. Your notes and anything you typed in stay.`}
             confirm="Disconnect"
             onConfirm={() => void disconnect()}
             onCancel={row.closeQuestion}

@@ -19,6 +19,7 @@ import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
 import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
+import { words } from '../platform/words';
 
 export const feedSteps = [
   'Sign in to Canvas.',
@@ -85,7 +86,7 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
       detail={status === 'connected' && feed ? `refreshed ${timeAgo(feed.fetchedAt, now)}` : undefined}
       benefit="Deadlines only, no token needed. A backup if Canvas tokens are switched off."
       found={feed ? foundText(feed.deadlines) : undefined}
-      leaves="Only the feed link, straight from this Mac to Canvas. It carries no token of yours."
+      leaves={`Only the feed link, straight from ${words.thisComputer} to Canvas. It carries no token of yours.`}
       action={action}
       menu={row.menu(!!feed, { label: 'Replace link', onSelect: openForm }, 'Remove feed')}
       {...row.rowProps(problem)}
@@ -118,7 +119,7 @@ export function CanvasFeedConnection({ flat = false }: { flat?: boolean }) {
       ) : row.confirming ? (
         <ConfirmInline
           question="Remove the calendar feed?"
-          detail="The link and the deadlines it found are removed from this Mac. Canvas itself is not changed."
+          detail={`The link and the deadlines it found are removed from ${words.thisComputer}. Canvas itself is not changed.`}
           confirm="Remove"
           onConfirm={() => {
             row.closeQuestion();

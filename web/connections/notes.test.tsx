@@ -81,7 +81,7 @@ describe('choosing a folder', () => {
     await userEvent.click(await within(row()).findByRole('button', { name: 'Choose folder' }));
     await userEvent.click(screen.getByRole('button', { name: 'Choose folder' }));
     expect(await within(row()).findByText(title)).toBeInTheDocument();
-    expect(notes.chooseNotesFolder).toHaveBeenCalledWith('icloud');
+    expect(notes.chooseNotesFolder).toHaveBeenCalledWith('onedrive');
   });
 
   test('a chosen folder that can be written shows what Lumora made there', async () => {

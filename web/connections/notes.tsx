@@ -24,9 +24,10 @@ import { InlineFix } from '../ui/fix';
 import { readSettings, writeSetting } from '../settings/settings';
 import { cancelled, FixError, useCheckRun, useFieldToggle, fieldWiring } from './checkRun';
 import { checkedRow } from './useConnectionRow';
+import { words } from '../platform/words';
 
 export const cloudNotesSteps = [
-  'Pick iCloud Drive (or OneDrive) below, then Choose folder.',
+  words.notesCloudPick,
   'In the window that opens, make a new folder called Lumora, or pick one you already keep notes in, and choose Open.',
   'Lumora checks it can write there and tells you how the folder syncs.',
 ] as const;
@@ -83,7 +84,7 @@ export function NotesSyncExplainer({ cloud = true }: { cloud?: boolean }) {
 export function CloudNotesHelp() {
   return (
     <section className="flex flex-col gap-2">
-      <h3 className="type-body-strong text-ink">How to keep your notes in iCloud Drive or OneDrive</h3>
+      <h3 className="type-body-strong text-ink">{words.notesCloudHowTitle}</h3>
       <Walkthrough flow="notes-folder" autoPlay />
       <ol
         aria-label="Choosing where your notes live, step by step"
@@ -123,7 +124,7 @@ export function NotesFolderConnection({
     setChooserOpen(false);
   }, [folderSet]);
   const description = describeNotesFolder(stored.path);
-  const [place, setPlace] = useState<NotesPlace>(description?.place ?? 'icloud');
+  const [place, setPlace] = useState<NotesPlace>(description?.place ?? notesFolderChoices[0].id);
   const chooser = useRef<HTMLDivElement>(null);
 
   const reread = useCallback(async () => {
@@ -217,7 +218,7 @@ export function NotesFolderConnection({
   const openChooser = () => {
     openedAtStart.current = false;
     check.reset();
-    setPlace(description?.place ?? 'icloud');
+    setPlace(description?.place ?? notesFolderChoices[0].id);
     setChooserOpen(true);
   };
 
@@ -274,9 +275,8 @@ export function NotesFolderConnection({
       ) : chooserOpen ? (
         <div ref={chooser} className="flex flex-col gap-3">
           <p className="text-sm text-ink-2">
-            Where your notes live. Put the folder in iCloud Drive or OneDrive and your notes follow you to
-            your other devices. Any folder works, including one you already keep notes in: nothing in it is
-            moved.
+            Where your notes live. Put the folder {words.notesCloudPlace} and your notes follow you to your
+            other devices. Any folder works, including one you already keep notes in: nothing in it is moved.
           </p>
           <div role="radiogroup" aria-label="Where your notes live" className="flex flex-col gap-2">
             {notesFolderChoices.map((c) => (

@@ -21,6 +21,7 @@ import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
 import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
+import { desktop, serviceNames, words } from '../platform/words';
 
 export type TimetableSourceId = 'zaz' | 'outlook' | 'google' | 'icloud' | 'other';
 
@@ -29,14 +30,14 @@ export const timetableSources: readonly TimetableSourceId[] = ['zaz', 'outlook',
 const storedLabels: Record<Exclude<TimetableSourceId, 'zaz'>, string> = {
   outlook: 'Outlook calendar',
   google: 'Google Calendar',
-  icloud: 'iCloud calendar',
+  icloud: serviceNames.icloudCalendar,
   other: 'Calendar subscription',
 };
 
 const shortLabels: Record<Exclude<TimetableSourceId, 'zaz'>, string> = {
   outlook: 'Outlook',
   google: 'Google',
-  icloud: 'iCloud',
+  icloud: serviceNames.icloud,
   other: 'Any link',
 };
 
@@ -62,8 +63,8 @@ export const sourceSteps: Record<Exclude<TimetableSourceId, 'zaz'>, readonly str
     'Paste it here and press Connect.',
   ],
   icloud: [
-    'In Calendar on your Mac, Control-click the calendar in the sidebar and choose Share Calendar.',
-    'Tick Public Calendar.',
+    words.icloudCalendarShare,
+    ...(desktop === 'macos' ? ['Tick Public Calendar.'] : []),
     'Copy the link it shows. It starts with webcal://.',
     'Paste it here and press Connect.',
   ],
@@ -276,7 +277,7 @@ export function TimetableConnection({
       ? `Use ${entry.name} instead`
       : timetable
         ? 'Use another calendar instead'
-        : 'or use Outlook, Google, iCloud or any calendar link';
+        : `or use ${serviceNames.calendarsAnywhere} or any calendar link`;
   const benefitText =
     storedSource && storedSource !== 'zaz'
       ? `Your classes and events, from your ${storedSource === 'other' ? 'calendar' : storedLabels[storedSource]}.`
@@ -320,8 +321,8 @@ export function TimetableConnection({
       found={found}
       leaves={
         timetable && !subscription
-          ? 'Nothing leaves this Mac. The file was read here.'
-          : 'Only the link you paste, straight from this Mac to your timetable, to refresh it when Lumora opens.'
+          ? `Nothing leaves ${words.thisComputer}. The file was read here.`
+          : `Only the link you paste, straight from ${words.thisComputer} to your timetable, to refresh it when Lumora opens.`
       }
       action={action}
       menu={row.menu(

@@ -138,7 +138,7 @@ describe('correcting a platform assessment', () => {
     const dialog = open(d, '11:22', 'Edit');
     expect(
       within(dialog).getByText(
-        'MERQ3243 · Change what Canvas has wrong. It stays on this Mac, and a sync will not undo it.',
+        'MERQ3243 · Change what Canvas has wrong. It stays on this computer, and a sync will not undo it.',
       ),
     ).toBeTruthy();
     expect(within(dialog).queryByText('Reset all to Canvas')).toBeNull();

@@ -17,6 +17,7 @@ import {
 } from './deadlineForm';
 import { DateTimeInput, EditNote, FlagInputs, KindSelect, MarkInput, TextField } from './FormInputs';
 import { SaveFailure, useSaving } from './saving';
+import { words } from '../platform/words';
 
 export function EditAssessmentDialog({
   assessment: a,
@@ -72,7 +73,7 @@ export function EditAssessmentDialog({
       open
       onOpenChange={(open) => (open ? null : onClose())}
       title="Edit assessment"
-      description={`${a.unit} · Change what Canvas has wrong. It stays on this Mac, and a sync will not undo it.`}
+      description={`${a.unit} · Change what Canvas has wrong. It stays on ${words.thisComputer}, and a sync will not undo it.`}
       submitLabel="Save"
       onSubmit={submit}
       className="max-h-[90vh] overflow-auto"

@@ -40,8 +40,8 @@ test('the counter shows under 500 left, the preview shows the details, and a dou
   expect(screen.queryByText(/characters left/)).toBeNull();
   fireEvent.change(box(), { target: { value: 'x'.repeat(3598) + '😀' } });
   expect(screen.getByText('401 characters left')).toBeInTheDocument();
-  fireEvent.keyDown(box(), { key: 'Enter', metaKey: true });
-  fireEvent.keyDown(box(), { key: 'Enter', metaKey: true });
+  fireEvent.keyDown(box(), { key: 'Enter', ctrlKey: true });
+  fireEvent.keyDown(box(), { key: 'Enter', ctrlKey: true });
   expect(screen.getByRole('button', { name: 'Sending' })).toBeDisabled();
   await act(async () => answer({ ok: true }));
   expect(bridge.callsTo('help_send')).toHaveLength(1);

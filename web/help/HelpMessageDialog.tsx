@@ -14,6 +14,7 @@ import {
   type HelpCode,
   type HelpDetails,
 } from './help';
+import { holdsModKey } from '../platform/keys';
 
 export type HelpSending =
   { state: 'writing' } | { state: 'sending' } | { state: 'sent' } | { state: 'failed'; code: HelpCode };
@@ -128,7 +129,7 @@ export function HelpMessageDialog({ open, onClose, context, form: given }: HelpM
                 if (sending.state === 'failed') form.setSending({ state: 'writing' });
               }}
               onKeyDown={(event) => {
-                if (event.key === 'Enter' && event.metaKey) {
+                if (event.key === 'Enter' && holdsModKey(event)) {
                   event.preventDefault();
                   submit();
                 }

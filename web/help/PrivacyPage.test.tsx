@@ -75,7 +75,7 @@ it('outside the app the connections say so; a rejected key shows the AI row need
   const ai = document.querySelector('[data-connection=AI] [data-slot=connection-status]');
   expect(ai).toHaveAttribute('data-status', 'attention');
   expect(screen.getByRole('link', { name: 'Open ›' })).toHaveAttribute('href', '/settings/connections');
-  expect(screen.getByRole('img')).toHaveAccessibleName(/Lumora and your notes folder sit on this Mac/);
+  expect(screen.getByRole('img')).toHaveAccessibleName(/Lumora and your notes folder sit on this computer/);
 });
 
 describe('the AI row follows the active provider', () => {

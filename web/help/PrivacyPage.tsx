@@ -20,6 +20,7 @@ import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/data/studyData';
 import { useProviderKeyCheck } from '../assistant/aiKeys';
 import { connectionsSummary, plainTerms, privacyDestinations } from './privacy';
+import { words } from '../platform/words';
 
 export function DestinationList() {
   const [open, setOpen] = useState<string | null>(null);
@@ -79,8 +80,7 @@ export function DestinationList() {
   );
 }
 
-const diagramName =
-  "Lumora and your notes folder sit on this Mac. From there it sends help messages to the Lumora team when you send one, checks the Lumora update manifest for a newer version, reads Canvas, calls the AI provider you chose when you ask Vessa, fetches your timetable subscription, reads the title of a link when you paste one into Vessa, and downloads Vessa's voice once.";
+const diagramName = `Lumora and your notes folder sit on ${words.thisComputer}. From there it sends help messages to the Lumora team when you send one, checks the Lumora update manifest for a newer version, reads Canvas, calls the AI provider you chose when you ask Vessa, fetches your timetable subscription, reads the title of a link when you paste one into Vessa, and downloads Vessa's voice once.`;
 
 export function DataFlowDiagram() {
   return (
@@ -159,8 +159,8 @@ export function DataFlowDiagram() {
         help message. The update manifest is the one request you do not start: it is read when the app opens
         to see whether a newer version exists, and carries nothing about you. The other five are yours, each a
         request you made: your Canvas token, the AI key you chose, the timetable link you pasted, the page
-        behind a link you copied into Vessa, and Vessa's voice, downloaded once and then run on this Mac.
-        Nothing else leaves this Mac.
+        behind a link you copied into Vessa, and Vessa's voice, downloaded once and then run on{' '}
+        {words.thisComputer}. Nothing else leaves {words.thisComputer}.
       </figcaption>
     </figure>
   );
@@ -200,7 +200,7 @@ export function PrivacyPage() {
           }
           footer={
             isDesktopApp()
-              ? 'Keys are stored in your macOS Keychain'
+              ? `Keys are stored in your ${words.systemKeyring}`
               : 'These connect in the Lumora desktop app'
           }
         >
@@ -219,7 +219,7 @@ export function PrivacyPage() {
         </Section>
       </PageGrid>
       <Section
-        title="What leaves this Mac"
+        title={`What leaves ${words.thisComputer}`}
         meta="Tap a row to see what is sent"
         flush
         className={groupGapClass}

@@ -32,9 +32,9 @@ describe('describeNotesFolder', () => {
     ],
     ['/Users/sam/Library/CloudStorage/Dropbox/Notes', 'dropbox', 'local', 'Syncs through Dropbox'],
     ['/Users/sam/Dropbox/Notes', 'dropbox', 'local', 'Syncs through Dropbox'],
-    ['/Users/sam/Documents/Lumora', 'local', 'local', 'On this Mac only'],
-    ['/Users/sam/Documents/OneDrive/Lumora', 'local', 'local', 'On this Mac only'],
-    ['/home/sam/Documents/Lumora', 'local', 'local', 'On this Mac only'],
+    ['/Users/sam/Documents/Lumora', 'local', 'local', 'On this computer only'],
+    ['/Users/sam/Documents/OneDrive/Lumora', 'local', 'local', 'On this computer only'],
+    ['/home/sam/Documents/Lumora', 'local', 'local', 'On this computer only'],
   ])('%s', (path, cloud, place, sync) => {
     const d = describeNotesFolder(path)!;
     expect([d.cloud, d.place]).toEqual([cloud, place]);

@@ -1,4 +1,5 @@
 // How the notes folder is described to the student, and the places the chooser offers.
+import { desktop, macosOnlyWords, words } from '../platform/words';
 
 export type NotesCloud = 'icloud' | 'onedrive' | 'onedrive-org' | 'google' | 'dropbox' | 'local';
 export type NotesPlace = 'icloud' | 'onedrive' | 'local';
@@ -20,44 +21,46 @@ export interface NotesFolderChoice {
   startFolder: string;
 }
 
+const icloudChoice: NotesFolderChoice = {
+  id: 'icloud',
+  title: macosOnlyWords.icloudDrive,
+  line: macosOnlyWords.icloudDriveLine,
+  tag: 'Recommended',
+  startFolder: 'Library/Mobile Documents/com~apple~CloudDocs',
+};
+
+// iCloud Drive has no Linux client; OneDrive's Linux clients keep their folder in the home folder.
 export const notesFolderChoices: readonly NotesFolderChoice[] = [
-  {
-    id: 'icloud',
-    title: 'iCloud Drive',
-    line: 'On your Mac, iPhone and iPad',
-    tag: 'Recommended',
-    startFolder: 'Library/Mobile Documents/com~apple~CloudDocs',
-  },
+  ...(desktop === 'macos' ? [icloudChoice] : []),
   {
     id: 'onedrive',
     title: 'OneDrive',
     line: 'Your Microsoft or zaz account',
-    startFolder: 'Library/CloudStorage',
+    startFolder: desktop === 'macos' ? 'Library/CloudStorage' : 'OneDrive',
   },
-  { id: 'local', title: 'This Mac only', line: 'No syncing', startFolder: 'Documents' },
+  { id: 'local', title: `${words.ThisComputer} only`, line: 'No syncing', startFolder: 'Documents' },
 ];
 
 export const notesFolderFacts: readonly string[] = [
   'Lumora writes your notes into this folder as plain Markdown files.',
-  'iCloud Drive or OneDrive copies the folder to your other devices, including Lumora for iPhone when it arrives.',
+  words.notesSyncFact,
   "Lumora's own server never stores your notes. Part of a note goes to an AI only when you ask Vessa and press Send.",
 ];
 
-export const notesFolderOfflineTip =
-  'So Lumora can always read your notes, even offline, keep the folder downloaded: in Finder, Control-click it and choose Keep Downloaded (iCloud Drive) or Always Keep on This Device (OneDrive).';
+export const notesFolderOfflineTip = words.notesOfflineTip;
 
 const localFolder: NotesFolderDescription = {
   cloud: 'local',
-  label: 'This Mac',
+  label: words.ThisComputer,
   syncs: false,
-  line: 'Kept on this Mac only. If Desktop and Documents syncing is on in iCloud settings, a folder in Documents syncs too.',
+  line: words.notesLocalLine,
   place: 'local',
 };
 
 function providerFolder(path: string): string | null {
   const cloudStorage = /\/Library\/CloudStorage\/([^/]+)/.exec(path);
   if (cloudStorage) return cloudStorage[1];
-  const home = /^\/Users\/[^/]+\/(OneDrive(?: - [^/]*)?)(?:\/|$)/.exec(path);
+  const home = /^\/(?:Users|home)\/[^/]+\/(OneDrive(?: - [^/]*)?)(?:\/|$)/.exec(path);
   return home ? home[1] : null;
 }
 
@@ -67,9 +70,9 @@ export function describeNotesFolder(path: string | null | undefined): NotesFolde
   if (p.includes('/Library/Mobile Documents/')) {
     return {
       cloud: 'icloud',
-      label: 'iCloud Drive',
+      label: macosOnlyWords.icloudDrive,
       syncs: true,
-      line: 'Syncs through iCloud Drive to your other Apple devices.',
+      line: macosOnlyWords.icloudDriveSyncs,
       place: 'icloud',
     };
   }
@@ -88,7 +91,7 @@ export function describeNotesFolder(path: string | null | undefined): NotesFolde
           cloud: 'onedrive-org',
           label: 'OneDrive (zaz or work account)',
           syncs: true,
-          line: "Syncs through your university's OneDrive. The university runs that account and usually deletes it some time after you graduate, so a personal OneDrive or iCloud Drive is safer for notes you want to keep.",
+          line: words.notesUniversityOneDrive,
           place: 'onedrive',
         };
   }
@@ -101,7 +104,7 @@ export function describeNotesFolder(path: string | null | undefined): NotesFolde
       place: 'local',
     };
   }
-  if (lower.startsWith('dropbox') || /^\/Users\/[^/]+\/Dropbox(?:\/|$)/.test(p)) {
+  if (lower.startsWith('dropbox') || /^\/(?:Users|home)\/[^/]+\/Dropbox(?:\/|$)/.test(p)) {
     return {
       cloud: 'dropbox',
       label: 'Dropbox',
@@ -115,6 +118,6 @@ export function describeNotesFolder(path: string | null | undefined): NotesFolde
 
 export function notesFolderSyncText(description: NotesFolderDescription | null): string {
   if (!description) return 'No folder yet';
-  if (!description.syncs) return 'On this Mac only';
+  if (!description.syncs) return `On ${words.thisComputer} only`;
   return 'Syncs through ' + (description.cloud === 'onedrive-org' ? 'OneDrive' : description.label);
 }

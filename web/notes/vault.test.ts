@@ -135,12 +135,9 @@ describe('where the notes folder is', () => {
 
 describe('chooseNotesFolder', () => {
   it.each([
-    [
-      'icloud',
-      'home/Library/Mobile Documents/com~apple~CloudDocs',
-      'Choose or make a Lumora folder for your notes',
-    ],
-    ['onedrive', 'home/Library/CloudStorage', 'Choose or make a Lumora folder for your notes'],
+    // iCloud Drive has no Linux client, so that place opens at the stored folder.
+    ['icloud', 'vault', 'Choose or make a Lumora folder for your notes'],
+    ['onedrive', 'home/OneDrive', 'Choose or make a Lumora folder for your notes'],
     ['local', 'home/Documents', 'Choose a folder for your notes'],
     [undefined, 'vault', 'Choose a folder for your notes'],
   ] as const)('for %s opens at %s', async (place, start, title) => {

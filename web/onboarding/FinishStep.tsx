@@ -8,6 +8,7 @@ import { useSlot } from '../shell/registry';
 import { finishEssentials, finishLines, type FinishAppData } from './finish';
 import type { SetupLive, SetupStep } from './setup';
 import { tourAtFinish } from './tourAtFinish';
+import { words } from '../platform/words';
 
 const notUnchecked = () => false;
 
@@ -54,7 +55,7 @@ export function FinishStep({
         <div role="note" className="mt-4 rounded-lg bg-surface-2 p-4">
           <p className="font-semibold text-ink">Setup needs the Lumora desktop app.</p>
           <p className="text-sm text-ink-2">
-            This browser view cannot reach your Keychain, so there is nothing saved to show.
+            This browser view cannot reach your {words.keyring}, so there is nothing saved to show.
           </p>
         </div>
       ) : null}
@@ -80,7 +81,7 @@ export function FinishStep({
         ))}
       </ul>
       <p className="mt-4 text-sm text-ink-3">
-        {'Keys live in your macOS Keychain. Change any of this in Settings, under Connections.'}
+        {`Keys live in your ${words.systemKeyring}. Change any of this in Settings, under Connections.`}
         {tourOffered ? ' Open Today starts a one-minute tour of the app, which you can skip.' : null}
       </p>
       {footer(finish)}

@@ -115,7 +115,7 @@ test('the Canvas step names the chosen university and its platform host', async 
     screen.getByText(/For UTS's Canvas, at canvas\.uts\.edu\.au\. Your token only works there\./),
   ).toBeInTheDocument();
   fireEvent.click(screen.getByRole('button', { name: 'Change university' }));
-  expect(screen.getByRole('heading', { name: 'Lumora runs on this Mac' })).toBeInTheDocument();
+  expect(screen.getByRole('heading', { name: 'Lumora runs on this computer' })).toBeInTheDocument();
 });
 
 test.each([

@@ -28,6 +28,7 @@ import { useSetupWizard } from './useSetupWizard';
 import { AiStep } from './AiStep';
 import { FinishStep } from './FinishStep';
 import { CanvasStep, NotesStep, StudyStep } from './connectionSteps';
+import { words } from '../platform/words';
 
 /** The step's primary button, which Enter presses. */
 export const setupPrimaryId = 'setup-primary';
@@ -181,7 +182,7 @@ export function SetupWizard() {
     case 'welcome':
       body = (
         <>
-          <Title>Lumora runs on this Mac</Title>
+          <Title>Lumora runs on {words.thisComputer}</Title>
           <Lead>
             Lumora pulls your Canvas units, assessments, rubrics and announcements into one place, keeps your
             notes as plain Markdown files in a folder you choose, and lets you ask Vessa about them. Setup is
@@ -210,7 +211,7 @@ export function SetupWizard() {
             <div role="alert" className="mt-4 flex items-center gap-3 rounded-lg bg-surface-2 p-4">
               <div className="flex-1">
                 <p className="font-semibold text-warn">
-                  Lumora can't reach your Keychain, so keys can't be saved.
+                  Lumora can't reach your {words.keyring}, so keys can't be saved.
                 </p>
                 <p className="text-sm text-ink-2">Try relaunching the app.</p>
               </div>
@@ -222,7 +223,8 @@ export function SetupWizard() {
             <div role="note" className="mt-4 rounded-lg bg-surface-2 p-4">
               <p className="font-semibold text-ink">Setup needs the Lumora desktop app.</p>
               <p className="text-sm text-ink-2">
-                This browser view cannot reach your Keychain, so nothing can be connected or saved here.
+                This browser view cannot reach your {words.keyring}, so nothing can be connected or saved
+                here.
               </p>
             </div>
           ) : null}

@@ -34,6 +34,7 @@ import { skipNote } from './setup';
 import { findUniversity } from '../study/terms/universities';
 import { useUniversity } from './UniversityPicker';
 import type { useSetupWizard } from './useSetupWizard';
+import { serviceNames, words } from '../platform/words';
 
 type Wizard = ReturnType<typeof useSetupWizard>;
 
@@ -219,8 +220,8 @@ export function CanvasStep({ wizard }: { wizard: Wizard }) {
       <Title>Connect Canvas</Title>
       <Lead>
         Lumora reads your units, deadlines, files and marks from Canvas with an access token, a key you make
-        in Canvas in about a minute. It stays in your Mac's Keychain, and Lumora only ever reads: it can't
-        submit or change anything.
+        in Canvas in about a minute. It stays in {words.yourComputers} {words.keyring}, and Lumora only ever
+        reads: it can't submit or change anything.
       </Lead>
       {body}
       {showFeed ? (
@@ -270,7 +271,7 @@ export function StudyStep({ wizard }: { wizard: Wizard }) {
         <EssentialsBar statuses={essentials} names={essentialNames} />
       </div>
       <Lead>
-        {`Your classes, rooms and times from ${stored.timetable}, or any calendar you subscribe to: Outlook, Google, iCloud or another link. The link is checked as you add it.`}
+        {`Your classes, rooms and times from ${stored.timetable}, or any calendar you subscribe to: ${serviceNames.calendarsAnywhere} or another link. The link is checked as you add it.`}
       </Lead>
       {hasTimetable ? null : (
         <div className="mt-4">
@@ -321,8 +322,8 @@ export function NotesStep({ wizard }: { wizard: Wizard }) {
     <>
       <Title>Where your notes live</Title>
       <Lead>
-        Lumora keeps your notes as plain files in one folder. Put that folder in iCloud Drive or OneDrive and
-        your notes follow you to your other devices, including Lumora for iPhone when it arrives. A folder you
+        Lumora keeps your notes as plain files in one folder. Put that folder {words.notesCloudPlace} and your
+        notes follow you to your other devices, including Lumora for iPhone when it arrives. A folder you
         already keep notes in works too: nothing in it is moved.
       </Lead>
       {folderSet ? null : (

@@ -3,6 +3,7 @@
 
 import { defaultUniversity } from '../study/terms/terms';
 import { messageOf } from '../lib/errorText';
+import { words } from './words';
 
 export interface Advice {
   title: string;
@@ -52,7 +53,7 @@ export function canvasTokenFix(error: unknown, source: 'saved' | 'pasted' = 'sav
   if (/couldn't reach|timed out|connection|dns/i.test(text))
     return {
       title: "Couldn't reach Canvas.",
-      body: 'Check your internet, then sync again. What was already synced stays on this Mac.',
+      body: `Check your internet, then sync again. What was already synced stays on ${words.thisComputer}.`,
       next: 'retry',
     };
   if (/\b(?:500|502|503|504)\b/.test(text))
@@ -89,7 +90,7 @@ export function recopyText(kind: LinkKind): string {
     case 'google':
       return 'In Google Calendar open Settings, choose the calendar, copy the Secret address in iCal format again, and paste it here.';
     case 'icloud':
-      return 'In Calendar on your Mac, Control-click the calendar, choose Share Calendar, copy the link again, and paste it here.';
+      return words.icloudCalendarRecopy;
     case 'calendar':
       return "Copy the calendar's subscription link again (it starts with webcal:// or https://) and paste it here.";
     case 'feed':
@@ -140,7 +141,7 @@ export function calendarLinkFix(error: unknown, kind: LinkKind): Advice {
   if (/didn't allow/i.test(text))
     return {
       title: "The download wasn't allowed.",
-      body: 'Try again and choose Allow when your Mac asks.',
+      body: `Try again and choose Allow when ${words.yourComputer} asks.`,
       next: 'retry',
     };
   if (/too many new calendar servers/i.test(text))
@@ -162,7 +163,7 @@ export function calendarLinkFix(error: unknown, kind: LinkKind): Advice {
   if (/took too long|couldn't reach/i.test(text))
     return {
       title: "The calendar server didn't answer.",
-      body: 'Check your internet, then refresh again. The copy on this Mac stays.',
+      body: `Check your internet, then refresh again. The copy on ${words.thisComputer} stays.`,
       next: 'retry',
     };
   if (/larger than 5 MB/i.test(text))
@@ -170,7 +171,10 @@ export function calendarLinkFix(error: unknown, kind: LinkKind): Advice {
   if (/desktop app/i.test(text))
     return {
       title: 'This needs the Lumora desktop app.',
-      body: kind === 'feed' ? 'Open Lumora on your Mac to connect it.' : 'Upload the .ics file instead.',
+      body:
+        kind === 'feed'
+          ? `Open Lumora on ${words.yourComputer} to connect it.`
+          : 'Upload the .ics file instead.',
     };
   if (/returned \d+/.test(text))
     return {

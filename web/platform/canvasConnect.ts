@@ -12,6 +12,7 @@ import { readCanvasBaseUrl, secretDelete, secretExists, secretSet } from '../stu
 import { isoDay, saveTokenExpiry, tokenMaxDays } from './tokenExpiry';
 import { findUniversityRow, type UniversityRow } from '../study/terms/universityInForce';
 import { useZazOptional } from '../study/data/ZazProvider';
+import { words } from './words';
 
 export const canvasTokenSteps = [
   'Sign in to Canvas and open Account, then Settings. Account is your picture at the top of the left bar.',
@@ -70,7 +71,7 @@ export async function connectCanvasToken(
       await secretSet('canvas_token', value);
     } catch {
       throw new TokenError({
-        title: "Lumora couldn't save that to your Keychain.",
+        title: `Lumora couldn't save that to your ${words.keyring}.`,
         body: 'Quit and reopen Lumora, then try again.',
       });
     }

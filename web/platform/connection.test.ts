@@ -161,7 +161,7 @@ describe('advice', () => {
       "You didn't allow that calendar",
       'timetable',
       "The download wasn't allowed.",
-      'Try again and choose Allow when your Mac asks.',
+      'Try again and choose Allow when your computer asks.',
       'retry',
     ],
     [
@@ -318,7 +318,7 @@ describe('connecting a token', () => {
       throw 'The keychain is locked';
     });
     await expect(connectCanvasToken('tok')).rejects.toMatchObject({
-      fix: { title: "Lumora couldn't save that to your Keychain." },
+      fix: { title: "Lumora couldn't save that to your keyring." },
     });
   });
 });

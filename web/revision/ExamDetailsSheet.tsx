@@ -1,5 +1,6 @@
 // One exam's details in a side drawer: when, weight, venue, seat and conditions, and a form to
 // type what the university's exam timetable says.
+import { words } from '../platform/words';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Button, DetailList, FormField, Input } from '../ui';
 import {
@@ -96,7 +97,7 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
   const save = (e: FormEvent) => {
     e.preventDefault();
     const saved = saveExamEntry(exam.assessment.id, { when, venue, seat, conditions });
-    onDone(saved ? 'Exam details saved on this Mac' : notSaved);
+    onDone(saved ? words.examDetailsSaved : notSaved);
   };
   return (
     <form onSubmit={save} className="flex flex-col gap-3">
@@ -117,8 +118,7 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
         />
       </FormField>
       <p className="text-sm text-ink-2">
-        Type the date and room from the UQBY exam timetable and the plan moves to the real day. Kept on this
-        Mac.
+        {`Type the date and room from the UQBY exam timetable and the plan moves to the real day. ${words.keptHere}`}
       </p>
       <div className="flex flex-wrap gap-2">
         <Button type="submit">Save details</Button>

@@ -12,6 +12,7 @@ import { useAiTone, useProviderKeyCheck, useProvidersStatus } from '../assistant
 import { AiSettings } from './AiSettings';
 import { ConnectionRow } from '../ui/connectionRow';
 import { fixActions, type Fix } from '../ui/fix';
+import { words } from '../platform/words';
 
 const benefit = (who: string) =>
   `Vessa answers your questions, checks drafts against rubrics and makes flashcards with ${who}, on your own key.`;
@@ -53,8 +54,8 @@ export function AiConnection({ flat = false, primary = false }: { flat?: boolean
       ? `${name}: quick answers use ${shortModel(models.quick)} · deep thinking uses ${shortModel(models.deep)}`
       : undefined;
   const leaves = active
-    ? `Only what you send in a request, straight from this Mac to ${providerCompanies[active]}. Your key stays in your Keychain.`
-    : 'Nothing leaves this Mac for an AI until you add a key.';
+    ? `Only what you send in a request, straight from ${words.thisComputer} to ${providerCompanies[active]}. Your key stays in your ${words.keyring}.`
+    : `Nothing leaves ${words.thisComputer} for an AI until you add a key.`;
   const toggle = (
     <Button variant="outline" onClick={() => setOpen((o) => !o)} aria-expanded={open}>
       {open ? 'Done' : active ? 'Manage' : 'Set up'}

@@ -54,7 +54,7 @@ describe('the key panel', () => {
     // The entry stays open, emptied, and leaving it shows the key that is still saved and in use.
     expect(keyField()).toHaveValue('');
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
-    expect(screen.getByText('Your Claude key is in your Keychain.')).toBeInTheDocument();
+    expect(screen.getByText('Your Claude key is in your keyring.')).toBeInTheDocument();
     expect(screen.getByText(/in use/)).toBeInTheDocument();
   });
 
@@ -110,7 +110,7 @@ describe('the key panel', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Remove key' }));
     expect(
       screen.getByText(
-        /The key is deleted from your Keychain, and Vessa stops answering on it until you add a key again\./,
+        /The key is deleted from your keyring, and Vessa stops answering on it until you add a key again\./,
       ),
     ).toBeInTheDocument();
     expect(keys.has('gemini')).toBe(true);
@@ -123,7 +123,7 @@ describe('the key panel', () => {
   it('in a browser points to the desktop app', () => {
     show(<AiSettings variant="settings" />);
     expect(
-      screen.getByText("Your AI key lives in your Mac's Keychain, so it is set up in the desktop app."),
+      screen.getByText("Your AI key lives in your computer's keyring, so it is set up in the desktop app."),
     ).toBeInTheDocument();
   });
 });

@@ -42,6 +42,7 @@ import {
 } from '../assistant/aiKeys';
 import { SetupField } from '../ui/settingsControls';
 import { InlineFix, type Fix } from '../ui/fix';
+import { words } from '../platform/words';
 
 const shortLabel = (id: string) => modelDisplayName(id).replace(/^Claude /, '');
 
@@ -244,7 +245,9 @@ export function ProviderKeyPanel({
             >
               {check?.unchecked ? savedNotChecked : undefined}
             </ConnectionStatus>
-            <p className="text-sm text-ink-2">Your {name} key is in your Keychain.</p>
+            <p className="text-sm text-ink-2">
+              Your {name} key is in your {words.keyring}.
+            </p>
           </div>
           {removing ? (
             <div
@@ -254,7 +257,7 @@ export function ProviderKeyPanel({
             >
               <p className="font-semibold text-ink">Remove your {name} key?</p>
               <p className="text-sm text-ink-2">
-                The key is deleted from your Keychain
+                The key is deleted from your {words.keyring}
                 {active ? ', and Vessa stops answering on it until you add a key again' : ''}. Your {company}{' '}
                 account is not changed.
               </p>
@@ -341,7 +344,7 @@ export function ProviderKeyPanel({
             <p className="text-sm text-ink-2">
               {provider === 'anthropic'
                 ? "You pay Anthropic directly, only for what you use. A Claude Pro or Max subscription can't be used by an app, so a key is the way in."
-                : `You pay ${company} directly, only for what you use. The key stays in your Keychain.`}
+                : `You pay ${company} directly, only for what you use. The key stays in your ${words.keyring}.`}
             </p>
             {problem ? <InlineFix fix={problem} /> : null}
           </SetupField>
@@ -412,7 +415,7 @@ function SettingsForm({ status, ready }: { status: ProvidersStatus | null; ready
         </div>
       )}
       <div className="flex flex-wrap items-center gap-x-4 gap-y-1 border-t border-line pt-3 text-sm text-ink-3">
-        <span>Requests on your own key go straight from this Mac to the provider you chose.</span>
+        <span>Requests on your own key go straight from {words.thisComputer} to the provider you chose.</span>
         <HelpLink context={{ where: 'settings:ai' }} />
       </div>
     </div>
@@ -529,7 +532,7 @@ export function AiSettings({
   if (!isDesktopApp())
     return (
       <p data-slot="ai-settings" className="text-sm text-ink-2">
-        Your AI key lives in your Mac&apos;s Keychain, so it is set up in the desktop app.
+        Your AI key lives in {words.yourComputers} {words.keyring}, so it is set up in the desktop app.
       </p>
     );
   return <SettingsForm status={status} ready={ready} />;

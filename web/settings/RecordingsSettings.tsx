@@ -3,6 +3,7 @@ import { SettingsRow, SettingsSectionCard, SkeletonRow } from '../ui/settingsCon
 import { writeSetting } from './settings';
 import { useSettingChange } from '../ui/settingsToast';
 import { useSettingsRead } from './useSettingsRead';
+import { words } from '../platform/words';
 
 export const audioKeepChoices = [
   { value: '14', label: '14 days' },
@@ -33,7 +34,7 @@ export function RecordingsSettings() {
       ) : (
         <SettingsRow
           label="Keep the audio for"
-          description="Transcripts are kept. Audio stays on this Mac and never leaves it."
+          description={`Transcripts are kept. Audio stays on ${words.thisComputer} and never leaves it.`}
           control={
             <SegmentedControl
               label="Keep the audio for"

@@ -71,22 +71,15 @@ test('in a browser, General has only Appearance and the voice, and Connections s
   expect(screen.getByText('0 of 3 essentials working')).toBeInTheDocument();
 });
 
-test('in the desktop app, General has every section in order and the voice slot holds its panel', async () => {
+test('in the desktop app on Linux, General has every section in order (no widgets) and the voice slot holds its panel', async () => {
   installFakeSettings(installFakeBridge({ 'plugin:app|version': () => '0.9.4' }));
   open('/settings/general', { settingsSections: { voice: () => <p>the voice panel</p> } });
   await settle();
-  expect(sectionTitles()).toEqual([
-    'Appearance',
-    'Notifications',
-    'Widgets',
-    'Recordings',
-    "Vessa's voice",
-    'Updates',
-  ]);
+  expect(sectionTitles()).toEqual(['Appearance', 'Notifications', 'Recordings', "Vessa's voice", 'Updates']);
   expect(screen.getByText('the voice panel')).toBeInTheDocument();
   expect(
     screen.getByText(
-      'Lumora 0.9.4 is running on this Mac. Updates come from the Lumora site and are checked against a signing key built into this app.',
+      'Lumora 0.9.4 is running on this computer. Updates come from the Lumora site and are checked against a signing key built into this app.',
     ),
   ).toBeInTheDocument();
 });
@@ -115,7 +108,7 @@ test('Connections in the app: the connections slot, the essentials of the study 
     'href',
     '/wizard?restart=1',
   );
-  expect(screen.getByRole('link', { name: 'See everything that leaves this Mac' })).toHaveAttribute(
+  expect(screen.getByRole('link', { name: 'See everything that leaves this computer' })).toHaveAttribute(
     'href',
     '/settings/privacy',
   );
@@ -132,6 +125,6 @@ test('the sections of other areas show their header and meta, and their body onc
   open('/settings/vessa');
   await settle();
   expect(
-    screen.getByText('Vessa lives on your Mac, beside the app, so it is set up in the desktop app.'),
+    screen.getByText('Vessa lives on your computer, beside the app, so it is set up in the desktop app.'),
   ).toBeInTheDocument();
 });

@@ -12,6 +12,7 @@ import { isSettingsSection, settingsPath, settingsSections, type SettingsSection
 import { SettingsToastProvider } from '../ui/settingsToast';
 import { VessaSettings } from './VessaSettings';
 import { WidgetsSettings } from './WidgetsSettings';
+import { desktop as hostDesktop, words } from '../platform/words';
 
 const linkClass = 'text-link underline-offset-2 hover:underline';
 
@@ -25,7 +26,7 @@ export function GeneralSettings() {
     <div data-slot="general-settings" className="flex flex-col gap-(--gap-card)">
       {AppearanceSettings ? <AppearanceSettings /> : null}
       {desktop ? <NotificationsSettings /> : null}
-      {desktop ? <WidgetsSettings /> : null}
+      {desktop && hostDesktop === 'macos' ? <WidgetsSettings /> : null}
       {desktop ? <RecordingsSettings /> : null}
       <Section title="Vessa's voice" aria-label="Vessa's voice">
         {VoicePanel ? <VoicePanel /> : null}
@@ -42,7 +43,7 @@ function ConnectionsSection() {
       <Section title="Connections" aria-label="Connections">
         <EmptyState
           title="This belongs to the Lumora desktop app."
-          body="Your keys, your notes folder and your timetable link live on your Mac, so they are set up there."
+          body={`Your keys, your notes folder and your timetable link live on ${words.yourComputer}, so they are set up there.`}
         />
       </Section>
     );
@@ -59,7 +60,7 @@ function ConnectionsSection() {
         <span>
           Want the whole picture?{' '}
           <Link to={settingsPath('privacy')} className={linkClass}>
-            See everything that leaves this Mac
+            See everything that leaves {words.thisComputer}
           </Link>
         </span>
       </p>
@@ -69,12 +70,12 @@ function ConnectionsSection() {
 
 function VessaSection() {
   return (
-    <Section title="Vessa on this Mac" aria-label="Vessa on this Mac">
+    <Section title={`Vessa on ${words.thisComputer}`} aria-label={`Vessa on ${words.thisComputer}`}>
       {isDesktopApp() ? (
         <VessaSettings />
       ) : (
         <p className="text-sm text-ink-2">
-          Vessa lives on your Mac, beside the app, so it is set up in the desktop app.
+          Vessa lives on {words.yourComputer}, beside the app, so it is set up in the desktop app.
         </p>
       )}
     </Section>

@@ -77,13 +77,13 @@ test('a change shows at once, is stored, applied and read back, without a toast'
     'vessa_notch_status',
   ]);
   expect(
-    screen.getByText('This Mac has no notch right now, so Vessa is only in the menu bar.'),
+    screen.getByText('This computer has no notch right now, so Vessa is only in the tray.'),
   ).toBeInTheDocument();
 
   fireEvent.click(screen.getByRole('button', { name: 'Pill' }));
   await settle();
   expect(files.disk.get('settings.json')).toEqual({ vessaHome: 'notch', vessaNoNotch: 'pill' });
-  expect(screen.getByText(/Vessa is a small pill under the menu bar/)).toBeInTheDocument();
+  expect(screen.getByText(/Vessa is a small pill at the top of the screen/)).toBeInTheDocument();
   expect(document.querySelector('[data-slot=settings-toast]')).toBeNull();
 });
 

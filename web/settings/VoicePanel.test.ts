@@ -3,10 +3,10 @@ import { clampSpeed, voiceStatusLine } from './VoicePanel';
 
 describe('voiceStatusLine', () => {
   it.each([
-    [{ state: 'ready' }, 'On this Mac and ready.'],
+    [{ state: 'ready' }, 'On this computer and ready.'],
     [{ state: 'downloading', progress: 0.426 }, 'Downloading, 43% of 340 MB.'],
     [{ state: 'missing', reason: 'removed' }, "Removed. Vessa's replies show as text."],
-    [{ state: 'missing', reason: 'browser' }, 'Vessa speaks in the Mac app.'],
+    [{ state: 'missing', reason: 'browser' }, 'Vessa speaks in the desktop app.'],
     [
       { state: 'error', message: 'Disk full' },
       "Couldn't download (Disk full). It tries again next time Lumora opens.",

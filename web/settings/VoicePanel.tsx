@@ -6,6 +6,7 @@ import type { VoicePrefs, VoiceState } from '../shell/contracts/voice';
 import { useSlots } from '../shell/registry';
 import { Button } from '../ui/button';
 import { messageOf } from '../lib/errorText';
+import { words } from '../platform/words';
 
 export const speedRange = { min: 0.8, max: 1.3, step: 0.05 } as const;
 
@@ -18,12 +19,12 @@ export function clampSpeed(speed: number): number {
 export function voiceStatusLine(status: VoiceState): string {
   switch (status.state) {
     case 'ready':
-      return 'On this Mac and ready.';
+      return `On ${words.thisComputer} and ready.`;
     case 'downloading':
       return `Downloading, ${Math.round(status.progress * 100)}% of 340 MB.`;
     case 'missing':
       if (status.reason === 'removed') return "Removed. Vessa's replies show as text.";
-      if (status.reason === 'browser') return 'Vessa speaks in the Mac app.';
+      if (status.reason === 'browser') return `Vessa speaks in the ${words.desktopApp}.`;
       return 'Checking.';
     case 'error':
       return `Couldn't download (${status.message}). It tries again next time Lumora opens.`;
@@ -117,9 +118,9 @@ function Panel({ useVoiceStatus }: { useVoiceStatus: () => VoiceState }) {
         </label>
       </div>
       <p className="text-sm text-ink-3">
-        Vessa&apos;s voice is Kokoro, an open voice model that runs on this Mac. It downloads once, by itself,
-        and is checked before it is kept. Nothing Vessa says, and nothing you say, leaves the Mac to make or
-        hear it.
+        Vessa&apos;s voice is Kokoro, an open voice model that runs on {words.thisComputer}. It downloads
+        once, by itself, and is checked before it is kept. Nothing Vessa says, and nothing you say, leaves{' '}
+        {words.theComputer} to make or hear it.
       </p>
     </div>
   );

@@ -4,6 +4,7 @@ import { isOnValue, writeSetting } from './settings';
 import { useSettingChange } from '../ui/settingsToast';
 import { useSettingsRead } from './useSettingsRead';
 import { macWidgetsEvent } from './widget';
+import { macosOnlyWords } from '../platform/words';
 
 /** Stores the switch, then tells the page's widget writer to read it again. */
 export async function storeMacWidgets(on: boolean): Promise<void> {
@@ -20,11 +21,11 @@ export function WidgetsSettings() {
         <SkeletonRow />
       ) : (
         <SettingsRow
-          label="Mac widgets"
+          label={macosOnlyWords.macWidgets}
           description="Your next class and what is due, on your desktop and in Notification Center. Off, the widgets say so and show nothing about your semester."
           control={
             <OnOffControl
-              label="Mac widgets"
+              label={macosOnlyWords.macWidgets}
               on={on}
               onChange={(to) =>
                 void change({

@@ -13,13 +13,18 @@ test.each([
     'notch',
     true,
     'nothing',
-    'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press ⌘⇧O to open it.',
+    'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press Ctrl+Shift+O to open it.',
   ],
-  ['notch', false, 'pill', 'This Mac has no notch right now, so Vessa is a small pill under the menu bar.'],
-  ['notch', false, 'nothing', 'This Mac has no notch right now, so Vessa is only in the menu bar.'],
-  ['notch', false, 'orb', 'This Mac has no notch right now, so Vessa is the floating orb.'],
+  [
+    'notch',
+    false,
+    'pill',
+    'This computer has no notch right now, so Vessa is a small pill at the top of the screen.',
+  ],
+  ['notch', false, 'nothing', 'This computer has no notch right now, so Vessa is only in the tray.'],
+  ['notch', false, 'orb', 'This computer has no notch right now, so Vessa is the floating orb.'],
   ['orb', false, 'pill', 'Vessa floats over your windows. Drag it to any edge and it stays there.'],
-  ['menubar', true, 'orb', 'Vessa is only in the menu bar. Click its icon or press ⌘⇧O to open it.'],
+  ['menubar', true, 'orb', 'Vessa is only in the tray. Click its icon or press Ctrl+Shift+O to open it.'],
 ] as const)('home %s, notch on screen %s, without a notch %s', (home, notch, noNotch, text) => {
   expect(vessaHomeDescription(home, notch, noNotch)).toBe(text);
 });

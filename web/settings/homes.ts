@@ -1,4 +1,6 @@
 // Where Vessa lives on the Mac and how it behaves there, as the settings hold it.
+import { words } from '../platform/words';
+import { keyHint } from '../platform/keys';
 
 export type VessaHome = 'notch' | 'orb' | 'menubar';
 export type VessaHomeSetting = VessaHome | 'auto';
@@ -41,13 +43,14 @@ export function isSettingOn(value: string | null | undefined): boolean {
 
 export function vessaHomeDescription(home: VessaHome, notchOnScreen: boolean, noNotch: NoNotchHome): string {
   if (home === 'orb') return 'Vessa floats over your windows. Drag it to any edge and it stays there.';
-  if (home === 'menubar') return 'Vessa is only in the menu bar. Click its icon or press ⌘⇧O to open it.';
+  if (home === 'menubar')
+    return `Vessa is only in the ${words.menuBar}. Click its icon or press ${keyHint('Mod+Shift+O')} to open it.`;
   if (notchOnScreen)
-    return 'Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press ⌘⇧O to open it.';
+    return `Vessa sits in the notch and takes no screen. Click it, swipe down on it, or press ${keyHint('Mod+Shift+O')} to open it.`;
   if (noNotch === 'pill')
-    return 'This Mac has no notch right now, so Vessa is a small pill under the menu bar.';
-  if (noNotch === 'orb') return 'This Mac has no notch right now, so Vessa is the floating orb.';
-  return 'This Mac has no notch right now, so Vessa is only in the menu bar.';
+    return `${words.ThisComputer} has no notch right now, so Vessa is a small pill ${words.pillPlace}.`;
+  if (noNotch === 'orb') return `${words.ThisComputer} has no notch right now, so Vessa is the floating orb.`;
+  return `${words.ThisComputer} has no notch right now, so Vessa is only in the ${words.menuBar}.`;
 }
 
 /** Vessa's offer to move into the notch, shown once as a proposal. */

@@ -5,6 +5,7 @@ import { crashSlug, detailsMessage, errorReason } from '../lib/errorText';
 import type { HelpSlots } from './contracts/help';
 import { downloadPage, downloadPageText, supportAddress, supportMailto } from '../lib/product';
 import { useSlots } from './registry';
+import { words } from '../platform/words';
 
 type SupportDetails = Pick<HelpSlots, 'helpDetails' | 'supportContextLine'>;
 
@@ -45,11 +46,11 @@ export function ErrorHelp({ where, message }: { where: string; message: string }
     >
       <div className="type-label text-ink">If it keeps happening</div>
       <p>
-        Reinstall Lumora: quit it, drag it from Applications to the Bin, then download it again from{' '}
+        {words.reinstall}{' '}
         <a href={downloadPage} target="_blank" rel="noreferrer" className="text-link hover:underline">
           {downloadPageText}
         </a>
-        . Your keys, notes and settings stay on this Mac.
+        . Your keys, notes and settings stay on {words.thisComputer}.
       </p>
       <p className="flex flex-wrap items-center gap-x-2 gap-y-1">
         <span>

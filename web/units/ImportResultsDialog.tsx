@@ -8,6 +8,7 @@ import type { ZazValue } from '../study/data/ZazProvider';
 import { parsePastResults } from './pastResults';
 import { messageOf } from '../lib/errorText';
 import { useSlot } from '../shell/registry';
+import { words } from '../platform/words';
 
 const units = (n: number) => (n === 1 ? `${n} unit` : `${n} units`);
 
@@ -100,7 +101,7 @@ export function ImportResultsDialog({
               onChange={(e) => void choose(e)}
             />
           </label>
-          <span>CSV, TSV or Excel. It is read on this Mac and never uploaded.</span>
+          <span>CSV, TSV or Excel. It is read on {words.thisComputer} and never uploaded.</span>
           {fileProblem ? <span className="w-full font-semibold text-warn">{fileProblem}</span> : null}
         </div>
       ) : null}

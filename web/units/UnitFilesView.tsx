@@ -22,6 +22,7 @@ import {
   unitFilePagePath,
   weekOfItem,
 } from './unitRules';
+import { words } from '../platform/words';
 
 const countedItems = (m: CourseModule) => m.items.filter((i) => i.type !== 'SubHeader');
 
@@ -34,7 +35,7 @@ export function filesFooter(configured: boolean, materials: UnitMaterials | null
   if (!configured) return 'Files are read from Canvas each time you open this unit.';
   if (!materials) return 'Read from Canvas each time you open this unit.';
   const never = materials.newFiles.length;
-  if (never > 0) return `${never} never downloaded on this Mac.`;
+  if (never > 0) return `${never} never downloaded on ${words.thisComputer}.`;
   if (materials.tree.modules.length > 0) return 'Everything here has been downloaded at least once.';
   return 'Read from Canvas each time you open this unit.';
 }
@@ -124,7 +125,7 @@ function ItemRow({
         <span className="ms-2 text-sm text-ink-3">
           {label ?? ''}
           {item.type === 'Page' && item.fileIds.length ? `, ${item.fileIds.length} attached` : ''}
-          {local ? ', on this Mac' : ''}
+          {local ? `, on ${words.thisComputer}` : ''}
         </span>
       </span>
       {item.type === 'File' || item.type === 'Page' ? (

@@ -12,6 +12,7 @@ import { readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';
 import { messageOf } from '../lib/errorText';
 import { useSlot, useSlots } from '../shell/registry';
+import { words } from '../platform/words';
 
 const countText = (shown: number, total: number, filtering: boolean) =>
   filtering ? `${shown} of ${total}` : String(total);
@@ -163,7 +164,7 @@ function ReadingPane({ code, path, onBack }: { code: string; path: string | null
           ) : null}
           {revealInFolder ? (
             <Button variant="outline" size="sm" onClick={() => void attempt(() => revealInFolder(path))}>
-              Show in Finder
+              {words.showInFileManager}
             </Button>
           ) : null}
         </span>
@@ -248,7 +249,7 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
     list = (
       <EmptyState
         title={`No notes for ${code} yet`}
-        body="Notes you take in Study, and notes you import from your Mac, are listed here by week."
+        body={`Notes you take in Study, and notes you import from ${words.yourComputer}, are listed here by week.`}
         action={
           importNotes ? (
             <Button variant="outline" onClick={() => void importNotes(code).then(retry)}>

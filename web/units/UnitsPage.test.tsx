@@ -307,7 +307,7 @@ test('the marks card names the units whose figure comes from edited marks', () =
   expect(
     within(screen.getByRole('region', { name: 'Marks' })).getByText(/Not an official result\./).textContent,
   ).toBe(
-    'Worked out on this Mac from what Canvas has released. Not an official result. From your edited marks in MERQ3243.',
+    'Worked out on this computer from what Canvas has released. Not an official result. From your edited marks in MERQ3243.',
   );
 });
 

@@ -15,6 +15,7 @@ import { ImportResultsDialog } from './ImportResultsDialog';
 import { pastAverage } from '../study/assessments/marks';
 import { editedMarksNote, numberText } from '../study/assessments/assessmentEdits';
 import { useSlots } from '../shell/registry';
+import { words } from '../platform/words';
 
 export function UnitsPage() {
   const data = useZaz();
@@ -139,7 +140,7 @@ export function UnitsView({ data }: { data: ZazValue }) {
             ))}
           </dl>
           <p className="mt-3 text-sm text-ink-3">
-            Worked out on this Mac from what Canvas has released. Not an official result.
+            Worked out on {words.thisComputer} from what Canvas has released. Not an official result.
             {editedNote ? ` ${editedNote}` : ''}
           </p>
         </section>
@@ -187,7 +188,7 @@ function FinishedUnits({ data }: { data: ZazValue }) {
       {groups.length === 0 ? (
         <EmptyState
           title="No finished units yet"
-          body="Paste your results from Quenby Student, or add a unit at a time. They stay on this Mac and are what a degree WAM is made of."
+          body={`Paste your results from Quenby Student, or add a unit at a time. They stay on ${words.thisComputer} and are what a degree WAM is made of.`}
           action={<Button onClick={() => setImporting(true)}>Import results</Button>}
         />
       ) : (
@@ -224,7 +225,7 @@ function FinishedUnits({ data }: { data: ZazValue }) {
             </div>
           ))}
           <p className="mt-3 text-sm text-ink-3">
-            Yours, kept on this Mac. Level weighting 1, the University default.
+            Yours, kept on {words.thisComputer}. Level weighting 1, the University default.
           </p>
         </>
       )}

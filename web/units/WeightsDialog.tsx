@@ -14,6 +14,7 @@ import {
   weightSummary,
 } from '../study/assessments/assessmentEdits';
 import type { ZazValue } from '../study/data/ZazProvider';
+import { words } from '../platform/words';
 
 export const byDueThenName = (a: Assessment, b: Assessment) => {
   const x = a.due ? Date.parse(a.due) : Infinity;
@@ -75,7 +76,7 @@ export function WeightsDialog({
       open={open}
       onOpenChange={onOpenChange}
       title="Set weights"
-      description={`${code} · What each assessment is worth, as a percentage of the unit. They stay on this Mac, and a sync will not undo them.`}
+      description={`${code} · What each assessment is worth, as a percentage of the unit. They stay on ${words.thisComputer}, and a sync will not undo them.`}
       submitLabel="Save weights"
       onSubmit={save}
       disabled={invalid.size > 0}

@@ -17,9 +17,9 @@ import {
   standingHeadline,
   standingMeta,
 } from './whereYouStand';
+import { words } from '../platform/words';
 
-const footerText =
-  'Worked out on this Mac from the weights on Canvas, and yours where you have set them. Not an official result.';
+const footerText = `Worked out on ${words.thisComputer} from the weights on Canvas, and yours where you have set them. Not an official result.`;
 
 export function WhereYouStand({
   code,

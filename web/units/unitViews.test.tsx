@@ -112,7 +112,7 @@ describe('files', () => {
     const { data } = await open();
     at('/', <UnitFilesView unit={unitOf(data, 'MERQ3243')} data={data} />);
     expect(await screen.findByText('7 modules · 13 items')).toBeTruthy();
-    expect(screen.getByText('9 never downloaded on this Mac.')).toBeTruthy();
+    expect(screen.getByText('9 never downloaded on this computer.')).toBeTruthy();
     const week4 = screen.getByRole('button', { name: /Week 4: Market makers/ });
     expect(week4.getAttribute('aria-expanded')).toBe('true');
     expect(within(week4).getByText('This week')).toBeTruthy();
@@ -122,7 +122,7 @@ describe('files', () => {
 
     fireEvent.click(screen.getByRole('button', { name: /Week 1: Why markets exist/ }));
     const slides = screen.getByText('Week 1 lecture slides').closest('li')!;
-    expect(within(slides).getByText(/File, on this Mac/)).toBeTruthy();
+    expect(within(slides).getByText(/File, on this computer/)).toBeTruthy();
     expect(within(slides).getByRole('link', { name: 'Week 1 lecture slides' }).getAttribute('href')).toBe(
       '/units/MERQ3243/file?path=MERQ3243%2FLectures%2FWeek%201%20slides.pdf',
     );

@@ -52,7 +52,7 @@ test('a failed download offers to try again, with a loud notice for a bad signat
   expect(screen.getByText('No release notes.')).toBeInTheDocument();
   fireEvent.click(screen.getByRole('button', { name: 'Try the download again' }));
   expect(download).toHaveBeenCalledOnce();
-  expect(screen.getByText(/^Lumora 1\.4\.0 is running on this Mac\. /)).toBeInTheDocument();
+  expect(screen.getByText(/^Lumora 1\.4\.0 is running on this computer\. /)).toBeInTheDocument();
 
   renderWith(pieces({ ...failed, failure: 'signature' }, null));
   await settle();

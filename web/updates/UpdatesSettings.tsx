@@ -5,6 +5,7 @@ import { AlertRow, NoteRow } from '../ui/feedback';
 import { SettingsSectionCard } from '../ui/settingsControls';
 import type { UpdaterSlot } from '../shell/contracts/updater';
 import { useSlot } from '../shell/registry';
+import { words } from '../platform/words';
 
 export const signingKeyText =
   'Updates come from the Lumora site and are checked against a signing key built into this app.';
@@ -31,7 +32,7 @@ function useRunningVersion(): string | null {
 function RunningText({ version }: { version: string | null | undefined }) {
   return (
     <p className="text-sm text-ink-2">
-      {version ? `Lumora ${version} is running on this Mac. ` : ''}
+      {version ? `Lumora ${version} is running on ${words.thisComputer}. ` : ''}
       {signingKeyText}
     </p>
   );

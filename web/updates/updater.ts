@@ -6,6 +6,7 @@ import { check as pluginCheck, type Update } from '../bridge/updater';
 import { downloadPageText, supportAddress } from '../lib/product';
 import type { UpdateFailure, UpdateNotice } from '../shell/contracts/updater';
 import { messageOf } from '../lib/errorText';
+import { macosOnlyWords, words } from '../platform/words';
 
 export type { UpdateFailure, UpdateNotice };
 
@@ -236,7 +237,7 @@ export function updateNotice(failure: UpdateFailure | null, error: string | null
     case 'signature':
       return {
         title: 'That update was not signed by Lumora',
-        body: 'Nothing was installed and the app on your Mac is untouched. Do not install it by hand. Report it, because either the update server or the file it points at is wrong.',
+        body: `Nothing was installed and the app on ${words.yourComputer} is untouched. Do not install it by hand. Report it, because either the update server or the file it points at is wrong.`,
         loud: true,
       };
     case 'interrupted':
@@ -273,7 +274,7 @@ export function installLocationNotice(kind: string): string {
     case 'disk_image':
       return "Lumora is running from the disk image you downloaded, so it can't update itself and closes for good when the disk image is ejected.";
     case 'translocated':
-      return "macOS is running Lumora from a temporary copy because it was never moved into Applications, so it can't update itself.";
+      return macosOnlyWords.translocated;
     case 'other_disk':
       return "Lumora is running from another disk, so it can't update itself.";
     default:

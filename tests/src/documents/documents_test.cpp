@@ -283,7 +283,7 @@ TEST_F(Documents, PreviewHelperRuns) {
             app_lib::quicklook::kTookTooLong);
   EXPECT_TRUE(run_helper(home.root / "none", home.root / "run", file)
                   .error()
-                  .starts_with("Quick Look could not preview that file ("));
+                  .starts_with("Lumora could not preview that file ("));
   const fs::path args = home.root / "args";
   auto echo = script(home.root / "echo.sh", "printf '%s|' \"$@\" > " + args.string());
   ASSERT_TRUE(run_helper(echo, home.root / "run", file));
@@ -366,7 +366,7 @@ TEST_F(Documents, DesktopLauncherAnswers) {
   EXPECT_TRUE(DesktopLauncher(home.root / "no-gio")
                   .run(Action::Open, file, 1s)
                   .error()
-                  .starts_with("This Mac has no app that opens that file ("));
+                  .starts_with("This computer has no app that opens that file ("));
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ describe('DocumentViewer', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Open in default app' }));
     expect(await screen.findByText('This Mac has no app that opens that file')).toBeInTheDocument();
     expect(bridge.callsTo('vault_reveal')).toEqual([{ rel: 'talk.key', action: 'open' }]);
-    expect(screen.getByRole('button', { name: 'Show in Finder' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Show in file manager' })).toBeInTheDocument();
   });
 
   it('ignores a late answer for a file no longer shown', async () => {

@@ -1,4 +1,5 @@
 // The document viewer: a file of the notes folder, or one held in memory, page by page.
+import { words } from '../../platform/words';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Button, cn } from '../../ui';
 import { messageOf } from '../../lib/errorText';
@@ -70,7 +71,7 @@ function NoneView({ source, why }: { source: DocumentSource; why: string }) {
             </Button>
           ) : null}
           <Button variant="outline" size="sm" onClick={() => act('reveal')}>
-            Show in Finder
+            {words.showInFileManager}
           </Button>
         </div>
       ) : null}

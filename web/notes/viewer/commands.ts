@@ -1,5 +1,6 @@
 // The back end's document commands as the viewer calls them: the Quick Look preview, the
 // conversion to PDF, and opening or revealing a file where it lies.
+import { words } from '../../platform/words';
 import { invoke, isDesktopApp } from '../../bridge';
 import { messageOf } from '../../lib/errorText';
 
@@ -24,7 +25,7 @@ export class DocumentError extends Error {}
 const kinds: readonly string[] = ['slides', 'document', 'sheet', 'pdf'];
 const allowedPicture =
   /^data:(?:image\/(?:png|jpeg|gif|webp|bmp|tiff)|application\/pdf);base64,[A-Za-z0-9+/]*={0,2}$/;
-const nothingToShow = 'Quick Look returned nothing Lumora could show.';
+const nothingToShow = words.previewEmpty;
 
 const positive = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : null);
 const allStrings = (v: unknown): v is string[] => Array.isArray(v) && v.every((s) => typeof s === 'string');
@@ -56,7 +57,7 @@ export async function quicklookPreview(rel: string): Promise<Preview> {
   try {
     answer = await invoke('quicklook_preview', { rel });
   } catch (e) {
-    throw new DocumentError(messageOf(e) || 'Quick Look could not preview that file.');
+    throw new DocumentError(messageOf(e) || words.previewFailed);
   }
   const preview = validPreview(answer);
   if (!preview) throw new DocumentError(nothingToShow);
@@ -70,10 +71,9 @@ export async function officeToPdf(path: string): Promise<string> {
   try {
     answer = await invoke('office_to_pdf', { path });
   } catch (e) {
-    throw new DocumentError(messageOf(e) || 'That file could not be converted on this Mac.');
+    throw new DocumentError(messageOf(e) || words.convertFailed);
   }
-  if (typeof answer !== 'string' || !answer)
-    throw new DocumentError('That file could not be converted on this Mac.');
+  if (typeof answer !== 'string' || !answer) throw new DocumentError(words.convertFailed);
   return answer;
 }
 

@@ -1,4 +1,5 @@
 // The viewer's words and keys, as plain functions the components call.
+import { words } from '../../platform/words';
 import type { ViewerDocument } from './open';
 
 export type PageAction = 'back' | 'forward' | 'first' | 'last' | 'present' | 'leave';
@@ -53,12 +54,12 @@ export function viewerLabel(name: string, page: number, count: number, presentab
 
 export function captionOf(doc: ViewerDocument): string | null {
   if (doc.type === 'pages') {
-    if (doc.via === 'converter') return 'Real pages, converted on this Mac.';
-    if (doc.via === 'quicklook') return 'The preview saved inside the file, as Quick Look shows it.';
+    if (doc.via === 'converter') return words.convertedPages;
+    if (doc.via === 'quicklook') return words.previewSaved;
     return null;
   }
   if (doc.type === 'html') {
-    const base = "Quick Look's preview, rendered on this Mac as the Finder shows it.";
+    const base = words.previewRendered;
     if (doc.omitted === 1) return `${base} One picture was too large to include.`;
     if (doc.omitted > 1) return `${base} ${doc.omitted} pictures were too large to include.`;
     return base;

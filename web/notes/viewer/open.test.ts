@@ -148,7 +148,7 @@ describe('opening a notes-folder file', () => {
       throw '';
     });
     expect(reasonOf(await openDocument({ path: 'a.docx' }))).toBe(
-      'Quick Look returned nothing Lumora could show. That file could not be converted on this Mac.',
+      'The preview returned nothing Lumora could show. That file could not be converted on this computer.',
     );
   });
 
@@ -160,7 +160,7 @@ describe('opening a notes-folder file', () => {
     });
     const doc = await openDocument({ path: 'deck.pptx' });
     expect(reasonOf(doc)).toBe(
-      'Quick Look had nothing to show for that file. The converter finished but wrote no pdf.',
+      'The preview had nothing to show for that file. The converter finished but wrote no pdf.',
     );
     expect(await documentPageText({ path: 'deck.pptx' }, 1)).toBe('Title\npoint');
     expect(await slidesText({ path: 'deck.pptx' })).toBe('[Slide 1]\nTitle\npoint\n\n[Slide 2]\nSecond');

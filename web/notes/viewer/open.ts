@@ -1,5 +1,6 @@
 // What the viewer opens a file as: real pages, Quick Look's pages, a picture, text, a table, or
 // nothing with the reasons why. Nothing here throws; every failure is a `none` with its sentence.
+import { words } from '../../platform/words';
 import { baseName, classifyFile, extensionOf, fileKindOf } from '../classify';
 import { extractText } from '../extract/client';
 import { viewerMemoryDocuments, viewerVaultDocuments } from '../extract/limits';
@@ -179,15 +180,15 @@ async function openVault(source: {
       if (preview.kind === 'pdf') {
         const doc = await openPdf(base64Bytes(preview.pdf!)).catch(() => null);
         if (doc) return { doc: { type: 'pages', doc, pages: doc.numPages, via: 'quicklook' }, key };
-        reasons.push('Quick Look could not preview that file.');
+        reasons.push(words.previewFailed);
       } else if (preview.pages.length === 0) {
-        reasons.push('Quick Look had nothing to show for that file');
+        reasons.push(words.previewNothing);
       } else {
         const slides = preview.kind === 'slides' ? await deckSlides(abs, name) : null;
         return { doc: htmlDocument(preview, slides), key };
       }
     } catch (e) {
-      reasons.push(e instanceof DocumentError ? e.message : 'Quick Look could not preview that file.');
+      reasons.push(e instanceof DocumentError ? e.message : words.previewFailed);
     }
   }
   if (convertExtensions.includes(ext)) {
@@ -198,7 +199,7 @@ async function openVault(source: {
       if (doc) return { doc: { type: 'pages', doc, pages: doc.numPages, via: 'converter' }, key };
       reasons.push('The converted pdf could not be opened.');
     } catch (e) {
-      reasons.push(e instanceof DocumentError ? e.message : 'That file could not be converted on this Mac.');
+      reasons.push(e instanceof DocumentError ? e.message : words.convertFailed);
     }
   }
   const why = [...new Set(reasons.filter((r) => r.trim()).map(withStop))].join(' ') || cannotShow;

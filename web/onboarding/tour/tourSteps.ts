@@ -1,5 +1,7 @@
 // The fifteen steps of the welcome tour, and the list a run shows.
 import { paths } from '../../shell/paths';
+import { words } from '../../platform/words';
+import { keyHint } from '../../platform/keys';
 
 export type DemoScene = 'write' | 'clean' | 'cards' | 'record';
 
@@ -107,9 +109,8 @@ export const tourSteps: readonly TourStep[] = [
     target: [tour('study-record'), tour('study-notes')],
     demo: 'record',
     title: 'Record the lecture',
-    body: "The mic beside Ask Vessa turns the lecture into text as it's spoken, each line stamped with the slide on screen. It runs on your Mac, and the audio is never sent anywhere.",
-    bodyNoAi:
-      "The mic at the top of your notes turns the lecture into text as it's spoken, each line stamped with the slide on screen. It runs on your Mac, and the audio is never sent anywhere.",
+    body: `The mic beside Ask Vessa turns the lecture into text as it's spoken, each line stamped with the slide on screen. It runs on ${words.yourComputer}, and the audio is never sent anywhere.`,
+    bodyNoAi: `The mic at the top of your notes turns the lecture into text as it's spoken, each line stamped with the slide on screen. It runs on ${words.yourComputer}, and the audio is never sent anywhere.`,
     note: "The transcript opens from its row under your notes. Check your unit's rules before recording a lecture.",
   },
   {
@@ -117,7 +118,7 @@ export const tourSteps: readonly TourStep[] = [
     target: [tour('vessa-avatar'), nav('ask')],
     vessa: true,
     title: 'Ask Vessa',
-    body: "Vessa is Lumora's assistant. Press its face at the top of the sidebar, or ⌘J anywhere, and ask about a unit, a week, a deadline or your notes. Ask it to do things, too:",
+    body: `Vessa is Lumora's assistant. Press its face at the top of the sidebar, or ${keyHint('Mod+J')} anywhere, and ask about a unit, a week, a deadline or your notes. Ask it to do things, too:`,
     points: [
       '"What\'s due in the next two weeks?"',
       '"Quiz me on week 5, one question at a time."',
@@ -149,7 +150,7 @@ export const tourSteps: readonly TourStep[] = [
     id: 'ai',
     route: paths.settings('ai'),
     title: 'How the AI works',
-    body: "Vessa runs on the AI you choose: your own key from Claude, OpenAI, Gemini or Grok, kept in your Mac's Keychain. You set it up here in Settings, under Connections.",
+    body: `Vessa runs on the AI you choose: your own key from Claude, OpenAI, Gemini or Grok, kept in ${words.yourComputers} ${words.keyring}. You set it up here in Settings, under Connections.`,
     bodyNoAi:
       'No-AI mode is on, so Vessa and every AI button are hidden, and nothing is sent to any AI. Turn it off here whenever you like, then pick your own key under Connections.',
     points: [
@@ -168,10 +169,10 @@ export const tourSteps: readonly TourStep[] = [
     body: 'Out loud instead of typing. Pick Talk with Vessa on the Study board, start the call, and choose along the bottom:',
     points: [
       'Learn: Vessa explains the week, or you explain it and Vessa checks you.',
-      'Memorise: a script or speech, line by line, checked on your Mac with no AI.',
+      `Memorise: a script or speech, line by line, checked on ${words.yourComputer} with no AI.`,
       'Practice: a presentation with a timer, your pace and filler words, or your flashcards as a quiz out loud.',
     ],
-    note: "What you say becomes text on your Mac, and your voice never leaves it. Vessa's own voice runs on your Mac too.",
+    note: `What you say becomes text on ${words.yourComputer}, and your voice never leaves it. Vessa's own voice runs on ${words.yourComputer} too.`,
   },
   {
     id: 'revise',
@@ -202,8 +203,8 @@ export const tourSteps: readonly TourStep[] = [
     id: 'done',
     route: paths.today(),
     title: "That's the tour",
-    body: "Start with Today, or open Study on this week's lecture. ⌘K finds any page, unit, assessment or note.",
-    note: 'Take the tour again from Settings › Help, or search "tour" with ⌘K.',
+    body: `Start with Today, or open Study on this week's lecture. ${keyHint('Mod+K')} finds any page, unit, assessment or note.`,
+    note: `Take the tour again from Settings › Help, or search "tour" with ${keyHint('Mod+K')}.`,
   },
 ];
 

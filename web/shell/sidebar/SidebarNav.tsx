@@ -27,6 +27,7 @@ import { NavGroup, NavRow, RailText, RailTooltip, rowClass } from './NavRow';
 import { ProductMenu } from './ProductMenu';
 import { useSidebar } from './Sidebar';
 import { UnitsList } from './UnitsList';
+import { keyHint } from '../../platform/keys';
 
 export const navIcons: Record<string, typeof House> = {
   today: House,
@@ -83,7 +84,7 @@ function SearchButton() {
   const { openSearch } = useShellActions();
   const label = 'Search units, files and notes';
   return (
-    <RailTooltip tip={`${label} (⌘K)`}>
+    <RailTooltip tip={`${label} (${keyHint('Mod+K')})`}>
       <button
         type="button"
         aria-label={label}
@@ -97,7 +98,7 @@ function SearchButton() {
         <RailText className="flex-1">Search</RailText>
         {open ? (
           <RailText className="flex-none">
-            <Kbd>⌘K</Kbd>
+            <Kbd>{keyHint('Mod+K')}</Kbd>
           </RailText>
         ) : null}
       </button>
@@ -151,7 +152,7 @@ function AskButton() {
         />
         <RailText className="flex-1">Ask Vessa</RailText>
         <RailText className="flex-none">
-          <Kbd>⌘J</Kbd>
+          <Kbd>{keyHint('Mod+J')}</Kbd>
         </RailText>
       </button>
     </RailTooltip>

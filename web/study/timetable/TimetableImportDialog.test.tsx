@@ -60,7 +60,7 @@ describe('import dialog in a browser', () => {
     expect(screen.getByRole('dialog', { name: 'Import your timetable' })).toBeInTheDocument();
     expect(screen.getByRole('group', { name: 'Import method' })).toBeInTheDocument();
     expect(screen.getByRole('radio', { name: 'Upload .ics file' })).toBeChecked();
-    expect(screen.getByText(/It is read on this Mac and not uploaded\./)).toBeInTheDocument();
+    expect(screen.getByText(/It is read on this computer and not uploaded\./)).toBeInTheDocument();
     expect(screen.getByLabelText('Choose .ics file')).toHaveAttribute('accept', '.ics,text/calendar');
 
     fireEvent.click(screen.getByRole('radio', { name: 'Subscription link' }));

@@ -9,6 +9,7 @@ import {
   type TimetableActions,
 } from './timetable';
 import { messageOf } from '../../lib/errorText';
+import { words } from '../../platform/words';
 
 /** The timetable service's student page, where the subscription link is made. */
 export const timetableServiceUrl = `${table.universities[0].timetable?.url}/student`;
@@ -191,8 +192,8 @@ function ImportDialogBody({ onClose, actions }: Omit<TimetableImportDialogProps,
         {method === 'file' && (
           <div data-slot="dialog-form">
             <p data-slot="note">
-              Any .ics export works, from Quenby Timetable or any calendar app. It is read on this Mac and not
-              uploaded.
+              Any .ics export works, from Quenby Timetable or any calendar app. It is read on{' '}
+              {words.thisComputer} and not uploaded.
             </p>
             <label data-slot="file-picker">
               Choose .ics file
@@ -208,7 +209,8 @@ function ImportDialogBody({ onClose, actions }: Omit<TimetableImportDialogProps,
         )}
 
         <footer data-slot="dialog-footer">
-          A subscription link works like a password for your timetable. It is kept on this Mac only.{' '}
+          A subscription link works like a password for your timetable. It is kept on {words.thisComputer}{' '}
+          only.{' '}
           <a href={connectionsHref} onClick={onClose}>
             Open Connections
           </a>

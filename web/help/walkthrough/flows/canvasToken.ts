@@ -11,6 +11,7 @@ import {
   productWindow,
   status,
 } from './parts';
+import { keyHint } from '../../../platform/keys';
 
 export const demoToken = '7301~ThisIsADemoTokenNotARealOne';
 
@@ -192,7 +193,7 @@ export const canvasToken: WalkthroughFlow = {
     [25.2, 'lumora-field-text', demoToken, 0],
   ],
   keys: [
-    [21.6, '⌘ C'],
-    [25, '⌘ V'],
+    [21.6, keyHint('Mod+C')],
+    [25, keyHint('Mod+V')],
   ],
 };

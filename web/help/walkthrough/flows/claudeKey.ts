@@ -1,6 +1,7 @@
 // The film of making a Claude API key in the provider's console and adding it.
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, desk, field, goButton, productWindow, status, tick } from './parts';
+import { keyHint } from '../../../platform/keys';
 
 /** The console's host; the films show only host names. */
 export const consoleHost = 'platform.claude.com';
@@ -155,5 +156,5 @@ export const claudeKey: WalkthroughFlow = {
     [21.6, 'lumora-key-text', demoKey, 0],
     [26.5, 'url', `${consoleHost}/settings/billing`, 0],
   ],
-  keys: [[21.4, '⌘ V']],
+  keys: [[21.4, keyHint('Mod+V')]],
 };

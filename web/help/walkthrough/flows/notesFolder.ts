@@ -1,6 +1,7 @@
-// The film of choosing a notes folder that syncs through iCloud Drive or OneDrive.
+// The film of choosing a notes folder that syncs, in the words of the desktop it plays on.
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { desk, esc, goButton, productWindow, status } from './parts';
+import { desktop, words } from '../../../platform/words';
 
 const folderIcon =
   '<svg width="15" height="15" viewBox="0 0 24 24" aria-hidden="true"><path d="M3 6.5A1.5 1.5 0 0 1 4.5 5h5l2 2h8A1.5 1.5 0 0 1 21 8.5v9a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 17.5z" fill="#5aa7f0"/></svg>';
@@ -20,17 +21,17 @@ const row = (name: string, icon = folderIcon, extra = '') =>
 
 function scene(): string {
   const card = `<div class="wt-card nf-card" data-k="f-card"><h3>Where your notes live</h3><p class="wt-sub">Lumora keeps your notes as files in one folder. Put it somewhere that syncs and they follow you.</p>
-${option('f-icloud', 'iCloud Drive', 'On your Mac, iPhone and iPad', 'Recommended')}
-${option('f-onedrive', 'OneDrive', 'Your Microsoft or zaz account')}
-${option('f-mac', 'This Mac only', 'No syncing')}
-<div class="wt-row">${goButton('f-choose', 'Choose folder')}${status('f-status', 'Syncs through iCloud Drive')}</div>
-<div class="nf-how wt-later" data-k="f-how"><div>${folderIcon}Lumora writes your notes here as plain files.</div><div>${cloudIcon}iCloud Drive copies them to your other devices.</div><div>${lockIcon}Lumora's own server never stores them.</div></div></div>`;
+${option('f-icloud', words.filmCloud, words.filmCloudLine, words.filmCloudTag)}
+${option('f-onedrive', words.filmSecond, words.filmSecondLine)}
+${desktop === 'macos' ? option('f-mac', `${words.ThisComputer} only`, 'No syncing') : ''}
+<div class="wt-row">${goButton('f-choose', 'Choose folder')}${status('f-status', `Syncs through ${words.filmCloud}`)}</div>
+<div class="nf-how wt-later" data-k="f-how"><div>${folderIcon}Lumora writes your notes here as plain files.</div><div>${cloudIcon}${esc(words.filmCloud)} copies them to your other devices.</div><div>${lockIcon}Lumora's own server never stores them.</div></div></div>`;
   const picker = `<div class="nf-picker" data-k="p-panel">
-<div class="nf-tool"><span class="wt-arrows">‹ ›</span><b class="nf-where"><span class="nf-docs">Documents</span><span class="nf-icl">iCloud Drive</span></b><span class="nf-search">⌕</span></div>
+<div class="nf-tool"><span class="wt-arrows">‹ ›</span><b class="nf-where"><span class="nf-docs">Documents</span><span class="nf-icl">${esc(words.filmCloud)}</span></b><span class="nf-search">⌕</span></div>
 <div class="nf-split"><div class="nf-side">
 <small>Favourites</small><div>Desktop</div><div>Documents</div><div>Downloads</div>
-<small>iCloud</small><div class="nf-side-item" data-k="p-icloud">iCloud Drive</div>
-<small>Locations</small><div>OneDrive, personal</div><div>OneDrive, zaz</div>
+<small>${esc(words.filmSideGroup)}</small><div class="nf-side-item" data-k="p-icloud">${esc(words.filmCloud)}</div>
+${desktop === 'macos' ? '<small>Locations</small><div>OneDrive, personal</div><div>OneDrive, zaz</div>' : ''}
 </div><div class="nf-list">
 <div class="nf-list-docs">${row('Assignments')}${row('Lecture slides')}${row('Zoom')}${row('Timetable.pdf', fileIcon)}</div>
 <div class="nf-list-icl">${row('Desktop')}${row('Documents')}${row('Pages')}<div class="nf-file nf-newrow" data-k="p-newrow">${folderIcon}<span class="nf-name" data-k="p-name-text" data-placeholder="untitled folder"></span></div></div>
@@ -41,16 +42,16 @@ ${option('f-mac', 'This Mac only', 'No syncing')}
 }
 
 export const notesFolder: WalkthroughFlow = {
-  title: 'How to keep your Lumora notes folder in iCloud Drive or OneDrive so it syncs',
+  title: words.filmTitle,
   end: 24,
   scene,
   chapters: [
     [0, 1.8, 'Lumora keeps your notes as files in one folder. Choose where it lives.'],
-    [2.8, 4.8, 'Pick iCloud Drive to have your notes on all your Apple devices.'],
-    [5.8, 9.2, "Choose folder opens your Mac's picker. Pick iCloud Drive in the sidebar."],
+    [2.8, 4.8, words.filmPick],
+    [5.8, 9.2, words.filmPicker],
     [9.8, 12.6, 'Make a new folder called Lumora and choose Open.'],
-    [13.6, 16.6, 'Lumora writes your notes there as files, and iCloud Drive syncs them.'],
-    [18.2, 21.6, 'Using OneDrive? Pick it instead. A personal account is safer than a zaz one.'],
+    [13.6, 16.6, words.filmSyncs],
+    [18.2, 21.6, words.filmSecondPick],
   ],
   cursor: [
     [0, [760, 540]],

@@ -2,6 +2,7 @@
 import { defaultUniversity, universities } from '../../../study/terms/universities';
 import { untilEnd, type WalkthroughFlow } from '../timeline';
 import { browser, calendarIcon, desk, esc, field, goButton, productWindow, status } from './parts';
+import { keyHint } from '../../../platform/keys';
 
 export const demoLink = 'webcal://timetable.example.com/DEMO.ics';
 
@@ -105,5 +106,5 @@ export const timetable: WalkthroughFlow = {
     ],
   },
   type: () => [[14, 't-field-text', demoLink, 0]],
-  keys: [[13.8, '⌘ V']],
+  keys: [[13.8, keyHint('Mod+V')]],
 };
