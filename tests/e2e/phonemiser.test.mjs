@@ -13,12 +13,11 @@ const vocabulary = new Set([
   ...'ɸθœɹɾɻʁɽʂʃʈʧʊʋʌɣɤχʎʒʔˈˌːʰʲ↓→↗↘ᵻ',
 ]);
 const ids = new Set([
-  1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 31, 33, 35,
-  36, 39, 41, 42, 43, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
-  64, 65, 66, 67, 68, 69, 70, 71, 72, 75, 76, 77, 78, 80, 81, 82, 83, 85, 86, 87, 90, 92, 99, 101,
-  102, 103, 110, 111, 112, 113, 114, 115, 116, 118, 119, 120, 123, 125, 126, 128, 129, 130, 131,
-  132, 133, 135, 136, 138, 139, 140, 142, 143, 147, 148, 156, 157, 158, 162, 164, 169, 171, 172,
-  173, 177,
+  1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 31, 33, 35, 36, 39, 41,
+  42, 43, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+  70, 71, 72, 75, 76, 77, 78, 80, 81, 82, 83, 85, 86, 87, 90, 92, 99, 101, 102, 103, 110, 111, 112, 113, 114,
+  115, 116, 118, 119, 120, 123, 125, 126, 128, 129, 130, 131, 132, 133, 135, 136, 138, 139, 140, 142, 143,
+  147, 148, 156, 157, 158, 162, 164, 169, 171, 172, 173, 177,
 ]);
 
 const note = `## Week 5 notes
@@ -68,9 +67,15 @@ describe('phonemes in the real app', () => {
       assert.ok(r.length >= 3, JSON.stringify(r));
       for (const sentence of r) {
         assert.ok(sentence.ids.length > 0, JSON.stringify(sentence));
-        assert.ok(sentence.ids.every((id) => ids.has(id)), JSON.stringify(sentence));
+        assert.ok(
+          sentence.ids.every((id) => ids.has(id)),
+          JSON.stringify(sentence),
+        );
         assert.deepEqual(sentence.unread, [], JSON.stringify(sentence));
-        assert.deepEqual([...sentence.phonemes].filter((c) => !vocabulary.has(c)), []);
+        assert.deepEqual(
+          [...sentence.phonemes].filter((c) => !vocabulary.has(c)),
+          [],
+        );
       }
       const all = r.map((sentence) => sentence.phonemes).join(' ');
       assert.ok(all.includes('ɹˈɛd'), all); // "have read"
@@ -86,7 +91,10 @@ describe('phonemes in the real app', () => {
       );
       for (const sentence of r) {
         assert.ok(sentence.ids.length > 10, JSON.stringify(sentence));
-        assert.ok(sentence.ids.every((id) => ids.has(id)), JSON.stringify(sentence));
+        assert.ok(
+          sentence.ids.every((id) => ids.has(id)),
+          JSON.stringify(sentence),
+        );
       }
     });
   }
