@@ -36,16 +36,17 @@ std::optional<std::string> usable(const lexiphon::Dictionary& map, const std::st
 
 std::string ipa_to_kokoro(std::string_view ipa, bool british) {
   const std::string_view goat = british ? "Q" : "O";
-  const std::pair<std::string_view, std::string_view> joined[] = {
-      {"e", "A"},  {"a", "I"},  {"a", "W"}, {"ɔ", "Y"},
-      {"o", goat}, {"ə", goat}, {"t", "ʧ"}, {"d", "ʤ"},
+  struct Joined {
+    std::string_view first, second, symbol;
   };
-  const std::string_view seconds[] = {"ɪ", "ɪ", "ʊ", "ɪ", "ʊ", "ʊ", "ʃ", "ʒ"};
+  const Joined joined[] = {
+      {"e", "ɪ", "A"},  {"a", "ɪ", "I"},  {"a", "ʊ", "W"}, {"ɔ", "ɪ", "Y"},
+      {"o", "ʊ", goat}, {"ə", "ʊ", goat}, {"t", "ʃ", "ʧ"}, {"d", "ʒ", "ʤ"},
+  };
   std::string out(ipa);
-  for (std::size_t i = 0; i < std::size(joined); ++i) {
-    std::string pair =
-        std::string(joined[i].first) + std::string(kJoiner) + std::string(seconds[i]);
-    out = replace_all(out, pair, joined[i].second);
+  for (const Joined& j : joined) {
+    const std::string pair = std::string(j.first) + std::string(kJoiner) + std::string(j.second);
+    out = replace_all(out, pair, j.symbol);
   }
   out = replace_all(out, kJoiner, "");
   if (british) return out;

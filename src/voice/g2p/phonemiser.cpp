@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "shell/log.hpp"
 #include "voice/g2p/oov.hpp"
@@ -72,8 +73,7 @@ class Phonemiser::SkipUnread final : public lexiphon::Fallback {
   std::variant<std::string, lexiphon::FallbackError> phonemize(
       std::string_view word) const override {
     auto r = oov_->phonemize(word);
-    if (auto* e = std::get_if<lexiphon::FallbackError>(&r)) {
-      logger()->warn("voice: left out a word ({})", e->message());
+    if (std::holds_alternative<lexiphon::FallbackError>(r)) {
       unread_.emplace_back(word);
       return std::string();
     }
@@ -113,6 +113,16 @@ Reading Phonemiser::phonemes(std::string_view text) {
   Reading reading;
   auto r = outer_.g2p(text);
   reading.unread = skip_->take_unread();
+  if (!reading.unread.empty()) {
+    // One line a piece, however many words it lost.
+    std::string named;
+    for (std::size_t i = 0; i < reading.unread.size() && i < 5; ++i) {
+      named += (i ? ", '" : "'") + reading.unread[i] + "'";
+    }
+    if (reading.unread.size() > 5) named += ", …";
+    logger()->warn("voice: left out {} word(s) nothing could read ({})", reading.unread.size(),
+                   named);
+  }
   if (auto* e = std::get_if<lexiphon::G2PError>(&r)) {
     logger()->warn("voice: g2p failed ({})", e->debug());
     return reading;

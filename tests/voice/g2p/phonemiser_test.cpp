@@ -1,11 +1,14 @@
 #include "voice/g2p/phonemiser.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <sstream>
 
+#include "shell/log.hpp"
 #include "voice/g2p/vocab.hpp"
 #include "voice/text/normalise.hpp"
 #include "voice/text/sentences.hpp"
@@ -156,6 +159,9 @@ TEST(PhonemiserPhonemes, IdsOfFixedSentences) {
 TEST(PhonemiserPhonemes, AWordNothingReadsIsLeftOutAndNamed) {
   PackFolder pack;
   Phonemiser us = fixture_phonemiser(pack, false);
+  std::ostringstream log;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+  shell::log::add_sink(sink);
   Reading r = us.phonemes("hello αβγ world");
   EXPECT_EQ(r.phonemes, "həlˈO wˈɜɹld");
   EXPECT_EQ(r.unread, std::vector<std::string>{"αβγ"});
@@ -164,6 +170,13 @@ TEST(PhonemiserPhonemes, AWordNothingReadsIsLeftOutAndNamed) {
   EXPECT_EQ(r.phonemes, "");
   EXPECT_EQ(r.unread, (std::vector<std::string>{"日本", "Москва"}));
   EXPECT_TRUE(us.phonemes("hello").unread.empty());
+  shell::log::remove_sink(sink);
+  // One warning a piece that lost words, naming them.
+  EXPECT_NE(log.str().find("left out 1 word(s) nothing could read ('αβγ')"), std::string::npos)
+      << log.str();
+  EXPECT_NE(log.str().find("left out 2 word(s) nothing could read ('日本', 'Москва')"),
+            std::string::npos)
+      << log.str();
 }
 
 // What a student's notes hold, read as the voice reads it: normalised, split into sentences,
