@@ -17,6 +17,28 @@
 namespace lexiphon {
 namespace {
 
+// Per-thread match resources: a bound on the work of one match attempt, so no pattern can
+// backtrack without end, and room on the JIT stack for long chunks.
+struct MatchResources {
+  pcre2_match_context* context = pcre2_match_context_create(nullptr);
+  pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+  MatchResources() {
+    if (!context) return;
+    pcre2_set_match_limit(context, 1'000'000);
+    pcre2_set_depth_limit(context, 100'000);
+    if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
+  }
+  ~MatchResources() {
+    pcre2_jit_stack_free(stack);
+    pcre2_match_context_free(context);
+  }
+};
+
+pcre2_match_context* match_context() {
+  thread_local MatchResources resources;
+  return resources.context;
+}
+
 // A constant pattern, compiled once and shared read-only; each match makes its own match data.
 class Regex {
  public:
@@ -37,13 +59,23 @@ class Regex {
   void each(std::string_view subject, F&& on_match) const {
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_, nullptr);
     std::size_t at = 0;
+    // The subject's UTF-8 is checked once: checking it on every call would make a text of many
+    // matches quadratic.
+    uint32_t options = 0;
     while (at <= subject.size()) {
       int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at,
-                           0, md, nullptr);
+                           options, md, match_context());
+      options = PCRE2_NO_UTF_CHECK;
       if (rc < 0) break;
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
       on_match(ov, rc);
-      at = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+      at = ov[1];
+      if (ov[1] == ov[0]) {
+        // Past an empty match by one whole character, so the next start is a character's.
+        ++at;
+        while (at < subject.size() && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80)
+          ++at;
+      }
     }
     pcre2_match_data_free(md);
   }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include "claude/stream.hpp"
 #include "companion.hpp"
 #include "companion/notch/drops.hpp"
-#include "lexiphon/g2p.hpp"
 #include "lib.hpp"
 #include "providers/check.hpp"
 #include "recordings/audio.hpp"
@@ -20,7 +20,10 @@
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
 #include "support/test_pki.hpp"
+#include "voice/g2p/phonemiser.hpp"
+#include "voice/g2p/vocab.hpp"
 #include "voice/text/normalise.hpp"
+#include "voice/text/sentences.hpp"
 
 namespace {
 
@@ -218,8 +221,8 @@ bool test_commands(shell::Invoke& call) {
     call.responder->json(filed.value());
     return true;
   }
-  // A note read into phonemes by the lexicon package from its embedded data, one pipeline per
-  // accent, until the voice's own phonemiser calls it.
+  // A note read aloud as far as the voice model's input: normalised, split into sentences and
+  // each sentence phonemised with the voice pack's dictionaries, one phonemiser per accent.
   if (call.command == "test_phonemes") {
     auto text = app_lib::args::get<std::string>(call, "text");
     if (!text) return call.responder->error(text.error()), true;
@@ -227,12 +230,27 @@ bool test_commands(shell::Invoke& call) {
     if (!accent) return call.responder->error(accent.error()), true;
     if (accent.value() != "us" && accent.value() != "gb")
       return call.responder->error("accent is us or gb"), true;
-    static const lexiphon::G2P us(false);
-    static const lexiphon::G2P gb(true);
-    auto r = (accent.value() == "gb" ? gb : us).g2p(app_lib::voice::text::normalise(text.value()));
-    if (auto* e = std::get_if<lexiphon::G2PError>(&r))
-      return call.responder->error(e->message()), true;
-    call.responder->json(std::get<lexiphon::G2POutput>(r).phonemes);
+    const bool british = accent.value() == "gb";
+    static std::mutex lock;
+    static std::optional<app_lib::voice::g2p::Phonemiser> phonemisers[2];
+    std::lock_guard guard(lock);
+    auto& slot = phonemisers[british];
+    if (!slot) {
+      auto loaded = app_lib::voice::g2p::Phonemiser::load(
+          call.app->paths().data_dir / "voice" / "kokoro-1.0", british);
+      if (!loaded) return call.responder->error(loaded.error()), true;
+      slot.emplace(std::move(loaded.value()));
+    }
+    shell::json sentences = shell::json::array();
+    for (const std::string& sentence :
+         app_lib::voice::text::sentences(app_lib::voice::text::normalise(text.value()), 240)) {
+      auto reading = slot->phonemes(sentence);
+      sentences.push_back({{"text", sentence},
+                           {"phonemes", reading.phonemes},
+                           {"ids", app_lib::voice::g2p::ids(reading.phonemes)},
+                           {"unread", reading.unread}});
+    }
+    call.responder->json(sentences);
     return true;
   }
   if (call.command == "test_exit") {

@@ -49,12 +49,16 @@ std::string with_white_space_classes(std::string_view source) {
 }
 
 // Per-thread match resources: JIT code runs on its own stack, which is given room enough for
-// long texts.
+// long texts, and one match attempt has a bound on its work, so no pattern can backtrack
+// without end.
 struct MatchResources {
   pcre2_match_context* context = pcre2_match_context_create(nullptr);
   pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
   MatchResources() {
-    if (context && stack) pcre2_jit_stack_assign(context, nullptr, stack);
+    if (!context) return;
+    pcre2_set_match_limit(context, 1'000'000);
+    pcre2_set_depth_limit(context, 100'000);
+    if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
   }
   ~MatchResources() {
     pcre2_jit_stack_free(stack);
