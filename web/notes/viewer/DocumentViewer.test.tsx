@@ -75,7 +75,8 @@ describe('DocumentViewer', () => {
   it('presents with "f" and leaves with Escape', async () => {
     t!.put('lecture.pdf', buildPdf([['1'], ['2']]));
     render(<DocumentViewer source={{ path: 'lecture.pdf' }} />);
-    await screen.findByText('1 / 2');
+    // The key works once the viewer says it does: its pages may still be loading after the count shows.
+    await screen.findByRole('region', { name: /f presents/ });
     fireEvent.keyDown(window, { key: 'f' });
     expect(screen.getByRole('dialog', { name: 'Presenting lecture.pdf' })).toBeInTheDocument();
     expect(screen.getByText('Escape leaves.')).toBeInTheDocument();
