@@ -256,8 +256,11 @@ NotchPrefs resolve_prefs(const settings::Settings& s,
     p.home = Home::Notch;
   else if (recorded_home == "orb")
     p.home = Home::Orb;
-  else
-    p.home = s.floatingOrb == "on" ? Home::Notch : Home::MenuBar;
+  else if (s.floatingOrb == "on") {
+    p.home = Home::Notch;
+    p.automatic = true;
+  } else
+    p.home = Home::MenuBar;
   if (s.vessaNoNotch == "pill")
     p.no_notch = NoNotch::Pill;
   else if (s.vessaNoNotch == "orb")
@@ -293,6 +296,7 @@ Placement placement_for(const NotchPrefs& prefs, bool has_notch) {
       break;
   }
   if (has_notch) return Placement::Notch;
+  if (prefs.automatic) return Placement::Orb;
   switch (prefs.no_notch) {
     case NoNotch::Pill:
       return Placement::Pill;

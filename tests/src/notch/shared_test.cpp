@@ -157,7 +157,9 @@ TEST(NotchPrefsAndStatus, ResolveWherePersonaLives) {
   } cases[] = {
       {with("auto", "off"), "notch", false, Home::MenuBar, Placement::Nothing},
       {with("auto", "on"), "notch", true, Home::Notch, Placement::Notch},
-      {with("auto", "on"), std::nullopt, false, Home::Notch, Placement::Nothing},
+      // Left to the program, a display without a notch gets the orb whatever the stand-in.
+      {with("auto", "on"), std::nullopt, false, Home::Notch, Placement::Orb},
+      {with("auto", "on", "pill"), "notch", false, Home::Notch, Placement::Orb},
       {with("notch", "on", "pill"), "notch", false, Home::Notch, Placement::Pill},
       {with("notch", "on", "orb"), "notch", false, Home::Notch, Placement::Orb},
       {with("notch", "on", "Pill"), "notch", false, Home::Notch, Placement::Nothing},
