@@ -53,7 +53,7 @@ describe('the notch panel in the real app, with a fake notch', () => {
     const home = freshHome();
     writeFileSync(
       join(appDataDir(home), 'settings.json'),
-      JSON.stringify({ vaultPath: notes, vessaHome: 'auto', floatingOrb: 'on' }),
+      JSON.stringify({ vaultPath: notes, vessaHome: 'notch' }),
     );
     xdotool('mousemove', 300, 600);
     s = await Session.start({ home: { ...home, LUMORA_FAKE_NOTCH: '200x32' } });
@@ -128,7 +128,9 @@ describe('the notch panel in the real app, with a fake notch', () => {
   });
 
   test('a click opens the body with the popover docked inside', async () => {
-    await until('the rest', () => panel().height === 32, 8000);
+    await until('the rest', () => panel().height === 32, 8000).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(panel())}`);
+    });
     xdotool('mousemove', 960, 10);
     xdotool('click', 1);
     const popover = await until('the docked popover', async () => {

@@ -49,6 +49,13 @@ enum class Align { Left, Right, Centre };
 void label(cairo_t* cr, const std::string& text, const Rect& r, double height, double size,
            bool medium, bool digits, Colour colour, Align align) {
   if (text.empty() || r.width <= 0) return;
+  // Fixed font options, so the panel's text looks the same whatever the desktop's settings.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   PangoLayout* pl = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, "Sans");
