@@ -18,6 +18,8 @@ struct Display {
   bool built_in = false;
   /// Shows the same picture as another output.
   bool mirrored = false;
+  /// Frames a second.
+  double refresh = 60;
 };
 
 /// Every display, the primary first; empty without a display.

@@ -243,9 +243,10 @@ struct Timer {
   std::uint64_t id;
 };
 
+// Never destroyed, as GLib's sources may outlive static destructors.
 std::map<std::uint64_t, guint>& timers() {
-  static std::map<std::uint64_t, guint> t;
-  return t;
+  static auto* t = new std::map<std::uint64_t, guint>;
+  return *t;
 }
 
 std::uint64_t start(double seconds, std::function<void()> work, bool repeat) {

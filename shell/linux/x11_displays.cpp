@@ -31,7 +31,16 @@ struct Output {
   std::string name;
   PhysicalRect rect;
   RRCrtc crtc;
+  double refresh;
 };
+
+double rate(const XRRScreenResources* res, RRMode mode) {
+  for (int i = 0; i < res->nmode; ++i) {
+    const XRRModeInfo& m = res->modes[i];
+    if (m.id == mode && m.hTotal && m.vTotal) return double(m.dotClock) / (m.hTotal * m.vTotal);
+  }
+  return 60;
+}
 
 // The outputs that show a picture, from XRandR.
 std::vector<Output> outputs(::Display* x, RROutput* primary) {
@@ -47,7 +56,8 @@ std::vector<Output> outputs(::Display* x, RROutput* primary) {
       if (XRRCrtcInfo* c = XRRGetCrtcInfo(x, res, info->crtc)) {
         out.push_back({std::string(info->name, std::size_t(info->nameLen)),
                        {c->x, c->y, int(c->width), int(c->height)},
-                       info->crtc});
+                       info->crtc,
+                       rate(res, c->mode)});
         if (res->outputs[i] == *primary) std::swap(out.back(), out.front());
         XRRFreeCrtcInfo(c);
       }
@@ -89,7 +99,10 @@ std::vector<Display> list() {
       PhysicalRect logical{o.rect.x / scale, o.rect.y / scale, o.rect.width / scale,
                            o.rect.height / scale};
       if (!same(logical, d.frame)) continue;
-      if (d.name.empty()) d.name = o.name;
+      if (d.name.empty()) {
+        d.name = o.name;
+        if (o.refresh > 1) d.refresh = o.refresh;
+      }
       d.built_in = d.built_in || built_in_name(o.name);
     }
     // Two outputs on one controller, or two controllers with one picture, mirror each other.

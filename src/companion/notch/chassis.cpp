@@ -10,7 +10,7 @@ bool in(const Phase& p) {
   return std::holds_alternative<P>(p);
 }
 
-constexpr double kClockSeconds = 30, kFrameSeconds = 1.0 / 60, kWatchSeconds = 1.0 / 30;
+constexpr double kClockSeconds = 30, kWatchSeconds = 1.0 / 30;
 
 }  // namespace
 
@@ -45,6 +45,11 @@ Chassis::Chassis(Station& station, std::unique_ptr<Host> host, std::unique_ptr<S
   surface_->set_name("Vessa");
   clock_timer_ = clock_.repeating(kClockSeconds,
                                   [this] { station_.with([](Chassis& c) { c.clock_tick(); }); });
+}
+
+Chassis::~Chassis() {
+  for (auto* timer : {&clock_timer_, &frame_timer_, &pill_timer_, &outside_timer_, &blur_timer_})
+    stop_timer(*timer);
 }
 
 bool Chassis::live() const {
@@ -91,7 +96,8 @@ void Chassis::apply(bool force) {
     watch_pill(false);
     revealed_ = false;
     const Screen& s = screens[*d.notch_screen];
-    spot_ = NotchSpot{{s.notch_left, s.notch_bottom, s.notch_width, s.notch_height}, s.frame};
+    spot_ = NotchSpot{
+        {s.notch_left, s.notch_bottom, s.notch_width, s.notch_height}, s.frame, s.refresh};
     input(input::Suppress{d.suppressed});
     if (!d.suppressed) render();
   } else if (d.wanted == Placement::Pill) {
@@ -448,8 +454,11 @@ void Chassis::morph(const Frame& to, const Text& text, const Layout& l, const No
     jump(to);
     surface_->set_alpha(0);
   }
+  double refresh = 60;
+  if (auto* n = std::get_if<NotchSpot>(&spot_)) refresh = n->refresh;
+  if (auto* p = std::get_if<PillSpot>(&spot_)) refresh = p->screen.refresh;
   if (!frame_timer_)
-    frame_timer_ = clock_.repeating(kFrameSeconds,
+    frame_timer_ = clock_.repeating(1 / std::clamp(refresh, 24.0, 240.0),
                                     [this] { station_.with([](Chassis& c) { c.frame_tick(); }); });
 }
 

@@ -114,6 +114,9 @@ class Chassis {
  public:
   Chassis(Station& station, std::unique_ptr<Host> host, std::unique_ptr<Surface> surface,
           std::unique_ptr<Desk> desk, Clock& clock);
+  ~Chassis();
+  Chassis(const Chassis&) = delete;
+  Chassis& operator=(const Chassis&) = delete;
 
   /// One placement pass; `force` also re-sends the orb's visibility.
   void apply(bool force);

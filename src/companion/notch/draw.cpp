@@ -87,7 +87,7 @@ void label(cairo_t* cr, const std::string& text, const Rect& r, double height, d
 
 }  // namespace
 
-void draw_view(cairo_t* cr, const ViewState& v, double width, double height) {
+void draw_view(cairo_t* cr, const ViewState& v, double /*width*/, double height) {
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);

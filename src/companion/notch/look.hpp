@@ -40,6 +40,7 @@ struct Frame {
 struct NotchSpot {
   Rect notch;  // x is the left edge, y the lower edge
   Rect display;
+  double refresh = 60;
 };
 
 /// The shape a look asks for before it is fitted to the display; `fh` the display's height.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "companion.hpp"
 #include "companion/notch/chassis.hpp"
@@ -98,14 +99,15 @@ class OverlaySurface : public Surface {
   std::shared_ptr<ViewState> view_;
 };
 
+// Never destroyed: the panel's window and timers must not be torn down after the toolkit at exit.
 LoopClock& loop_clock() {
-  static LoopClock c;
-  return c;
+  static auto* c = new LoopClock;
+  return *c;
 }
 
 Station& station() {
-  static Station s(loop_clock());
-  return s;
+  static auto* s = new Station(loop_clock());
+  return *s;
 }
 
 // The orb alone, for a notch that could not be built.
@@ -235,6 +237,7 @@ std::vector<Screen> to_screens(const std::vector<shell::displays::Display>& disp
       }
     }
     out.push_back(make_screen(global(d.frame), global(d.work_area), top, built_in, d.mirrored));
+    out.back().refresh = d.refresh;
   }
   return out;
 }
@@ -243,6 +246,12 @@ void install(shell::App& app) {
   if (!app.on_main_thread()) {
     app.post_main([&app] { install(app); });
     return;
+  }
+  // One panel per application; a process that runs a second one builds it afresh.
+  static shell::App* built_for = nullptr;
+  if (built_for != &app) {
+    station().reset();
+    built_for = &app;
   }
   if (station().installed() || with_shared([](Shared& s) { return s.broken; })) return;
   set_panel(std::make_shared<NotchPanel>());
@@ -256,8 +265,10 @@ void install(shell::App& app) {
     log->info("the notch panel failed with: {}", e.what());
     return;
   }
-  shell::displays::watch(
-      [](bool displays) { station().with([displays](Chassis& c) { c.apply(displays); }); });
+  static bool watching = false;
+  if (!std::exchange(watching, true))
+    shell::displays::watch(
+        [](bool displays) { station().with([displays](Chassis& c) { c.apply(displays); }); });
 }
 
 }  // namespace app_lib::notch

@@ -23,6 +23,8 @@ struct Screen {
   double notch_left = 0, notch_bottom = 0, notch_width = 0, notch_height = 0;
   Rect frame, visible;
   bool built_in = false, mirrored = false;
+  /// Frames a second: the morph draws at the display's own rate.
+  double refresh = 60;
   bool operator==(const Screen&) const = default;
 };
 

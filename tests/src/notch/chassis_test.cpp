@@ -105,7 +105,11 @@ struct FakeSurface : Surface {
   bool visible() const override { return shown; }
   void show() override { shown = true; }
   void hide() override { shown = false; }
-  void place(const Frame& f) override { frame = f; }
+  void place(const Frame& f) override {
+    frame = f;
+    ++places;
+  }
+  int places = 0;
   void set_alpha(double a) override { alpha = a; }
   void set_raised(bool r) override { log.add(r ? "raised" : "lowered"); }
   void redraw(const ViewState& v) override { view = v; }
@@ -234,6 +238,21 @@ TEST_F(ChassisTest, HoverPeeksWithAMorphThatEndsOnTheTarget) {
   EXPECT_EQ(surface->frame, (Frame{650, 950, 212, 32, {200, 32, 6, 10}}));
   EXPECT_TRUE(surface->view.body_lines);
   EXPECT_FALSE(clock.timers.size() > 1);  // only the clock's own timer is left
+}
+
+TEST_F(ChassisTest, TheMorphDrawsAtTheDisplaysRate) {
+  for (double hz : {60.0, 120.0}) {
+    SCOPED_TRACE(hz);
+    desk->list[0].refresh = hz;
+    apply();
+    with([](Chassis& c) { c.enter(); });
+    clock.advance(0.3);
+    int before = surface->places;
+    clock.advance(0.35);
+    EXPECT_NEAR(surface->places - before, hz * 0.34, 2);
+    with([](Chassis& c) { c.leave(); });
+    clock.advance(1);
+  }
 }
 
 TEST_F(ChassisTest, ReducedMotionJumpsAndFadesIn) {
