@@ -254,13 +254,15 @@ NotchPrefs resolve_prefs(const settings::Settings& s,
     p.home = Home::MenuBar;
   else if (home == "notch")
     p.home = Home::Notch;
+  else if (s.floatingOrb != "on")
+    p.home = Home::MenuBar;
+  // An install that kept its orb keeps it, unless the orb was switched off.
   else if (recorded_home == "orb")
     p.home = Home::Orb;
-  else if (s.floatingOrb == "on") {
+  else {
     p.home = Home::Notch;
     p.automatic = true;
-  } else
-    p.home = Home::MenuBar;
+  }
   if (s.vessaNoNotch == "pill")
     p.no_notch = NoNotch::Pill;
   else if (s.vessaNoNotch == "orb")

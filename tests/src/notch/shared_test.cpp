@@ -167,6 +167,7 @@ TEST(NotchPrefsAndStatus, ResolveWherePersonaLives) {
       {with("menubar"), "orb", true, Home::MenuBar, Placement::Nothing},
       // An install that kept its orb keeps it until the student picks a home.
       {with("auto", "on"), "orb", true, Home::Orb, Placement::Orb},
+      {with("auto", "off"), "orb", false, Home::MenuBar, Placement::Nothing},
       {with("Notch"), "orb", true, Home::Orb, Placement::Orb},
   };
   for (const auto& c : cases) {
