@@ -14,6 +14,8 @@ packages=(
   libpcre2-dev libspdlog-dev libfmt-dev libbrotli-dev libsodium-dev libsecret-1-dev
   libnotify-dev libkeybinder-3.0-dev libasio-dev libgtest-dev libgmock-dev
   libayatana-appindicator3-dev libarchive-dev
+  # the notch panel: display facts from XRandR
+  libxrandr-dev
   # dictation: the on-device recogniser with its US English model, audio input through GStreamer
   # (PulseAudio, or PipeWire through its PulseAudio service)
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libgstreamer1.0-dev
@@ -33,7 +35,7 @@ packages=(
   # web layer
   nodejs npm
   # tests: a display, a session bus, the keyring, WebKit's WebDriver, Chromium
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev xdotool xclip
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium libxtst-dev xdotool xclip x11-utils
   openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng

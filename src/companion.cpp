@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "args.hpp"
+#include "companion/notch/link.hpp"
 #include "settings.hpp"
 
 namespace app_lib::companion {
@@ -19,29 +20,13 @@ constexpr double kMargin = 12;
 constexpr double kGap = 8;
 constexpr double kMenuBar = 25;
 
-// No display here reports a notch, so nothing is ever live or docked; the persona goes where
-// the settings say a desktop without a notch puts it.
-class WithoutNotch : public NotchLink {
- public:
-  bool is_live() const override { return false; }
-  bool docked() const override { return false; }
-  void toggle(shell::App&) override {}
-  void body_closed(shell::App&, bool) override {}
-  void said(shell::App&, const std::string&) override {}
-  void popover_drag(shell::App&, const shell::DragDropEvent&) override {}
-  void apply(shell::App& app) override {
-    auto s = settings::load(app);
-    apply_orb_enabled(app, orb_wanted_without_notch(s.vessaHome, s.floatingOrb, s.vessaNoNotch));
-  }
-};
-
 std::mutex& notch_lock() {
   static std::mutex m;
   return m;
 }
 
 std::shared_ptr<NotchLink>& notch_slot() {
-  static std::shared_ptr<NotchLink> link = std::make_shared<WithoutNotch>();
+  static std::shared_ptr<NotchLink> link = notch::model_link();
   return link;
 }
 
@@ -110,7 +95,7 @@ std::shared_ptr<NotchLink> notch() {
 
 void set_notch(std::shared_ptr<NotchLink> link) {
   std::lock_guard lock(notch_lock());
-  notch_slot() = link ? std::move(link) : std::make_shared<WithoutNotch>();
+  notch_slot() = link ? std::move(link) : notch::model_link();
 }
 
 bool orb_wanted_without_notch(const std::string& home, const std::string& floating_orb,

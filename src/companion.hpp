@@ -30,8 +30,8 @@ struct Point {
   double x = 0, y = 0;
 };
 
-/// What the companion needs of the notch panel. The panel itself lives elsewhere; until one is
-/// installed, a stand-in for a desktop without a notch answers.
+/// What the companion needs of the notch panel. The notch's model answers; until its panel is
+/// installed it places the persona as a desktop without a notch does.
 class NotchLink {
  public:
   virtual ~NotchLink() = default;
@@ -53,7 +53,7 @@ class NotchLink {
 
 /// The notch link in use.
 std::shared_ptr<NotchLink> notch();
-/// Installs a notch link (the panel, or a test's); null puts the stand-in back.
+/// Installs a notch link (a test's); null puts the notch's model back.
 void set_notch(std::shared_ptr<NotchLink> link);
 
 /// The stand-in's rule for a desktop without a notch: whether the floating orb shows.

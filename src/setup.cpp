@@ -1,6 +1,8 @@
 #include "setup.hpp"
 
 #include "companion.hpp"
+#include "companion/notch/link.hpp"
+#include "companion/notch/panel.hpp"
 #include "shell/log.hpp"
 #include "window.hpp"
 
@@ -103,8 +105,10 @@ shell::Status setup(shell::App& app) {
   if (auto s = build_companion(app, kPopover); !s) return s;
   if (auto s = build_tray(app); !s) return s;
   register_shortcut(app);
-  // Placed once the loop runs: the orb, the notch or nothing, as the settings say.
-  app.post_main([&app] { companion::notch()->apply(app); });
+  // The notch panel, then the first placement once the loop runs: the notch, the pill, the
+  // orb or nothing, as the settings and the displays say. Neither stops the start.
+  notch::install(app);
+  notch::apply(app);
   return {};
 }
 

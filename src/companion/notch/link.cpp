@@ -1,5 +1,6 @@
 #include "companion/notch/link.hpp"
 
+#include <atomic>
 #include <mutex>
 
 #include "companion/notch/drops.hpp"
@@ -72,6 +73,16 @@ void set_panel(std::shared_ptr<Panel> p) {
 
 void apply(shell::App& app) { post_apply(app); }
 
+namespace {
+std::atomic<std::uint64_t>& drag_counter() {
+  static std::atomic<std::uint64_t> n{0};
+  return n;
+}
+}  // namespace
+
+void note_drag() { ++drag_counter(); }
+std::uint64_t drags_seen() { return drag_counter().load(); }
+
 void said(shell::App& app, const std::string& text) {
   std::string line = plain(text);
   bool shown = with_shared([](Shared& s) { return s.placement == Placement::Notch; });
@@ -111,6 +122,7 @@ void popover_drag(shell::App& app, const shell::DragDropEvent& event) {
   switch (event.kind) {
     case Kind::Enter:
     case Kind::Over: {
+      note_drag();
       DropSide side = side_now();
       auto before = with_shared([&](Shared& s) { return std::exchange(s.drag_side, side); });
       if (before != side) emit_drag(app, side);

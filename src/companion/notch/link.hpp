@@ -44,6 +44,11 @@ void body_closed(shell::App& app, bool forced);
 /// A file drag over the popover window; acts only while it is docked under the notch.
 void popover_drag(shell::App& app, const shell::DragDropEvent& event);
 
+/// Counts file drags seen over the notch and the docked popover, so the panel can tell whether
+/// a press outside the body became a drag since.
+void note_drag();
+std::uint64_t drags_seen();
+
 /// The side a drag over the popover is on: the left half files, the right half asks when
 /// asking is allowed. `x` and `inner_width` in physical pixels.
 DropSide popover_side(double x, double scale, double inner_width, bool ask_allowed);

@@ -69,11 +69,14 @@ std::vector<Effect> Machine::step(const Input& input, bool peek_on_hover, bool s
           hovering = true;
           ++ticket;
           if (peek_on_hover && rest_or_said(phase)) return {timer(K::ArmHover, ticket)};
+          // The new ticket voids the said line's timer; a fresh one still ends the line.
+          if (in<phase::Said>(phase)) return {timer(K::ArmSneak, ticket)};
           return {};
         } else if constexpr (std::is_same_v<T, input::Leave>) {
           hovering = false;
           ++ticket;
           if (in<phase::Peek>(phase)) return {timer(K::ArmLeave, ticket)};
+          if (in<phase::Said>(phase)) return {timer(K::ArmSneak, ticket)};
           return {};
         } else if constexpr (std::is_same_v<T, input::HoverTimer>) {
           if (!rest_or_said(phase) || i.ticket != ticket || !hovering) return {};

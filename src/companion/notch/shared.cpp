@@ -254,10 +254,15 @@ NotchPrefs resolve_prefs(const settings::Settings& s,
     p.home = Home::MenuBar;
   else if (home == "notch")
     p.home = Home::Notch;
+  else if (s.floatingOrb != "on")
+    p.home = Home::MenuBar;
+  // An install that kept its orb keeps it, unless the orb was switched off.
   else if (recorded_home == "orb")
     p.home = Home::Orb;
-  else
-    p.home = s.floatingOrb == "on" ? Home::Notch : Home::MenuBar;
+  else {
+    p.home = Home::Notch;
+    p.automatic = true;
+  }
   if (s.vessaNoNotch == "pill")
     p.no_notch = NoNotch::Pill;
   else if (s.vessaNoNotch == "orb")
@@ -293,6 +298,7 @@ Placement placement_for(const NotchPrefs& prefs, bool has_notch) {
       break;
   }
   if (has_notch) return Placement::Notch;
+  if (prefs.automatic) return Placement::Orb;
   switch (prefs.no_notch) {
     case NoNotch::Pill:
       return Placement::Pill;

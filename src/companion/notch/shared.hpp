@@ -118,6 +118,9 @@ struct NotchPrefs {
   NoNotch no_notch = NoNotch::Nothing;
   bool peek_on_hover = true;
   bool sneak = true;
+  /// The home was left to the program: without a notch it falls back to the floating orb,
+  /// whatever `no_notch` says, so the companion can always be reached.
+  bool automatic = false;
 };
 
 /// The preferences from the settings. `recorded_home` is the home the companion state chose on

@@ -157,7 +157,9 @@ TEST(NotchPrefsAndStatus, ResolveWherePersonaLives) {
   } cases[] = {
       {with("auto", "off"), "notch", false, Home::MenuBar, Placement::Nothing},
       {with("auto", "on"), "notch", true, Home::Notch, Placement::Notch},
-      {with("auto", "on"), std::nullopt, false, Home::Notch, Placement::Nothing},
+      // Left to the program, a display without a notch gets the orb whatever the stand-in.
+      {with("auto", "on"), std::nullopt, false, Home::Notch, Placement::Orb},
+      {with("auto", "on", "pill"), "notch", false, Home::Notch, Placement::Orb},
       {with("notch", "on", "pill"), "notch", false, Home::Notch, Placement::Pill},
       {with("notch", "on", "orb"), "notch", false, Home::Notch, Placement::Orb},
       {with("notch", "on", "Pill"), "notch", false, Home::Notch, Placement::Nothing},
@@ -165,6 +167,7 @@ TEST(NotchPrefsAndStatus, ResolveWherePersonaLives) {
       {with("menubar"), "orb", true, Home::MenuBar, Placement::Nothing},
       // An install that kept its orb keeps it until the student picks a home.
       {with("auto", "on"), "orb", true, Home::Orb, Placement::Orb},
+      {with("auto", "off"), "orb", false, Home::MenuBar, Placement::Nothing},
       {with("Notch"), "orb", true, Home::Orb, Placement::Orb},
   };
   for (const auto& c : cases) {
