@@ -48,9 +48,10 @@ describe('the notch panel in the real app, with a fake notch', () => {
 
   before(async () => {
     scratch = mkdtempSync(join(tmpdir(), 'lumora-notch-panel-'));
-    notes = join(scratch, 'Notes');
-    mkdirSync(notes);
     const home = freshHome();
+    // The default notes folder: filing goes only to one the app may reach without the chooser's grant.
+    notes = join(home.HOME, 'Documents', 'Lumora');
+    mkdirSync(notes, { recursive: true });
     writeFileSync(
       join(appDataDir(home), 'settings.json'),
       JSON.stringify({ vaultPath: notes, vessaHome: 'notch' }),

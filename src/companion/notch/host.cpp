@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "companion.hpp"
-#include "settings.hpp"
+#include "office/confine.hpp"
 #include "shell/log.hpp"
 
 namespace app_lib::notch {
@@ -71,7 +71,8 @@ class AppHost : public Host {
 
 std::pair<std::string, bool> file_dropped(shell::App& app, const std::filesystem::path& path,
                                           const std::optional<std::string>& unit) {
-  auto root = settings::vault_root(app);
+  // The folder the student chose, not whatever path a page wrote into the settings.
+  auto root = office::notes_root(app);
   if (!root) return {kNoNotesFolder, true};
   auto filed = file_into(*root, unit, path);
   if (!filed) return {filed.error(), true};
