@@ -48,7 +48,7 @@ export async function startBare() {
   return {
     driver,
     navigate: (url) => request(base, 'POST', `${at}/url`, { url }),
-    eval: (script) => request(base, 'POST', `${at}/execute/sync`, { script, args: [] }),
+    eval: (expr) => request(base, 'POST', `${at}/execute/sync`, { script: `return (${expr});`, args: [] }),
     /** Runs an async function body in the page, as the app's session does. */
     run: (body) =>
       request(base, 'POST', `${at}/execute/async`, {

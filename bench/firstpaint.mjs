@@ -34,7 +34,7 @@ async function bare() {
   const times = [];
   for (let i = 0; i < runs; i++) {
     await view.navigate(`file://${page}?${i}`);
-    times.push(await waitForPaint(() => view.eval(fcp)));
+    times.push(await waitForPaint(() => view.run(fcp)));
   }
   await view.stop();
   return median(times);

@@ -32,7 +32,7 @@ const seed = `
 
 // Scrolls the page a step each frame and counts the frames drawn.
 const scrollScript = `
-  const root = document.scrollingElement;
+  const root = document.querySelector('[data-slot=page-column]') ?? document.scrollingElement;
   root.scrollTop = 0;
   await new Promise((r) => requestAnimationFrame(r));
   const start = performance.now();
@@ -41,7 +41,7 @@ const scrollScript = `
   while (performance.now() - start < ${scrollMs}) {
     await new Promise((r) => requestAnimationFrame(r));
     frames++;
-    if (root.scrollTop + innerHeight >= root.scrollHeight - 2) dir = -1;
+    if (root.scrollTop + root.clientHeight >= root.scrollHeight - 2) dir = -1;
     if (root.scrollTop <= 0) dir = 1;
     root.scrollTop += 40 * dir;
   }

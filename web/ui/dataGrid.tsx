@@ -1,7 +1,8 @@
 // A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open. A long
-// grid draws only the rows near the window's view, so its first screen costs the same at any length.
+// grid draws only the rows near the view of its scroller (the page's column, or the window), so
+// its first screen costs the same at any length.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { useWindowVirtualizer } from '@tanstack/react-virtual';
+import { useVirtualizer, useWindowVirtualizer } from '@tanstack/react-virtual';
 import { cn } from './cn';
 
 export interface GridColumn<R> {
@@ -27,6 +28,15 @@ const pageStep = 10;
 const rowHeight = 50;
 /** From this many rows the grid draws only those in and near the view. */
 export const windowedFrom = 100;
+
+/** The nearest ancestor that scrolls vertically, or null when the window does. */
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p && p !== document.body; p = p.parentElement) {
+    const { overflowY } = getComputedStyle(p);
+    if (overflowY === 'auto' || overflowY === 'scroll') return p;
+  }
+  return null;
+}
 
 /** Where a key moves the focus from `at` among `count` rows, or null when it is not a move. */
 export function gridMove(key: string, at: number, count: number): number | null {
@@ -57,6 +67,7 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
   const body = useRef<HTMLDivElement>(null);
   const focusNext = useRef<string | null>(null);
   const [top, setTop] = useState(0);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const keys = rows.map(rowKey);
   const tabKey =
     (focused && keys.includes(focused) ? focused : null) ??
@@ -67,23 +78,35 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
     .join(' ');
   const windowed = rows.length >= windowedFrom;
 
-  // Where the rows start in the page, so the window of rows follows the page's own scroll. Measured
-  // after every render, since anything above may move it; an unchanged value renders nothing.
+  // Which element scrolls the rows and where they start in it. Measured after every render, since
+  // anything above may move them; an unchanged value renders nothing.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const el = body.current;
     if (!el || !windowed) return;
-    const next = Math.round(el.getBoundingClientRect().top + window.scrollY);
+    const found = scrollerOf(el);
+    const next = Math.round(
+      found
+        ? el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop
+        : el.getBoundingClientRect().top + window.scrollY,
+    );
+    setScroller((held) => (held === found ? held : found));
     setTop((held) => (held === next ? held : next));
   });
 
-  const virtual = useWindowVirtualizer({
+  const options = {
     count: rows.length,
     estimateSize: () => rowHeight,
     overscan: 8,
     scrollMargin: top,
-    enabled: windowed,
+  };
+  const inWindow = useWindowVirtualizer({ ...options, enabled: windowed && !scroller });
+  const inPane = useVirtualizer({
+    ...options,
+    getScrollElement: () => scroller,
+    enabled: windowed && !!scroller,
   });
+  const virtual = scroller ? inPane : inWindow;
 
   // A key move to a row that was not drawn yet focuses it once it is.
   useEffect(() => {
