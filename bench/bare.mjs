@@ -27,9 +27,10 @@ async function request(base, method, path, body) {
   return json.value;
 }
 
-export async function startBare() {
+/** Starts a browser under the driver: the bare window unless another binary is given. */
+export async function startBare({ binary = miniBrowser, env = process.env } = {}) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {
@@ -39,14 +40,16 @@ export async function startBare() {
       await new Promise((r) => setTimeout(r, 50));
     }
   }
+  const launchedAt = Date.now();
   const { sessionId } = await request(base, 'POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
     },
   });
   const at = `/session/${sessionId}`;
   return {
     driver,
+    launchedAt,
     navigate: (url) => request(base, 'POST', `${at}/url`, { url }),
     eval: (expr) => request(base, 'POST', `${at}/execute/sync`, { script: `return (${expr});`, args: [] }),
     /** Runs an async function body in the page, as the app's session does. */
