@@ -27,8 +27,14 @@ compile:
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/src/lumora
+# What a student runs: an optimised build without debug information, in a folder of its own so
+# that it never mixes with a developer's build.
+RELEASE ?= build-release
+
+run: web
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target lumora
+	$(RELEASE)/src/lumora
 
 test: build
 	bash scripts/test.sh $(BUILD)

@@ -1,9 +1,10 @@
 import type { ReactNode } from 'react';
 import { CalendarDays } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
+import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
 import { needsAttentionText } from './calendarRules';
-import { CalendarPage } from './CalendarPage';
+
+const CalendarPage = lazyPage(() => import('./CalendarPage').then((m) => m.CalendarPage));
 
 export const calendarFeature: FeatureDescriptor = {
   id: 'calendar',

@@ -18,6 +18,7 @@ import {
   flowSides,
   flowStateLabels,
   particleKeyframes,
+  particleIterations,
   particlePhase,
   sampleCurve,
   tripMs,
@@ -166,7 +167,8 @@ export function ConnectionsFlow({
     });
   }, [measured, stateKey, layout]);
 
-  // Particles and arrival steps run on the browser's animation engine; they pause off screen.
+  // Particles and arrival steps run on the browser's animation engine for a while after a change,
+  // then the diagram rests; they pause off screen and while the window is hidden.
   const svg = useRef<SVGSVGElement>(null);
   useEffect(() => {
     const host = svg.current;
@@ -179,12 +181,13 @@ export function ConnectionsFlow({
         const duration = tripMs(path.length);
         host.querySelectorAll(`[data-particle="${path.index}"]`).forEach((dot, j) => {
           if (!canAnimate(dot)) return;
+          const phase = particlePhase(path.index, j);
           running.push(
             dot.animate(frames, {
               duration,
-              iterations: Infinity,
+              iterations: particleIterations(duration, phase),
               easing: 'linear',
-              iterationStart: particlePhase(path.index, j),
+              iterationStart: phase,
             }),
           );
         });

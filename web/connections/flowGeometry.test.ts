@@ -9,9 +9,11 @@ import {
   flowRows,
   flowSides,
   hubSpread,
+  particleIterations,
   particleKeyframes,
   particleOpacity,
   particlePhase,
+  particleRunMs,
   sampleCurve,
   tripMs,
   type Cubic,
@@ -159,6 +161,22 @@ describe('timing', () => {
     expect([particlePhase(0, 0), particlePhase(0, 1), particlePhase(1, 0), particlePhase(3, 1)]).toEqual([
       0, 0.5, 0.37, 0.61,
     ]);
+  });
+});
+
+describe('a resting diagram', () => {
+  test.each([
+    // trip ms, phase, iterations: whole trips within the run, ending at a trip's end
+    [2600, 0, 3],
+    [2600, 0.5, 2.5],
+    [4000, 0, 2],
+    [5600, 0.9, 1.1],
+    [5600, 0.37, 0.63],
+    [9000, 0, 1],
+  ])('a %d ms trip from phase %d runs %d iterations', (trip, phase, iterations) => {
+    expect(particleIterations(trip, phase)).toBe(iterations);
+    expect((phase + iterations) % 1).toBeCloseTo(0, 9);
+    expect(trip * iterations).toBeLessThanOrEqual(Math.max(particleRunMs, trip));
   });
 });
 

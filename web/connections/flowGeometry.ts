@@ -160,6 +160,19 @@ export function particlePhase(pathIndex: number, particle: number): number {
   return Math.round(v * 1e9) / 1e9;
 }
 
+/** How long particles keep flowing after the diagram shows or changes; then it rests, so an open
+ * page costs nothing while nothing happens. */
+export const particleRunMs = 8000;
+
+/**
+ * How many trips a particle makes from its phase: whole trips within `particleRunMs` (at least
+ * the rest of its first), ending where a trip ends, so it fades out instead of vanishing.
+ */
+export function particleIterations(tripDuration: number, phase: number): number {
+  const ends = Math.max(1, Math.floor(phase + particleRunMs / tripDuration));
+  return Math.round((ends - phase) * 1e9) / 1e9;
+}
+
 /** The curve between two parameters, by splitting its control polygon in turn. */
 export function splitCurve(curve: Cubic, t0: number, t1: number): Cubic {
   const lerp = (p: Point, q: Point, t: number): Point => ({

@@ -16,7 +16,8 @@ import {
   type AssessmentStatus,
 } from '../ui';
 import { paths } from '../shell/paths';
-import { useHasPage, useSlot } from '../shell/registry';
+import { useHasPage } from '../shell/registry';
+import { useDeadlineRows } from './deadlineRowsHook';
 import {
   assessmentKindPlurals,
   assessmentKinds,
@@ -36,7 +37,7 @@ import { MarkDialog } from './MarkDialog';
 import { hasTypedMark } from './deadlineForm';
 import { NotForYou } from './NotForYou';
 import { AssessmentAiChip, useAiRulesLive, useRuleOf } from '../study/assessments/aiRules';
-import { buildRows, isOpen, isSat, rowDueText, type DeadlineRow } from '../study/assessments/deadlineRows';
+import { isOpen, isSat, rowDueText, type DeadlineRow } from '../study/assessments/deadlineRows';
 import {
   extraFilterCount,
   markText,
@@ -51,20 +52,6 @@ import {
   type Filters,
   type StatusFilter,
 } from './rows';
-
-/** The rows of the study data, exam sittings included. */
-export function useDeadlineRows(data: Pick<ZazValue, 'assessments' | 'units'>): DeadlineRow[] {
-  const examSitting = useSlot('examSitting');
-  return useMemo(
-    () =>
-      buildRows(
-        data.assessments,
-        data.units.map((u) => u.code),
-        (unit: string) => examSitting?.(unit) ?? null,
-      ),
-    [data.assessments, data.units, examSitting],
-  );
-}
 
 /** The width from which the details drawer sits beside the list. */
 export const dockedQuery = '(min-width: 1280px)';

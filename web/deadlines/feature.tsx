@@ -1,12 +1,14 @@
 import type { ReactNode } from 'react';
 import { ListChecks } from 'lucide-react';
-import type { FeatureDescriptor, Glance } from '../shell/features';
+import { lazyPage, type FeatureDescriptor, type Glance } from '../shell/features';
 import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { AddDeadlineDialog } from './AddDeadlineDialog';
 import { CrossListQuestions } from './CrossListQuestions';
-import { DeadlinesPage, useDeadlineRows } from './DeadlinesPage';
+import { useDeadlineRows } from './deadlineRowsHook';
 import { dueThisWeek } from './rows';
+
+const DeadlinesPage = lazyPage(() => import('./DeadlinesPage').then((m) => m.DeadlinesPage));
 
 const noData = { assessments: [], units: [] };
 

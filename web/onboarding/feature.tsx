@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
 import { Sparkles } from 'lucide-react';
-import type { AreaDescriptor, FeatureDescriptor } from '../shell/features';
-import { SetupWizard } from './SetupWizard';
+import { lazyPage, type AreaDescriptor, type FeatureDescriptor } from '../shell/features';
 import { openWizardIfNew } from './setupStore';
 import { readTourSeen, tourStore, WelcomeTour } from './tour';
 import { installUniversitySource } from '../study/terms/universities';
+
+const SetupWizard = lazyPage(() => import('./SetupWizard').then((m) => m.SetupWizard));
 
 /** The first-run setup: full screen, out of the navigation. */
 export const wizardFeature: FeatureDescriptor = {

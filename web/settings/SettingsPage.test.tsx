@@ -8,7 +8,12 @@ import type { StudyView } from './studyView';
 import { settingsFeature } from './feature';
 import { registeredFeatures } from '../app/featureList';
 
-const settle = () => act(async () => {});
+// The page's code loads when the route first shows; waiting for it lets the first render finish.
+const settle = () =>
+  act(async () => {
+    await import('./SettingsPage');
+    await new Promise((r) => setTimeout(r, 0));
+  });
 
 function Where() {
   const { pathname, search } = useLocation();

@@ -1,14 +1,15 @@
 import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
+import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { AiConnection } from './AiConnection';
 import { useAiKeyUnchecked, useAiTone } from '../assistant/aiKeys';
 import { AiPage } from './AiPage';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
-import { SettingsPage } from './SettingsPage';
 import { settingsPath } from './sections';
 import { VoicePanel } from './VoicePanel';
 import { WidgetFileWriter } from './WidgetFileWriter';
+
+const SettingsPage = lazyPage(() => import('./SettingsPage').then((m) => m.SettingsPage));
 
 /** The Settings page as the feature registry lists it: hidden from the navigation, one route. */
 export const settingsFeature: FeatureDescriptor = {

@@ -2,7 +2,7 @@
 // router, the sidebar badges, the tab titles, the search palette and the Today page; its slots
 // are what it lends the frame and other areas. The registry is built from the list once and
 // handed down the tree, so nothing reads a slot before the list exists.
-import type { ComponentType, ReactNode } from 'react';
+import { lazy, Suspense, type ComponentType, type ReactNode } from 'react';
 import type { AiUseSlots } from './contracts/aiUse';
 import type { AppearanceSlots } from './contracts/appearance';
 import type { AssistantSlots } from './contracts/assistant';
@@ -120,6 +120,14 @@ export function guardComponent<P extends object>(
   return Guarded;
 }
 
+/**
+ * A page whose code loads the first time it is shown, so the first screen waits only for its own
+ * page; the frame stays drawn meanwhile.
+ */
+export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  return lazy(async () => ({ default: await load() }));
+}
+
 /** Copies of the descriptors whose pages, hero and card each sit in a boundary of their own. */
 export function wrapFeatureRoutes<A extends AreaDescriptor>(areas: readonly A[]): A[] {
   return areas.map((a) => (isPage(a) ? wrapPage(a) : a));
@@ -132,7 +140,7 @@ function wrapPage<F extends FeatureDescriptor>(f: F): F {
       path: r.path,
       element: (
         <ErrorBoundary key={`page:${f.id}:${r.path}`} label={f.label}>
-          {r.element}
+          <Suspense fallback={<div data-slot="page-loading" aria-busy="true" />}>{r.element}</Suspense>
         </ErrorBoundary>
       ),
     })),

@@ -1,5 +1,8 @@
-// A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open.
-import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+// A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open. A long
+// grid draws only the rows near the view of its scroller (the page's column, or the window), so
+// its first screen costs the same at any length.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useVirtualizer, useWindowVirtualizer } from '@tanstack/react-virtual';
 import { cn } from './cn';
 
 export interface GridColumn<R> {
@@ -22,6 +25,18 @@ export interface DataGridProps<R> {
 }
 
 const pageStep = 10;
+const rowHeight = 50;
+/** From this many rows the grid draws only those in and near the view. */
+export const windowedFrom = 100;
+
+/** The nearest ancestor that scrolls vertically, or null when the window does. */
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p && p !== document.body; p = p.parentElement) {
+    const { overflowY } = getComputedStyle(p);
+    if (overflowY === 'auto' || overflowY === 'scroll') return p;
+  }
+  return null;
+}
 
 /** Where a key moves the focus from `at` among `count` rows, or null when it is not a move. */
 export function gridMove(key: string, at: number, count: number): number | null {
@@ -50,6 +65,9 @@ export function gridMove(key: string, at: number, count: number): number | null 
 export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey, empty }: DataGridProps<R>) {
   const [focused, setFocused] = useState<string | null>(null);
   const body = useRef<HTMLDivElement>(null);
+  const focusNext = useRef<string | null>(null);
+  const [top, setTop] = useState(0);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const keys = rows.map(rowKey);
   const tabKey =
     (focused && keys.includes(focused) ? focused : null) ??
@@ -58,6 +76,50 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
   const template = columns
     .map((c) => (typeof c.width === 'number' ? `${c.width}px` : (c.width ?? 'minmax(0,1fr)')))
     .join(' ');
+  const windowed = rows.length >= windowedFrom;
+
+  // Which element scrolls the rows and where they start in it. Measured after every render, since
+  // anything above may move them; an unchanged value renders nothing.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  useLayoutEffect(() => {
+    const el = body.current;
+    if (!el || !windowed) return;
+    const found = scrollerOf(el);
+    const next = Math.round(
+      found
+        ? el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop
+        : el.getBoundingClientRect().top + window.scrollY,
+    );
+    setScroller((held) => (held === found ? held : found));
+    setTop((held) => (held === next ? held : next));
+  });
+
+  const options = {
+    count: rows.length,
+    estimateSize: () => rowHeight,
+    overscan: 8,
+    scrollMargin: top,
+  };
+  const inWindow = useWindowVirtualizer({ ...options, enabled: windowed && !scroller });
+  const inPane = useVirtualizer({
+    ...options,
+    getScrollElement: () => scroller,
+    enabled: windowed && !!scroller,
+  });
+  const virtual = scroller ? inPane : inWindow;
+
+  // A key move to a row that was not drawn yet focuses it once it is.
+  useEffect(() => {
+    const key = focusNext.current;
+    if (key === null) return;
+    const row = [...(body.current?.querySelectorAll<HTMLElement>('[role=row]') ?? [])].find(
+      (el) => el.dataset.rowKey === key,
+    );
+    if (row) {
+      focusNext.current = null;
+      row.focus();
+    }
+  });
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>, index: number, row: R) => {
     if (e.metaKey || e.ctrlKey || e.altKey) return;
@@ -70,8 +132,43 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
     if (next === null) return;
     e.preventDefault();
     setFocused(keys[next]);
-    body.current?.querySelectorAll<HTMLElement>('[role=row]')[next]?.focus();
+    focusNext.current = keys[next];
+    if (windowed) virtual.scrollToIndex(next, { align: 'auto' });
+    body.current?.querySelector<HTMLElement>(`[role=row][data-row-key="${CSS.escape(keys[next])}"]`)?.focus();
   };
+
+  const drawRow = (row: R, i: number) => {
+    const key = keys[i];
+    return (
+      <div
+        key={key}
+        role="row"
+        aria-rowindex={i + 2}
+        data-row-key={key}
+        tabIndex={key === tabKey ? 0 : -1}
+        aria-selected={key === selectedKey || undefined}
+        onFocus={() => setFocused(key)}
+        onKeyDown={(e) => onKeyDown(e, i, row)}
+        onClick={() => onOpen?.(row)}
+        className="grid h-[50px] cursor-default items-center gap-3 border-b border-line px-3 hover:bg-hover aria-selected:bg-hover"
+        style={{ gridTemplateColumns: template }}
+      >
+        {columns.map((c) => (
+          <div
+            key={c.key}
+            role="gridcell"
+            className={cn('min-w-0', c.numeric && c.align !== 'left' ? 'text-right num' : 'truncate')}
+          >
+            {c.cell(row)}
+          </div>
+        ))}
+      </div>
+    );
+  };
+
+  const items = windowed ? virtual.getVirtualItems() : [];
+  const before = items.length ? items[0].start - top : 0;
+  const after = items.length ? virtual.getTotalSize() - (items[items.length - 1].end - top) : 0;
 
   return (
     <div
@@ -98,32 +195,15 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
       </div>
       <div ref={body} role="rowgroup">
         {rows.length === 0 ? empty : null}
-        {rows.map((row, i) => {
-          const key = keys[i];
-          return (
-            <div
-              key={key}
-              role="row"
-              tabIndex={key === tabKey ? 0 : -1}
-              aria-selected={key === selectedKey || undefined}
-              onFocus={() => setFocused(key)}
-              onKeyDown={(e) => onKeyDown(e, i, row)}
-              onClick={() => onOpen?.(row)}
-              className="grid h-[50px] cursor-default items-center gap-3 border-b border-line px-3 hover:bg-hover aria-selected:bg-hover"
-              style={{ gridTemplateColumns: template }}
-            >
-              {columns.map((c) => (
-                <div
-                  key={c.key}
-                  role="gridcell"
-                  className={cn('min-w-0', c.numeric && c.align !== 'left' ? 'text-right num' : 'truncate')}
-                >
-                  {c.cell(row)}
-                </div>
-              ))}
-            </div>
-          );
-        })}
+        {windowed ? (
+          <>
+            <div aria-hidden style={{ height: before }} />
+            {items.map((item) => drawRow(rows[item.index], item.index))}
+            <div aria-hidden style={{ height: after }} />
+          </>
+        ) : (
+          rows.map(drawRow)
+        )}
       </div>
     </div>
   );

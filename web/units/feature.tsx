@@ -1,13 +1,14 @@
 import type { ReactNode } from 'react';
 import { BookOpen } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
+import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
 import { UnitAssessmentsView, UnitOverview, UnitRoute } from './UnitRoute';
-import { UnitFilesView } from './UnitFilesView';
-import { UnitFileView } from './UnitFileView';
-import { UnitNotesView } from './UnitNotesView';
-import { UnitWeeksView } from './UnitWeeksView';
-import { UnitsPage } from './UnitsPage';
+
+const UnitFilesView = lazyPage(() => import('./UnitFilesView').then((m) => m.UnitFilesView));
+const UnitFileView = lazyPage(() => import('./UnitFileView').then((m) => m.UnitFileView));
+const UnitNotesView = lazyPage(() => import('./UnitNotesView').then((m) => m.UnitNotesView));
+const UnitWeeksView = lazyPage(() => import('./UnitWeeksView').then((m) => m.UnitWeeksView));
+const UnitsPage = lazyPage(() => import('./UnitsPage').then((m) => m.UnitsPage));
 
 const weeks = <UnitRoute render={(unit, data) => <UnitWeeksView unit={unit} data={data} />} />;
 

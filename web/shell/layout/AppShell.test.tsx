@@ -92,15 +92,15 @@ describe('the band behind the page', () => {
 describe('the shell', () => {
   test('syncing shows the progress bar, a toast is announced, and a new path scrolls to the top', async () => {
     const user = userEvent.setup();
-    const scroll = vi.spyOn(window, 'scrollTo');
     state.toast = 'Theme set to Dark';
     renderRoutes('/today', features);
     expect(screen.getByRole('progressbar', { name: 'Syncing Canvas' })).toBeInTheDocument();
     expect(screen.getByRole('status')).toHaveTextContent('Theme set to Dark');
-    scroll.mockClear();
+    const column = document.querySelector<HTMLElement>('[data-slot=page-column]')!;
+    column.scrollTop = 300;
     await user.click(screen.getByRole('link', { name: 'Somewhere' }));
     expect(location()).toBe('/marks-old');
-    expect(scroll).toHaveBeenCalledWith(0, 0);
+    expect(column.scrollTop).toBe(0);
   });
 
   test('a window covering the screen asks the shell whether it is fullscreen', async () => {

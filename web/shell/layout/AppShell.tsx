@@ -183,8 +183,10 @@ export function AppShell() {
     return () => window.removeEventListener('keydown', onKey);
   }, [hasPanel, toggleAssistant]);
 
+  // The page scrolls inside its own column, so the rail and the bar never repaint with it.
+  const column = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    window.scrollTo(0, 0);
+    if (column.current) column.current.scrollTop = 0;
   }, [pathname]);
 
   const progress = useMotionValue(panelOpen ? 1 : 0);
@@ -235,13 +237,14 @@ export function AppShell() {
     <ShellActionsContext.Provider value={actions}>
       <div
         data-slot="app-shell"
-        className="grid min-h-screen grid-cols-1 bg-ground [--chrome-top:calc(3rem+var(--titlebar-h))] md:grid-cols-[var(--side-w)_minmax(0,1fr)] md:[--chrome-top:3rem]"
+        className="grid h-screen grid-cols-1 overflow-hidden bg-ground [--chrome-top:calc(3rem+var(--titlebar-h))] md:grid-cols-[var(--side-w)_minmax(0,1fr)] md:[--chrome-top:3rem]"
         style={{ '--side-w': holdOn || !pinned ? '64px' : '220px' } as CSSProperties}
       >
         <Rail holdOn={holdOn} />
         <motion.div
+          ref={column}
           data-slot="page-column"
-          className="@container relative isolate min-w-0"
+          className="@container relative isolate h-screen min-w-0 overflow-y-auto"
           style={{ paddingRight }}
         >
           {hue ? (
