@@ -33,7 +33,7 @@ RELEASE ?= build-release
 
 run: web
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS) --target lumora
+	cmake --build $(RELEASE) -j $(JOBS) --target lumora lumora-qlpreview
 	$(RELEASE)/src/lumora
 
 test: build
