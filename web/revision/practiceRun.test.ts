@@ -17,6 +17,7 @@ import { cardKey } from './keys';
 import {
   assistantName,
   generateStudySetDraft,
+  headingsUntilText,
   makePracticePaper,
   saveStudySetDraft,
   type Outcome,
@@ -169,6 +170,12 @@ describe('a practice paper', () => {
       assistantName('openai'),
       assistantName(null),
     ]).toEqual(['Claude', 'Grok', 'OpenAI', 'Vessa']);
+    expect(headingsUntilText('gemini')).toBe(
+      'Questions come from your note headings until Gemini is connected in Settings.',
+    );
+    expect(headingsUntilText(null)).toBe(
+      'Questions come from your note headings until an AI provider is connected in Settings.',
+    );
   });
 });
 

@@ -44,6 +44,10 @@ async function askOnce(prompt: string, deps: AskDeps): Promise<AgentTurnResult> 
 export const assistantName = (provider: string | null | undefined): string =>
   provider && provider in providerNames ? providerNames[provider as ProviderId] : 'Vessa';
 
+/** Why the paper comes from the headings: no provider is usable yet (the chosen one, by name). */
+export const headingsUntilText = (selected: string | null | undefined): string =>
+  `Questions come from your note headings until ${selected && selected in providerNames ? assistantName(selected) : 'an AI provider'} is connected in Settings.`;
+
 const messageOf = (e: unknown) => (e instanceof Error && e.message ? e.message : String(e));
 
 export type Outcome<T> = { ok: T } | { message: string } | { stopped: true };
