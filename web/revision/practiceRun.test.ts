@@ -134,6 +134,7 @@ describe('a practice paper', () => {
       makePracticePaper({ unit: 'BIOL1010', range, notes, criteria: null, withAi: true }, { runOptions });
     expect(await make()).toEqual({
       message: 'That reply had no questions in it. Try again, or pick more weeks.',
+      empty: true,
     });
     const failed = await make();
     expect('message' in failed && failed.message).toBeTruthy();
@@ -214,6 +215,7 @@ describe('a study-set draft', () => {
     const material = [{ name: 'n', text: 'Osmosis.' }];
     expect(await generateStudySetDraft({ unit: 'BIOL1010', title: '', material }, { runOptions })).toEqual({
       message: 'That reply had no cards in it. Try again, or pick more material.',
+      empty: true,
     });
     expect(
       await generateStudySetDraft({ unit: 'BIOL1010', title: '', material: [{ name: 'n', text: ' ' }] }),

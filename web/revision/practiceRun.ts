@@ -50,7 +50,8 @@ export const headingsUntilText = (selected: string | null | undefined): string =
 
 const messageOf = (e: unknown) => (e instanceof Error && e.message ? e.message : String(e));
 
-export type Outcome<T> = { ok: T } | { message: string } | { stopped: true };
+/** A result, a sentence for the student (`empty` when the reply held nothing to use), or a silent stop. */
+export type Outcome<T> = { ok: T } | { message: string; empty?: true } | { stopped: true };
 
 export async function makePracticePaper(
   input: {
@@ -92,7 +93,7 @@ export async function makePracticePaper(
   }
   const questions = parsePracticeReply(answer.text, range, count, assistantName(answer.provider));
   if (questions.length === 0)
-    return { message: 'That reply had no questions in it. Try again, or pick more weeks.' };
+    return { message: 'That reply had no questions in it. Try again, or pick more weeks.', empty: true };
   return {
     ok: practicePaper({ unit, range, questions, by: 'ai', provider: answer.provider, now, criteria }),
   };
@@ -117,7 +118,7 @@ export async function generateStudySetDraft(
   }
   const draft = draftFromReply(answer.text, request, deps.now ?? new Date());
   if (draft.cards.length === 0)
-    return { message: 'That reply had no cards in it. Try again, or pick more material.' };
+    return { message: 'That reply had no cards in it. Try again, or pick more material.', empty: true };
   return { ok: draft };
 }
 
