@@ -10,6 +10,7 @@ import { useAiPolicy } from '../assistant/policy';
 import { rubricFromText } from '../notes/rubric';
 import type { Rubric } from '../notes/rubric/model';
 import { paths } from '../shell/paths';
+import type { PracticeMakerProps } from '../shell/contracts/revision';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { teachingWeekOf } from '../study/terms/terms';
 import { aiBlockedTexts, aiRuleLinesOf, useAiBlockReason } from './aiGate';
@@ -30,13 +31,6 @@ import { wordsByWeek } from './sets';
 import { isAiSetupError } from './studySetDraft';
 import { defaultWeekRange, inWeekRange, weekRangeText, type WeekRange } from './weekRange';
 import { weekLabel } from './weekNotes';
-
-export interface PracticeMakerProps {
-  units: readonly string[];
-  unit?: string | null;
-  primary?: boolean;
-  onMisses?: (unit: string, misses: Record<number, number>) => void;
-}
 
 // A rubric pasted for a unit lasts while the app is open.
 const pasted = new Map<string, Rubric>();
