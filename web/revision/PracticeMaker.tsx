@@ -36,9 +36,10 @@ import { weekLabel } from './weekNotes';
 const pasted = new Map<string, Rubric>();
 const auNumber = new Intl.NumberFormat('en-AU');
 
-function useAiUsable(): boolean {
+/** The app state's word on the assistant when the study data is there, else the provider status. */
+function useAiUsable(live: { desktop: boolean; ai: boolean } | undefined): boolean {
   const snapshot = useSyncExternalStore(subscribeProvidersStatus, getProvidersStatus);
-  return isDesktopApp() && !!snapshot.status?.active;
+  return live ? live.desktop && live.ai : isDesktopApp() && !!snapshot.status?.active;
 }
 
 export function PracticeMaker({ units, unit: fixed = null, primary = false, onMisses }: PracticeMakerProps) {
@@ -55,10 +56,11 @@ export function PracticeMaker({ units, unit: fixed = null, primary = false, onMi
   const [pasting, setPasting] = useState<string | null>(null);
   const [rubricVersion, setRubricVersion] = useState(0);
   const { notes, loading, error } = useUnitWeekNotes(unit);
-  const assessments = useZazOptional()?.assessments ?? [];
+  const zaz = useZazOptional();
+  const assessments = zaz?.assessments ?? [];
   const policy = useAiPolicy();
   const block = useAiBlockReason(unit);
-  const usable = useAiUsable();
+  const usable = useAiUsable(zaz?.live);
   const withAi = usable && block === null;
 
   const words = useMemo(() => wordsByWeek(notes), [notes]);
