@@ -8,6 +8,7 @@ import type { ExamSitting } from '../shell/contracts/exams';
 import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } from './examSchedule';
 import { ExamPlanCard } from './ExamPlanCard';
 import { suggestStudyBlocks } from './studyBlocks';
+import { PracticeMaker } from './PracticeMaker';
 
 /** Milliseconds from the time to the next local midnight. */
 export function untilMidnight(now: Date): number {
@@ -38,10 +39,18 @@ export function examSitting(unit: string): ExamSitting {
 }
 
 /**
- * Revision: flashcards, study sets and coverage, exams and their plan, and study-block
- * suggestions; it lends the frame the count of cards due and the calendar its planners.
+ * Revision: flashcards, study sets and coverage, exams and their plan, practice papers and
+ * study-block suggestions; it lends the frame the count of cards due, the calendar its planners
+ * and the pages that host it the practice panel.
  */
 export const revisionFeature: AreaDescriptor = {
   id: 'revision',
-  slots: { useCardsDue: useTodayCardsDue, examSitting, examSchedule, suggestStudyBlocks, ExamPlanCard },
+  slots: {
+    useCardsDue: useTodayCardsDue,
+    examSitting,
+    examSchedule,
+    suggestStudyBlocks,
+    ExamPlanCard,
+    PracticeMaker,
+  },
 };

@@ -1,5 +1,7 @@
-// What revision lends: the study-block suggester behind "Plan my week" and the flashcards due.
-// Without it, "Plan my week" has nothing to suggest and Today shows no cards due.
+// What revision lends: the study-block suggester behind "Plan my week", the flashcards due and
+// the practice panel. Without it, "Plan my week" has nothing to suggest, Today shows no cards due
+// and the Revise page and the Study page's exam mode have no practice panel.
+import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 
 /** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
@@ -44,7 +46,18 @@ export interface CardsDue {
   minutes: number;
 }
 
+/** The practice panel; `onMisses` hands the page the questions missed in each teaching week. */
+export interface PracticeMakerProps {
+  units: readonly string[];
+  /** A fixed unit, or none to let the student choose. */
+  unit?: string | null;
+  /** Whether its make button is the page's main action. */
+  primary?: boolean;
+  onMisses?: (unit: string, misses: Record<number, number>) => void;
+}
+
 export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
+  PracticeMaker?: ComponentType<PracticeMakerProps>;
 }
