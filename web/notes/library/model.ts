@@ -231,12 +231,12 @@ export function snippetOf(body: string, title: string): string {
       .replace(/^(>\s*)+/, '')
       .replace(/^([-*+]|\d+[.)])\s+/, '')
       .replace(/^\[[ xX]\]\s+/, '')
-      .replace(/\|/g, ' ')
       .replace(/!?\[\[([^\]|]+)\|([^\]]+)\]\]/g, '$2')
       .replace(/!?\[\[([^\]]+)\]\]/g, (_, t: string) =>
         t.split('#')[0]!.split('/').pop()!.replace(/\.md$/i, ''),
       )
       .replace(/!?\[([^\]]*)\]\([^)]*\)/g, '$1')
+      .replace(/\|/g, ' ')
       .replace(/\*\*|__|`/g, '')
       .replace(/\s+/g, ' ')
       .trim();
