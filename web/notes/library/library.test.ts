@@ -40,6 +40,8 @@ describe('shelves, locations and kinds', () => {
       'COMP1000/_unit.md': '# COMP1000\n',
       'COMP1000/Lectures/Week 03/notes.md': '# Notes\n\nStacks and queues.\n',
       'COMP1000/Lectures/Week 04/notes.md': '# Notes\n',
+      'COMP1000/Lectures/Week 05/notes.md':
+        '---\nkind: lecture\n---\n\n# COMP1000 Week 05: Lecture notes\n\nYour notes. Nothing in this file is ever rewritten by the app.\n',
       'COMP1000/Tutorials/Week 03/notes.md': '# Notes\n\nDone.\n',
       'COMP1000/Tutorials/Week 03/attempt.md': '# Attempt\n\nMy go.\n',
       'COMP1000/Lectures/Week 03/Imported - slides.pdf.md': '# slides\n\ntext\n',

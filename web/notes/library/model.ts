@@ -2,6 +2,7 @@
 // it sits on.
 import { isUnitCode } from '../../shell/paths';
 import { splitFrontmatter } from '../frontmatter';
+import { sessionFiles } from '../workspaces/units';
 import { weekOfModuleName } from '../workspaces/weeks';
 
 /** Front matter read simply: one key, a colon and a value per line. */
@@ -171,6 +172,9 @@ export function isEmptySessionBody(body: string, placeholders: readonly string[]
   return rest === '' || placeholders.some((p) => p.trim() === rest);
 }
 
+/** The placeholder texts a new session file is written with. */
+const sessionPlaceholders = [...sessionFiles.lecture, ...sessionFiles.tutorial].map((f) => f.placeholder);
+
 const weekFolderName = /^week\s*0*(\d{1,2})$/i;
 
 function weekOf(path: string, fm: Record<string, string>): number | null {
@@ -264,7 +268,11 @@ export function libraryNote(note: IndexedNote, ctx: LibraryContext = {}): Librar
   const name = segs[segs.length - 1]!.toLowerCase();
   const location = locationOf(path);
   const inWeekFolder = location === 'session' && segs.length === 4;
-  if (inWeekFolder && sessionFileNames.includes(name) && isEmptySessionBody(body, ctx.placeholders))
+  if (
+    inWeekFolder &&
+    sessionFileNames.includes(name) &&
+    isEmptySessionBody(body, ctx.placeholders ?? sessionPlaceholders)
+  )
     return null;
   const recording = fm.kind === 'recording' ? (ctx.readRecording?.(note.text) ?? null) : null;
   let unit: string | null = isUnitCode(segs[0]) && segs.length > 1 ? segs[0]!.toUpperCase() : null;
