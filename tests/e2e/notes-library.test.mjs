@@ -54,7 +54,7 @@ describe('notes import and the library in the real app', () => {
       input.dispatchEvent(new Event('change', { bubbles: true }));
       return true;`);
     await seen('Needs a unit');
-    await seen('1 system or hidden file was skipped');
+    await seen('1 file left out');
     // The file with no unit code goes nowhere until the student says so.
     await s.run(`
       const select = document.querySelector('select[aria-label="Unit for ideas.md"]');
@@ -126,7 +126,7 @@ describe('notes import and the library in the real app', () => {
       '# Ideas\n\nA thing to look up.\n',
     );
 
-    await s.waitFor(`document.querySelector('article h2')?.textContent === 'Ideas'`);
+    await s.waitFor(`document.querySelector('article')?.dataset.path === 'Notes/Imported/Ideas to chase.md'`);
     assert.ok(await clickButton('Delete'));
     await seen('is removed from your notes folder');
     assert.ok(await clickButton('Delete note'));

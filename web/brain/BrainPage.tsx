@@ -49,9 +49,11 @@ function useLibrary() {
   const [folder, setFolder] = useState<string | null | undefined>(undefined);
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
+  const [loading, setLoading] = useState(true);
   useEffect(() => {
     let live = true;
     setError(null);
+    setLoading(true);
     vaultRoot()
       .then(async (root) => {
         if (!live) return;
@@ -60,13 +62,14 @@ function useLibrary() {
         const lib = await loadLibrary({}, attempt > 0);
         if (live) setLibrary(lib);
       })
-      .catch((e) => live && setError(messageOf(e, () => 'The notes did not load')));
+      .catch((e) => live && setError(messageOf(e, () => 'The notes did not load')))
+      .finally(() => live && setLoading(false));
     return () => {
       live = false;
     };
   }, [attempt]);
   const reload = useCallback(() => setAttempt((a) => a + 1), []);
-  return { library, folder, error, reload };
+  return { library, folder, error, loading, reload };
 }
 
 export function BrainPage() {
@@ -75,7 +78,7 @@ export function BrainPage() {
   const useData = useSlot('useStudyData') ?? noStudyData;
   const data = useData();
   const incognito = useIncognito();
-  const { library, folder, error, reload } = useLibrary();
+  const { library, folder, error, loading, reload } = useLibrary();
   const [importing, setImporting] = useState(false);
   const [toast, setToastText] = useState<string | null>(null);
   const [query, setQuery] = useState('');
@@ -147,7 +150,9 @@ export function BrainPage() {
   }
   const effectiveOrder: Order = order ?? (hits ? 'best' : 'newest');
   listed = orderNotes(listed, effectiveOrder);
-  const open = opened ?? listed.find((n) => n.shelf !== 'vessa') ?? listed[0] ?? null;
+  // While the notes reload after a change, the note in the address stays the one to open.
+  const open =
+    opened ?? (loading && openPath ? null : (listed.find((n) => n.shelf !== 'vessa') ?? listed[0] ?? null));
 
   const quickPaths = looseNotePaths(looseNotesStore.get());
   const ctx = { incognito, quickNotePaths: quickPaths };

@@ -147,7 +147,7 @@ export function Reader({
 
   const inside = read ? titleInside(read.content, fileName) : null;
   return (
-    <article aria-label={note.title} className="flex min-w-0 flex-1 flex-col gap-3">
+    <article aria-label={note.title} data-path={note.path} className="flex min-w-0 flex-1 flex-col gap-3">
       <div className="flex flex-wrap gap-2">
         <Button variant="ghost" size="sm" onClick={() => onFull(!full)}>
           {full ? 'Back to library' : 'Full screen'}

@@ -11,6 +11,7 @@ import { retitledText } from './retitle';
 import { noteNameProblem, tidyNoteName } from './rules';
 
 export const nameTakenText = 'A note with that name is already in this folder.';
+const goneText = "That note isn't in your notes folder any more";
 
 function checkName(raw: string): string {
   const problem = noteNameProblem(raw);
@@ -62,7 +63,7 @@ export async function renameNote(path: string, newName: string): Promise<RenameR
   if (to === from) return { path: from, titleUpdated: true };
   const fromAbs = joinPath(root, from);
   const toAbs = joinPath(root, to);
-  if (!(await fs.exists(fromAbs))) throw new VaultError("That note isn't in your notes folder any more");
+  if (!(await fs.exists(fromAbs))) throw new VaultError(goneText);
   if (to.toLowerCase() === from.toLowerCase()) {
     const entries = await fs.readDir(folder ? joinPath(root, folder) : root);
     if (entries.some((e) => e.name === basename(to))) throw new VaultError(nameTakenText);
@@ -83,6 +84,8 @@ export async function renameNote(path: string, newName: string): Promise<RenameR
   }
 }
 
+/** Deletes a note; one already gone is reported, not counted as deleted. */
 export async function removeNote(path: string): Promise<void> {
+  if (!(await noteExists(path))) throw new VaultError(goneText);
   await deleteNote(path);
 }

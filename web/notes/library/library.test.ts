@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 
 import { notesIndex } from '../notesIndex';
 import { openTestVault, type TestVault } from '../testing/testVault';
-import { renameNote, createNote, nameTakenText } from './changes';
+import { createNote, nameTakenText, removeNote, renameNote } from './changes';
 import { libraryNote, type LibraryNote } from './model';
 import { retitledText } from './retitle';
 import { changeRefusal, noteNameProblem } from './rules';
@@ -183,6 +183,14 @@ describe('renaming', () => {
     t.put('Hobby/Solo.md', '# Solo\n');
     expect((await renameNote('Hobby/Solo.md', 'solo')).path).toBe('Hobby/solo.md');
     expect(readdirSync(join(t.vault, 'Hobby')).sort()).toEqual(['Plan.md', 'plan.md', 'solo.md']);
+  });
+
+  it('deleting a note that is already gone says so', async () => {
+    t = openTestVault();
+    t.put('a.md', '# A\n');
+    await removeNote('a.md');
+    expect(existsSync(join(t.vault, 'a.md'))).toBe(false);
+    await expect(removeNote('a.md')).rejects.toThrow("That note isn't in your notes folder any more");
   });
 
   it('creates a note at the top and refuses one that exists', async () => {
