@@ -3,10 +3,13 @@
 // then be read, renamed and deleted from its shelf.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
+
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'brain');
 
 describe('notes import and the library in the real app', () => {
   let s;
@@ -72,6 +75,8 @@ describe('notes import and the library in the real app', () => {
       'COMP1000 essay plan.md': 'COMP1000/Notes/Imported/COMP1000 essay plan.md',
       'ideas.md': 'Notes/Imported/ideas.md',
     });
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'import-preview.png'), await s.screenshot());
     assert.ok(await clickButton('Import 3'));
     await seen('3 files imported');
     const lecture = readFileSync(

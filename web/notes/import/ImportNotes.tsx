@@ -530,7 +530,13 @@ function EntryRow({
           label={`Unit for ${entry.name}`}
           units={units}
           found={found}
-          value={place.state === 'unit' && place.why === 'the unit you chose' ? (place.unit ?? '') : ''}
+          value={
+            place.state === 'none'
+              ? '\u0000none'
+              : place.state === 'unit' && place.why === 'the unit you chose'
+                ? (place.unit ?? '')
+                : ''
+          }
           onChoose={(u) => onChoose({ unit: u })}
         />
         {place.state === 'unit' ? (
