@@ -7,6 +7,8 @@ import { openTestVault, type TestVault } from '../testing/testVault';
 import { filterBatch, importAccept, safeFileName, type RawFile } from './filter';
 import { destinationOf, guessFromPath, placeEntry, unitCodesIn } from './place';
 import { importedNoteText, writeEntry } from './write';
+import { buildPdf } from '../extract/testing/fixtures';
+import { clearExtractionCache, setExtractWorkerFactory } from '../extract';
 
 const file = (path: string, content: string | number = 'x', lastModified = 1_700_000_000_000): RawFile => ({
   path,
@@ -267,6 +269,43 @@ describe('writing an import', () => {
     const second = await run();
     expect(second.map((o) => o.kind)).toEqual(['there', 'there', 'there']);
     expect(listed(t.vault)).toHaveLength(3);
+  });
+
+  it('writes the text of a PDF beside its copy, and keeps only the copy of one without text', async () => {
+    clearExtractionCache();
+    setExtractWorkerFactory(() => {
+      throw new Error('no workers in this test');
+    });
+    try {
+      t = openTestVault();
+      const pdf = (name: string, pages: (string[] | null)[]) => ({
+        path: name,
+        file: new File([buildPdf(pages)], name, { lastModified: 1_700_000_000_000 }),
+      });
+      const { entries } = filterBatch([
+        pdf('COMP1000 slides.pdf', [['Stacks and queues']]),
+        pdf('COMP1000 scan.pdf', [null]),
+      ]);
+      const [slides, scan] = await Promise.all(
+        entries.map((e) => writeEntry(e, placeEntry(e, { units: ['COMP1000'] }))),
+      );
+      expect(slides).toMatchObject({
+        kind: 'written',
+        note: 'COMP1000/Notes/Imported/COMP1000 slides.pdf.md',
+        noText: false,
+      });
+      expect(readFileSync(join(t.vault, 'COMP1000/Notes/Imported/COMP1000 slides.pdf.md'), 'utf8')).toContain(
+        '# COMP1000 slides\n\nStacks and queues',
+      );
+      expect(scan).toMatchObject({ kind: 'written', note: null, noText: true });
+      expect(listed(t.vault)).toEqual([
+        'COMP1000/Notes/Imported/COMP1000 scan.pdf',
+        'COMP1000/Notes/Imported/COMP1000 slides.pdf',
+        'COMP1000/Notes/Imported/COMP1000 slides.pdf.md',
+      ]);
+    } finally {
+      setExtractWorkerFactory(null);
+    }
   });
 
   it('takes the next name when a different file is there, never replacing it', async () => {

@@ -68,7 +68,7 @@ async function readEntryText(entry: Pick<ImportEntry, 'treatment' | 'name' | 'fi
     return { text: decodeUtf8(await fileBytes(entry.file)), remark: null };
   }
   try {
-    const result = await extractText(entry.file, { name: entry.name });
+    const result = await extractText(await fileBytes(entry.file), { name: entry.name });
     if (result.text.trim() !== '') {
       return {
         text: result.text,
