@@ -39,6 +39,7 @@ const starts = [
   '/units/COMP1000/assessments',
   '/units/COMP1000/files',
   '/units/COMP1000/notes',
+  '/brain',
   '/settings/connections',
   '/settings/general',
   '/settings/vessa',

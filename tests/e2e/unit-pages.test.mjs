@@ -225,6 +225,42 @@ describe('unit pages over the fixture semester', () => {
     await context.close();
   });
 
+  test('Brain by keyboard: shelves, the list and the reader', async () => {
+    const { page, context } = await open('/brain?shelf=unit:MERQ3243');
+    const list = page.getByRole('list', { name: 'MERQ3243' });
+    await list.getByRole('button').first().waitFor();
+    const rows = await list.getByRole('button').evaluateAll((bs) => bs.map((b) => b.dataset.path));
+    assert.ok(rows.includes('MERQ3243/Notes/Reading log.md'));
+    // The arrow keys move the open note along the list, and focus with it.
+    await list.getByRole('button').first().focus();
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(
+      (second) =>
+        document.activeElement?.dataset.path === second &&
+        document.querySelector('[aria-current=true][data-path]')?.dataset.path === second,
+      rows[1],
+    );
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction((first) => document.activeElement?.dataset.path === first, rows[0]);
+    // A week's session note is found by where it sits, so Brain will not rename it.
+    await page.goto(
+      `${chromium.server.origin}/index.html#/brain?note=${encodeURIComponent('MERQ3243/Lectures/Week 01/notes.md')}`,
+    );
+    await page.getByText('Lecture notes · MERQ3243 · Week 01 · Edited', { exact: false }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Rename', exact: true }).isDisabled(), true);
+    await page
+      .getByText('Lumora finds this note by where it sits in its unit', { exact: false })
+      .first()
+      .waitFor();
+    await page.getByRole('button', { name: 'Full screen' }).click();
+    await page.getByRole('button', { name: 'Back to library' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Full screen' }).waitFor();
+    await shot(page, '7-brain');
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
+    await context.close();
+  });
+
   test('the assessments with the drawer and the weights dialog', async () => {
     const { page, context } = await open('/units/MERQ3243/assessments');
     await sees(page, '5 in this unit · 1 done');

@@ -4,6 +4,7 @@
 // no area fills is simply absent. Providers nest and start functions run in this order.
 import { appearanceFeature } from '../appearance/feature';
 import { assistantFeature } from '../assistant/feature';
+import { brainFeature } from '../brain/feature';
 import { calendarFeature } from '../calendar/feature';
 import { connectionsFeature } from '../connections/feature';
 import { deadlinesFeature } from '../deadlines/feature';
@@ -34,6 +35,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   connectionsFeature,
   assistantFeature,
   notesFeature,
+  brainFeature,
   revisionFeature,
   helpFeature,
   updatesFeature,

@@ -12,6 +12,7 @@ import { plural } from '../lib/text';
 import { tokenExpiryState, useTokenExpiry } from '../platform/tokenExpiry';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { describeNotesFolder } from '../notes';
+import { useSlot } from '../shell/registry';
 import { SettingsGroup } from '../ui/settingsControls';
 import { EssentialsBar } from '../ui/essentialsBar';
 import { canvasTone, essentialNames } from '../study/data/essentials';
@@ -318,6 +319,7 @@ export function NotesStep({ wizard }: { wizard: Wizard }) {
   }, [folderSet, vaultName]);
 
   const cloud = (describeNotesFolder(path)?.place ?? 'local') !== 'local';
+  const ImportNotes = useSlot('ImportNotes');
   return (
     <>
       <Title>Where your notes live</Title>
@@ -335,6 +337,18 @@ export function NotesStep({ wizard }: { wizard: Wizard }) {
         <SettingsGroup label="Your notes" flat className="mt-6">
           <NotesFolderConnection flat startOpen />
         </SettingsGroup>
+      ) : null}
+      {folderSet && ImportNotes ? (
+        <section className="mt-6" aria-labelledby="wizard-import-title">
+          <h3 id="wizard-import-title" className="font-semibold">
+            Bring your existing notes (optional)
+          </h3>
+          <p className="mb-3 text-ink-2">
+            Already have notes in other folders? Bring them in now, so the weeks you have already done are not
+            empty. Skip this and you can do it any time from Brain.
+          </p>
+          <ImportNotes embedded primary={false} onClose={() => {}} />
+        </section>
       ) : null}
       {folderSet && cloud ? (
         <div className="mt-6">
