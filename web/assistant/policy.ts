@@ -167,7 +167,11 @@ export function aiBlockReason(
   return r === 'not-allowed' ? 'not-allowed' : null;
 }
 
-export function aiAllowedFor(unit?: string | null, assessmentId?: string | null, rule?: AiRule | null): boolean {
+export function aiAllowedFor(
+  unit?: string | null,
+  assessmentId?: string | null,
+  rule?: AiRule | null,
+): boolean {
   return aiBlockReason(unit, assessmentId, rule) === null;
 }
 

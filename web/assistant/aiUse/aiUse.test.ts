@@ -46,7 +46,11 @@ const at = (day: number, month = 3, year = 2025) =>
 
 describe('an entry', () => {
   it('is cleaned, its provider found from the model, and refused without purpose or model', () => {
-    const e = cleanEntry({ model: 'gpt-5.1', purpose: ` to  outline\u0007 the essay ${'x'.repeat(400)}`, when: 'soon' });
+    const e = cleanEntry({
+      model: 'gpt-5.1',
+      purpose: ` to  outline\u0007 the essay ${'x'.repeat(400)}`,
+      when: 'soon',
+    });
     expect(e.tool).toBe('GPT');
     expect(e.publisher).toBe('OpenAI');
     expect(e.provider).toBe('openai');
@@ -78,15 +82,23 @@ describe('an entry', () => {
 
 describe('the log', () => {
   it('starts the note with its heading and adds a line per use, even two at the same moment', async () => {
-    const a = logAiUseEntry(essay, { model: 'claude-sonnet-5', purpose: 'summarise the reading', when: at(3) });
-    const b = logAiUseEntry(essay, { model: 'claude-sonnet-5', purpose: 'find counterarguments', when: at(3) });
+    const a = logAiUseEntry(essay, {
+      model: 'claude-sonnet-5',
+      purpose: 'summarise the reading',
+      when: at(3),
+    });
+    const b = logAiUseEntry(essay, {
+      model: 'claude-sonnet-5',
+      purpose: 'find counterarguments',
+      when: at(3),
+    });
     const [ra, rb] = await Promise.all([a, b]);
     expect(ra).toMatchObject({ where: 'vault', path: `${dir}/ai-use.md` });
     expect(rb.where).toBe('vault');
     const text = note();
-    expect(text.startsWith('---\ntags: [lumora, ai-use]\n---\n# AI use: Essay\n\nLumora adds a line here')).toBe(
-      true,
-    );
+    expect(
+      text.startsWith('---\ntags: [lumora, ai-use]\n---\n# AI use: Essay\n\nLumora adds a line here'),
+    ).toBe(true);
     expect(text.match(/^- 3 Mar 2025/gm)).toHaveLength(2);
     expect((await readAiUseLog(essay)).map((e) => e.purpose)).toEqual([
       'summarise the reading',
@@ -183,7 +195,10 @@ describe('the statement', () => {
     expect(file()).toContain('to outline (4 March 2025)');
     expect(file().endsWith('I checked every quote myself.\n')).toBe(true);
 
-    vault.put(`${dir}/ai-statement.md`, file().replace('I acknowledge the', 'I, the student, acknowledge the'));
+    vault.put(
+      `${dir}/ai-statement.md`,
+      file().replace('I acknowledge the', 'I, the student, acknowledge the'),
+    );
     const moved = await writeAiStatement(dir, { name: 'Essay' }, two);
     expect(moved).toEqual({ path: `${dir}/ai-statement 2.md`, how: 'beside' });
     expect(file()).toContain('I, the student, acknowledge');

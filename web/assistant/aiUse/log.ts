@@ -96,7 +96,10 @@ const sydneyParts = new Intl.DateTimeFormat('en-AU', {
 export function noteDateTime(iso: string): { date: string; time: string } {
   const p: Record<string, string> = {};
   for (const part of sydneyParts.formatToParts(new Date(iso))) p[part.type] = part.value;
-  return { date: `${Number(p.day)} ${monthShort[Number(p.month) - 1]} ${p.year}`, time: `${p.hour}:${p.minute}` };
+  return {
+    date: `${Number(p.day)} ${monthShort[Number(p.month) - 1]} ${p.year}`,
+    time: `${p.hour}:${p.minute}`,
+  };
 }
 
 export const aiUseNoteName = 'ai-use.md';
@@ -195,9 +198,7 @@ function parseAppData(text: string | null): AiUseEntry[] {
   if (!text) return [];
   try {
     const raw = JSON.parse(text) as { entries?: unknown };
-    return Array.isArray(raw.entries)
-      ? raw.entries.map(entryOf).filter((e): e is AiUseEntry => !!e)
-      : [];
+    return Array.isArray(raw.entries) ? raw.entries.map(entryOf).filter((e): e is AiUseEntry => !!e) : [];
   } catch {
     return [];
   }
@@ -254,7 +255,11 @@ export async function logAiUseEntry(assessment: AiUseAssessment, input: AiUseInp
   }
   if (assessment.workspaceDir) {
     try {
-      return { entry, where: 'vault', path: await appendToNote(assessment.workspaceDir, assessment.name, entry) };
+      return {
+        entry,
+        where: 'vault',
+        path: await appendToNote(assessment.workspaceDir, assessment.name, entry),
+      };
     } catch (e) {
       if (!(e instanceof VaultError)) throw e;
     }

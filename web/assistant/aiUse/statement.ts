@@ -13,7 +13,10 @@ export function joinAnd(items: readonly string[]): string {
 
 /** What a purpose reads as after "to": trailing punctuation and a leading "to " gone, small first letter. */
 export function purposePhrase(purpose: string): string {
-  let p = purpose.trim().replace(/[.!?;:,]+$/, '').trim();
+  let p = purpose
+    .trim()
+    .replace(/[.!?;:,]+$/, '')
+    .trim();
   p = p.replace(/^to\s+/i, '');
   if (/^[A-Z][a-z]/.test(p) || /^A /.test(p)) p = p.charAt(0).toLowerCase() + p.slice(1);
   return p;
@@ -134,7 +137,9 @@ export async function writeAiStatement(
   const sorted = [...entries].sort((a, b) => Date.parse(a.when) - Date.parse(b.when));
   const statement = aiStatementText(assessment, sorted, { appendix: true });
   // Any statement Lumora wrote earlier is one of a shorter run of the same log.
-  const ours = new Set(sorted.map((_, i) => aiStatementText(assessment, sorted.slice(0, i + 1), { appendix: true })));
+  const ours = new Set(
+    sorted.map((_, i) => aiStatementText(assessment, sorted.slice(0, i + 1), { appendix: true })),
+  );
   const whole = `${heading}\n\n${statementStart}\n${statement}\n${statementEnd}\n`;
   const dir = workspaceDir.replace(/\/+$/, '');
   for (let n = 1; n <= 99; n++) {
