@@ -16,6 +16,7 @@ import {
   setAppDataFiles,
   type AiUseEntry,
 } from './log';
+import { findWorkspace } from './workspaces';
 import { aiStatementText, datesText, statementEnd, statementStart, writeAiStatement } from './statement';
 
 let vault: TestVault;
@@ -202,5 +203,22 @@ describe('the statement', () => {
     const moved = await writeAiStatement(dir, { name: 'Essay' }, two);
     expect(moved).toEqual({ path: `${dir}/ai-statement 2.md`, how: 'beside' });
     expect(file()).toContain('I, the student, acknowledge');
+  });
+});
+
+describe('finding the workspace of an assessment', () => {
+  const ws = (name: string, assignmentId: string | null = null) => ({
+    path: `U/Assignments/${name}`,
+    name,
+    folder: name,
+    assignmentId,
+  });
+  it.each([
+    ['11:22', 'Essay', [ws('Other', '22'), ws('Essay')], 'Other'],
+    ['11:22', 'Essay', [ws('Other', '11:22')], 'Other'],
+    ['11:22', ' essay ', [ws('Other', '23'), ws('Essay')], 'Essay'],
+    ['11:22', 'Report', [ws('Essay')], null],
+  ])('%s named %j is found in %j', (id, name, list, found) => {
+    expect(findWorkspace({ id, name }, list)?.name ?? null).toBe(found);
   });
 });

@@ -3,7 +3,16 @@
 import { monthNames } from '../../study/terms/dates';
 import { readVaultText, writeVaultText } from '../../notes/vaultFiles';
 import { modelDisplayName, providerOfUse, aiToolPublishers } from '../providers';
-import { noteDateTime, type AiUseEntry } from './log';
+import { noteDateTime } from './log';
+
+/** What the statement reads of a logged use. */
+export interface StatementEntry {
+  when: string;
+  model: string;
+  purpose: string;
+  excerpt?: string | null;
+  provider?: string | null;
+}
 
 /** A list joined with ", " and a final " and ". */
 export function joinAnd(items: readonly string[]): string {
@@ -68,7 +77,7 @@ export interface StatementOptions {
 
 export function aiStatementText(
   assessment: { name?: string | null; unit?: string | null },
-  entries: readonly AiUseEntry[],
+  entries: readonly StatementEntry[],
   options: StatementOptions = {},
 ): string {
   const missing = options.offRecord && options.offRecord > 0 ? offRecordText(options.offRecord) : '';
@@ -131,7 +140,7 @@ const trimOneBreak = (s: string) => s.replace(/^\r?\n/, '').replace(/\r?\n$/, ''
 export async function writeAiStatement(
   workspaceDir: string,
   assessment: { name?: string | null; unit?: string | null },
-  entries: readonly AiUseEntry[],
+  entries: readonly StatementEntry[],
 ): Promise<WrittenStatement | null> {
   if (!entries.length) return null;
   const sorted = [...entries].sort((a, b) => Date.parse(a.when) - Date.parse(b.when));

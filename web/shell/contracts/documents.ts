@@ -16,3 +16,8 @@ export interface DocumentSlots {
   /** Opens a note in the notes page. */
   openNote?: (path: string) => void;
 }
+
+/** What the document extractor lends the assistant: a file's text, or null when it has none. */
+export interface DocumentTextSlots {
+  documentText?: (path: string) => Promise<{ text: string; note?: string | null } | null>;
+}
