@@ -9,6 +9,7 @@ import { deleteMemory } from './memory/notes';
 import { offRecordUses, readAiUseLog } from './aiUse/log';
 import { aiStatementText, writeAiStatement } from './aiUse/statement';
 import { findWorkspace } from './aiUse/workspaces';
+import { rubricFromCanvasAssessment } from './marking/platform';
 import { setDocumentTextReader } from './workspace/documentText';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
@@ -47,6 +48,7 @@ export const assistantFeature: AreaDescriptor = {
     loggedAiStatement: (assessment, entries, { appendix }) => statementOf(assessment, entries, appendix),
     writeAiStatement,
     findWorkspace,
+    canvasRubric: rubricFromCanvasAssessment,
     useAiPolicy,
     isNoAiMode,
     aiRuleOf,

@@ -17,6 +17,7 @@ import { combineSamples, quoteVerified, readSample, type SampleScore } from './e
 import { cancelMarking, markingState, startMarking } from './jobs';
 import {
   estimateSummary,
+  gradingFacts,
   markingCriteriaRows,
   markingNote,
   markingRunInputOf,
@@ -227,6 +228,26 @@ describe('a marking run over scripted streams', () => {
     ).rejects.toBeInstanceOf(NotSent);
     expect(items).toEqual(['draft.md', 'The brief', 'The rubric, 2 criteria', 'How to mark it']);
     expect(empty.sent.length + declined.sent.length).toBe(0);
+  });
+
+  it('leaves out the criteria the platform does not score, and follows its grading', async () => {
+    const t = setup([round(reply([['D', 8]]))]);
+    const result = await markWork(draftInput(1), {
+      ...t.options,
+      canvas: undefined,
+      workspace: { unit: 'MERQ3243', name: 'Essay', canvasCourseId: '11', canvasId: '22' },
+      readPlatform: async () => ({
+        rubric: null,
+        ignored: ['r2'],
+        scale: { pointsPossible: 10, gradingType: 'pass_fail', hidePoints: false },
+      }),
+    });
+    expect(result.criteria.map((c) => c.id)).toEqual(['r1']);
+    expect(result.scale).toMatchObject({ denominator: 10, source: 'rubric', percentConvertible: false });
+    expect(gradingFacts(result.scale)).toBe('Canvas grades it pass or fail.');
+    expect(gradingFacts({ ...result.scale, gradingType: 'percent', unitWeight: 30 })).toBe(
+      'Canvas grades it out of 10 points, shown as a percentage. Worth 30% of the unit.',
+    );
   });
 
   it('names the company the work really goes to', () => {

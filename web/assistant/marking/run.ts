@@ -22,6 +22,7 @@ import {
   type SampleScore,
   readSample,
 } from './estimate';
+import { platformMarking } from './platform';
 import { markingPrompt } from './prompt';
 
 export type MarkTarget = { kind: 'draft' } | { kind: 'file'; path: string };
@@ -53,12 +54,19 @@ export interface PlatformScale {
 
 export interface MarkingOptions {
   deep?: boolean;
-  workspace?: { unit: string; name: string; title?: string };
+  workspace?: {
+    unit: string;
+    name: string;
+    title?: string;
+    canvasCourseId?: string | null;
+    canvasId?: string | null;
+  };
   rubric?: Rubric | null;
   brief?: string;
   draft?: string;
-  /** What the platform says of the assignment's grading, when known. */
+  /** What the platform says of the assignment's grading; read from the platform when not given. */
   canvas?: PlatformScale | null;
+  readPlatform?: typeof platformMarking;
   consent?: (mode: AgentMode, items: ConsentItem[], samples: number) => Promise<boolean> | boolean;
   onProgress?: (p: MarkingProgress) => void;
   onUsed?: (model: string) => Promise<void> | void;
@@ -190,16 +198,34 @@ export async function markWork(
   let { workspace, rubric, brief, draft } = options;
   if (!workspace || rubric === undefined || brief === undefined || draft === undefined) {
     const ws = await readWorkspace(input.workspaceDir);
-    workspace ??= { unit: ws.unit, name: ws.name, title: ws.title };
+    workspace ??= {
+      unit: ws.unit,
+      name: ws.name,
+      title: ws.title,
+      canvasCourseId: ws.canvasCourseId,
+      canvasId: ws.canvasId,
+    };
     if (rubric === undefined) rubric = ws.rubricData;
     brief ??= ws.brief;
     draft ??= ws.draft;
   }
   const work = await workOf(input, draft ?? '');
   aborted(signal);
-  const criteria = rubric?.criteria ?? [];
+  let canvas = options.canvas ?? null;
+  let ignored: string[] = [];
+  if (options.canvas === undefined && workspace.canvasCourseId && workspace.canvasId) {
+    const read = await (options.readPlatform ?? platformMarking)(
+      workspace.canvasCourseId,
+      workspace.canvasId,
+      workspace.unit,
+    ).catch(() => null);
+    canvas = read?.scale ?? null;
+    ignored = read?.ignored ?? [];
+  }
+  aborted(signal);
+  const criteria = (rubric?.criteria ?? []).filter((c) => !ignored.includes(c.id));
   if (!rubric || !criteria.length) throw new AssistantError(noRubricText, 400);
-  const scale = scaleOf(criteria, rubric, options.canvas ?? null);
+  const scale = scaleOf(criteria, rubric, canvas);
 
   const fence = untrustedFence();
   const briefText = bodyOf(brief ?? '').trim();
@@ -351,7 +377,13 @@ export async function markWorkspace(
   const result = await markWork(
     input,
     {
-      workspace: { unit: ws.unit, name: ws.name, title: ws.title },
+      workspace: {
+        unit: ws.unit,
+        name: ws.name,
+        title: ws.title,
+        canvasCourseId: ws.canvasCourseId,
+        canvasId: ws.canvasId,
+      },
       rubric: ws.rubricData,
       brief: ws.brief,
       draft: ws.draft,
