@@ -4,7 +4,7 @@
 import type { ContentBlock } from '../adapters/events';
 import { AssistantError, noKeyText } from '../agent/errors';
 import { untrustedFence } from '../agent/fence';
-import { runAssistant, type RunOptions } from '../agent/loop';
+import { aiOffCode, runAssistant, type RunOptions } from '../agent/loop';
 import { modeOf, type AgentMode } from '../agent/mode';
 import { chooseRoute } from '../agent/prepare';
 import { ToolRegistry } from '../agent/tools';
@@ -360,8 +360,6 @@ export function workspaceAiTarget(ws: {
     },
   };
 }
-
-export const aiOffCode = 'ai_off';
 
 /** The workspace's run: blocked where AI may not be used, logged when it was. */
 export async function markWorkspace(
