@@ -2,13 +2,13 @@
 // between pages and shows again when they come back.
 import { isAbort } from '../agent/errors';
 import {
-  markWorkspace,
   NotSent,
   type MarkingInput,
   type MarkingOptions,
   type MarkingProgress,
   type MarkingResult,
 } from './run';
+import { markWorkspace } from './workspaceRun';
 
 export interface MarkingJob {
   running: boolean;

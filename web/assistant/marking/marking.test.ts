@@ -24,7 +24,8 @@ import {
   percentRangeText,
   weakestCriteria,
 } from './present';
-import { clampSamples, markingNotice, markWork, markWorkspace, NotSent, type MarkingOptions } from './run';
+import { clampSamples, markingNotice, markWork, NotSent, type MarkingOptions } from './run';
+import { markWorkspace } from './workspaceRun';
 
 const band = (label: string, points: number) => ({ label, points, description: `${label} work` });
 const rubric: Rubric = {
