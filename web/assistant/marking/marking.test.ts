@@ -336,6 +336,42 @@ describe('a workspace run', () => {
     expect(t.sent).toHaveLength(0);
   });
 
+  it.each([['../Other/draft.md'], ['/etc/passwd'], ['  '], ['files/../../x.md']])(
+    'refuses to mark %j, which is not in the folder',
+    async (path) => {
+      const t = setup([]);
+      await expect(
+        markWorkspace({ workspaceDir: dir, target: { kind: 'file', path } }, undefined, { run: t.run }),
+      ).rejects.toThrow('That file is not in this project folder.');
+      expect(t.sent).toHaveLength(0);
+    },
+  );
+
+  it('marks a file of the folder by its text, and says when it has none', async () => {
+    vault.put(`${dir}/files/final.md`, work);
+    vault.put(`${dir}/files/scan.pdf`, '%PDF-1.4');
+    const t = setup([
+      round(
+        reply([
+          ['D', 8],
+          ['C', 6.5],
+        ]),
+      ),
+    ]);
+    const result = await markWorkspace(
+      { workspaceDir: dir, target: { kind: 'file', path: `${dir}/files/final.md` }, samples: 1 },
+      undefined,
+      { run: t.run },
+    );
+    expect(result.criteria[0].evidence).toHaveLength(1);
+    expect(JSON.stringify(t.sent[0].body)).toContain('The work is final.md.');
+    await expect(
+      markWorkspace({ workspaceDir: dir, target: { kind: 'file', path: 'files/scan.pdf' } }, undefined, {
+        run: t.run,
+      }),
+    ).rejects.toThrow('Lumora could not read any text in scan.pdf.');
+  });
+
   it('writes no log while incognito is on', async () => {
     setIncognito(true);
     const t = setup([
