@@ -14,19 +14,14 @@ export interface PlatformMarking {
 
 const digits = (v: string) => /^\d+$/.test(v.trim());
 
-/** The assignment's rubric and grading, or null when it cannot be read. */
-export async function platformMarking(
+/** The assignment's rubric and grading; a failure to read it is the platform's error. */
+async function readPlatformMarking(
   courseId: string,
   assignmentId: string,
   unit: string,
 ): Promise<PlatformMarking | null> {
   if (!digits(courseId) || !digits(assignmentId)) return null;
-  let record: Record<string, unknown>;
-  try {
-    record = await canvasGetObject(`courses/${courseId.trim()}/assignments/${assignmentId.trim()}`);
-  } catch {
-    return null;
-  }
+  const record = await canvasGetObject(`courses/${courseId.trim()}/assignments/${assignmentId.trim()}`);
   const all = Array.isArray(record.rubric) ? record.rubric : [];
   const ignored = all
     .filter((c) => c && typeof c === 'object' && (c as Record<string, unknown>).ignore_for_scoring === true)
@@ -49,11 +44,20 @@ export async function platformMarking(
   };
 }
 
-/** The platform's rubric of an assessment, or none when no criterion counts. */
+/** What marking knows of the assignment, or null when it cannot be read: marking goes on without it. */
+export async function platformMarking(
+  courseId: string,
+  assignmentId: string,
+  unit: string,
+): Promise<PlatformMarking | null> {
+  return readPlatformMarking(courseId, assignmentId, unit).catch(() => null);
+}
+
+/** The platform's rubric of an assessment, or none when no criterion counts; fails when it cannot be read. */
 export async function rubricFromCanvasAssessment(
   courseId: string,
   assignmentId: string,
   unit: string,
 ): Promise<Rubric | null> {
-  return (await platformMarking(courseId, assignmentId, unit))?.rubric ?? null;
+  return (await readPlatformMarking(courseId, assignmentId, unit))?.rubric ?? null;
 }
