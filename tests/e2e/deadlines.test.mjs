@@ -98,8 +98,8 @@ describe('the Deadlines page over the fixture semester', () => {
       .waitFor();
     // Monday 27 April is a public holiday, so the third working day is the Thursday.
     await d.getByText('Special consideration: apply by Thu 30 Apr, 11:59 pm.').waitFor();
-    // The platform's rubric is not read without its service, and the drawer says nothing of it.
-    assert.equal(await d.getByText('Rubric', { exact: true }).count(), 0);
+    // The fixture platform has no record of this assignment alone, so its rubric cannot be read.
+    await d.getByText('Could not read it from Canvas', { exact: true }).waitFor();
     // Docked, the list leaves out its status column.
     assert.equal(await page.getByRole('columnheader', { name: 'Status' }).count(), 0);
     assert.deepEqual(await page.evaluate(() => window.__problems), []);

@@ -1,9 +1,16 @@
+import { useEffect } from 'react';
 import type { AreaDescriptor } from '../shell/features';
+import { useSlot } from '../shell/registry';
 import type { AiRule } from '../ui/status';
 import { deleteConversation, readSavedChat } from './chats/conversation';
 import { setIncognito } from './chats/incognito';
 import { isMemoryError } from './memory/errors';
 import { deleteMemory } from './memory/notes';
+import { offRecordUses, readAiUseLog } from './aiUse/log';
+import { aiStatementText, writeAiStatement } from './aiUse/statement';
+import { findWorkspace } from './aiUse/workspaces';
+import { rubricFromCanvasAssessment } from './marking/platform';
+import { setDocumentTextReader } from './workspace/documentText';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
 
@@ -11,9 +18,37 @@ import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } 
  * The AI policy (No-AI mode and each assessment's rule), the providers' status and models, and the
  * saved chats and memory notes the Memory settings read and remove.
  */
+// The document extractor, when an area lends one, reads the files the assistant is sent.
+function DocumentTextLink() {
+  const reader = useSlot('documentText');
+  useEffect(() => {
+    setDocumentTextReader(reader ?? null);
+    return () => setDocumentTextReader(null);
+  }, [reader]);
+  return null;
+}
+
+const statementOf = (
+  assessment: { id?: string; name: string; unit: string },
+  entries: Parameters<typeof aiStatementText>[1],
+  appendix: boolean,
+) =>
+  aiStatementText(assessment, entries, {
+    appendix,
+    offRecord: assessment.id ? offRecordUses(assessment.id) : 0,
+  });
+
 export const assistantFeature: AreaDescriptor = {
   id: 'assistant',
+  background: [DocumentTextLink],
   slots: {
+    readAiUseLog,
+    readLoggedAiUse: readAiUseLog,
+    aiStatementText: (assessment, entries, appendix) => statementOf(assessment, entries, appendix),
+    loggedAiStatement: (assessment, entries, { appendix }) => statementOf(assessment, entries, appendix),
+    writeAiStatement,
+    findWorkspace,
+    canvasRubric: rubricFromCanvasAssessment,
     useAiPolicy,
     isNoAiMode,
     aiRuleOf,

@@ -1,8 +1,12 @@
 import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
+  aiAllowedFor,
+  aiBlockReason,
+  aiBlockText,
   aiPolicyKey,
   aiRuleOf,
+  mayUseAiFor,
   isAiOnForUnit,
   normaliseAiRule,
   reloadAiPolicy,
@@ -10,6 +14,7 @@ import {
   setAiRule,
   setNoAiMode,
   useAiPolicy,
+  useAiBlockReason,
   useAiRuleOf,
 } from './policy';
 
@@ -102,5 +107,47 @@ describe('rules per assessment', () => {
     const { result } = renderHook(() => useAiRuleOf({ id: 'a3', ai: 'na' }));
     act(() => void setAiRule('a3', 'allowed'));
     expect(result.current).toBe('allowed');
+  });
+});
+
+describe('whether AI may be used', () => {
+  // Each case sets the three levels, then asks for unit QXWV1001 and assessment a1.
+  it.each([
+    { noAi: false, off: [], rule: null, given: null, reason: null },
+    { noAi: true, off: [], rule: null, given: null, reason: 'no-ai-mode' },
+    { noAi: true, off: ['qxwv1001'], rule: 'not-allowed', given: null, reason: 'no-ai-mode' },
+    { noAi: false, off: ['qxwv1001'], rule: 'not-allowed', given: null, reason: 'unit-off' },
+    { noAi: false, off: ['OTHR1000'], rule: null, given: null, reason: null },
+    { noAi: false, off: [], rule: 'not-allowed', given: null, reason: 'not-allowed' },
+    { noAi: false, off: [], rule: 'limited', given: null, reason: null },
+    { noAi: false, off: [], rule: 'allowed', given: 'not-allowed', reason: 'not-allowed' },
+    { noAi: false, off: [], rule: 'not-allowed', given: 'allowed', reason: null },
+  ] as const)('No-AI $noAi, units off $off, rule $rule, rule given $given: $reason', async (c) => {
+    setNoAiMode(c.noAi);
+    for (const u of c.off) setAiForUnit(u, false);
+    if (c.rule) setAiRule('a1', c.rule);
+    expect(aiBlockReason(' qxwv1001', 'a1', c.given)).toBe(c.reason);
+    expect(aiAllowedFor('QXWV1001', 'a1', c.given)).toBe(c.reason === null);
+    if (c.given === null) expect(await mayUseAiFor('QXWV1001', 'a1')).toBe(c.reason === null);
+  });
+
+  it('says why in one sentence', () => {
+    setAiForUnit('qxwv1001', false);
+    expect(JSON.parse(localStorage.getItem(aiPolicyKey)!).unitsOff).toEqual(['QXWV1001']);
+    expect(aiBlockText('qxwv1001', null)).toBe('AI is turned off for this unit.');
+    setNoAiMode(true);
+    expect(aiBlockText('qxwv1001', null)).toBe('No-AI mode is on. Turn it off in Settings to use AI.');
+    setNoAiMode(false);
+    setAiForUnit('QXWV1001', true);
+    setAiRule('a9', 'not-allowed');
+    expect(aiBlockText('', 'a9')).toBe('This assessment does not allow AI.');
+    expect(aiBlockText('', 'a8')).toBeNull();
+  });
+
+  it('a hook over the reason follows the policy', () => {
+    const { result } = renderHook(() => useAiBlockReason('BIOL2002', 'b1'));
+    expect(result.current).toBeNull();
+    act(() => setAiForUnit('biol2002', false));
+    expect(result.current).toBe('unit-off');
   });
 });

@@ -145,6 +145,60 @@ export function setAiRule(id: string, rule: AiRule, source: 'outline' | 'student
   return true;
 }
 
+export type AiBlockReason = 'no-ai-mode' | 'unit-off' | 'not-allowed';
+
+export const aiBlockedTexts: Record<AiBlockReason, string> = {
+  'no-ai-mode': 'No-AI mode is on. Turn it off in Settings to use AI.',
+  'unit-off': 'AI is turned off for this unit.',
+  'not-allowed': 'This assessment does not allow AI.',
+};
+
+/** Why AI may not be used here, or null: No-AI mode, then the unit, then the assessment's rule. */
+export function aiBlockReason(
+  unit?: string | null,
+  assessmentId?: string | null,
+  rule?: AiRule | null,
+): AiBlockReason | null {
+  const p = current();
+  if (p.noAi) return 'no-ai-mode';
+  const code = cleanCode(unit ?? '');
+  if (code && p.unitsOff.includes(code)) return 'unit-off';
+  const r = rule ?? (assessmentId ? p.rules[assessmentId]?.rule : undefined);
+  return r === 'not-allowed' ? 'not-allowed' : null;
+}
+
+export function aiAllowedFor(
+  unit?: string | null,
+  assessmentId?: string | null,
+  rule?: AiRule | null,
+): boolean {
+  return aiBlockReason(unit, assessmentId, rule) === null;
+}
+
+/** Every AI feature awaits this right before it sends anything. */
+export async function mayUseAiFor(unit?: string | null, assessmentId?: string | null): Promise<boolean> {
+  return aiAllowedFor(unit, assessmentId);
+}
+
+/** The sentence a blocked feature shows, or null when AI may be used. */
+export function aiBlockText(unit?: string | null, assessmentId?: string | null, rule?: AiRule | null) {
+  const reason = aiBlockReason(unit, assessmentId, rule);
+  return reason ? aiBlockedTexts[reason] : null;
+}
+
+export function useAiBlockReason(
+  unit?: string | null,
+  assessmentId?: string | null,
+  rule?: AiRule | null,
+): AiBlockReason | null {
+  useAiPolicy();
+  return aiBlockReason(unit, assessmentId, rule);
+}
+
+export function useAiAllowedFor(unit?: string | null, assessmentId?: string | null, rule?: AiRule | null) {
+  return useAiBlockReason(unit, assessmentId, rule) === null;
+}
+
 /** For tests: read the store again. */
 export function reloadAiPolicy(): void {
   policy.reset();

@@ -30,7 +30,7 @@ export const providerCompanies: Record<ProviderId, string> = {
 /** The AI tool each provider publishes, as an AI statement names it. */
 export const aiToolPublishers: Record<ProviderId, { name: string; publisher: string; url: string }> = {
   anthropic: { name: 'Claude', publisher: 'Anthropic', url: 'https://claude.ai' },
-  openai: { name: 'ChatGPT', publisher: 'OpenAI', url: 'https://chatgpt.com' },
+  openai: { name: 'GPT', publisher: 'OpenAI', url: 'https://chatgpt.com' },
   gemini: { name: 'Gemini', publisher: 'Google', url: 'https://gemini.google.com' },
   xai: { name: 'Grok', publisher: 'xAI', url: 'https://grok.com' },
 };

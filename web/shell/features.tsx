@@ -7,7 +7,7 @@ import type { AiUseSlots } from './contracts/aiUse';
 import type { AppearanceSlots } from './contracts/appearance';
 import type { AssistantSlots } from './contracts/assistant';
 import type { CardsSlots } from './contracts/cards';
-import type { DocumentSlots } from './contracts/documents';
+import type { DocumentSlots, DocumentTextSlots } from './contracts/documents';
 import type { ExamSlots } from './contracts/exams';
 import type { HelpSlots } from './contracts/help';
 import type { NoteImportSlots } from './contracts/noteImport';
@@ -53,6 +53,7 @@ export type FeatureSlots = AiUseSlots &
   AssistantSlots &
   CardsSlots &
   DocumentSlots &
+  DocumentTextSlots &
   ExamSlots &
   HelpSlots &
   NoteImportSlots &

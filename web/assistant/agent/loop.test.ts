@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { VaultError } from '../../notes/errors';
+import { reloadAiPolicy, setAiForUnit, setAiRule, setNoAiMode } from '../policy';
 import type { ProviderId, ProvidersStatus } from '../providers';
 import { AssistantError } from './errors';
 import { runAssistant, type AgentEvent, type RunOptions } from './loop';
@@ -388,6 +389,42 @@ describe('citations', () => {
 });
 
 describe('failures', () => {
+  test.each([
+    [
+      'No-AI mode',
+      () => setNoAiMode(true),
+      { kind: 'none' as const },
+      'No-AI mode is on. Turn it off in Settings to use AI.',
+    ],
+    [
+      'a unit with AI off',
+      () => setAiForUnit('merq3243', false),
+      { kind: 'unit' as const, unit: 'MERQ3243' },
+      'AI is turned off for this unit.',
+    ],
+    [
+      'an assessment without AI',
+      () => void setAiRule('11:22', 'not-allowed'),
+      {
+        kind: 'project' as const,
+        unit: 'MERQ3243',
+        dir: 'MERQ3243/Assignments/Essay',
+        assessmentId: '11:22',
+      },
+      'This assessment does not allow AI.',
+    ],
+  ])('%s ends the turn before anything is sent', async (_case, block, scope, text) => {
+    block();
+    try {
+      const t = setup([]);
+      await expect(t.run({ scope })).rejects.toMatchObject({ message: text, status: 403, code: 'ai_off' });
+      expect(t.sent).toHaveLength(0);
+    } finally {
+      localStorage.clear();
+      reloadAiPolicy();
+    }
+  });
+
   test.each([
     ['anthropic', { status: 529, message: 'Overloaded' }, 'Claude API error (529): Overloaded', 502],
     [

@@ -3,6 +3,7 @@
 import { isDesktopApp } from '../../bridge';
 import { adapterFor } from '../adapters';
 import type { ContentBlock } from '../adapters/events';
+import { aiBlockText } from '../policy';
 import type { ProviderId } from '../providers';
 import { AssistantError, isAbort, notInDesktopText, toAssistantError } from './errors';
 import type { AgentMode } from './mode';
@@ -12,6 +13,8 @@ import { streamMessages, type Delta, type StreamCommand } from './stream';
 import { agentTools, answersTheModel, type ToolRegistry } from './tools';
 
 export const maxRounds = 12;
+/** The code of a turn the AI-use policy withheld. */
+export const aiOffCode = 'ai_off';
 export const tooManyStepsText = 'That needed too many steps. Try a narrower question.';
 export const refusalText = "I can't help with that one.";
 export const unreadableInputText =
@@ -274,6 +277,10 @@ export async function runAssistant(
   options?: RunOptions,
 ): Promise<AgentTurnResult> {
   if (!isDesktopApp()) throw new AssistantError(notInDesktopText, 400);
+  // The one road to the model refuses what the policy forbids, whichever feature asked.
+  const scope = input.scope && input.scope.kind !== 'none' ? input.scope : null;
+  const blocked = aiBlockText(scope?.unit, scope?.assessmentId);
+  if (blocked) throw new AssistantError(blocked, 403, aiOffCode);
   try {
     return await agentLoop(input, onEvent, signal, options);
   } catch (e) {

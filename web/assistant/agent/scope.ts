@@ -3,9 +3,9 @@
 // it is outside text, so all of it is fenced, and all of it is cut to fixed budgets.
 import { htmlToPlainText } from '../../lib/html';
 import { bodyOf } from '../../notes/workspaces/drafts';
-import { readText, readingFolder } from '../../notes/workspaces/files';
 import { listWorkspaces, readWorkspace, type WorkspaceSummary } from '../../notes/workspaces';
 import type { Rubric } from '../../notes/rubric/model';
+import { documentText } from '../workspace/documentText';
 import { fenceExplanation, untrustedFence, type UntrustedFence } from './fence';
 import type { ChatScope } from './request';
 
@@ -152,9 +152,7 @@ const isAssignmentDir = (dir: string) => {
   return parts.length === 3 && parts[1] === 'Assignments';
 };
 
-const textKinds = ['markdown', 'text'];
-
-/** Reads through the notes folder's own workspace operations; text files only for now. */
+/** Reads through the notes folder's own workspace operations and the document-text seam. */
 export const notesScopeReaders: ScopeReaders = {
   listWorkspaces: (unit) => listWorkspaces(unit),
   async readWorkspace(dir) {
@@ -162,8 +160,7 @@ export const notesScopeReaders: ScopeReaders = {
     return { ...ws, include: ws.state.include, labels: ws.state.labels };
   },
   async fileText(file) {
-    if (!textKinds.includes(file.kind)) return null;
-    return readText(await readingFolder(), file.path);
+    return (await documentText(file.path, file.kind))?.text ?? null;
   },
 };
 

@@ -18,3 +18,8 @@ export interface DocumentSlots {
   /** A chosen file's text, read on this computer; `note` says why nothing readable came out. */
   readFileText?: (file: File) => Promise<{ text: string; note?: string | null }>;
 }
+
+/** What the document extractor lends the assistant: a file's text, or null when it has none. */
+export interface DocumentTextSlots {
+  documentText?: (path: string) => Promise<{ text: string; note?: string | null } | null>;
+}
