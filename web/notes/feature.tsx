@@ -6,6 +6,7 @@ import { ImportNotes } from './import/ImportNotes';
 import { paths } from '../shell/paths';
 import {
   canOpenOriginal,
+  documentText,
   openOriginal,
   PathDocumentViewer,
   readFileText,
@@ -46,5 +47,6 @@ export const notesFeature: AreaDescriptor = {
     openOriginal,
     revealInFolder,
     readFileText,
+    documentText,
   },
 };

@@ -280,7 +280,7 @@ describe('writing an import', () => {
       t = openTestVault();
       const pdf = (name: string, pages: (string[] | null)[]) => ({
         path: name,
-        file: new File([buildPdf(pages)], name, { lastModified: 1_700_000_000_000 }),
+        file: new File([new Uint8Array(buildPdf(pages))], name, { lastModified: 1_700_000_000_000 }),
       });
       const { entries } = filterBatch([
         pdf('COMP1000 slides.pdf', [['Stacks and queues']]),
