@@ -5,12 +5,12 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { build } from 'vite';
 
 import { startKeyring } from './keyring.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { pageScript } from './pageScript.mjs';
 
 const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
 const answer = (text) =>
@@ -69,20 +69,7 @@ function mockAnthropic() {
   return { server, requests };
 }
 
-async function markingScript() {
-  const out = await build({
-    configFile: false,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'safari16',
-      lib: { entry: resolve('tests/e2e/fixtures/marking.ts'), formats: ['iife'], name: 'lumoraMarking' },
-    },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
+const markingScript = () => pageScript('marking.ts', 'lumoraMarking');
 
 describe('marking a workspace in the real app', () => {
   const home = freshHome();

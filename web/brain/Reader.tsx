@@ -1,4 +1,5 @@
 // The open note: its meta line, body, backlinks, and the rename and delete forms.
+import { words } from '../platform/words';
 import { useEffect, useRef, useState } from 'react';
 import { Button, Input } from '../ui';
 import { MarkdownView, readNote, vaultReveal, type ReadNote } from '../notes';
@@ -177,11 +178,9 @@ export function Reader({
         <Button
           variant="ghost"
           size="sm"
-          onClick={() =>
-            void vaultReveal(note.path, 'reveal').catch(() => toast("Couldn't show that note in Finder"))
-          }
+          onClick={() => void vaultReveal(note.path, 'reveal').catch(() => toast(words.noteNotShown))}
         >
-          Show in Finder
+          {words.showInFileManager}
         </Button>
       </div>
       <h2 className="text-xl font-semibold">{note.title}</h2>

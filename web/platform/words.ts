@@ -66,6 +66,16 @@ export const platformWords = {
   },
   examDetailsSaved: { macos: 'Exam details saved on this Mac', linux: 'Exam details saved on this computer' },
   keptHere: { macos: 'Kept on this Mac.', linux: 'Kept on this computer.' },
+  /** After "<n> file is" / "<n> files are". */
+  cloudNotHere: {
+    macos:
+      'still in iCloud Drive and not on this Mac. Open the folder in Finder and choose Download Now, then bring them in again.',
+    linux: 'not downloaded to this computer yet. Let the folder finish syncing, then bring them in again.',
+  },
+  noteNotShown: {
+    macos: "Couldn't show that note in Finder",
+    linux: "Couldn't show that note in the file manager",
+  },
   icloudCalendarRecopy: {
     macos:
       'In Calendar on your Mac, Control-click the calendar, choose Share Calendar, copy the link again, and paste it here.',

@@ -1,5 +1,6 @@
 // The import panel: files chosen or dropped, each shown where it will go before anything is
 // copied, then copied in one after another.
+import { words } from '../../platform/words';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { isDesktopApp } from '../../bridge';
 import { paths } from '../../shell/paths';
@@ -588,7 +589,7 @@ function ImportSummary({ done, place }: { done: Done; place: string }) {
           size="sm"
           onClick={() => void vaultReveal(done.first!, 'reveal').catch(() => undefined)}
         >
-          Show in Finder
+          {words.showInFileManager}
         </Button>
       ) : null}
       {[...done.byUnit].map(([u, list]) => (

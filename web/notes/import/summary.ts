@@ -1,4 +1,5 @@
 // The sentences an import shows: what was left out, and what a run did.
+import { words } from '../../platform/words';
 import type { Skipped } from './filter';
 
 const n = (count: number) => count.toLocaleString('en-AU');
@@ -15,10 +16,7 @@ const firstNames = (names: readonly string[]) =>
 export function leftOutLines(s: Skipped): string[] {
   const lines: string[] = [];
   const one = (count: number, single: string, many: string) => `${n(count)} ${count === 1 ? single : many}`;
-  if (s.cloud)
-    lines.push(
-      `${one(s.cloud, 'file is', 'files are')} still in iCloud Drive and not on this Mac. Open the folder in Finder and choose Download Now, then bring them in again.`,
-    );
+  if (s.cloud) lines.push(`${one(s.cloud, 'file is', 'files are')} ${words.cloudNotHere}`);
   const types = Object.entries(s.types).sort((a, b) => b[1] - a[1]);
   const typeCount = types.reduce((a, [, c]) => a + c, 0);
   if (typeCount) {
