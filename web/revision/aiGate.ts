@@ -1,29 +1,13 @@
 // What revision asks of the AI-use policy: whether a unit may be helped by AI, in the policy's
 // words, and the rules of the student's assessments the assistant must keep to.
 import type { AiRuleLine } from '../assistant/agent/prompt';
-import { aiRuleOf, isAiOnForUnit, isNoAiMode, useAiPolicy } from '../assistant/policy';
+import { aiAllowedFor, aiRuleOf } from '../assistant/policy';
 
-export type AiBlock = 'no-ai-mode' | 'unit-off';
+export { aiBlockReason, aiBlockedTexts, useAiBlockReason } from '../assistant/policy';
+export type { AiBlockReason as AiBlock } from '../assistant/policy';
 
-export const aiBlockedTexts: Record<AiBlock, string> = {
-  'no-ai-mode': 'No-AI mode is on. Turn it off in Settings to use AI.',
-  'unit-off': 'AI is turned off for this unit.',
-};
-
-export function aiBlockReason(unit: string): AiBlock | null {
-  if (isNoAiMode()) return 'no-ai-mode';
-  if (unit.trim() && !isAiOnForUnit(unit)) return 'unit-off';
-  return null;
-}
-
-/** The same over the live policy, so a change in Settings shows at once. */
-export function useAiBlockReason(unit: string): AiBlock | null {
-  useAiPolicy();
-  return aiBlockReason(unit);
-}
-
-/** The check made again right before a request leaves. */
-export const mayUseAiFor = (unit: string): boolean => aiBlockReason(unit) === null;
+/** The check made again right before a request leaves: a practice paper belongs to no assessment. */
+export const mayUseAiFor = (unit: string): boolean => aiAllowedFor(unit);
 
 /** The rules of assessments where AI is not allowed or limited. */
 export function aiRuleLinesOf(
