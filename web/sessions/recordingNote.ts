@@ -296,7 +296,7 @@ export function readRecordingFrontmatter(text: string): Record<string, string> |
   return out;
 }
 
-export interface ParsedRecordingNote extends RecordingNoteFields {}
+export type ParsedRecordingNote = RecordingNoteFields;
 
 const transcriptLine = /^\[(\d{1,2}):(\d{2}):(\d{2})\] ?(.*)$/;
 

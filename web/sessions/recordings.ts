@@ -1,6 +1,7 @@
 // The recordings commands as the page calls them, and the time arithmetic over a chunk list that
 // the note page's player uses. Every wrapper answers quietly outside the desktop app.
 import { invoke, isDesktopApp } from '../bridge/ipc';
+import { cleanSettingValue, settingsDefaultsAnswer, settingsFile } from '../lib/settingsFile';
 
 export interface Chunk {
   file: string;
@@ -139,4 +140,17 @@ export function durationText(seconds: number): string {
 export function timestampMark(seconds: number): string {
   const s = wholeSeconds(seconds);
   return `[${two(Math.floor(s / 3600))}:${two(Math.floor((s % 3600) / 60))}:${two(s % 60)}]`;
+}
+
+/** The stored `recordingAudioDays`, else its default; null when the settings cannot be read. */
+export async function readRecordingAudioDays(): Promise<string | null> {
+  if (!isDesktopApp()) return null;
+  try {
+    const file = await settingsFile();
+    const stored = cleanSettingValue(await file.get<unknown>('recordingAudioDays'));
+    if (stored !== undefined) return stored;
+    return cleanSettingValue((await settingsDefaultsAnswer())?.recordingAudioDays) ?? null;
+  } catch {
+    return null;
+  }
 }
