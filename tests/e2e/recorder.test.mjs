@@ -55,8 +55,12 @@ describe('recording from the pill in the real app', () => {
 
     // Say what it is: a lecture of ABCD1234 in week 3.
     await s.eval(`document.querySelector('[title="Change what this is"]').click()`);
-    await s.waitFor(`[...document.querySelectorAll('input[type="radio"]')].some((r) => r.parentElement.textContent === 'Lecture')`);
-    await s.eval(`[...document.querySelectorAll('input[type="radio"]')].find((r) => r.parentElement.textContent === 'Lecture').click()`);
+    await s.waitFor(
+      `[...document.querySelectorAll('input[type="radio"]')].some((r) => r.parentElement.textContent === 'Lecture')`,
+    );
+    await s.eval(
+      `[...document.querySelectorAll('input[type="radio"]')].find((r) => r.parentElement.textContent === 'Lecture').click()`,
+    );
     await s.waitFor(`[...document.querySelectorAll('select option')].some((o) => o.value === 'ABCD1234')`);
     await s.eval(`(() => {
       const select = [...document.querySelectorAll('select')].find((e) => [...e.options].some((o) => o.value === 'ABCD1234'));
@@ -92,7 +96,10 @@ describe('recording from the pill in the real app', () => {
 
     const note = readFileSync(path, 'utf8');
     assert.match(relative(notes, path), /^ABCD1234\/Lectures\/Week 03\/recording-\d{4}-\d\d-\d\d-\d{4}\.md$/);
-    assert.match(note, /^---\ntags: \[lumora, recording, lecture\]\nkind: recording\nrecording_kind: lecture\n/);
+    assert.match(
+      note,
+      /^---\ntags: \[lumora, recording, lecture\]\nkind: recording\nrecording_kind: lecture\n/,
+    );
     for (const line of ['unit: ABCD1234', 'week: 3', 'title: "ABCD1234 Lecture"']) {
       assert.ok(note.split('\n').includes(line), line);
     }
@@ -121,5 +128,54 @@ describe('recording from the pill in the real app', () => {
     assert.ok(bytes > 1000, String(bytes));
     const file = join(appDataDir(home), 'recordings', id, list.chunks[0].file);
     execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'null', '-']);
+  });
+});
+
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+describe('quitting in the middle of a recording from the pill', () => {
+  const home = freshHome();
+  const notes = join(home.HOME, 'Documents', 'Lumora');
+  let s;
+  before(async () => {
+    mkdirSync(notes, { recursive: true });
+    mkdirSync(appDataDir(home), { recursive: true });
+    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    s = await Session.start({ home });
+  });
+  after(async () => {
+    await s?.stop();
+  });
+
+  test('waits until the note is filed, then quits', async () => {
+    assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
+    await s.waitFor(`document.querySelector('button[aria-label="Record"]') !== null`, 20000);
+    await s.eval(`document.querySelector('button[aria-label="Record"]').click()`);
+    const path = await eventually(() => {
+      try {
+        return notesIn(join(notes, 'Recordings')).find((p) => /\] .*forward/.test(readFileSync(p, 'utf8')));
+      } catch {
+        return undefined;
+      }
+    }, 30000);
+    const pid = (await s.invoke('test_pid')).ok;
+    const asked = Date.now();
+    await s.invoke('test_exit', {});
+    await eventually(() => !alive(pid), 8000);
+    // The main window answered: no four-second wait for a page that never says it is done.
+    assert.ok(Date.now() - asked < 3900, `quit took ${Date.now() - asked} ms`);
+    const note = readFileSync(path, 'utf8');
+    const id = /^recording: (rec-\d{8}-\d{6})$/m.exec(note)?.[1];
+    assert.ok(id, note);
+    assert.match(note, /^duration_s: [1-9]\d*$/m);
+    const meta = JSON.parse(readFileSync(join(appDataDir(home), 'recordings', id, 'meta.json'), 'utf8'));
+    assert.ok(meta.chunks.length >= 1, JSON.stringify(meta));
   });
 });
