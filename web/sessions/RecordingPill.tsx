@@ -54,11 +54,11 @@ export function LiveRecordingPill({ recorder = recorderStore }: { recorder?: Rec
       aria-label="Recording"
       className="flex items-center gap-2 rounded-full bg-hover py-0.5 pr-0.5 pl-3"
     >
-      <span aria-hidden className="size-2 animate-pulse rounded-full bg-danger" />
+      <span aria-hidden className="size-2 animate-pulse rounded-full bg-urgent" />
       <span className="type-caption tabular-nums">{durationText((now - (r.startedAt ?? now)) / 1000)}</span>
       {r.audioStopped ? (
         <span
-          className="hidden type-caption text-warning @3xl:inline"
+          className="hidden type-caption text-warn @3xl:inline"
           title="The audio stopped saving. The transcript continues."
         >
           Audio stopped<span className="sr-only"> The audio stopped saving. The transcript continues.</span>
@@ -124,7 +124,7 @@ export function RecordingPill({
         <SavedNotice path={r.saved.path} where={r.saved.where} summarising={r.summarising} />
       ) : null}
       {r.unsaved ? (
-        <span className="hidden items-center gap-1.5 type-caption text-danger @3xl:inline-flex">
+        <span className="hidden items-center gap-1.5 type-caption text-urgent @3xl:inline-flex">
           Couldn't save the recording.
           <Button size="sm" variant="outline" onClick={() => void r.retrySave()}>
             Save again
@@ -135,7 +135,7 @@ export function RecordingPill({
         <span
           role="alert"
           title={r.error}
-          className="hidden max-w-64 truncate type-caption text-danger @3xl:inline"
+          className="hidden max-w-64 truncate type-caption text-urgent @3xl:inline"
         >
           {r.error}
         </span>

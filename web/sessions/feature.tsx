@@ -18,7 +18,7 @@ export const sessionsFeature: AreaDescriptor = {
   id: 'sessions',
   background: [RecorderHost],
   slots: {
-    RecordingPill: () => <RecordingPill />,
+    RecordingPill,
     classOnNow,
     currentClassInUnits: (now, items, codes) => currentClassInUnits(now, items, codes),
     claimClassAutoStart,
