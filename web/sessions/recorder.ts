@@ -447,8 +447,10 @@ export function createRecorder(overrides: Partial<RecorderServices> = {}) {
     let kept = rec.keep;
     let audioSeconds: number | null = null;
     let audioLeft = false;
+    let audioDeleted = false;
     if (kept && (await s.readAudioDays()) === '0') {
       audioLeft = !(await deleteAudio(rec.id));
+      audioDeleted = true;
       kept = false;
     } else if (kept) {
       const sum = await s.recordingSummary(rec.id);
@@ -459,7 +461,7 @@ export function createRecorder(overrides: Partial<RecorderServices> = {}) {
     if (rec.notePath && rec.finals.length === 0 && seconds < shortestKeptS) {
       const path = rec.notePath;
       await enqueue(() => s.deleteNote(path).catch(() => {}));
-      if (rec.keep && kept) audioLeft = !(await deleteAudio(rec.id));
+      if (rec.keep && !audioDeleted) audioLeft = !(await deleteAudio(rec.id));
       // Only say nothing was kept when the audio really went too.
       host.toast(
         audioLeft
