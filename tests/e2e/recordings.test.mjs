@@ -43,12 +43,22 @@ async function record(s, { answerQuitAfter } = {}) {
   const started = await s.run(
     `
     const ipc = window.__LUMORA_IPC__;
+    // The app's recorder host answers a quit at once when it records nothing itself: its answer
+    // is held back, so this page's answer (or none) is the only one the back end gets.
+    const send = window.fetch.bind(window);
+    let ours = false;
+    window.fetch = (url, init) =>
+      String(url).endsWith('/recording_quit_done') && !ours ? new Promise(() => {}) : send(url, init);
     window.__seen = [];
     const answerAfter = arguments[0];
     if (answerAfter !== null) {
       ipc.listen('recording://quit', () => {
         window.__seen.push({ kind: 'quit' });
-        setTimeout(() => ipc.invoke('recording_quit_done', {}), answerAfter);
+        setTimeout(() => {
+          ours = true;
+          ipc.invoke('recording_quit_done', {});
+          ours = false;
+        }, answerAfter);
       });
     }
     const channel = ipc.registerChannel((m) => window.__seen.push(m));
