@@ -170,8 +170,8 @@ describe('the document viewer in the real app', () => {
   test('a deck, a document and a workbook open through the preview in a frame that runs nothing', async () => {
     for (const [name, caption] of [
       ['deck.pptx', 'Slide'],
-      ['doc.docx', 'Quick Look'],
-      ['book.xlsx', 'Quick Look'],
+      ['doc.docx', 'preview'],
+      ['book.xlsx', 'preview'],
     ]) {
       await open(name);
       await sees(`!!${pane}?.querySelector('iframe[sandbox=""]')`, 60000);

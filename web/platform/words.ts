@@ -72,6 +72,22 @@ export const platformWords = {
       'still in iCloud Drive and not on this Mac. Open the folder in Finder and choose Download Now, then bring them in again.',
     linux: 'not downloaded to this computer yet. Let the folder finish syncing, then bring them in again.',
   },
+  speechNotAllowed: {
+    macos:
+      'Lumora is not allowed to use the microphone or speech recognition. Turn both on in System Settings, Privacy and Security.',
+    linux:
+      'Lumora is not allowed to use the microphone or speech recognition. Allow both in your system settings.',
+  },
+  speechOnDeviceUnavailable: {
+    macos:
+      'This Mac cannot transcribe English on its own, and Lumora never sends audio anywhere. Turning on Dictation in System Settings, Keyboard may add it.',
+    linux:
+      'This computer cannot transcribe English on its own, and Lumora never sends audio anywhere. Installing the pocketsphinx-en-us package adds it.',
+  },
+  audioNotSaved: {
+    macos: 'Lumora could not save the audio on this Mac. Check there is room on the disk and try again.',
+    linux: 'Lumora could not save the audio on this computer. Check there is room on the disk and try again.',
+  },
   noteNotShown: {
     macos: "Couldn't show that note in Finder",
     linux: "Couldn't show that note in the file manager",

@@ -1,6 +1,7 @@
 // The web layer's one door to on-device dictation: who holds the microphone, the back end's codes
 // as sentences, segment messages filtered so each change reaches the consumer once, and a stop
 // that always completes.
+import { words } from '../platform/words';
 import { Channel, invoke, isDesktopApp } from '../bridge/ipc';
 
 export type MicPurpose = 'recording' | 'other';
@@ -33,14 +34,11 @@ export const speechErrorCodes = [
 export type SpeechErrorCode = (typeof speechErrorCodes)[number];
 
 export const speechErrorTexts: Record<SpeechErrorCode, string> = {
-  permission_denied:
-    'Lumora is not allowed to use the microphone or speech recognition. Turn both on in System Settings, Privacy and Security.',
-  on_device_unavailable:
-    'This Mac cannot transcribe English on its own, and Lumora never sends audio anywhere. Turning on Dictation in System Settings, Keyboard may add it.',
+  permission_denied: words.speechNotAllowed,
+  on_device_unavailable: words.speechOnDeviceUnavailable,
   audio_engine: 'The microphone could not be opened. Check that an input is connected and try again.',
   interrupted: 'Transcription stopped because the microphone changed or something else started listening.',
-  recording_unavailable:
-    'Lumora could not save the audio on this Mac. Check there is room on the disk and try again.',
+  recording_unavailable: words.audioNotSaved,
   recording_in_progress: micBusyTexts.recording_in_progress,
   microphone_busy: micBusyTexts.microphone_busy,
   unknown: 'Transcription stopped unexpectedly. Press the mic to start again.',
