@@ -12,6 +12,7 @@ import { notesFeature } from '../notes/feature';
 import { notificationsFeature } from '../notifications/feature';
 import { onboardingFeature, wizardFeature } from '../onboarding/feature';
 import { revisionFeature } from '../revision/feature';
+import { sessionsFeature } from '../sessions/feature';
 import { settingsFeature } from '../settings/feature';
 import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
@@ -26,6 +27,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   calendarFeature,
   deadlinesFeature,
   unitsFeature,
+  sessionsFeature,
   settingsFeature,
   privacyFeature,
   wizardFeature,
