@@ -17,12 +17,20 @@ const day = new Date(at);
 
 describe('generated files', () => {
   test('front matter names the inputs and what was left out', () => {
-    const g = generatedFile('clean', 'COMP1000', 3, '\n## Notes\n', at, 'COMP1000/Lectures/Week 03/notes.md', {
-      document: 'deck.pdf',
-      notes: true,
-      transcript: false,
-      leftOut: 'Too long "x".',
-    });
+    const g = generatedFile(
+      'clean',
+      'COMP1000',
+      3,
+      '\n## Notes\n',
+      at,
+      'COMP1000/Lectures/Week 03/notes.md',
+      {
+        document: 'deck.pdf',
+        notes: true,
+        transcript: false,
+        leftOut: 'Too long "x".',
+      },
+    );
     expect(g.path).toBe('COMP1000/Lectures/Week 03/clean.md');
     expect(g.text).toBe(
       '---\ngenerated_by: lumora-ai\nkind: clean\nunit: COMP1000\nweek: 3\ngenerated: 2025-03-04\nsource: COMP1000/Lectures/Week 03/notes.md\nsources: document, notes\nleft_out: "Too long \\"x\\"."\n---\n\n## Notes\n',
@@ -58,10 +66,18 @@ describe('generated files', () => {
   });
 
   test('the filed line says where a text is, or that it is held in the app', () => {
-    const g = { file: 'clean.md', text: '', at, path: 'F/clean.md', previous: 'F/versions/clean-2025-03-04.md' };
+    const g = {
+      file: 'clean.md',
+      text: '',
+      at,
+      path: 'F/clean.md',
+      previous: 'F/versions/clean-2025-03-04.md',
+    };
     expect(filedMessage('clean', g)).toBe(
       'Written to F/clean.md, beside notes.md, which is untouched. The version it replaced is kept at F/versions/clean-2025-03-04.md.',
     );
-    expect(filedMessage('clean', { ...g, path: null, unfiled: 'No folder.' })).toBe('No folder. It is held in this app until then.');
+    expect(filedMessage('clean', { ...g, path: null, unfiled: 'No folder.' })).toBe(
+      'No folder. It is held in this app until then.',
+    );
   });
 });

@@ -362,7 +362,7 @@ export function parseCards(reply: string): Card[] {
     open = null;
   };
   for (const raw of reply.split(/\r?\n/)) {
-    const line = raw.replace(/^\s*(?:[-*]|\d+[.)])\s*/, '').replace(/\*\*/g, '');
+    const line = raw.replace(/\*\*/g, '').replace(/^\s*(?:[-*]|\d+[.)])\s*/, '');
     const q = /^\s*Q\s*[:.]\s*(.*)$/.exec(line);
     const a = /^\s*A\s*[:.]\s*(.*)$/.exec(line);
     if (q) {

@@ -36,7 +36,10 @@ describe('reading the store', () => {
         kind: 'lecture',
         week: 2,
         notes: 'hi',
-        generated: { clean: { file: 'clean.md', text: 't', at: 1, path: null }, poem: { file: 'p', text: 'x' } },
+        generated: {
+          clean: { file: 'clean.md', text: 't', at: 1, path: null },
+          poem: { file: 'p', text: 'x' },
+        },
       },
     });
     const s = parseSessions(raw)['X|lecture|2'];
@@ -48,28 +51,47 @@ describe('reading the store', () => {
 });
 
 describe('which files a flush writes', () => {
-  const lecture = (fields: Partial<ReturnType<typeof emptySession>>) => ({ ...emptySession('X', 'lecture', 1), ...fields });
+  const lecture = (fields: Partial<ReturnType<typeof emptySession>>) => ({
+    ...emptySession('X', 'lecture', 1),
+    ...fields,
+  });
 
   test('text typed and deleted again before the flush writes nothing', () => {
     const before = lecture({ sessionPath: 'X/Lectures/Week 01', notes: 'a' });
-    expect(changedSessionFiles(before, lecture({ sessionPath: 'X/Lectures/Week 01', notes: 'a' }))).toEqual([]);
+    expect(changedSessionFiles(before, lecture({ sessionPath: 'X/Lectures/Week 01', notes: 'a' }))).toEqual(
+      [],
+    );
   });
 
   test('a session just filed writes its non-blank fields', () => {
-    const files = changedSessionFiles(lecture({ notes: 'n' }), lecture({ notes: 'n', sessionPath: 'X/Lectures/Week 01' }));
+    const files = changedSessionFiles(
+      lecture({ notes: 'n' }),
+      lecture({ notes: 'n', sessionPath: 'X/Lectures/Week 01' }),
+    );
     expect(files.map((f) => f.file)).toEqual(['notes.md']);
   });
 
   test('a cleared field is written with its placeholder', () => {
     const [f] = changedSessionFiles(lecture({ sessionPath: 'p', notes: 'n' }), lecture({ sessionPath: 'p' }));
-    expect(f).toEqual({ file: 'notes.md', body: '', placeholder: 'Your notes. Nothing in this file is ever rewritten by the app.' });
+    expect(f).toEqual({
+      file: 'notes.md',
+      body: '',
+      placeholder: 'Your notes. Nothing in this file is ever rewritten by the app.',
+    });
   });
 
   test('the revise flag follows the tutorial and is set when a flagged tutorial is filed', () => {
-    const t = (fields: Partial<ReturnType<typeof emptySession>>) => ({ ...emptySession('X', 'tutorial', 1), ...fields });
+    const t = (fields: Partial<ReturnType<typeof emptySession>>) => ({
+      ...emptySession('X', 'tutorial', 1),
+      ...fields,
+    });
     expect(reviseFlagChange(t({ flagged: true }), t({ flagged: true, sessionPath: 'p' }))).toBe(true);
-    expect(reviseFlagChange(t({ flagged: true, sessionPath: 'p' }), t({ flagged: false, sessionPath: 'p' }))).toBe(false);
-    expect(reviseFlagChange(t({ sessionPath: 'p', attempt: 'a' }), t({ sessionPath: 'p', attempt: 'b' }))).toBeNull();
+    expect(
+      reviseFlagChange(t({ flagged: true, sessionPath: 'p' }), t({ flagged: false, sessionPath: 'p' })),
+    ).toBe(false);
+    expect(
+      reviseFlagChange(t({ sessionPath: 'p', attempt: 'a' }), t({ sessionPath: 'p', attempt: 'b' })),
+    ).toBeNull();
   });
 
   test('work means typed text, a made text or a flag', () => {
