@@ -41,12 +41,20 @@ function fakeSpeech() {
   return { speech, live };
 }
 
-function show(store: SessionStore, speech: SessionSpeech, at = '/units/COMP1000/weeks/3') {
+function show(
+  store: SessionStore,
+  speech: SessionSpeech,
+  at = '/units/COMP1000/weeks/3',
+  file?: (unit: string, stream: 'lecture' | 'tutorial', week: number) => Promise<string | null>,
+) {
   return renderWithFeatures(
     [],
     <MemoryRouter initialEntries={[at]}>
       <Routes>
-        <Route path="/units/:code/weeks/:week" element={<SessionPage store={store} speech={speech} />} />
+        <Route
+          path="/units/:code/weeks/:week"
+          element={<SessionPage store={store} speech={speech} file={file} />}
+        />
       </Routes>
     </MemoryRouter>,
   );
@@ -97,6 +105,20 @@ describe('the lecture page', () => {
       ),
     );
     expect(screen.getByTestId('filing-status')).not.toHaveTextContent('Filed');
+  });
+
+  test('a session folder that cannot be made says why and leaves the session unfiled', async () => {
+    const store = makeSessionStore(io(), memoryStorage());
+    show(store, fakeSpeech().speech, undefined, async () => {
+      throw new Error('A file is already at COMP1000/Lectures');
+    });
+    fireEvent.change(screen.getByRole('textbox', { name: 'My notes' }), { target: { value: 'words' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(
+      await screen.findByText('Session folder not created: A file is already at COMP1000/Lectures'),
+    ).toBeInTheDocument();
+    expect(screen.getByTestId('filing-status')).toHaveTextContent('Not filed yet');
+    expect(store.get('COMP1000', 'lecture', 3)?.notes).toBe('words');
   });
 
   test('typing that local storage cannot keep is said at once', async () => {

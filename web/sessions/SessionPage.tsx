@@ -1,6 +1,6 @@
 // The page of one class, /units/:code/weeks/:week (?stream=tutorial for the tutorial): files the
 // session when the student saves and hands the workspace its record.
-import { useCallback } from 'react';
+import { useCallback, useState } from 'react';
 import { useParams, useSearchParams } from 'react-router';
 import { isAiOnForUnit } from '../assistant/policy';
 import { isDesktopApp } from '../bridge';
@@ -38,10 +38,13 @@ export async function fileSession(unit: string, stream: SessionStream, week: num
 export function SessionPage({
   store = sessionStore(),
   speech = desktopSpeech,
+  file = fileSession,
 }: {
   store?: SessionStore;
   speech?: SessionSpeech;
+  file?: typeof fileSession;
 }) {
+  const [notice, setNotice] = useState<string | null>(null);
   const params = useParams();
   const [search] = useSearchParams();
   const unit = (params.code ?? '').toUpperCase();
@@ -59,12 +62,20 @@ export function SessionPage({
   const ensureFolder = useCallback(
     async (fields: Partial<StudySession>) => {
       const current = store.get(unit, stream, week);
-      const folder = (await fileSession(unit, stream, week)) ?? current?.sessionPath ?? null;
+      let made: string | null = null;
+      try {
+        made = await file(unit, stream, week);
+        setNotice(null);
+      } catch (e) {
+        // The typing stays in the app; a session never filed stays "Not filed yet".
+        setNotice(`Session folder not created: ${e instanceof Error ? e.message : String(e)}`);
+      }
+      const folder = made ?? current?.sessionPath ?? null;
       store.patch(unit, stream, week, { ...fields, sessionPath: folder });
       await store.flush();
       return folder;
     },
-    [store, unit, stream, week],
+    [store, unit, stream, week, file],
   );
   const onSave = useCallback(
     async (fields: Partial<StudySession>) => void (await ensureFolder(fields)),
@@ -89,6 +100,7 @@ export function SessionPage({
     unwritten: state.unwritten[key] ?? [],
     folder: sessionFolderOf(unit, week, stream, record),
     filed: !!record.sessionPath,
+    notice,
   };
   return stream === 'lecture' ? (
     <LectureSession

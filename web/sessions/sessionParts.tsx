@@ -13,6 +13,8 @@ export interface Filing {
   /** The session folder, or where it will be. */
   folder: string;
   filed: boolean;
+  /** Why the last filing failed, shown until a filing works. */
+  notice?: string | null;
 }
 
 export const storageFullText =
@@ -52,7 +54,7 @@ export function SessionHeader(props: {
   notes: readonly (string | null)[];
 }) {
   const status = filingStatus(props.dirty, props.filing);
-  const notes = props.notes.filter((n): n is string => !!n);
+  const notes = [props.filing.notice ?? null, ...props.notes].filter((n): n is string => !!n);
   return (
     <header className="flex flex-col gap-2">
       <div className="flex flex-wrap items-center gap-3">
