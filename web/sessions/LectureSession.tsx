@@ -81,6 +81,7 @@ export function LectureSession(props: LectureProps) {
       record,
       notes,
       transcript,
+      document: record.slides,
       canGenerate: props.canGenerate,
       claudeReady,
       onGenerated(kind, g) {

@@ -20,6 +20,7 @@ function services(replies: string[], over: Partial<MakeServices> = {}) {
     io,
     fileCards: async () => ({ path: 'COMP1000/Revise/week-3-cards.md' }),
     blockReason: () => null,
+    readDocument: async () => ({ body: '' }),
     budget: 504_000,
     now: () => Date.UTC(2025, 2, 4),
     ...over,

@@ -6,17 +6,17 @@ import { isAiOnForUnit, isNoAiMode } from '../assistant/policy';
 import { readVaultText, vaultFileExists, writeNote } from '../notes';
 import { saveStudySet } from '../revision/sets';
 import { generatedFile, writeGeneratedFile, type VaultIo } from './generatedFiles';
+import { desktopDocumentReader, prepareClassInputs, type DocumentReader } from './classDocument';
 import {
-  fitClassInputs,
   generationInputBudget,
   generationPrompt,
   kindSpec,
-  nothingToWorkFrom,
   parseCards,
   whyNot,
   type Card,
+  type FittedInputs,
 } from './generation';
-import type { GeneratedKind, GeneratedText, StudySession } from './sessionRecord';
+import type { FileRef, GeneratedKind, GeneratedText, StudySession } from './sessionRecord';
 
 export function aiBlockReason(unit: string): string | null {
   if (isNoAiMode()) return 'No-AI mode is on. Turn it off in Settings to use AI.';
@@ -29,6 +29,7 @@ export interface MakeServices {
   io: VaultIo;
   fileCards(cards: Card[], about: { unit: string; week: number; source: string }): Promise<{ path: string }>;
   blockReason(unit: string): string | null;
+  readDocument: DocumentReader;
   budget: number;
   now(): number;
 }
@@ -60,6 +61,7 @@ export const desktopMakeServices: MakeServices = {
     return { path: set.path ?? '' };
   },
   blockReason: aiBlockReason,
+  readDocument: desktopDocumentReader,
   budget: generationInputBudget,
   now: Date.now,
 };
@@ -70,6 +72,8 @@ export interface MakeInput {
   record: StudySession;
   notes: string;
   transcript: string;
+  /** The class document shown beside the notes. */
+  document?: FileRef | null;
   canGenerate: boolean;
   claudeReady: boolean;
   onGenerated(kind: GeneratedKind, g: GeneratedText): void;
@@ -100,9 +104,17 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
         notes: input.notes,
         transcript: input.transcript,
         recorded: '',
-        hasDocument: false,
+        hasDocument: !!input.document,
       }),
-    [input.unit, input.canGenerate, input.claudeReady, input.notes, input.transcript, services],
+    [
+      input.unit,
+      input.canGenerate,
+      input.claudeReady,
+      input.notes,
+      input.transcript,
+      input.document,
+      services,
+    ],
   );
 
   const run = useCallback(
@@ -120,26 +132,24 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
         let notes = i.notes;
         let transcript = i.transcript;
         let cuts: string[] = [];
+        let document: FittedInputs['document'] = null;
         let from: GeneratedText['from'];
         if (spec.fromClass) {
-          if (!notes.trim() && !transcript.trim()) throw new Error(nothingToWorkFrom);
-          const fitted = fitClassInputs({ document: null, notes, transcript }, services.budget);
-          notes = fitted.notes;
-          transcript = fitted.transcript;
-          cuts = fitted.cuts;
-          const leftOut =
-            fitted.dropped.length > 0
-              ? `Too long for one request, so these were left out: ${fitted.dropped.join(', ')}.`
-              : '';
-          from = {
-            notes: notes.trim() !== '',
-            transcript: transcript.trim() !== '',
-            ...(leftOut ? { leftOut } : {}),
-          };
+          const prepared = await prepareClassInputs({
+            file: i.document ?? null,
+            unit: 'slide',
+            notes,
+            transcript,
+            maxChars: services.budget,
+            read: services.readDocument,
+          });
+          if (!prepared.ok) throw new Error(prepared.message);
+          ({ notes, transcript, cuts, document } = prepared.fitted);
+          from = prepared.from;
         }
         const prompt = generationPrompt(
           kind,
-          { unit: i.unit, week: i.week, notes, transcript, cuts },
+          { unit: i.unit, week: i.week, notes, transcript, cuts, document },
           untrustedFence(),
         );
         if (services.blockReason(i.unit)) return;
