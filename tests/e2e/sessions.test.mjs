@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import mammoth from 'mammoth';
@@ -14,6 +15,7 @@ import { appDataDir, freshHome, Session } from './webdriver.mjs';
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
 const soffice = '/usr/lib/libreoffice/program/soffice';
 const classPage = '#/units/COMP1000/weeks/3';
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
 // Types into a React text field the way a key press does: the native setter, then an input event.
 const typeInto = (label, text) => `
@@ -77,6 +79,8 @@ describe('a lecture session in the real app', () => {
     assert.equal(await s.eval(valueOf('My notes')), 'Entropy measures disorder.');
     assert.equal(await s.eval(valueOf('Transcript')), taken);
     assert.match(await s.eval('document.body.textContent'), /The transcript you had not kept yet is back/);
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'lecture-session.png'), await s.screenshot());
 
     assert.equal(await s.run(pressButton('Save')), true);
     await s.waitFor(`document.querySelector('[data-testid=filing-status]')?.textContent === 'Filed'`, 15000);
