@@ -36,6 +36,7 @@ const starts = [
   '/units',
   '/units/COMP1000',
   '/units/COMP1000/weeks',
+  '/units/COMP1000/weeks/3',
   '/units/COMP1000/assessments',
   '/units/COMP1000/files',
   '/units/COMP1000/notes',

@@ -28,6 +28,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   calendarFeature,
   deadlinesFeature,
   unitsFeature,
+  sessionsFeature,
   settingsFeature,
   privacyFeature,
   wizardFeature,
@@ -38,7 +39,6 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   notesFeature,
   brainFeature,
   revisionFeature,
-  sessionsFeature,
   helpFeature,
   updatesFeature,
 ];

@@ -1,4 +1,7 @@
-import type { AreaDescriptor } from '../shell/features';
+import type { ReactNode } from 'react';
+import { NotebookPen } from 'lucide-react';
+import type { FeatureDescriptor } from '../shell/features';
+import { paths } from '../shell/paths';
 import {
   claimClassAutoStart,
   classNotesLink,
@@ -9,13 +12,25 @@ import {
 import { nextUpByUnit } from './nextUp';
 import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
+import { sessionHasWork } from './sessionRecord';
+import { sessionStore } from './sessionStore';
+import { SessionPage } from './SessionPage';
+import { WeekStatusLine } from './WeekStatusLine';
 
 /**
- * Dictation and recordings: the recording pill of the top bar, the host that connects the
- * recorder to the study data and the quit handshake, and the class-on-now rules.
+ * The study sessions, dictation and recordings: the page of one lecture or tutorial, the
+ * recording pill of the top bar, the host that connects the recorder to the study data and the
+ * quit handshake, the class-on-now rules, and what other pages ask of the session store.
  */
-export const sessionsFeature: AreaDescriptor = {
+export const sessionsFeature: FeatureDescriptor = {
   id: 'sessions',
+  label: 'Class notes',
+  icon: NotebookPen,
+  group: 'study',
+  order: 5,
+  path: paths.units(),
+  hidden: true,
+  routes: [{ path: '/units/:code/weeks/:week', element: (<SessionPage />) as ReactNode }],
   background: [RecorderHost],
   slots: {
     RecordingPill,
@@ -25,5 +40,8 @@ export const sessionsFeature: AreaDescriptor = {
     classNotesLink,
     nextUpByUnit,
     sessionStreamOfTitle,
+    sessionExists: (unit, stream, week) =>
+      sessionHasWork(sessionStore().get(unit.toUpperCase(), stream, week)),
+    WeekStatusLine,
   },
 };

@@ -1,0 +1,129 @@
+// The page of one class, /units/:code/weeks/:week (?stream=tutorial for the tutorial): files the
+// session when the student saves and hands the workspace its record.
+import { useCallback, useState } from 'react';
+import { useParams, useSearchParams } from 'react-router';
+import { isAiOnForUnit } from '../assistant/policy';
+import { isDesktopApp } from '../bridge';
+import { createSession, unitFolder, weekFolder } from '../notes/workspaces';
+import { PageLink } from '../shell/PageLink';
+import { paths } from '../shell/paths';
+import { EmptyState } from '../ui';
+import { LectureSession } from './LectureSession';
+import {
+  emptySession,
+  sessionKey,
+  teachingWeeks,
+  type SessionStream,
+  type StudySession,
+} from './sessionRecord';
+import { desktopSpeech, type SessionSpeech } from './sessionSpeech';
+import { sessionStore, useSessionsState, type SessionStore } from './sessionStore';
+import { sessionFolderOf } from './sessionParts';
+import { TutorialSession } from './TutorialSession';
+
+/** Files the session in the notes folder; answers its folder, or null outside the desktop app or on failure. */
+export async function fileSession(unit: string, stream: SessionStream, week: number): Promise<string | null> {
+  if (!isDesktopApp()) return null;
+  try {
+    const made = await createSession(unit, stream, week);
+    return (
+      made.path ||
+      `${unitFolder(unit)}/${stream === 'lecture' ? 'Lectures' : 'Tutorials'}/${weekFolder(week).dir}`
+    );
+  } catch {
+    return null;
+  }
+}
+
+export function SessionPage({
+  store = sessionStore(),
+  speech = desktopSpeech,
+  file = fileSession,
+}: {
+  store?: SessionStore;
+  speech?: SessionSpeech;
+  file?: typeof fileSession;
+}) {
+  const [notice, setNotice] = useState<string | null>(null);
+  const params = useParams();
+  const [search] = useSearchParams();
+  const unit = (params.code ?? '').toUpperCase();
+  const week = Number(params.week);
+  const stream: SessionStream = search.get('stream') === 'tutorial' ? 'tutorial' : 'lecture';
+  const state = useSessionsState(store);
+  const key = sessionKey(unit, stream, week);
+  const record: StudySession = state.map[key] ?? emptySession(unit, stream, week);
+
+  const onPatch = useCallback(
+    (fields: Partial<StudySession>) => void store.patch(unit, stream, week, fields),
+    [store, unit, stream, week],
+  );
+
+  const ensureFolder = useCallback(
+    async (fields: Partial<StudySession>) => {
+      const current = store.get(unit, stream, week);
+      let made: string | null = null;
+      try {
+        made = await file(unit, stream, week);
+        setNotice(null);
+      } catch (e) {
+        // The typing stays in the app; a session never filed stays "Not filed yet".
+        setNotice(`Session folder not created: ${e instanceof Error ? e.message : String(e)}`);
+      }
+      const folder = made ?? current?.sessionPath ?? null;
+      store.patch(unit, stream, week, { ...fields, sessionPath: folder });
+      await store.flush();
+      return folder;
+    },
+    [store, unit, stream, week, file],
+  );
+  const onSave = useCallback(
+    async (fields: Partial<StudySession>) => void (await ensureFolder(fields)),
+    [ensureFolder],
+  );
+
+  if (!/^[A-Z0-9]{2,}$/.test(unit) || !teachingWeeks.includes(week)) {
+    return (
+      <EmptyState
+        title="That is not a class Lumora knows"
+        body={
+          <PageLink to={paths.unitWeeks(unit)} plain>
+            Back to the unit&apos;s weeks
+          </PageLink>
+        }
+      />
+    );
+  }
+
+  const filing = {
+    storageFull: state.storageFull,
+    unwritten: state.unwritten[key] ?? [],
+    folder: sessionFolderOf(unit, week, stream, record),
+    filed: !!record.sessionPath,
+    notice,
+  };
+  return stream === 'lecture' ? (
+    <LectureSession
+      key={key}
+      unit={unit}
+      week={week}
+      record={record}
+      filing={filing}
+      canGenerate={isAiOnForUnit(unit)}
+      speech={speech}
+      onPatch={onPatch}
+      onSave={onSave}
+      ensureFolder={ensureFolder}
+    />
+  ) : (
+    <TutorialSession
+      key={key}
+      unit={unit}
+      week={week}
+      record={record}
+      filing={filing}
+      onPatch={onPatch}
+      onSave={onSave}
+    />
+  );
+}
