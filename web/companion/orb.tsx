@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
+import { vessaAccents } from '../ui/accents';
 import { cn } from '../ui/cn';
 import { onNudge, orbDrag, orbDrop, popoverToggle } from './bridge';
 
@@ -7,16 +8,9 @@ export type GlyphState = 'breathing' | 'nudge' | 'working' | 'searching';
 export const nudgeMs = 2400;
 const dragThreshold = 4;
 
-const accents: Record<string, string> = {
-  navy: '#3b5bdb',
-  crimson: '#c92a4b',
-  forest: '#2f9e62',
-  dusk: '#8e5bd8',
-};
-
 /** Vessa's mark: a ring in the accent colour, its inner dot turning while she thinks. */
 function Avatar({ size, state, accent }: { size: number; state: 'thinking' | 'idle'; accent: string }) {
-  const colour = accents[accent] ?? accents.navy;
+  const colour = (vessaAccents.find((a) => a.id === accent) ?? vessaAccents[0]).dark;
   return (
     <svg width={size} height={size} viewBox="0 0 56 56" aria-hidden="true">
       <circle cx="28" cy="28" r="26" fill="#10131c" />
