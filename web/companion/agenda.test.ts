@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { clockTime, hourStrip, localDateTimeMs, upcomingDue, upcomingEvents } from './agenda';
+import { clockTime, companionDay, hourStrip, localDateTimeMs, upcomingDue, upcomingEvents } from './agenda';
 import type { AgendaItem, DueEntry } from './bridge';
 
 const at = (hh: number, mm = 0, day = 10) => new Date(2026, 2, day, hh, mm).getTime();
@@ -85,4 +85,74 @@ test.each([
   [at(23, 59), '23:59'],
 ])('clockTime(%s) is %s', (ms, out) => {
   expect(clockTime(ms)).toBe(out);
+});
+
+describe('companionDay', () => {
+  const now = at(12);
+  const base = {
+    now,
+    events: [],
+    blocks: [],
+    assessments: [],
+    units: ['BIOL1001', 'COMP1234'],
+    unit: 'COMP1234',
+    ask: true,
+    recording: null,
+  };
+  const open = (name: string, hoursFromNow: number, status = 'open') => ({
+    name,
+    unit: 'BIOL1001',
+    due: iso(now + hoursFromNow * 3.6e6),
+    status,
+  });
+
+  test('deadlines: one passed 23 hours ago stays, 25 hours ago goes, handed-in ones go, at most 10', () => {
+    const day = companionDay({
+      ...base,
+      assessments: [
+        open('late', -23),
+        open('too late', -25),
+        open('handed in', 5, 'submitted'),
+        open('marked', 5, 'marked'),
+        { name: 'no date', unit: null, due: null, status: 'open' },
+        ...Array.from({ length: 12 }, (_, i) => open(`later ${i}`, 10 + i)),
+      ],
+    });
+    expect(day.due[0]).toEqual({ title: 'late', unit: 'BIOL1001', at: now - 23 * 3.6e6 });
+    expect(day.due).toHaveLength(10);
+    expect(day.due.map((d) => d.title)).not.toContain('too late');
+    expect(day.due.map((d) => d.title)).not.toContain('handed in');
+  });
+
+  test('classes and blocks of today and tomorrow, sorted, with the unit hue and an end never before the start', () => {
+    const day = companionDay({
+      ...base,
+      events: [
+        { title: 'Lab', unit: 'BIOL1001', where: 'B12', start: iso(at(14)), end: iso(at(13)) },
+        { title: 'Lecture', unit: 'COMP1234', start: iso(at(9)), end: iso(at(10)) },
+        { title: 'Holiday', start: iso(at(0)), end: iso(at(0, 0, 11)), allDay: true },
+        { title: 'Day after', start: iso(at(9, 0, 12)), end: iso(at(10, 0, 12)) },
+        { title: 'Broken', start: 'soon', end: 'later' },
+      ],
+      blocks: [
+        { date: '2026-03-11', start: '9:00', end: '10:30', title: 'Revise', unit: 'BIOL1001' },
+        { date: '2026-03-11', start: '9.00', end: '10:30', title: 'Bad time', unit: null },
+      ],
+    });
+    expect(day.classes.map((c) => c.title)).toEqual(['Lecture', 'Lab']);
+    expect(day.classes[1]).toMatchObject({ place: 'B12', start: at(14), end: at(14), hue: '#A0DF49' });
+    expect(day.classes[0].hue).toBe('#9393EC');
+    expect(day.blocks).toEqual([
+      {
+        title: 'Revise',
+        unit: 'BIOL1001',
+        place: null,
+        start: at(9, 0, 11),
+        end: at(10, 30, 11),
+        hue: '#A0DF49',
+      },
+    ]);
+    expect(day).toMatchObject({ unit: 'COMP1234', ask: true, recording: null });
+    expect(day.tzOffsetMin).toBe(-new Date(now).getTimezoneOffset());
+  });
 });
