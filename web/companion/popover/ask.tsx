@@ -112,6 +112,8 @@ export function AskArea({ c }: { c: PopoverController }) {
       onNote={c.note}
     />
   );
+  // The main window answers for Vessa; before it has said whether she can answer, ask nothing.
+  if (!c.chatHeard && !c.aiOff) return null;
   if (c.aiOff)
     return (
       <div className="flex flex-col gap-1" data-slot="ask-area">

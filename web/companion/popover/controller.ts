@@ -135,6 +135,8 @@ function useDockedTheme(docked: boolean) {
 export interface PopoverController {
   snapshot: NextUpSnapshot;
   chat: ChatMirror;
+  /** Whether the main window has mirrored its chat yet; until then there is nothing to ask. */
+  chatHeard: boolean;
   desk: DeskState;
   said: SaidLine | null;
   setSaid: (line: SaidLine | null) => void;
@@ -166,7 +168,12 @@ export interface PopoverController {
 
 export function usePopoverController(): PopoverController {
   const [snapshot, setSnapshot] = useState<NextUpSnapshot>(emptyNextUp);
-  const [chat, setChat] = useState<ChatMirror>(emptyChatMirror);
+  const [chat, setChatMirror] = useState<ChatMirror>(emptyChatMirror);
+  const [chatHeard, setChatHeard] = useState(false);
+  const setChat = useCallback((next: ChatMirror) => {
+    setChatMirror(next);
+    setChatHeard(true);
+  }, []);
   const [desk, setDesk] = useState<DeskState>(emptyDesk);
   const [said, setSaid] = useState<SaidLine | null>(null);
   const [recording, setRecording] = useState<RecorderMirror>(null);
@@ -320,6 +327,7 @@ export function usePopoverController(): PopoverController {
   return {
     snapshot,
     chat,
+    chatHeard,
     desk,
     said,
     setSaid,

@@ -41,8 +41,14 @@ const reference = (over: Partial<Reference> = {}): Reference => ({
 });
 
 describe('the ask area', () => {
-  test('without a live assistant it asks for a key and the screen help is absent', async () => {
+  test('before the main window mirrors its chat there is no ask area', async () => {
     await popover();
+    expect(document.querySelector('[data-slot="ask-area"]')).toBeNull();
+  });
+
+  test('without a live assistant it asks for a key and the screen help is absent', async () => {
+    const p = await popover();
+    await p.emit('vessa://chat', emptyChatMirror);
     expect(screen.getByText(noKeyText)).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: /Explain my screen/ })).toBeNull();
     expect(screen.queryByRole('textbox', { name: 'Ask Vessa' })).toBeNull();
