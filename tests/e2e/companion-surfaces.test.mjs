@@ -177,6 +177,13 @@ describe('the companion surfaces in the real app', () => {
       (await popoverText()).includes('Your Lab report for BIOL1001, due tomorrow.'),
     );
     shoot(popover, 'popover-floating-answer');
+    // Docked under a notch the same page draws its panel layout, dark.
+    await publish('vessa://dock', true);
+    await until('the docked layout', async () => (await popoverText()).includes('Due soon'));
+    await sleep(500);
+    shoot(popover, 'popover-docked');
+    await publish('vessa://dock', false);
+    await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
     await call('vessa_popover_close');
     await hidden('vessa-popover');
   });

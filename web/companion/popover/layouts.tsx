@@ -23,11 +23,11 @@ import { ScreenHelp } from './screenHelp';
 import { dropHint } from './texts';
 import { Transcript } from './transcript';
 
-function Header({ c, size }: { c: PopoverController; size?: number }) {
+function Header({ c, compact = false }: { c: PopoverController; compact?: boolean }) {
   return (
     <header className="flex items-center gap-3">
-      <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={size} accent={c.accent} />
-      <Greeting name={c.snapshot.name} />
+      <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={compact ? 36 : 56} accent={c.accent} />
+      <Greeting name={c.snapshot.name} className={compact ? 'type-section' : undefined} />
     </header>
   );
 }
@@ -165,7 +165,7 @@ export function PopoverPanel({ c }: { c: PopoverController }) {
     >
       <div className="grid min-h-0 flex-1 grid-cols-2 gap-4">
         <div className="flex min-h-0 flex-col gap-3">
-          <Header c={c} size={36} />
+          <Header c={c} compact />
           <WorkingOn
             unit={c.desk.unit}
             session={c.desk.session}

@@ -44,7 +44,7 @@ function open(to: string | null | undefined) {
 
 export function Greeting({ name, className }: { name: string | null; className?: string }) {
   const now = useClock();
-  return <h1 className={cn('type-title text-ink', className)}>{greeting(now, name)}</h1>;
+  return <h1 className={cn('text-ink', className ?? 'type-title')}>{greeting(now, name)}</h1>;
 }
 
 export function WorkingOn({
