@@ -16,6 +16,7 @@
 #include "providers/check.hpp"
 #include "recordings/audio.hpp"
 #include "settings.hpp"
+#include "shell/tray.hpp"
 #include "speech.hpp"
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
@@ -182,6 +183,31 @@ bool test_commands(shell::Invoke& call) {
   }
   if (call.command == "test_popover_drags") {
     call.responder->json(recording_notch()->drags());
+    return true;
+  }
+  // Runs a script in another window's page, so a test can read a companion surface it cannot
+  // drive itself; the script answers by emitting an event the test's page listens to.
+  if (call.command == "test_eval") {
+    auto label = app_lib::args::get<std::string>(call, "label");
+    if (!label) return call.responder->error(label.error()), true;
+    auto script = app_lib::args::get<std::string>(call, "script");
+    if (!script) return call.responder->error(script.error()), true;
+    auto w = call.app->window(label.value());
+    if (!w) return call.responder->error("no such window"), true;
+    auto done = w->eval(script.value());
+    if (!done) return call.responder->error(done.error()), true;
+    call.responder->null();
+    return true;
+  }
+  // A left click on the tray icon at the given place, as the desktop's tray host reports one;
+  // Xvfb has no tray host to click.
+  if (call.command == "test_tray_click") {
+    using E = shell::TrayIconEvent;
+    auto x = app_lib::args::get<double>(call, "x");
+    if (!x) return call.responder->error(x.error()), true;
+    app_lib::companion::on_tray_event(
+        *call.app, E{E::Kind::Click, E::Button::Left, E::State::Up, x.value(), 0, 24, 24});
+    call.responder->null();
     return true;
   }
   // What the desktop knows of a window: shown, focused, where, and the page its web view shows.

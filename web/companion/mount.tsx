@@ -1,14 +1,23 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { ErrorBoundary } from '../shell/ErrorBoundary';
+import { Orb } from './orb';
+import { PopoverSurface } from './popover/surface';
 import type { Surface } from './surface';
 
-/** Mounts a companion surface on the page's root. The orb and the popover draw nothing yet. */
-export function mount(surface: Surface): void {
-  const root = document.getElementById('root');
-  if (!root) throw new Error('The page has no #root element');
+/** Mounts a companion surface on the page's root; without a root there is nothing to draw on. */
+export function mount(surface: Surface, doc: Document = document): void {
+  const root = doc.getElementById('root');
+  if (!root) return;
+  doc.documentElement.classList.add('vessa-window');
+  doc.body.classList.add('vessa-window');
   createRoot(root).render(
     <StrictMode>
-      <div data-slot="companion-surface" data-surface={surface} />
+      <ErrorBoundary label="Vessa">
+        <div data-slot="companion-surface" data-surface={surface}>
+          {surface === 'orb' ? <Orb /> : <PopoverSurface />}
+        </div>
+      </ErrorBoundary>
     </StrictMode>,
   );
 }

@@ -36,6 +36,17 @@ export const platformWords = {
   menuBar: { macos: 'menu bar', linux: 'tray' },
   osVersion: { macos: 'your macOS version', linux: "your system's name and version" },
   pillPlace: { macos: 'under the menu bar', linux: 'at the top of the screen' },
+  screenPermissionNote: {
+    macos:
+      'macOS will ask next. Nothing is captured until you pick a window, and only that window goes to Vessa, with your question.',
+    linux:
+      'Nothing is captured until you pick a window, and only that window goes to Vessa, with your question.',
+  },
+  screenPermissionRefused: {
+    macos:
+      'macOS has not given Lumora permission to record the screen. Turn Lumora on in System Settings, Privacy and Security, Screen Recording, then quit and open Lumora again.',
+    linux: 'The desktop has not let Lumora capture the screen, so no window can be sent.',
+  },
   previewFailed: {
     macos: 'Quick Look could not preview that file.',
     linux: 'Lumora could not preview that file.',

@@ -1,0 +1,224 @@
+// The orb and the popover pages in the real app: the orb's window follows a drag and snaps to an
+// edge, a click opens the popover, the popover asks the main window and shows what it mirrors back.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Session } from './webdriver.mjs';
+
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const xdotool = (...args) => execFileSync('/usr/bin/xdotool', args.map(String));
+
+async function until(what, check, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+/** A picture of one window's place on the screen, for a person to look at. */
+function shoot(w, name) {
+  mkdirSync(screens, { recursive: true });
+  // Only what lies on the 1920 by 1200 screen can be captured.
+  const width = Math.min(w.width, 1920 - w.x);
+  const height = Math.min(w.height, 1200 - w.y);
+  execFileSync('ffmpeg', [
+    ...['-loglevel', 'error', '-y', '-f', 'x11grab'],
+    ...['-video_size', `${width}x${height}`, '-i', `${process.env.DISPLAY}+${w.x},${w.y}`],
+    ...['-frames:v', '1', join(screens, `${name}.png`)],
+  ]);
+}
+
+describe('the companion surfaces in the real app', () => {
+  let s;
+  before(async () => {
+    s = await Session.start();
+    // The main page stands in for the main window's side of the conversation: it records what
+    // the surfaces send and mirrors a chat back.
+    await s.run(`
+      const ipc = window.__LUMORA_IPC__;
+      window.__heard = [];
+      for (const event of ['vessa://question', 'vessa://intent', 'vessa://ask-next-up', 'test://text'])
+        ipc.listen(event, (e) => window.__heard.push({ event, payload: e.payload }));
+      return true;`);
+  });
+  after(async () => {
+    await s?.stop();
+  });
+
+  const call = async (cmd, args) => {
+    const r = await s.invoke(cmd, args);
+    if (r.err !== undefined) throw new Error(`${cmd}: ${r.err}`);
+    return r.ok;
+  };
+  const win = (label) => call('test_window', { label });
+  const shown = (label) =>
+    until(`${label} to show`, async () => {
+      const w = await win(label);
+      return w.visible && w;
+    });
+  const hidden = (label) => until(`${label} to hide`, async () => !(await win(label)).visible);
+  const publish = (event, payload) => call('plugin:event|emit', { event, payload });
+  // The popover's visible text, read by a script run in its page.
+  const popoverText = async () => {
+    const before = (await heard('test://text')).length;
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `window.__LUMORA_IPC__.invoke('plugin:event|emit', { event: 'test://text', payload: document.body.innerText })`,
+    });
+    const texts = await until('the popover text', async () => {
+      const t = await heard('test://text');
+      return t.length > before && t;
+    });
+    return texts.at(-1).payload;
+  };
+  const heard = (event) => s.eval(`window.__heard.filter((h) => h.event === ${JSON.stringify(event)})`);
+
+  test('the orb follows a drag, snaps to the nearest edge, and a click opens the popover', async () => {
+    const orb = await shown('vessa-orb');
+    const from = { x: orb.x + 36, y: orb.y + 36 };
+    const to = { x: 300, y: 700 };
+    xdotool('mousemove', from.x, from.y);
+    xdotool('mousedown', 1);
+    for (let i = 1; i <= 20; i++) {
+      xdotool(
+        'mousemove',
+        Math.round(from.x + ((to.x - from.x) * i) / 20),
+        Math.round(from.y + ((to.y - from.y) * i) / 20),
+      );
+      await sleep(30);
+    }
+    const moved = await win('vessa-orb');
+    assert.ok(moved.x < 800, `the orb followed the pointer: ${JSON.stringify(moved)}`);
+    xdotool('mouseup', 1);
+    // Released nearer the left edge than the top: it snaps there, at the height it was let go.
+    const snapped = await until('the snap', async () => {
+      const w = await win('vessa-orb');
+      return w.x < 100 && w;
+    });
+    assert.ok(Math.abs(snapped.y + 36 - to.y) < 40, JSON.stringify(snapped));
+    assert.equal((await win('vessa-popover')).visible, false, 'a drag never opens the popover');
+    await sleep(800);
+    shoot(snapped, 'orb');
+
+    xdotool('mousemove', snapped.x + 36, snapped.y + 36);
+    xdotool('click', 1);
+    await shown('vessa-popover');
+    await call('vessa_popover_close');
+    await hidden('vessa-popover');
+  });
+
+  test('the popover asks the main window and shows the answer it mirrors back', async () => {
+    await publish('vessa://chat', { messages: [], pending: null, live: true, incognito: false });
+    await call('vessa_popover_toggle');
+    const popover = await shown('vessa-popover');
+    // A new look asks the main window for a fresh copy of everything.
+    const asks = (await heard('vessa://ask-next-up')).length;
+    await publish('vessa://appearance', { look: 'ring', accent: 'teal' });
+    await until(
+      'the popover to ask for next-up',
+      async () => (await heard('vessa://ask-next-up')).length > asks,
+    );
+    await publish('vessa://next-up', {
+      name: 'Ana',
+      loading: false,
+      next: {
+        kind: 'assessment',
+        title: 'Lab report',
+        unit: 'BIOL1001',
+        where: null,
+        at: new Date(Date.now() + 30 * 3600e3).toISOString(),
+        overdue: false,
+        to: '/deadlines',
+      },
+      today: [],
+      due: [],
+    });
+    await publish('vessa://chat', { messages: [], pending: null, live: true, incognito: false });
+    await until('the mirrored next-up', async () => (await popoverText()).includes('Lab report'));
+    const text = await popoverText();
+    for (const line of ['Good ', ', Ana', 'Working on', 'No unit', 'Paste link', 'Note this', 'Open Lumora'])
+      assert.ok(text.includes(line), `${line} in ${text}`);
+    assert.ok(!text.includes('Add your own AI key'), text);
+    await sleep(800);
+    shoot(popover, 'popover-floating');
+    // The ask box takes the focus when the popover shows; typed keys reach it.
+    const question = 'What is due next';
+    const asked = await until(
+      'the question',
+      async () => {
+        const q = await heard('vessa://question');
+        if (q.length) return q;
+        xdotool('type', '--delay', '20', question);
+        xdotool('key', 'Return');
+        await sleep(700);
+        return false;
+      },
+      15000,
+    );
+    assert.deepEqual(asked[0].payload, { text: question, deep: false });
+    await publish('vessa://chat', {
+      messages: [
+        { role: 'user', text: question, withImage: false },
+        { role: 'ai', text: 'Your **Lab report** for BIOL1001, due tomorrow.', streaming: false },
+      ],
+      pending: null,
+      live: true,
+      incognito: false,
+    });
+    await until('the answer', async () =>
+      (await popoverText()).includes('Your Lab report for BIOL1001, due tomorrow.'),
+    );
+    shoot(popover, 'popover-floating-answer');
+    // Docked under a notch the same page draws its panel layout, dark.
+    await publish('vessa://dock', true);
+    await until('the docked layout', async () => (await popoverText()).includes('Due soon'));
+    await sleep(500);
+    shoot(popover, 'popover-docked');
+    await publish('vessa://dock', false);
+    await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
+    await call('vessa_popover_close');
+    await hidden('vessa-popover');
+  });
+
+  test('a click on the tray opens the popover under the icon; Escape closes it', async () => {
+    await call('test_tray_click', { x: 1400 });
+    const popover = await shown('vessa-popover');
+    assert.ok(Math.abs(popover.x + popover.width / 2 - 1412) < 2, JSON.stringify(popover));
+    assert.ok((await popoverText()).includes('Your Lab report for BIOL1001, due tomorrow.'));
+    // Escape reaches the page only while it has the keyboard.
+    await until(
+      'Escape to close the popover',
+      async () => {
+        if (!(await win('vessa-popover')).visible) return true;
+        xdotool('key', 'Escape');
+        await sleep(300);
+        return false;
+      },
+      10000,
+    );
+  });
+
+  test('the shortcut opens the same popover page', async () => {
+    let pressed = 0;
+    await until(
+      'the popover to open',
+      async () => {
+        if ((await win('vessa-popover')).visible) return true;
+        if (pressed++ % 100 === 0) xdotool('key', 'ctrl+shift+o');
+        return false;
+      },
+      20000,
+    );
+    assert.ok((await popoverText()).includes('Good '));
+    await call('vessa_popover_close');
+    await hidden('vessa-popover');
+  });
+});
