@@ -113,12 +113,12 @@ describe('recording from the pill in the real app', () => {
     assert.match(note, /^duration_s: \d+$/m);
     assert.match(note, /\n# ABCD1234 Lecture, Week 3\n\n## Transcript\n\n\[00:00:\d\d\] [a-z ]*forward/);
 
-    // Open leads to the note in its unit's notes.
+    // Open leads to the note in the notes library.
     const href = await s.eval(`document.querySelector('[role="status"] a')?.getAttribute('href')`);
-    assert.ok(href?.startsWith('#/units/ABCD1234/notes?'), href);
+    assert.ok(href?.startsWith('#/brain?'), href);
     assert.ok(decodeURIComponent(href).replace(/\+/g, ' ').includes(relative(notes, path)), href);
     await s.eval(`document.querySelector('[role="status"] a').click()`);
-    await s.waitFor(`location.hash.startsWith('#/units/ABCD1234/notes')`);
+    await s.waitFor(`location.hash.startsWith('#/brain')`);
     await s.waitFor(`document.querySelector('main')?.textContent.includes('go forward')`, 15000);
 
     // Its audio is kept beside it and read chunk by chunk.

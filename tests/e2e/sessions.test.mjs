@@ -26,8 +26,9 @@ const typeInto = (label, text) => `
   return true;
 `;
 const valueOf = (label) => `document.querySelector('textarea[aria-label="${label}"]')?.value ?? null`;
-const pressButton = (name) => `
-  const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === ${JSON.stringify(name)});
+// Within a part of the page when given: the top bar has a Record button of its own.
+const pressButton = (name, within = 'body') => `
+  const b = [...document.querySelector(${JSON.stringify(within)}).querySelectorAll('button')].find((x) => x.textContent.trim() === ${JSON.stringify(name)});
   if (!b) return false;
   b.click();
   return true;
@@ -62,12 +63,13 @@ describe('a lecture session in the real app', () => {
     await s.run(typeInto('Transcript', 'typed by hand'));
 
     assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
+    const transcript = 'section[aria-label="Transcript"]';
     await s.waitFor(
-      `[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Record')`,
+      `[...document.querySelectorAll('${transcript} button')].some((b) => b.textContent.trim() === 'Record')`,
     );
-    assert.equal(await s.run(pressButton('Record')), true);
+    assert.equal(await s.run(pressButton('Record', transcript)), true);
     await s.waitFor(`/forward/i.test(${valueOf('Transcript')} ?? '')`, 30000);
-    await s.run(pressButton('Stop'));
+    await s.run(pressButton('Stop', transcript));
     const taken = await s.eval(valueOf('Transcript'));
     assert.match(taken, /^typed by hand\n.*forward/is);
 
