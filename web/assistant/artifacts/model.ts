@@ -1,19 +1,10 @@
 // Artifacts: the pieces of work Vessa makes beside a chat, their versions, and the checks that keep
 // each kind's content drawable.
 import { normaliseContent, parseCards, parseQuiz, parseStudyPlan, parseTable } from './content';
+import { artifactKinds } from '../../notes/library/model';
 import { chartExample, checkChart, checkDiagram, diagramExample } from './shapes';
 
-export const artifactKinds = [
-  'document',
-  'table',
-  'code',
-  'flashcards',
-  'quiz',
-  'study_plan',
-  'page',
-  'chart',
-  'diagram',
-] as const;
+export { artifactKinds };
 export type ArtifactKind = (typeof artifactKinds)[number];
 
 export const kindLabels: Record<ArtifactKind, string> = {

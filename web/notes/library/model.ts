@@ -92,6 +92,7 @@ const sessionWords: Record<string, string> = {
   'cards.md': 'Flashcards',
 };
 
+/** The kinds of what the assistant makes; a note of one of them, made by AI, reads as an artifact. */
 export const artifactKinds = [
   'document',
   'table',
@@ -102,7 +103,7 @@ export const artifactKinds = [
   'page',
   'chart',
   'diagram',
-];
+] as const;
 
 const artifactWords: Record<string, string> = {
   document: 'Document',
@@ -284,7 +285,7 @@ export function libraryNote(note: IndexedNote, ctx: LibraryContext = {}): Librar
   if (location === 'session') stream = lowerSegs[1] === 'tutorials' ? 'tutorial' : 'lecture';
   else if (fm.kind === 'lecture' || fm.kind === 'tutorial') stream = fm.kind;
   const ai = fm.generated_by === 'lumora-ai';
-  const artifact = ai && artifactKinds.includes(fm.kind ?? '');
+  const artifact = ai && (artifactKinds as readonly string[]).includes(fm.kind ?? '');
   const pinned = (fm.pinned ?? '').toLowerCase() === 'true';
   const imported =
     location === 'imports' ||

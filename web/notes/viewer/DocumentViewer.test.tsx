@@ -123,20 +123,20 @@ describe('DocumentViewer', () => {
   it('shows why a file cannot be shown, with the ways out and their failures', async () => {
     t!.put('talk.key', 'PK\u0003\u0004');
     bridge.handle('quicklook_preview', () => {
-      throw 'Quick Look could not preview that file';
+      throw 'Lumora could not preview that file';
     });
     bridge.handle('office_to_pdf', () => {
-      throw 'No application on this Mac could open that file, so it could not be converted';
+      throw 'No application on this computer could open that file, so it could not be converted';
     });
     bridge.handle('vault_reveal', () => {
-      throw 'This Mac has no app that opens that file';
+      throw 'This computer has no app that opens that file';
     });
     render(<DocumentViewer source={{ path: 'talk.key' }} />);
     expect(
-      await screen.findByText(/^Quick Look could not preview that file\. No application/),
+      await screen.findByText(/^Lumora could not preview that file\. No application/),
     ).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: 'Open in default app' }));
-    expect(await screen.findByText('This Mac has no app that opens that file')).toBeInTheDocument();
+    expect(await screen.findByText('This computer has no app that opens that file')).toBeInTheDocument();
     expect(bridge.callsTo('vault_reveal')).toEqual([{ rel: 'talk.key', action: 'open' }]);
     expect(screen.getByRole('button', { name: 'Show in file manager' })).toBeInTheDocument();
   });

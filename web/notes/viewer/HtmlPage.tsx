@@ -1,4 +1,4 @@
-// A Quick Look page in a frame that may do nothing: no scripts, no forms, no navigation, no
+// A preview page in a frame that may do nothing: no scripts, no forms, no navigation, no
 // referrer. The back end already filtered the page; the frame does not rely on that.
 import type { CSSProperties } from 'react';
 import type { HtmlFamily } from './open';

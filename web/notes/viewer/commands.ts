@@ -1,4 +1,4 @@
-// The back end's document commands as the viewer calls them: the Quick Look preview, the
+// The back end's document commands as the viewer calls them: the file preview, the
 // conversion to PDF, and opening or revealing a file where it lies.
 import { words } from '../../platform/words';
 import { invoke, isDesktopApp } from '../../bridge';
@@ -50,7 +50,7 @@ export function validPreview(value: unknown): Preview | null {
   };
 }
 
-/** The Quick Look preview of a notes-folder file (relative path), validated. */
+/** The preview of a notes-folder file (relative path), validated. */
 export async function quicklookPreview(rel: string): Promise<Preview> {
   if (!isDesktopApp()) throw new DocumentError(needsDesktopText);
   let answer: unknown;

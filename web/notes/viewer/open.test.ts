@@ -73,7 +73,7 @@ describe('opening a notes-folder file', () => {
     expect(await documentPageText({ path: 'COMP1010/week1.pdf' }, 2)).toBe('Two');
   });
 
-  it('shows a Word file through Quick Look, its pictures put back in place of the markers', async () => {
+  it('shows a Word file through the preview, its pictures put back in place of the markers', async () => {
     t!.put('essay.docx', 'PK\u0003\u0004word/document.xml');
     bridge.handle('quicklook_preview', () => preview());
     const doc = await openDocument({ path: 'essay.docx' });
@@ -92,7 +92,7 @@ describe('opening a notes-folder file', () => {
     expect(bridge.callsTo('quicklook_preview')).toEqual([{ rel: 'essay.docx' }]);
   });
 
-  it("opens Quick Look's own PDF as pages", async () => {
+  it("opens the preview's own PDF as pages", async () => {
     t!.put('deck.key', 'PK\u0003\u0004');
     bridge.handle('quicklook_preview', () =>
       preview({ kind: 'pdf', pages: [], pictures: [], pdf: pdfBase64(['Inside']) }),
@@ -104,10 +104,10 @@ describe('opening a notes-folder file', () => {
     });
   });
 
-  it('falls back to converting the file when Quick Look fails', async () => {
+  it('falls back to converting the file when the preview fails', async () => {
     t!.put('COMP1010/slides.pptx', buildPptx([{ paragraphs: ['A'] }]));
     bridge.handle('quicklook_preview', () => {
-      throw 'Quick Look could not preview that file';
+      throw 'Lumora could not preview that file';
     });
     bridge.handle('office_to_pdf', (args) => {
       const out = join(t!.vault, 'COMP1010/_converted/slides.pptx.pdf');
@@ -122,16 +122,16 @@ describe('opening a notes-folder file', () => {
     });
   });
 
-  it('joins both reasons into one line when neither Quick Look nor a converter can show it', async () => {
+  it('joins both reasons into one line when neither the preview nor a converter can show it', async () => {
     t!.put('talk.key', 'PK\u0003\u0004');
     bridge.handle('quicklook_preview', () => {
-      throw 'Quick Look could not preview that file';
+      throw 'Lumora could not preview that file';
     });
     bridge.handle('office_to_pdf', () => {
-      throw 'No application on this Mac could open that file, so it could not be converted';
+      throw 'No application on this computer could open that file, so it could not be converted';
     });
     expect(reasonOf(await openDocument({ path: 'talk.key' }))).toBe(
-      'Quick Look could not preview that file. No application on this Mac could open that file, so it could not be converted.',
+      'Lumora could not preview that file. No application on this computer could open that file, so it could not be converted.',
     );
   });
 
@@ -152,7 +152,7 @@ describe('opening a notes-folder file', () => {
     );
   });
 
-  it('says Quick Look had nothing when the preview has no pages, and keeps the slide text of a deck', async () => {
+  it('says the preview had nothing when the preview has no pages, and keeps the slide text of a deck', async () => {
     t!.put('deck.pptx', buildPptx([{ paragraphs: ['Title', 'point'] }, { paragraphs: ['Second'] }]));
     bridge.handle('quicklook_preview', () => preview({ kind: 'slides', pages: [], pictures: [] }));
     bridge.handle('office_to_pdf', () => {

@@ -1,4 +1,4 @@
-// What the viewer opens a file as: real pages, Quick Look's pages, a picture, text, a table, or
+// What the viewer opens a file as: real pages, the preview's pages, a picture, text, a table, or
 // nothing with the reasons why. Nothing here throws; every failure is a `none` with its sentence.
 import { words } from '../../platform/words';
 import { baseName, classifyFile, extensionOf, fileKindOf } from '../classify';
