@@ -83,6 +83,7 @@ fi
 stamp=node_modules/.lock-stamp
 want=$(sha256sum package-lock.json | cut -d' ' -f1)
 if [[ ! -f $stamp || $(cat "$stamp") != "$want" ]]; then
-  npm ci --no-audit --no-fund
+  # onnxruntime-node's install step would fetch GPU libraries; the bundled CPU library is enough.
+  ONNXRUNTIME_NODE_INSTALL=skip npm ci --no-audit --no-fund
   echo "$want" >"$stamp"
 fi
