@@ -58,6 +58,54 @@ double millis(const struct timespec& t) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec / 1000000);
 }
 
+// Ill-formed UTF-8 becomes U+FFFD exactly as the page's TextDecoder would replace it, so a batch
+// read gives the same text as reading the file alone.
+std::string well_formed(std::string_view in) {
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(in.size());
+  std::size_t needed = 0, seen = 0, start = 0;
+  unsigned lower = 0x80, upper = 0xBF;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const unsigned b = static_cast<unsigned char>(in[i]);
+    if (needed == 0) {
+      start = i;
+      if (b <= 0x7F) {
+        out.push_back(static_cast<char>(b));
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;
+        needed = 2;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;
+        needed = 3;
+      } else {
+        out += replacement;
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      needed = seen = 0;
+      lower = 0x80;
+      upper = 0xBF;
+      out += replacement;
+      --i;  // the byte starts afresh
+      continue;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+    if (++seen == needed) {
+      out.append(in.substr(start, i - start + 1));
+      needed = seen = 0;
+    }
+  }
+  if (needed) out += replacement;
+  return out;
+}
+
 json info_of(const struct stat& st) {
   return {{"isFile", S_ISREG(st.st_mode)},
           {"isDirectory", S_ISDIR(st.st_mode)},
@@ -344,8 +392,7 @@ class Op {
       if (n == 0) break;
       text.append(buf, static_cast<std::size_t>(n));
     }
-    // The answer is written with ill-formed UTF-8 replaced, as the single read decodes it.
-    info["text"] = std::move(text);
+    info["text"] = well_formed(text);
     return info;
   }
 

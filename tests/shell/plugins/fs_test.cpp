@@ -113,7 +113,7 @@ TEST_F(FsTest, OutOfScopePathsAreRefusedAndNothingIsTouched) {
 TEST_F(FsTest, ABatchReadAnswersEachFileOnItsOwn) {
   write(home.notes / "a.md", "# A\n");
   write(home.notes / "big.md", std::string(64, 'x'));
-  write(home.notes / "bad.md", "h\xc3\xa9\xff");
+  write(home.notes / "bad.md", "h\xc3\xa9\xff \xe2\x82 \xed\xa0\x80 \xf0\x9f\x98\x80");
   write(home.data / "ai.json", "{}");
   stdfs::create_directories(home.notes / "folder.md");
   stdfs::create_hard_link(home.data / "ai.json", home.notes / "ai.md");
@@ -134,7 +134,9 @@ TEST_F(FsTest, ABatchReadAnswersEachFileOnItsOwn) {
   EXPECT_GT(out[0]["mtime"].get<double>(), 1.6e12);
   EXPECT_FALSE(out[1].contains("text")) << "over the limit: its size only";
   EXPECT_EQ(out[1]["size"], 64);
-  EXPECT_EQ(out[2]["text"], "h\xc3\xa9\xef\xbf\xbd") << "ill-formed UTF-8 reads as U+FFFD";
+  // Ill-formed UTF-8 reads as U+FFFD as the page's decoder has it: one for a cut sequence, one
+  // for each byte of an encoded surrogate.
+  EXPECT_EQ(out[2]["text"], "h\xc3\xa9\uFFFD \uFFFD \uFFFD\uFFFD\uFFFD \xf0\x9f\x98\x80");
   EXPECT_NE(out[3]["error"].get<std::string>().find("No such file"), std::string::npos);
   EXPECT_TRUE(out[4]["isDirectory"].get<bool>());
   EXPECT_FALSE(out[4].contains("text"));
