@@ -98,7 +98,7 @@ TEST(Capabilities, TheFilesGiveEachWindowItsSetAndScopes) {
   const auto& main = caps[1];
   EXPECT_EQ(main.identifier, "main-window");
   EXPECT_EQ(main.windows, std::vector<std::string>{"main"});
-  ASSERT_EQ(main.permissions.size(), 36u);
+  ASSERT_EQ(main.permissions.size(), 37u);
   EXPECT_EQ(main.permissions.front(), "core:default");
   EXPECT_EQ(main.permissions[1], "core:window:allow-start-dragging");
   EXPECT_EQ(main.permissions.back(), "updater:allow-download-and-install");

@@ -18,6 +18,7 @@ import { settingsFeature } from '../settings/feature';
 import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
+import { marksFeature } from '../units/marksFeature';
 import { updatesFeature } from '../updates/feature';
 import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
@@ -28,6 +29,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   calendarFeature,
   deadlinesFeature,
   unitsFeature,
+  marksFeature,
   sessionsFeature,
   settingsFeature,
   privacyFeature,

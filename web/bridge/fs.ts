@@ -114,6 +114,35 @@ export async function readTextFile(path: string, options: PathOptions = {}): Pro
   return new TextDecoder().decode(bytes);
 }
 
+/** One file of a batch read: its text unless it is a folder, over the limit or unchanged. */
+export interface TextFileRead {
+  size?: number;
+  mtime?: Date | null;
+  isDirectory?: boolean;
+  text?: string;
+  /** The size and time matched what the caller holds, so the text was not read. */
+  same?: boolean;
+  error?: string;
+}
+
+export interface ReadTextFilesOptions extends PathOptions {
+  maxBytes?: number;
+  /** Size and modification time (ms) by path, as the caller last read them. */
+  known?: Record<string, { size: number; mtime: number }>;
+}
+
+/** Many text files in one call, each answering on its own, in the order asked. */
+export async function readTextFiles(
+  paths: readonly string[],
+  { known, ...options }: ReadTextFilesOptions = {},
+): Promise<TextFileRead[]> {
+  const raw = await invoke<(Omit<TextFileRead, 'mtime'> & { mtime?: number | null })[]>(
+    'plugin:fs|read_text_files',
+    { paths, known: known ?? {}, options },
+  );
+  return raw.map(({ mtime, ...rest }) => (mtime === undefined ? rest : { ...rest, mtime: toDate(mtime) }));
+}
+
 export async function writeFile(
   path: string,
   data: Uint8Array,

@@ -45,6 +45,7 @@ export function shellNotesBridge(): NotesBridge {
     fs: {
       readDir: (path) => fs.readDir(path),
       readTextFile: (path) => fs.readTextFile(path),
+      readTextFiles: (paths, options) => fs.readTextFiles(paths, options),
       readFile: (path) => fs.readFile(path),
       writeTextFile: (path, data, options) => fs.writeTextFile(path, data, options),
       writeFile: (path, data, options) => fs.writeFile(path, data, options),

@@ -64,9 +64,9 @@ export interface LinkGraph {
 
 const contextLimit = 220;
 
-function contextLine(text: string, raw: string): string {
+function contextLine(lines: readonly string[], raw: string): string {
   const needle = `[[${raw}]]`;
-  const line = splitLines(text).find((l) => l.includes(needle)) ?? '';
+  const line = lines.find((l) => l.includes(needle)) ?? '';
   return Array.from(line.trim()).slice(0, contextLimit).join('');
 }
 
@@ -76,6 +76,8 @@ export function buildLinkGraph(notes: readonly LinkSource[]): LinkGraph {
   const backlinks = new Map<string, Map<string, string>>();
   for (const note of notes) {
     const map = new Map<string, string | null>();
+    // Split once per note, and only when a link needs its line.
+    let lines: string[] | null = null;
     for (const raw of note.rawLinks) {
       if (map.has(raw)) continue;
       const target = resolve(note.path, raw);
@@ -83,7 +85,8 @@ export function buildLinkGraph(notes: readonly LinkSource[]): LinkGraph {
       if (target === null || target === note.path) continue;
       let sources = backlinks.get(target);
       if (!sources) backlinks.set(target, (sources = new Map()));
-      if (!sources.has(note.path)) sources.set(note.path, contextLine(note.text, raw));
+      if (!sources.has(note.path))
+        sources.set(note.path, contextLine((lines ??= splitLines(note.text)), raw));
     }
     links.set(note.path, map);
   }

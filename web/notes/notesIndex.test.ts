@@ -4,7 +4,7 @@ import * as fsp from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { nodeNotesFs } from './testing/fakePlatform';
+import { nodeBatchRead, nodeNotesFs } from './testing/fakePlatform';
 import { invalidateNotesIndex, listNotes, notesIndex, notesSummary, readNote, writeNote } from './index';
 import type { NotesDirEntry } from './platform';
 import { deferred, openTestVault, type TestVault } from './testing/testVault';
@@ -288,5 +288,75 @@ describe('the index cache', () => {
     gate.resolve();
     await during;
     expect((await notesIndex()).notes.has('new.md')).toBe(true);
+  });
+});
+
+describe('rebuilding the index', () => {
+  const fixture = () => {
+    t.put('a.md', '---\ntags: [x]\n---\n# A\nsee [[b]]\n');
+    t.put('b.md', '# B\nback to [[a]] #y\n');
+    t.put('Week 1/c.md', 'c');
+    t.put('big.md', 'x'.repeat(1_048_577));
+  };
+  const shape = (index: Awaited<ReturnType<typeof notesIndex>>) => ({
+    notes: [...index.notes.values()].map((n) => [n.path, n.title, n.tags, [...n.links]]).sort(),
+    backlinks: [...index.backlinks].map(([k, v]) => [k, [...v]]).sort(),
+  });
+
+  it('reads the same index through the batch read as one file at a time', async () => {
+    t = openTestVault();
+    fixture();
+    const single = shape(await notesIndex({ force: true }));
+    t.cleanup();
+    t = openTestVault(nodeBatchRead());
+    fixture();
+    expect(shape(await notesIndex({ force: true }))).toEqual(single);
+  });
+
+  it.each([
+    ['one file at a time', false],
+    ['the batch read', true],
+  ])('after a write reads only the changed note again (%s)', async (_name, batched) => {
+    const reads = { texts: 0 };
+    t = openTestVault(
+      batched
+        ? nodeBatchRead(reads)
+        : {
+            readTextFile: (path) => {
+              reads.texts++;
+              return nodeNotesFs().readTextFile(path);
+            },
+          },
+    );
+    fixture();
+    const first = await notesIndex();
+    expect(reads.texts).toBe(3);
+    await writeNote('b.md', '# B again\nno links now');
+    t.put('gone.md', 'x');
+    const second = await notesIndex();
+    expect(reads.texts).toBe(5);
+    expect(second.notes.get('b.md')!.title).toBe('B again');
+    expect(second.backlinks.get('a.md')).toBeUndefined();
+    expect(first.backlinks.get('a.md')?.has('b.md')).toBe(true);
+    expect(second.notes.get('a.md')).not.toBe(first.notes.get('a.md'));
+    expect(second.notes.get('a.md')!.links.get('b')).toBe('b.md');
+    await fsp.rm(join(t.vault, 'gone.md'));
+    invalidateNotesIndex();
+    expect((await notesIndex()).notes.has('gone.md')).toBe(false);
+    expect(reads.texts).toBe(5);
+    await notesIndex({ force: true });
+    expect(reads.texts).toBe(8);
+  });
+
+  it('leaves out a note the batch read could not read', async () => {
+    t = openTestVault({
+      async readTextFiles(paths) {
+        return paths.map((p) =>
+          p.endsWith('b.md') ? { error: 'EACCES' } : { size: 1, mtime: null, text: 'x' },
+        );
+      },
+    });
+    fixture();
+    expect([...(await notesIndex()).notes.keys()].sort()).toEqual(['Week 1/c.md', 'a.md', 'big.md']);
   });
 });

@@ -78,39 +78,105 @@ async function walk(fs: NotesFs, root: string): Promise<Walk> {
   return found;
 }
 
-async function readNoteFile(fs: NotesFs, root: string, path: string): Promise<Note | null> {
-  const abs = joinPath(root, path);
-  let text: string;
-  let mtime = 0;
-  try {
-    const info = await fs.stat(abs);
-    if (info.isDirectory || info.size > maxNoteBytes) return null;
-    mtime = info.mtime ? info.mtime.getTime() / 1000 : 0;
-    text = await fs.readTextFile(abs);
-  } catch {
-    return null;
-  }
+// What each note was read at, so a rebuild can keep notes whose size and time have not changed.
+const stamps = new WeakMap<Note, { size: number; mtime: number }>();
+const batchSize = 200;
+
+function parseNote(path: string, text: string, mtimeMs: number | null, size: number): Note {
   const { frontmatter, body } = splitFrontmatter(text);
-  return {
+  const note: Note = {
     path,
     title: noteTitle(frontmatter, body, path),
-    mtime: Number.isFinite(mtime) ? mtime : 0,
+    mtime: mtimeMs !== null && Number.isFinite(mtimeMs) ? mtimeMs / 1000 : 0,
     tags: uniqueInOrder([...frontmatterTags(frontmatter), ...hashtags(body)]),
     text,
     rawLinks: wikiLinks(text),
     links: new Map(),
   };
+  if (mtimeMs !== null) stamps.set(note, { size, mtime: mtimeMs });
+  return note;
+}
+
+/** A kept note as a new object, so the earlier index's links are never rewritten. */
+function kept(note: Note): Note {
+  const copy = { ...note, links: new Map<string, string | null>() };
+  const stamp = stamps.get(note);
+  if (stamp) stamps.set(copy, stamp);
+  return copy;
+}
+
+const same = (prior: Note | undefined, size: number, mtimeMs: number | null) => {
+  const stamp = prior && stamps.get(prior);
+  return !!stamp && mtimeMs !== null && stamp.size === size && stamp.mtime === mtimeMs;
+};
+
+async function readNoteFile(fs: NotesFs, root: string, path: string, prior?: Note): Promise<Note | null> {
+  const abs = joinPath(root, path);
+  try {
+    const info = await fs.stat(abs);
+    if (info.isDirectory || info.size > maxNoteBytes) return null;
+    const mtimeMs = info.mtime ? info.mtime.getTime() : null;
+    if (prior && same(prior, info.size, mtimeMs)) return kept(prior);
+    return parseNote(path, await fs.readTextFile(abs), mtimeMs, info.size);
+  } catch {
+    return null;
+  }
+}
+
+/** Reads the notes through the platform's batch read; notes already held are not read again. */
+async function readNoteBatches(
+  fs: NotesFs & Required<Pick<NotesFs, 'readTextFiles'>>,
+  root: string,
+  paths: readonly string[],
+  previous: Map<string, Note> | null,
+): Promise<(Note | null)[]> {
+  const batches: string[][] = [];
+  for (let i = 0; i < paths.length; i += batchSize) batches.push(paths.slice(i, i + batchSize));
+  const results = await Promise.all(
+    batches.map(async (batch) => {
+      const known: Record<string, { size: number; mtime: number }> = {};
+      for (const path of batch) {
+        const prior = previous?.get(path);
+        const stamp = prior && stamps.get(prior);
+        if (stamp) known[joinPath(root, path)] = stamp;
+      }
+      let answers;
+      try {
+        answers = await fs.readTextFiles(
+          batch.map((p) => joinPath(root, p)),
+          { maxBytes: maxNoteBytes, known },
+        );
+      } catch {
+        return batch.map(() => null);
+      }
+      return batch.map((path, i): Note | null => {
+        const a = answers[i];
+        if (!a || a.error !== undefined || a.isDirectory) return null;
+        const mtimeMs = a.mtime ? a.mtime.getTime() : null;
+        const prior = previous?.get(path);
+        if (a.same && prior) return kept(prior);
+        if (a.text === undefined) return null;
+        return parseNote(path, a.text, mtimeMs, a.size ?? 0);
+      });
+    }),
+  );
+  return results.flat();
 }
 
 /** Reads the whole notes folder into an index (one build, no cache). */
-export async function buildNotesIndex(fs: NotesFs, root: string, include: string): Promise<NotesIndex> {
+export async function buildNotesIndex(
+  fs: NotesFs,
+  root: string,
+  include: string,
+  previous: NotesIndex | null = null,
+): Promise<NotesIndex> {
   const { candidates, folders, unitFolders } = await walk(fs, root);
   const entries = parseInclude(include);
-  let kept = candidates;
+  let keptPaths = candidates;
   let warning: string | undefined;
   if (entries) {
     const matched = new Set<string>();
-    kept = candidates.filter((path) => {
+    keptPaths = candidates.filter((path) => {
       const lower = path.toLowerCase();
       let inside = false;
       for (const e of entries) {
@@ -127,15 +193,21 @@ export async function buildNotesIndex(fs: NotesFs, root: string, include: string
     warning = includeWarning(unmatched, entries.length);
   }
 
-  const read: (Note | null)[] = new Array(kept.length).fill(null);
-  let next = 0;
-  const worker = async () => {
-    while (next < kept.length) {
-      const i = next++;
-      read[i] = await readNoteFile(fs, root, kept[i]);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(readsInFlight, kept.length) }, worker));
+  const held = previous && previous.root === root ? previous.notes : null;
+  let read: (Note | null)[];
+  if (fs.readTextFiles) {
+    read = await readNoteBatches(fs as Parameters<typeof readNoteBatches>[0], root, keptPaths, held);
+  } else {
+    read = new Array(keptPaths.length).fill(null);
+    let next = 0;
+    const worker = async () => {
+      while (next < keptPaths.length) {
+        const i = next++;
+        read[i] = await readNoteFile(fs, root, keptPaths[i], held?.get(keptPaths[i]));
+      }
+    };
+    await Promise.all(Array.from({ length: Math.min(readsInFlight, keptPaths.length) }, worker));
+  }
 
   const notes = new Map<string, Note>();
   for (const note of read) if (note) notes.set(note.path, note);
@@ -188,7 +260,14 @@ export async function notesIndex(options: { force?: boolean } = {}): Promise<Not
     if (inFlight && inFlight.key === key && inFlight.generation === generation) return inFlight.promise;
   }
   const at = Date.now();
-  const promise = buildNotesIndex(fs, root, include);
+  // The last index of this folder lends the notes that have not changed since it was read; a
+  // forced build reads everything.
+  const promise = buildNotesIndex(
+    fs,
+    root,
+    include,
+    !options.force && cached?.key === key ? cached.index : null,
+  );
   const build: Build = { key, generation, at, promise };
   inFlight = build;
   try {

@@ -16,6 +16,15 @@ export interface NotesFileInfo {
   mtime: Date | null;
 }
 
+export interface NotesBatchRead {
+  size?: number;
+  mtime?: Date | null;
+  isDirectory?: boolean;
+  text?: string;
+  same?: boolean;
+  error?: string;
+}
+
 export interface NotesWatchEvent {
   paths: string[];
 }
@@ -24,6 +33,11 @@ export interface NotesWatchEvent {
 export interface NotesFs {
   readDir(path: string): Promise<NotesDirEntry[]>;
   readTextFile(path: string): Promise<string>;
+  /** Many notes in one call, where the platform can; the index falls back to one read each. */
+  readTextFiles?(
+    paths: readonly string[],
+    options: { maxBytes: number; known: Record<string, { size: number; mtime: number }> },
+  ): Promise<NotesBatchRead[]>;
   readFile(path: string): Promise<Uint8Array>;
   writeTextFile(path: string, data: string, options?: { append?: boolean }): Promise<void>;
   writeFile(path: string, data: Uint8Array, options?: { createNew?: boolean }): Promise<void>;

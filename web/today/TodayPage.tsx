@@ -13,14 +13,13 @@ import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AssessmentAiChip } from '../study/assessments/aiRules';
 import { buildRows, rowDueText } from '../study/assessments/deadlineRows';
 import { groupDigestItems } from '../notifications/changeDigest';
-import { useChangeDigest, useHeldView } from '../notifications/digestStore';
+import { useChangeDigest } from '../notifications/digestStore';
+import { useMarksSummary } from '../study/assessments/useMarksSummary';
 import { shortDate, timeHHMM, weekdayLong, monthNames } from '../study/terms/dates';
 import {
   dueItems,
   dueWithinWeek,
   greeting,
-  marksSummary,
-  unitsByFigure,
   nextUpItem,
   nextUpLead,
   nextUpLink,
@@ -468,15 +467,7 @@ function ClassExtras({
 }
 
 function Semester({ data }: { data: ZazValue }) {
-  const view = useHeldView(data.units, data.assessments);
-  const summary = marksSummary(
-    unitsByFigure(view.units, view.assessments),
-    data.past.flatMap((p) =>
-      typeof p.mark === 'number' && typeof p.credit === 'number'
-        ? [{ mark: p.mark, credit: p.credit, term: p.term, name: p.name }]
-        : [],
-    ),
-  );
+  const summary = useMarksSummary(data);
   const cards = (useSlot('useCardsDue') ?? noCards)();
   const figures: { label: string; value: ReactNode; sub?: string; to: string }[] = [];
   const oneDecimal = (n: number) => n.toFixed(1);

@@ -58,6 +58,54 @@ double millis(const struct timespec& t) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec / 1000000);
 }
 
+// Ill-formed UTF-8 becomes U+FFFD exactly as the page's TextDecoder would replace it, so a batch
+// read gives the same text as reading the file alone.
+std::string well_formed(std::string_view in) {
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(in.size());
+  std::size_t needed = 0, seen = 0, start = 0;
+  unsigned lower = 0x80, upper = 0xBF;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const unsigned b = static_cast<unsigned char>(in[i]);
+    if (needed == 0) {
+      start = i;
+      if (b <= 0x7F) {
+        out.push_back(static_cast<char>(b));
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;
+        needed = 2;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;
+        needed = 3;
+      } else {
+        out += replacement;
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      needed = seen = 0;
+      lower = 0x80;
+      upper = 0xBF;
+      out += replacement;
+      --i;  // the byte starts afresh
+      continue;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+    if (++seen == needed) {
+      out.append(in.substr(start, i - start + 1));
+      needed = seen = 0;
+    }
+  }
+  if (needed) out += replacement;
+  return out;
+}
+
 json info_of(const struct stat& st) {
   return {{"isFile", S_ISREG(st.st_mode)},
           {"isDirectory", S_ISDIR(st.st_mode)},
@@ -122,6 +170,7 @@ class Op {
     if (op == "mkdir") return mkdir();
     if (op == "read_dir") return read_dir();
     if (op == "read_file" || op == "read_text_file") return read_file();
+    if (op == "read_text_files") return read_text_files();
     if (op == "open") return open();
     if (op == "write") return write();
     if (op == "write_file") return write_file(false);
@@ -283,6 +332,68 @@ class Op {
     }
     bytes_ = std::move(data);
     return json(nullptr);  // the answer is the bytes
+  }
+
+  // Many small text files in one call: each path is judged and opened as `read_text_file` would,
+  // and each answers on its own, so one unreadable file never fails the batch. A file whose size
+  // and modification time match what the caller already holds is not read again.
+  Answer read_text_files() {
+    auto o = opts();
+    if (!o) return Answer::failure(o.error());
+    auto limit = maybe_number(call_, o.value(), "maxBytes");
+    if (!limit) return Answer::failure(limit.error());
+    const double max_bytes = limit.value().value_or(1e18);
+    const json list = args_.value("paths", json());
+    if (!list.is_array())
+      return Answer::failure(invalid("paths", call_, "expected a list of paths"));
+    const json known = args_.value("known", json::object());
+    if (!known.is_object())
+      return Answer::failure(invalid("known", call_, "expected sizes and times by path"));
+    json out = json::array();
+    for (const auto& item : list) {
+      if (!item.is_string())
+        return Answer::failure(invalid("paths", call_, "expected a list of paths"));
+      const std::string written = item.get<std::string>();
+      json one = {{"path", written}};
+      auto p = place(app_, call_, one, "path", o.value());
+      if (!p) return Answer::failure(p.error());
+      out.push_back(read_one(p.value(), known.value(written, json()), max_bytes));
+    }
+    return out;
+  }
+
+  json read_one(const stdfs::path& path, const json& known, double max_bytes) {
+    auto walked = resolve(path, Follow::All);
+    if (!walked || !fs_.scope().permits(walked->written, walked->real))
+      return {{"error", forbidden(path)}};
+    if (!walked->in_folder()) return {{"error", failed("read", path, walked->stopped)}};
+    struct stat st;
+    if (::fstatat(walked->folder.get(), walked->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return {{"error", failed("read", path, errno)}};
+    if (protected_file(st)) return {{"error", forbidden(path)}};
+    json info = {{"isDirectory", S_ISDIR(st.st_mode)},
+                 {"size", static_cast<std::uint64_t>(st.st_size)},
+                 {"mtime", millis(st.st_mtim)}};
+    if (!S_ISREG(st.st_mode) || static_cast<double>(st.st_size) > max_bytes) return info;
+    if (known.is_object() && known.value("size", -1.0) == info["size"].get<double>() &&
+        known.value("mtime", -1.0) == info["mtime"].get<double>()) {
+      info["same"] = true;
+      return info;
+    }
+    auto fd = open_file(walked.value(), O_RDONLY, "read");
+    if (!fd) return {{"error", fd.error()}};
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd->get(), buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return {{"error", failed("read", path, errno)}};
+      if (n == 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    info["text"] = well_formed(text);
+    return info;
   }
 
   Result<int> open_flags(const json& o, bool whole_file) {

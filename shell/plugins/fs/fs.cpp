@@ -92,6 +92,7 @@ FsPlugin::FsPlugin() {
             on_disk("read_dir"),
             on_disk("read_file"),
             on_disk("read_text_file"),
+            on_disk("read_text_files"),
             on_disk("open"),
             on_disk("write"),
             on_disk("write_file"),

@@ -110,6 +110,54 @@ TEST_F(FsTest, OutOfScopePathsAreRefusedAndNothingIsTouched) {
             "fs.read_dir not allowed. Permissions associated with this command: fs:allow-read-dir");
 }
 
+TEST_F(FsTest, ABatchReadAnswersEachFileOnItsOwn) {
+  write(home.notes / "a.md", "# A\n");
+  write(home.notes / "big.md", std::string(64, 'x'));
+  write(home.notes / "bad.md", "h\xc3\xa9\xff \xe2\x82 \xed\xa0\x80 \xf0\x9f\x98\x80");
+  write(home.data / "ai.json", "{}");
+  stdfs::create_directories(home.notes / "folder.md");
+  stdfs::create_hard_link(home.data / "ai.json", home.notes / "ai.md");
+  auto at = [&](const char* name) { return (home.notes / name).string(); };
+  json paths = {at("a.md"),
+                at("big.md"),
+                at("bad.md"),
+                at("gone.md"),
+                at("folder.md"),
+                at("ai.md"),
+                (home.data / "ai.json").string()};
+  auto r = fs("read_text_files", {{"paths", paths}, {"options", {{"maxBytes", 32}}}});
+  ASSERT_FALSE(r.is_error()) << r.error();
+  auto out = r.value();
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[0]["text"], "# A\n");
+  EXPECT_EQ(out[0]["size"], 4);
+  EXPECT_GT(out[0]["mtime"].get<double>(), 1.6e12);
+  EXPECT_FALSE(out[1].contains("text")) << "over the limit: its size only";
+  EXPECT_EQ(out[1]["size"], 64);
+  // Ill-formed UTF-8 reads as U+FFFD as the page's decoder has it: one for a cut sequence, one
+  // for each byte of an encoded surrogate.
+  EXPECT_EQ(out[2]["text"], "h\xc3\xa9\uFFFD \uFFFD \uFFFD\uFFFD\uFFFD \xf0\x9f\x98\x80");
+  EXPECT_NE(out[3]["error"].get<std::string>().find("No such file"), std::string::npos);
+  EXPECT_TRUE(out[4]["isDirectory"].get<bool>());
+  EXPECT_FALSE(out[4].contains("text"));
+  EXPECT_EQ(out[5]["error"], forbidden(home.notes / "ai.md"));
+  EXPECT_EQ(out[6]["error"], forbidden(home.data / "ai.json"));
+
+  // What the caller already holds is not read again.
+  json known = {{at("a.md"), {{"size", out[0]["size"]}, {"mtime", out[0]["mtime"]}}},
+                {at("bad.md"), {{"size", 1}, {"mtime", out[2]["mtime"]}}}};
+  auto again =
+      fs("read_text_files", {{"paths", {at("a.md"), at("bad.md")}}, {"known", known}}).value();
+  EXPECT_TRUE(again[0]["same"].get<bool>());
+  EXPECT_FALSE(again[0].contains("text"));
+  EXPECT_TRUE(again[1].contains("text"));
+
+  EXPECT_TRUE(fs("read_text_files", {{"paths", "a.md"}}).is_error());
+  EXPECT_EQ(op(b, "plugin:fs|read_text_files", {{"paths", json::array()}}, "vessa-orb").error(),
+            "fs.read_text_files not allowed. Permissions associated with this command: "
+            "fs:allow-read-text-files");
+}
+
 TEST_F(FsTest, RenamesAndRemovesCheckEverythingTheyMove) {
   write(home.notes / "a.md", "a");
   write(home.documents / "Taxes/return.pdf", "x");

@@ -1,7 +1,7 @@
 // The import panel: files chosen or dropped, each shown where it will go before anything is
 // copied, then copied in one after another.
 import { words } from '../../platform/words';
-import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { isDesktopApp } from '../../bridge';
 import { paths } from '../../shell/paths';
 import { PageLink } from '../../shell/PageLink';
@@ -22,6 +22,14 @@ import {
   type Skipped,
 } from './filter';
 import { collectDropped } from './drop';
+import {
+  closedFolderText,
+  foldersOpenFor,
+  importFolders,
+  shownRows,
+  type FolderRow,
+  type ImportFolder,
+} from './folders';
 import { destinationOf, placeEntry, type EntryChoice, type Placement } from './place';
 import { filesText, leftOutCount, leftOutLines, summaryHeading, toastText, type RunCounts } from './summary';
 import { ensureImportUnits, entryText, writeEntry } from './write';
@@ -334,31 +342,26 @@ export function ImportNotes({
               These go in the Notes folder of your Lumora folder, outside any unit.
             </p>
           ) : null}
-          {g.key === '0ask'
-            ? [...new Set(g.rows.map((r) => r.place.ask?.suggest).filter((s): s is string => !!s))].map(
-                (code) => (
-                  <div key={code} className="flex items-center gap-2 px-3 py-1 text-sm">
-                    <span>Looks like {code}</span>
-                    <Button variant="outline" size="sm" onClick={() => setAccepted((a) => [...a, code])}>
-                      Use {code}
-                    </Button>
-                  </div>
-                ),
-              )
-            : null}
-          <ul>
-            {g.rows.map(({ entry, place: p }) => (
-              <EntryRow
-                key={entry.id}
-                entry={entry}
-                place={p}
-                units={units}
-                found={p.ask?.found ?? []}
-                failure={failures[entry.id]}
-                onChoose={(c) => choose([entry.id], c)}
-              />
-            ))}
-          </ul>
+          {importFolders(g.rows).map((f) => (
+            <ImportFolderView
+              key={`${f.key}:${foldersOpenFor(entries.length)}`}
+              folder={f}
+              open={foldersOpenFor(entries.length)}
+              onUse={(code) => setAccepted((a) => [...a, code])}
+            >
+              {(row) => (
+                <EntryRow
+                  key={row.entry.id}
+                  entry={row.entry}
+                  place={row.place}
+                  units={units}
+                  found={row.place.ask?.found ?? []}
+                  failure={failures[row.entry.id]}
+                  onChoose={(c) => choose([row.entry.id], c)}
+                />
+              )}
+            </ImportFolderView>
+          ))}
         </div>
       ))}
       {entries.length > 0 ? (
@@ -444,6 +447,56 @@ function Picker({ compact, onFiles }: { compact: boolean; onFiles: (raws: RawFil
       </Button>
       {compact ? <span className="text-sm text-ink-3">or drop more in</span> : null}
     </div>
+  );
+}
+
+function ImportFolderView<R extends FolderRow>({
+  folder,
+  open,
+  onUse,
+  children,
+}: {
+  folder: ImportFolder<R>;
+  open: boolean;
+  onUse: (code: string) => void;
+  children: (row: R) => ReactNode;
+}) {
+  const [all, setAll] = useState(false);
+  const [isOpen, setOpen] = useState(open);
+  const rows = shownRows(folder.rows, all);
+  return (
+    <details
+      open={isOpen}
+      onToggle={(e) => setOpen(e.currentTarget.open)}
+      className="border-t border-line"
+      data-folder={folder.label}
+    >
+      <summary className="flex cursor-pointer items-center gap-2 px-3 py-1 text-sm">
+        <span className="font-medium">{folder.label}</span>
+        {isOpen ? null : (
+          <span className="text-ink-3">{closedFolderText(folder.rows.map((r) => r.entry.name))}</span>
+        )}
+        {folder.suggest ? (
+          <Button
+            variant="outline"
+            size="sm"
+            className="ms-auto"
+            onClick={(e) => {
+              e.preventDefault();
+              onUse(folder.suggest!);
+            }}
+          >
+            Use {folder.suggest}
+          </Button>
+        ) : null}
+      </summary>
+      <ul>{rows.map((row) => children(row))}</ul>
+      {rows.length < folder.rows.length ? (
+        <Button variant="ghost" size="sm" className="mx-3 mb-2" onClick={() => setAll(true)}>
+          Show all
+        </Button>
+      ) : null}
+    </details>
   );
 }
 

@@ -48,6 +48,31 @@ export function nodeNotesFs(): NotesFs {
   };
 }
 
+/** The shell's batch read over a real folder, counting the texts it reads. */
+export function nodeBatchRead(
+  counter: { texts: number } = { texts: 0 },
+): Required<Pick<NotesFs, 'readTextFiles'>> {
+  return {
+    async readTextFiles(paths, { maxBytes, known }) {
+      return Promise.all(
+        paths.map(async (path) => {
+          try {
+            const s = await fsp.stat(path);
+            const info = { size: s.size, mtime: s.mtime, isDirectory: s.isDirectory() };
+            if (info.isDirectory || s.size > maxBytes) return info;
+            const k = known[path];
+            if (k && k.size === s.size && k.mtime === s.mtime.getTime()) return { ...info, same: true };
+            counter.texts++;
+            return { ...info, text: await fsp.readFile(path, 'utf8') };
+          } catch (e) {
+            return { error: String(e) };
+          }
+        }),
+      );
+    },
+  };
+}
+
 export interface FakeNotes {
   /** The temporary folder; Documents and the home folder live inside it. */
   base: string;

@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 
 import {
   applyFilledFields,
+  emptyTarget,
   fillReferencesPrompt,
   formatReference,
   isTargetFresh,
@@ -10,6 +11,9 @@ import {
   newReference,
   normaliseReferenceStyle,
   readPublished,
+  readReferenceDesk,
+  referencesStoreKey,
+  saveReferenceDesk,
   referenceKeptText,
   referencesNote,
   referencesNotePath,
@@ -326,5 +330,70 @@ describe('the list', () => {
   it('says when it was kept', () => {
     expect(referenceKeptText(ref({}))).toBe('Example, kept 5 March 2024');
     expect(referenceKeptText(ref({ site: '' }))).toBe('Kept 5 March 2024');
+  });
+});
+
+describe('the reference desk in storage', () => {
+  afterEach(() => window.localStorage.clear());
+
+  it('drops entries without an id or url, fills missing texts and keeps only known filled fields', () => {
+    window.localStorage.setItem(
+      referencesStoreKey,
+      JSON.stringify([
+        {
+          id: 'r1',
+          url: 'https://a.example',
+          title: 'A',
+          unit: 'COMP1000',
+          filled: ['author', 'bogus'],
+          at: 5,
+        },
+        { id: 'r2', url: 'https://b.example' },
+        { url: 'https://no-id.example' },
+        { id: 7, url: 'https://bad-id.example' },
+        null,
+      ]),
+    );
+    expect(readReferenceDesk(99)).toEqual([
+      {
+        id: 'r1',
+        url: 'https://a.example',
+        title: 'A',
+        site: '',
+        author: '',
+        published: '',
+        at: 5,
+        unit: 'COMP1000',
+        session: null,
+        note: '',
+        filled: ['author'],
+      },
+      {
+        id: 'r2',
+        url: 'https://b.example',
+        title: '',
+        site: '',
+        author: '',
+        published: '',
+        at: 99,
+        unit: null,
+        session: null,
+        note: '',
+      },
+    ]);
+  });
+
+  it.each(['not json', '{"id":"r1"}'])('reads %j as an empty desk', (stored) => {
+    window.localStorage.setItem(referencesStoreKey, stored);
+    expect(readReferenceDesk()).toEqual([]);
+  });
+
+  it('reads back what it saved', () => {
+    const kept = readReferenceDesk();
+    saveReferenceDesk([
+      { ...newReference({ url: 'https://c.example', title: 'C' }, emptyTarget, 1), id: 'r3' },
+    ]);
+    expect(kept).toEqual([]);
+    expect(readReferenceDesk().map((r) => [r.id, r.title])).toEqual([['r3', 'C']]);
   });
 });

@@ -3,6 +3,7 @@
 import { newItemId } from '../assessments/assessments';
 import { monthNames } from '../terms/dates';
 import { isUnitCode } from '../data/unitCode';
+import { readLocal, writeLocal } from '../../lib/storage';
 
 export type ReferenceStyle = 'apa' | 'aglc';
 
@@ -429,4 +430,46 @@ export function moveReferences(
 export function referenceKeptText(reference: Reference): string {
   const site = reference.site.trim();
   return site ? `${site}, kept ${keptDay(reference.at)}` : `Kept ${keptDay(reference.at)}`;
+}
+
+// ---- The reference desk in local storage ----
+
+const text = (v: unknown) => (typeof v === 'string' ? v : '');
+const textOrNull = (v: unknown) => (typeof v === 'string' ? v : null);
+
+/** The saved references; entries that cannot be told apart are dropped, the rest made whole. */
+export function readReferenceDesk(now = Date.now()): Reference[] {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(readLocal(referencesStoreKey) ?? '[]');
+  } catch {
+    return [];
+  }
+  if (!Array.isArray(parsed)) return [];
+  const out: Reference[] = [];
+  for (const raw of parsed as unknown[]) {
+    if (!raw || typeof raw !== 'object') continue;
+    const r = raw as Record<string, unknown>;
+    if (typeof r.id !== 'string' || typeof r.url !== 'string') continue;
+    const reference: Reference = {
+      id: r.id,
+      url: r.url,
+      title: text(r.title),
+      site: text(r.site),
+      author: text(r.author),
+      published: text(r.published),
+      at: typeof r.at === 'number' && Number.isFinite(r.at) ? r.at : now,
+      unit: textOrNull(r.unit),
+      session: textOrNull(r.session),
+      note: text(r.note),
+    };
+    if (Array.isArray(r.filled))
+      reference.filled = referenceFields.filter((f) => (r.filled as unknown[]).includes(f));
+    out.push(reference);
+  }
+  return out;
+}
+
+export function saveReferenceDesk(references: readonly Reference[]): void {
+  writeLocal(referencesStoreKey, JSON.stringify(references));
 }
