@@ -3,7 +3,9 @@ import { beforeEach, expect, test, vi } from 'vitest';
 import { bootstrap } from './bootstrap';
 
 const mount = vi.fn();
-vi.mock('../companion/mount', () => ({ mount: (s: string) => mount(s) }));
+vi.mock('../companion/mount', () => ({
+  mount: (s: string, _doc: Document, theme: unknown) => mount(s, theme),
+}));
 vi.mock('./App', () => ({ default: () => <p>main application</p>, startApp: () => {} }));
 vi.mock('../ui/styles.css', () => ({}));
 
@@ -22,7 +24,8 @@ test.each([
   ['?surface=popover', 'popover'],
 ])('%s mounts the companion surface', async (query, surface) => {
   await boot(query);
-  expect(mount).toHaveBeenCalledWith(surface);
+  // The surface follows the main window's theme.
+  expect(mount).toHaveBeenCalledWith(surface, (await import('../appearance/ThemeProvider')).ThemeProvider);
   expect(document.getElementById('root')).toBeEmptyDOMElement();
 });
 

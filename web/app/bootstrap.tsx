@@ -12,8 +12,12 @@ export async function bootstrap(doc: Document = document): Promise<void> {
   installScrollThumbs(doc);
   const surface = surfaceParam(doc.location?.search ?? '');
   if (surface) {
-    const [companion] = await Promise.all([import('../companion/mount'), import('../ui/styles.css')]);
-    companion.mount(surface);
+    const [companion, theme] = await Promise.all([
+      import('../companion/mount'),
+      import('../appearance/ThemeProvider'),
+      import('../ui/styles.css'),
+    ]);
+    companion.mount(surface, doc, theme.ThemeProvider);
     return;
   }
   const [app, notes, notesDesktop] = await Promise.all([

@@ -1,23 +1,32 @@
-import { StrictMode } from 'react';
+import { Fragment, StrictMode, type ComponentType, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { Orb } from './orb';
 import { PopoverSurface } from './popover/surface';
 import type { Surface } from './surface';
 
-/** Mounts a companion surface on the page's root; without a root there is nothing to draw on. */
-export function mount(surface: Surface, doc: Document = document): void {
+/**
+ * Mounts a companion surface on the page's root; without a root there is nothing to draw on. The
+ * theme provider is the main window's, handed in by the boot script, which may reach both areas.
+ */
+export function mount(
+  surface: Surface,
+  doc: Document = document,
+  Theme: ComponentType<{ children?: ReactNode }> = Fragment,
+): void {
   const root = doc.getElementById('root');
   if (!root) return;
   doc.documentElement.classList.add('vessa-window');
   doc.body.classList.add('vessa-window');
   createRoot(root).render(
     <StrictMode>
-      <ErrorBoundary label="Vessa">
-        <div data-slot="companion-surface" data-surface={surface}>
-          {surface === 'orb' ? <Orb /> : <PopoverSurface />}
-        </div>
-      </ErrorBoundary>
+      <Theme>
+        <ErrorBoundary label="Vessa">
+          <div data-slot="companion-surface" data-surface={surface}>
+            {surface === 'orb' ? <Orb /> : <PopoverSurface />}
+          </div>
+        </ErrorBoundary>
+      </Theme>
     </StrictMode>,
   );
 }

@@ -1,6 +1,5 @@
 import { expect, test } from 'vitest';
 import {
-  dropActionLabels,
   isSettingOn,
   normaliseNoNotchHome,
   normaliseVessaHome,
@@ -40,9 +39,4 @@ test('the home settings read strictly: only the exact words count', () => {
   expect(['pill', 'orb', 'none'].map(normaliseNoNotchHome)).toEqual(['pill', 'orb', 'nothing']);
   expect(['click', 'Click', 'hover', ''].map(peekOnHover)).toEqual([false, true, true, true]);
   expect(['', undefined, 'on', 'off', 'On'].map(isSettingOn)).toEqual([true, true, true, false, false]);
-});
-
-test('a dropped file is filed to its unit or the notes, and asking is offered only when possible', () => {
-  expect(dropActionLabels('KOLV3412')).toEqual({ file: 'File to KOLV3412', ask: 'Ask Vessa about it' });
-  expect(dropActionLabels(null, false)).toEqual({ file: 'File to your notes' });
 });

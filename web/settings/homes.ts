@@ -62,9 +62,3 @@ export const notchOfferProposal = {
   state: 'open',
   accept: 'Move Vessa to the notch',
 } as const;
-
-/** The two actions for a file dropped on the notch. */
-export function dropActionLabels(unit?: string | null, canAsk = true): { file: string; ask?: string } {
-  const file = unit ? `File to ${unit}` : 'File to your notes';
-  return canAsk ? { file, ask: 'Ask Vessa about it' } : { file };
-}

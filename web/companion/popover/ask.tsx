@@ -2,7 +2,8 @@ import { SendHorizontal, X } from 'lucide-react';
 import { useEffect, useRef, type FormEvent, type KeyboardEvent } from 'react';
 import { Button, IconButton, Input } from '../../ui';
 import type { Held } from '../bridge';
-import { aiBlockedTexts, type PopoverController } from './controller';
+import { aiBlockedTexts } from '../../assistant/policy';
+import type { PopoverController } from './controller';
 
 export const noKeyText = 'Add your own AI key in Settings to ask about your units and notes.';
 

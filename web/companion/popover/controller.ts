@@ -1,7 +1,7 @@
 // The popover is a thin remote of the main window: it shows what the main window mirrors and
 // turns the student's actions into questions and intents for it.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useAiPolicy, type AiPolicy } from '../../assistant/policy';
+import { aiBlockReason, useAiPolicy, type AiBlockReason } from '../../assistant/policy';
 import { referencesOfUnit, type Reference } from '../../study/materials/references';
 import { applyAccentVars, type ColourMode } from '../../ui/accents';
 import {
@@ -44,17 +44,8 @@ export const notAttachedText =
   'That file was not attached, because asking is off here. Drop it again to file it.';
 export const maxHeld = 4;
 
-export type AiBlock = 'no-ai-mode' | 'unit-off';
-export const aiBlockedTexts: Record<AiBlock, string> = {
-  'no-ai-mode': 'No-AI mode is on. Turn it off in Settings to use AI.',
-  'unit-off': 'AI is turned off for this unit.',
-};
-
-function blockFor(policy: AiPolicy, unit: string | null): AiBlock | null {
-  if (policy.noAi) return 'no-ai-mode';
-  if (unit && policy.unitsOff.includes(unit.trim().toUpperCase())) return 'unit-off';
-  return null;
-}
+/** The companion asks about no assessment, so only No-AI mode and the unit's switch can block it. */
+export type AiBlock = Exclude<AiBlockReason, 'not-allowed'>;
 
 /** Adds a dropped file at the end, once per token, keeping the newest four. */
 export function holdFile(held: readonly Held[], file: Held): Held[] {
@@ -186,10 +177,9 @@ export function usePopoverController(): PopoverController {
   const [dragOver, setDragOver] = useState<DragSide>(null);
   const [appearance, setAppearance] = useState<Appearance>(defaultAppearance);
 
-  const policy = useAiPolicy();
-  const aiOff = blockFor(policy, null);
-  const unitBlock = blockFor(policy, desk.unit);
-  const unitOff = unitBlock === 'unit-off' ? unitBlock : null;
+  useAiPolicy();
+  const aiOff = aiBlockReason(null) as AiBlock | null;
+  const unitOff = aiOff === null && aiBlockReason(desk.unit) === 'unit-off' ? 'unit-off' : null;
   const canAsk = chat.live === true && !aiOff && !unitOff;
   const canAskNow = useRef(canAsk);
   canAskNow.current = canAsk;

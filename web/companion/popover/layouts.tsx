@@ -20,7 +20,7 @@ import {
   useClock,
 } from './panels';
 import { ScreenHelp } from './screenHelp';
-import { dropHint } from './texts';
+import { dropActionLabels, dropHint } from './texts';
 import { Transcript } from './transcript';
 
 function Header({ c, compact = false }: { c: PopoverController; compact?: boolean }) {
@@ -129,7 +129,7 @@ function TodayList({ c, now }: { c: PopoverController; now: Date }) {
 
 function DropOverlay({ c }: { c: PopoverController }) {
   if (!c.dragOver) return null;
-  const file = c.desk.unit ? `File to ${c.desk.unit}` : 'File to your notes';
+  const labels = dropActionLabels(c.desk.unit, c.canAsk);
   const tile = (label: string, lit: boolean) => (
     <div
       data-lit={lit || undefined}
@@ -143,8 +143,8 @@ function DropOverlay({ c }: { c: PopoverController }) {
   );
   return (
     <div className="absolute inset-0 z-10 flex gap-3 bg-black/80 p-4" data-slot="drop-overlay">
-      {tile(file, c.dragOver === 'file' || !c.canAsk)}
-      {c.canAsk ? tile('Ask Vessa about it', c.dragOver === 'ask') : null}
+      {tile(labels.file, c.dragOver === 'file' || !c.canAsk)}
+      {labels.ask ? tile(labels.ask, c.dragOver === 'ask') : null}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { dropHint, greeting, incompleteLine, recordingClock, recordingTime } from './texts';
+import { dropActionLabels, dropHint, greeting, incompleteLine, recordingClock, recordingTime } from './texts';
 
 const at = (h: number, m: number) => new Date(2026, 2, 10, h, m);
 
@@ -47,4 +47,9 @@ test.each([
   [null, false, 'Drop a file here to file it under your notes.'],
 ])('drop hint for %o asking %o', (unit, canAsk, out) => {
   expect(dropHint(unit, canAsk)).toBe(out);
+});
+
+test('a dropped file is filed to its unit or the notes, and asking is offered only when possible', () => {
+  expect(dropActionLabels('KOLV3412')).toEqual({ file: 'File to KOLV3412', ask: 'Ask Vessa about it' });
+  expect(dropActionLabels(null, false)).toEqual({ file: 'File to your notes' });
 });

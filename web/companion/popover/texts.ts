@@ -35,3 +35,9 @@ export function dropHint(unit: string | null, canAsk: boolean): string {
     canAsk ? ', or to ask Vessa about it. Nothing is sent until you press Send.' : '.'
   }`;
 }
+
+/** The two actions for a dropped file. */
+export function dropActionLabels(unit?: string | null, canAsk = true): { file: string; ask?: string } {
+  const file = unit ? `File to ${unit}` : 'File to your notes';
+  return canAsk ? { file, ask: 'Ask Vessa about it' } : { file };
+}
