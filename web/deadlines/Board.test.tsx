@@ -144,3 +144,13 @@ test('the press that ends a drag does not open the card', () => {
   fireEvent.click(name);
   expect(screen.getByRole('complementary', { name: 'Deadline details' })).toBeTruthy();
 });
+
+test('a long column draws only the cards near the view, and its count still tells them all', () => {
+  board(Array.from({ length: 500 }, (_, i) => a({ id: `Task ${i}` })));
+  const todo = column('Not started');
+  const drawn = todo.querySelectorAll('article');
+  expect(drawn.length).toBeGreaterThan(0);
+  expect(drawn.length).toBeLessThan(60);
+  expect(drawn[0]).toHaveAccessibleName('Task 0');
+  expect(todo.querySelector('h2')).toHaveTextContent('500');
+});

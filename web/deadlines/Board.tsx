@@ -1,7 +1,16 @@
 // The board: four status columns. A card moves by dragging it to another column or with Alt and
 // an arrow key; a refused move says why and the card flies back.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type PointerEvent,
+  type ReactNode,
+} from 'react';
 import { cn, statusLabels, statusOrder, unitTagClass, useMotionAllowed, type AssessmentStatus } from '../ui';
+import { useWindowedList } from '../ui/windowed';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { cardEasing, dragStarted, edgeScroll, liftMs, liftedLook, moveMs } from './boardDrag';
 import { fromTimetable } from './DeadlineDrawer';
@@ -14,6 +23,28 @@ const emptyColumn: Record<AssessmentStatus, string> = {
   submitted: 'Nothing is submitted yet.',
   marked: 'Nothing is marked yet.',
 };
+
+/** A column's cards; a long column draws only those near the view. */
+function ColumnCards({
+  rows,
+  draw,
+}: {
+  rows: readonly DeadlineRow[];
+  draw: (row: DeadlineRow, measure: ((el: Element | null) => void) | null, index: number) => ReactNode;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  const list = useWindowedList(box, { count: rows.length, estimateSize: cardHeight });
+  if (!list.windowed) return <>{rows.map((r, i) => draw(r, null, i))}</>;
+  return (
+    <div ref={box} className="flex flex-col gap-2">
+      <div aria-hidden style={{ height: list.before }} />
+      {list.items.map((item) => draw(rows[item.index], list.measure, item.index))}
+      <div aria-hidden style={{ height: list.after }} />
+    </div>
+  );
+}
+
+const cardHeight = 104;
 
 const timetableReason = 'It comes from the exam timetable, so there is no status to change.';
 
@@ -241,53 +272,58 @@ export function Board({
               {statusLabels[status]} <span className="text-ink-3">{list.length}</span>
             </h2>
             {list.length === 0 ? <p className="text-sm text-ink-3">{emptyColumn[status]}</p> : null}
-            {list.map((r) => {
-              const d = rowDueText(r, now);
-              return (
-                <article
-                  key={r.id}
-                  ref={(el) => {
-                    if (el) cards.current.set(r.id, el);
-                    else cards.current.delete(r.id);
-                  }}
-                  tabIndex={0}
-                  aria-label={r.assessment.name}
-                  data-dragging={dragging?.id === r.id ? '' : undefined}
-                  onPointerDown={(e) => onPointerDown(e, r)}
-                  onKeyDown={(e) => onCardKey(e, r)}
-                  className="relative flex touch-none flex-col gap-1 rounded-md bg-surface p-2 shadow-sm select-none data-dragging:shadow-lg"
-                >
-                  <div className="flex items-center gap-2">
-                    <span
-                      className={cn(
-                        'rounded px-1.5 py-0.5 text-xs font-semibold',
-                        unitTagClass(data.unitTone[r.assessment.unit]),
-                      )}
-                    >
-                      {r.assessment.unit}
-                    </span>
-                    <span className="text-sm">{weightText(r.assessment)}</span>
-                  </div>
-                  <button
-                    type="button"
-                    className="text-left font-semibold"
-                    onClick={() => {
-                      // The press that ended a drag is not a click on the name.
-                      if (dragged.current) dragged.current = false;
-                      else onOpen(r);
+            <ColumnCards
+              rows={list}
+              draw={(r, measure, index) => {
+                const d = rowDueText(r, now);
+                return (
+                  <article
+                    key={r.id}
+                    data-index={index}
+                    ref={(el) => {
+                      if (el) cards.current.set(r.id, el);
+                      else cards.current.delete(r.id);
+                      measure?.(el);
                     }}
+                    tabIndex={0}
+                    aria-label={r.assessment.name}
+                    data-dragging={dragging?.id === r.id ? '' : undefined}
+                    onPointerDown={(e) => onPointerDown(e, r)}
+                    onKeyDown={(e) => onCardKey(e, r)}
+                    className="relative flex touch-none flex-col gap-1 rounded-md bg-surface p-2 shadow-sm select-none data-dragging:shadow-lg"
                   >
-                    {r.assessment.name}
-                  </button>
-                  <span className={cn('text-sm', d.className)}>{d.text}</span>
-                  {status === 'marked' && held.has(r.id) ? (
-                    <span className="text-sm">New mark</span>
-                  ) : status === 'marked' && r.assessment.mark !== null ? (
-                    <span className="text-sm">{markText(r.assessment.mark)}</span>
-                  ) : null}
-                </article>
-              );
-            })}
+                    <div className="flex items-center gap-2">
+                      <span
+                        className={cn(
+                          'rounded px-1.5 py-0.5 text-xs font-semibold',
+                          unitTagClass(data.unitTone[r.assessment.unit]),
+                        )}
+                      >
+                        {r.assessment.unit}
+                      </span>
+                      <span className="text-sm">{weightText(r.assessment)}</span>
+                    </div>
+                    <button
+                      type="button"
+                      className="text-left font-semibold"
+                      onClick={() => {
+                        // The press that ended a drag is not a click on the name.
+                        if (dragged.current) dragged.current = false;
+                        else onOpen(r);
+                      }}
+                    >
+                      {r.assessment.name}
+                    </button>
+                    <span className={cn('text-sm', d.className)}>{d.text}</span>
+                    {status === 'marked' && held.has(r.id) ? (
+                      <span className="text-sm">New mark</span>
+                    ) : status === 'marked' && r.assessment.mark !== null ? (
+                      <span className="text-sm">{markText(r.assessment.mark)}</span>
+                    ) : null}
+                  </article>
+                );
+              }}
+            />
           </section>
         );
       })}

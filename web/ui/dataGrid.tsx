@@ -1,9 +1,10 @@
 // A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open. A long
-// grid draws only the rows near the view of its scroller (the page's column, or the window), so
-// its first screen costs the same at any length.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { useVirtualizer, useWindowVirtualizer } from '@tanstack/react-virtual';
+// grid draws only the rows near the view (web/ui/windowed.ts).
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { cn } from './cn';
+import { useWindowedList, windowedFrom } from './windowed';
+
+export { windowedFrom };
 
 export interface GridColumn<R> {
   key: string;
@@ -26,18 +27,6 @@ export interface DataGridProps<R> {
 
 const pageStep = 10;
 const rowHeight = 50;
-/** From this many rows the grid draws only those in and near the view. */
-export const windowedFrom = 100;
-
-/** The nearest ancestor that scrolls vertically, or null when the window does. */
-function scrollerOf(el: HTMLElement): HTMLElement | null {
-  for (let p = el.parentElement; p && p !== document.body; p = p.parentElement) {
-    const { overflowY } = getComputedStyle(p);
-    if (overflowY === 'auto' || overflowY === 'scroll') return p;
-  }
-  return null;
-}
-
 /** Where a key moves the focus from `at` among `count` rows, or null when it is not a move. */
 export function gridMove(key: string, at: number, count: number): number | null {
   if (count === 0) return null;
@@ -66,8 +55,6 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
   const [focused, setFocused] = useState<string | null>(null);
   const body = useRef<HTMLDivElement>(null);
   const focusNext = useRef<string | null>(null);
-  const [top, setTop] = useState(0);
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const keys = rows.map(rowKey);
   const tabKey =
     (focused && keys.includes(focused) ? focused : null) ??
@@ -76,37 +63,8 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
   const template = columns
     .map((c) => (typeof c.width === 'number' ? `${c.width}px` : (c.width ?? 'minmax(0,1fr)')))
     .join(' ');
-  const windowed = rows.length >= windowedFrom;
-
-  // Which element scrolls the rows and where they start in it. Measured after every render, since
-  // anything above may move them; an unchanged value renders nothing.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  useLayoutEffect(() => {
-    const el = body.current;
-    if (!el || !windowed) return;
-    const found = scrollerOf(el);
-    const next = Math.round(
-      found
-        ? el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop
-        : el.getBoundingClientRect().top + window.scrollY,
-    );
-    setScroller((held) => (held === found ? held : found));
-    setTop((held) => (held === next ? held : next));
-  });
-
-  const options = {
-    count: rows.length,
-    estimateSize: () => rowHeight,
-    overscan: 8,
-    scrollMargin: top,
-  };
-  const inWindow = useWindowVirtualizer({ ...options, enabled: windowed && !scroller });
-  const inPane = useVirtualizer({
-    ...options,
-    getScrollElement: () => scroller,
-    enabled: windowed && !!scroller,
-  });
-  const virtual = scroller ? inPane : inWindow;
+  const list = useWindowedList(body, { count: rows.length, estimateSize: rowHeight });
+  const { windowed } = list;
 
   // A key move to a row that was not drawn yet focuses it once it is.
   useEffect(() => {
@@ -133,7 +91,7 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
     e.preventDefault();
     setFocused(keys[next]);
     focusNext.current = keys[next];
-    if (windowed) virtual.scrollToIndex(next, { align: 'auto' });
+    if (windowed) list.scrollToIndex(next);
     body.current?.querySelector<HTMLElement>(`[role=row][data-row-key="${CSS.escape(keys[next])}"]`)?.focus();
   };
 
@@ -166,9 +124,7 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
     );
   };
 
-  const items = windowed ? virtual.getVirtualItems() : [];
-  const before = items.length ? items[0].start - top : 0;
-  const after = items.length ? virtual.getTotalSize() - (items[items.length - 1].end - top) : 0;
+  const { items, before, after } = list;
 
   return (
     <div
