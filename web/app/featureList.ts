@@ -19,6 +19,7 @@ import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
 import { updatesFeature } from '../updates/feature';
+import { voiceFeature } from '../voice/feature';
 import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
 export const registeredFeatures: readonly AreaDescriptor[] = [
@@ -39,6 +40,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   notesFeature,
   brainFeature,
   revisionFeature,
+  voiceFeature,
   helpFeature,
   updatesFeature,
 ];
