@@ -1,19 +1,18 @@
 import { useEffect } from 'react';
-import { isDesktopApp } from '../bridge';
 import type { AreaDescriptor } from '../shell/features';
 import { ensureVoice, removeVoice, useVoiceStatus, type VoicePackState } from './pack';
 import { readVoicePrefs, saveVoicePrefs, voices } from './voices';
 
 /**
- * The pack's state for the voice panel of Settings. Opening it before anything has looked at the
- * pack (no units yet, so the start-up fetch has not run) settles it there, as the panel's own
- * fetch would.
+ * The pack's state for the voice panel of Settings. Opened before anything has looked at the pack
+ * (no units yet, so the frame's start-up fetch has not run), the panel settles it itself: it would
+ * otherwise say "Checking." for good.
  */
 export function useSettledVoiceStatus(): VoicePackState {
   const status = useVoiceStatus();
   const unknown = status.state === 'unknown';
   useEffect(() => {
-    if (unknown && isDesktopApp()) ensureVoice().catch(() => {});
+    if (unknown) ensureVoice().catch(() => {});
   }, [unknown]);
   return status;
 }
