@@ -16,8 +16,8 @@ afterEach(() => voicePackState.reset());
 let setUnits: (codes: string[]) => void = () => {};
 
 function useStudyData(): FrameStudyData {
-  const [units, set] = useState<{ code: string }[]>([]);
-  setUnits = (codes) => set(codes.map((code) => ({ code })));
+  const [units, set] = useState<FrameStudyData['units']>([]);
+  setUnits = (codes) => set(codes.map((code) => ({ code, name: code })));
   return {
     today: new Date(2026, 2, 2),
     units,
@@ -25,7 +25,7 @@ function useStudyData(): FrameStudyData {
     timetable: null,
     unitTone: () => null,
     live: { state: 'live' },
-  } as FrameStudyData;
+  };
 }
 
 it('the frame fetches a missing pack in the background once the units are known', async () => {
