@@ -243,12 +243,15 @@ describe('stream', () => {
     ]);
   });
 
-  it('waits for text and settles false when stopped while waiting', async () => {
+  it('waits for text and settles false when stopped while waiting; later text is dropped', async () => {
     const s = player.stream();
     await settled();
     player.stop();
     await expect(s.done).resolves.toBe(false);
-    expect(voice.speaks).toEqual([]);
+    s.push('Too late.');
+    s.end();
+    await settled();
+    expect(voice.bridge.calls).toEqual([]);
   });
 
   it('a push that cannot be cut is dropped and the stream goes on', async () => {

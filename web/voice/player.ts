@@ -103,7 +103,8 @@ export class speak {
     return {
       push: (text) => {
         const clean = playerText(text);
-        if (clean === '') return;
+        // Text for a stream that another request took over is not worth cutting up.
+        if (clean === '' || generation !== this.generation) return;
         chain = chain
           .then(async () => {
             queue.push(...(await voiceSentences(clean)));
