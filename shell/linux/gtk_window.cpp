@@ -72,10 +72,15 @@ void GtkWebWindow::create() {
     gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
   }
 
+  // The view shows only the app's own pages, and the voice speaks when an answer arrives, not
+  // only in reply to a click: by default WebKit holds audio back until the page is clicked.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", platform_.context(),
                                        "user-content-manager", platform_.content_manager(),
-                                       "is-controlled-by-automation",
+                                       "website-policies", policies, "is-controlled-by-automation",
                                        platform_.automation() && label_ == "main", nullptr));
+  g_object_unref(policies);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, platform_.automation());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -15,12 +15,15 @@ const noMarks = {
       : null,
 };
 
-/** The fixture (a path under tests/e2e/fixtures) as a script that sets `window[name]`. */
-export async function pageScript(fixture, name) {
+/**
+ * The fixture (a path under tests/e2e/fixtures) as a script that sets `window[name]`; `plugins`
+ * may stand in for modules the fixture's code imports.
+ */
+export async function pageScript(fixture, name, { plugins = [] } = {}) {
   const out = await build({
     configFile: false,
     logLevel: 'silent',
-    plugins: [noMarks],
+    plugins: [noMarks, ...plugins],
     define: { 'process.env.NODE_ENV': '"production"' },
     build: {
       write: false,

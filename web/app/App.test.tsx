@@ -97,6 +97,12 @@ test('the product fills, one area each, every slot and section the frame and Set
     'providerDefaultModels',
     'startTour',
     'readTourSeen',
+    'ensureVoice',
+    'useVoiceStatus',
+    'voices',
+    'readVoicePrefs',
+    'saveVoicePrefs',
+    'removeVoice',
   ];
   expect(filled.filter((name) => appRegistry.slot(name) === undefined)).toEqual([]);
   const sections = ['connections', 'aiConnection', 'ai', 'memory', 'voice', 'help', 'privacy'] as const;

@@ -20,6 +20,7 @@ import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
 import { marksFeature } from '../units/marksFeature';
 import { updatesFeature } from '../updates/feature';
+import { voiceFeature } from '../voice/feature';
 import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
 export const registeredFeatures: readonly AreaDescriptor[] = [
@@ -41,6 +42,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   notesFeature,
   brainFeature,
   revisionFeature,
+  voiceFeature,
   helpFeature,
   updatesFeature,
 ];

@@ -4,7 +4,7 @@ export type VoiceState =
   | { state: 'unknown' }
   | { state: 'ready' }
   | { state: 'downloading'; progress: number }
-  | { state: 'missing'; reason?: 'browser' | 'removed' }
+  | { state: 'missing'; reason?: 'browser' | 'removed' | 'waiting' }
   | { state: 'error'; message: string };
 
 export interface VoicePrefs {
