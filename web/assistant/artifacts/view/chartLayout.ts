@@ -131,7 +131,7 @@ export function layoutChart(chart: Chart, width: number, hidden: ReadonlySet<str
   let x: Axis | null = null;
   let xAt: (key: string | number) => number;
   let xTicks: Layout['xTicks'] = [];
-  let categories: string[] = [];
+  const categories: string[] = [];
   let slot = 0;
   if (numeric) {
     const xs = chart.series.flatMap((s) => s.points.map((p) => p.x as number));
