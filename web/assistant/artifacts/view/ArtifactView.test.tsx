@@ -220,6 +220,11 @@ describe('the other kinds', () => {
     ).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Mine' }));
     expect(screen.getByText('At least one series stays on')).toBeTruthy();
+    const figure = screen.getByRole('img', { name: /^Bar chart/ });
+    fireEvent.keyDown(figure, { key: 'End' });
+    expect(screen.getByText('Essay: Mine 72%')).toBeTruthy();
+    fireEvent.keyDown(figure, { key: 'Escape' });
+    expect(screen.queryByText('Essay: Mine 72%')).toBeNull();
     const diagram =
       '{"title": "Law", "nodes": [{"id": "a", "label": "Drafted"}, {"id": "b", "label": "Debated"}, {"id": "c", "label": "Passed"}], "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]}';
     const { container } = show(artifact('diagram', diagram));

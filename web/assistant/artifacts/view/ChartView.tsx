@@ -1,8 +1,8 @@
 // A chart artifact drawn as SVG, with a legend, keyboard reading and its numbers as a table.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useMotionAllowed } from '../../../ui/media';
 import type { Chart } from '../shapes';
-import { axisTitle, chartLabel, chartWidth, layoutChart, valueText } from './chartLayout';
+import { axisTitle, chartLabel, chartWidth, layoutChart, nearestDot, valueText } from './chartLayout';
 
 export const emptyChartText = 'This chart has no data Vessa could read.';
 const palette = ['#C24A5C', '#3B6FB6', '#3F9C6D', '#C98A2B'];
@@ -78,6 +78,22 @@ export function ChartView({ chart, content }: { chart: Chart | null; content: st
     setHidden(next);
   };
   const focusAt = focus === null ? null : l.positions[focus];
+  // The pointer highlights the nearest scatter dot within reach, else the nearest position.
+  const onPointer = (e: PointerEvent<SVGSVGElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    const x = ((e.clientX - r.left) / r.width) * width;
+    const y = ((e.clientY - r.top) / r.height) * l.height;
+    if (chart.type === 'scatter') {
+      const dot = nearestDot(l.dots, x, y);
+      setFocus(dot ? l.positions.findIndex((p) => p.key === dot.key) : null);
+      return;
+    }
+    let best: number | null = null;
+    l.positions.forEach((p, k) => {
+      if (best === null || Math.abs(p.at - x) < Math.abs(l.positions[best].at - x)) best = k;
+    });
+    setFocus(best);
+  };
 
   return (
     <div ref={box} className="space-y-2 text-sm" data-animate={animate || undefined}>
@@ -89,6 +105,8 @@ export function ChartView({ chart, content }: { chart: Chart | null; content: st
         height={l.height}
         viewBox={`0 0 ${width} ${l.height}`}
         onKeyDown={onKey}
+        onPointerMove={onPointer}
+        onPointerLeave={() => setFocus(null)}
         className="max-w-full overflow-visible outline-none focus-visible:ring-2 focus-visible:ring-ring"
       >
         {animate && (
