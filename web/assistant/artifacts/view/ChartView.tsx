@@ -110,7 +110,7 @@ export function ChartView({ chart, content }: { chart: Chart | null; content: st
         className="max-w-full overflow-visible outline-none focus-visible:ring-2 focus-visible:ring-ring"
       >
         {animate && (
-          <style>{`@keyframes lumora-rise{from{transform:scaleY(0)}}@keyframes lumora-draw{from{stroke-dashoffset:2000}}`}</style>
+          <style>{`@keyframes lumora-rise{from{transform:scaleY(0)}}@keyframes lumora-draw{from{stroke-dashoffset:1}}`}</style>
         )}
         {l.yTicks.map((t) => (
           <g key={t.value}>
@@ -188,7 +188,9 @@ export function ChartView({ chart, content }: { chart: Chart | null; content: st
               fill="none"
               stroke={palette[s.series % palette.length]}
               strokeWidth={2}
-              strokeDasharray={s.dash || (animate ? 2000 : undefined)}
+              // A solid line draws in along its own length, measured as 1.
+              pathLength={animate && !s.dash ? 1 : undefined}
+              strokeDasharray={s.dash || (animate ? 1 : undefined)}
               style={animate && !s.dash ? { animation: 'lumora-draw 1700ms ease-out' } : undefined}
             />
             {s.dots.map((d, k) => (
