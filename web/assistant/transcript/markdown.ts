@@ -57,7 +57,12 @@ export function markdownBlocks(text: string): Block[] {
       blocks.push({ type: 'code', language: f[1], text: body.join('\n') });
       continue;
     }
-    if (line.includes('|') && i + 1 < lines.length && tableSeparator.test(lines[i + 1])) {
+    if (
+      line.includes('|') &&
+      i + 1 < lines.length &&
+      tableSeparator.test(lines[i + 1]) &&
+      tableCells(lines[i + 1]).length === tableCells(line).length
+    ) {
       close();
       const rows = [tableCells(line)];
       for (i += 2; i < lines.length && lines[i].includes('|') && lines[i].trim() !== ''; i++)

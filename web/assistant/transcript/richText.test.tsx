@@ -79,6 +79,10 @@ describe('markdown blocks', () => {
     ]);
   });
 
+  it('reads a rule under a line with a bar as text, not as a table', () => {
+    expect(markdownBlocks('either | or\n---').map((b) => b.type)).toEqual(['paragraph']);
+  });
+
   it('reads fenced code and pipe tables', () => {
     expect(
       markdownBlocks('```python\nprint("<b>")\n```\n| Week | Mark |\n|---|:--:|\n| 1 | 72 \\| A |\n| 2 |'),
