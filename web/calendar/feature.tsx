@@ -3,6 +3,7 @@ import { CalendarDays } from 'lucide-react';
 import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
 import { needsAttentionText } from './calendarRules';
+import { saveStudyBlock } from './studyBlocks';
 
 const CalendarPage = lazyPage(() => import('./CalendarPage').then((m) => m.CalendarPage));
 
@@ -14,6 +15,7 @@ export const calendarFeature: FeatureDescriptor = {
   order: 2,
   path: paths.calendar(),
   routes: [{ path: '/calendar', element: (<CalendarPage />) as ReactNode }],
-  // The sentence naming the connections that need attention, as the top bar's tip.
-  slots: { needsAttentionText },
+  // The sentence naming the connections that need attention, as the top bar's tip, and the
+  // study-block store that plans from elsewhere add to.
+  slots: { needsAttentionText, saveStudyBlock },
 };

@@ -80,4 +80,6 @@ export interface ExamSlots {
   }) => readonly ScheduledExam[];
   /** The exam plan: spaced study blocks before the exams the student ticks. */
   ExamPlanCard?: ComponentType<ExamPlanCardProps>;
+  /** Adds a study block to the calendar's store under its unit, replacing one with its id. */
+  saveStudyBlock?: (unit: string, block: PlanEntry['block']) => unknown;
 }
