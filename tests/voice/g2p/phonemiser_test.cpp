@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <algorithm>
 
 #include <chrono>
 #include <fstream>
@@ -243,16 +244,21 @@ TEST(PhonemiserPhonemes, AMegabyteOfNotesStaysLinear) {
 // linear on one long run of tokens.
 TEST(PhonemiserPhonemes, OneLongPieceOfManyTokensStaysLinear) {
   Phonemiser us = built_in_phonemiser(false);
+  // The fastest of three runs, so a busy machine does not pass for a quadratic cost.
   auto seconds = [&](const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
-    us.phonemes(text);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      us.phonemes(text);
+      best = std::min(
+          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
   };
   for (std::string_view unit : {"(", "a-", "[1,", "[a](", "1,"}) {
     std::string small, large;
     while (small.size() < 20'000) small += unit;
     while (large.size() < 200'000) large += unit;
-    seconds(small);
     const double a = seconds(small);
     const double b = seconds(large);
     EXPECT_LT(b, 30 * a + 0.2) << unit << ": " << a << " s for 20 kB, " << b << " s for 200 kB";
