@@ -145,7 +145,7 @@ shell::Status url_ok(const shell::Url& url, const Sources& s) {
 net::ClientBuilder builder_for(const Sources& s) {
   net::ClientBuilder b = net::client_builder();
   b.read_timeout(s.read_timeout);
-  if (!s.test_roots.empty() || !s.loopback_hosts.empty()) {
+  if (s.loopback_only || !s.test_roots.empty() || !s.loopback_hosts.empty()) {
     b.loopback_only();
     if (!s.test_roots.empty()) b.test_roots(s.test_roots);
     for (const auto& [host, port] : s.loopback_hosts) b.resolve(host, port, {"127.0.0.1"});

@@ -55,6 +55,8 @@ struct Sources {
   /// 127.0.0.1 answers for; shorter waits.
   std::string test_roots;
   std::vector<std::pair<std::string, std::uint16_t>> loopback_hosts;
+  /// Refuses every address outside the loopback network.
+  bool loopback_only = false;
   std::chrono::milliseconds read_timeout{std::chrono::seconds(60)};
 };
 

@@ -225,8 +225,9 @@ TEST_F(Download, FilesThatDoNotMatchAreNotKept) {
     EXPECT_TRUE(leftovers().empty());
     // The files before it stay in place.
     EXPECT_TRUE(fs::exists(pack() / "model.onnx"));
-    if (c.error.find("did not match") != std::string::npos)
+    if (c.error.find("did not match") != std::string::npos) {
       EXPECT_TRUE(log.has("app_lib::voice::pack: voice pack: " + c.file + " arrived as "));
+    }
   }
 }
 

@@ -91,6 +91,7 @@ class PackServer {
     s.test_roots = pki_.ca_pem;
     for (const char* host : {"models.test", "raw.test", "cdn.files.test", "elsewhere.test"})
       s.loopback_hosts.emplace_back(host, port());
+    s.loopback_only = true;
     s.read_timeout = std::chrono::milliseconds(800);
     return s;
   }
