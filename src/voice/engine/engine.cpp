@@ -70,7 +70,7 @@ float model_speed(std::string_view voice, float speed) {
   return std::min(std::max(speed, 0.6f), 1.6f);
 }
 
-shell::Result<Engine> Engine::load(const fs::path& data_dir) {
+shell::Result<Engine> Engine::load(const fs::path& data_dir, int threads) {
   auto fail = [](const std::string& why) {
     return shell::Result<Engine>::failure("Vessa's voice could not load (" + why + ")");
   };
@@ -78,7 +78,8 @@ shell::Result<Engine> Engine::load(const fs::path& data_dir) {
   auto ort = runtime();
   if (!ort) return fail(ort.error());
   auto session = Session::create(ort.value(), pack / "model.onnx",
-                                 {.intra_op_threads = intra_op_threads(), .optimisation_level = 3});
+                                 {.intra_op_threads = threads > 0 ? threads : intra_op_threads(),
+                                  .optimisation_level = 3});
   if (!session) return fail(session.error());
   logger()->info("voice: engine loaded on ONNX Runtime {}", ort.value()->version());
   return Engine(std::move(pack), std::move(session.value()));

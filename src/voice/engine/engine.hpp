@@ -74,7 +74,8 @@ struct LastRun {
 class Engine {
  public:
   /// Opens the runtime and the pack's model; "Vessa's voice could not load (...)" on failure.
-  static shell::Result<Engine> load(const std::filesystem::path& data_dir);
+  /// The runtime's threads are the hardware's, from 2 to 8, unless a count is given.
+  static shell::Result<Engine> load(const std::filesystem::path& data_dir, int threads = 0);
 
   /// One sentence of normalised text; no samples when nothing in it can be said.
   shell::Result<std::vector<float>> speak(std::string_view text, std::string_view voice,
