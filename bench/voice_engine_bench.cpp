@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  auto made = shell::testing::make_test_app(app_lib::make_builder(),
-                                            app_lib::config::generate_context());
+  auto made =
+      shell::testing::make_test_app(app_lib::make_builder(), app_lib::config::generate_context());
   const fs::path data = made.app->paths().data_dir;
   install(data, model);
 

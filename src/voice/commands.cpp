@@ -116,12 +116,11 @@ void voice_speak(shell::Invoke& call) {
   if (!data) return call.responder->error(data.error());
   if (!pack::ready(data.value())) return call.responder->error(kNotDownloaded);
   std::string normalised = text::normalise(text.value());
-  call.app->runtime().spawn_blocking([responder = call.responder, data = data.value(),
-                                      normalised = std::move(normalised),
-                                      voice = std::move(voice.value()),
-                                      speed = speed.value().value_or(1.0f)] {
-    responder->finish(synthesise(data, normalised, voice, speed));
-  });
+  call.app->runtime().spawn_blocking(
+      [responder = call.responder, data = data.value(), normalised = std::move(normalised),
+       voice = std::move(voice.value()), speed = speed.value().value_or(1.0f)] {
+        responder->finish(synthesise(data, normalised, voice, speed));
+      });
 }
 
 void voice_unload(shell::Invoke& call) {

@@ -199,8 +199,8 @@ shell::Result<std::uint64_t> fetch(const Fetch& f, const PackFile& row, std::uin
         return next ? false : halt("The voice download moved somewhere unreadable.");
       }
       if (status < 200 || status > 299) {
-        return halt("The voice download answered " + std::to_string(status) + " for " +
-                    row.local + ".");
+        return halt("The voice download answered " + std::to_string(status) + " for " + row.local +
+                    ".");
       }
       if (int err = part.create()) return halt(write_failed(err));
       return true;

@@ -1,9 +1,9 @@
 // The real application plus a few commands that only the end-to-end tests call.
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -25,9 +25,9 @@
 #include "support/test_pki.hpp"
 #include "voice/engine/engine.hpp"
 #include "voice/g2p/phonemiser.hpp"
+#include "voice/g2p/vocab.hpp"
 #include "voice/pack.hpp"
 #include "voice/pack/pack_server.hpp"
-#include "voice/g2p/vocab.hpp"
 #include "voice/text/normalise.hpp"
 #include "voice/text/sentences.hpp"
 

@@ -77,9 +77,9 @@ shell::Result<Engine> Engine::load(const fs::path& data_dir, int threads) {
   fs::path pack = pack_folder(data_dir);
   auto ort = runtime();
   if (!ort) return fail(ort.error());
-  auto session = Session::create(ort.value(), pack / "model.onnx",
-                                 {.intra_op_threads = threads > 0 ? threads : intra_op_threads(),
-                                  .optimisation_level = 3});
+  auto session = Session::create(
+      ort.value(), pack / "model.onnx",
+      {.intra_op_threads = threads > 0 ? threads : intra_op_threads(), .optimisation_level = 3});
   if (!session) return fail(session.error());
   logger()->info("voice: engine loaded on ONNX Runtime {}", ort.value()->version());
   return Engine(std::move(pack), std::move(session.value()));

@@ -228,12 +228,11 @@ shell::Result<Session> Session::create(std::shared_ptr<const Ort> ort, const fs:
 
   OrtSessionOptions* opts = nullptr;
   if (auto e = api.failed(api.create_session_options(&opts))) return R::failure(*e);
-  std::optional<std::string> failure = api.failed(
-      api.set_optimisation_level(opts, options.optimisation_level));
+  std::optional<std::string> failure =
+      api.failed(api.set_optimisation_level(opts, options.optimisation_level));
   if (!failure) failure = api.failed(api.set_intra_op_threads(opts, options.intra_op_threads));
   if (!failure) {
-    failure = api.failed(
-        api.create_session(handles->env, model.c_str(), opts, &handles->session));
+    failure = api.failed(api.create_session(handles->env, model.c_str(), opts, &handles->session));
   }
   api.release_session_options(opts);
   if (failure) return R::failure(*failure);
@@ -249,8 +248,8 @@ shell::Result<Session> Session::create(std::shared_ptr<const Ort> ort, const fs:
   std::string output = name ? name : "";
   if (name) api.failed(api.allocator_free(allocator, name));
 
-  if (auto e = api.failed(
-          api.create_cpu_memory_info(kArenaAllocator, kDefaultMemory, &handles->memory)))
+  if (auto e =
+          api.failed(api.create_cpu_memory_info(kArenaAllocator, kDefaultMemory, &handles->memory)))
     return R::failure(*e);
   return Session(std::move(ort), std::move(handles), std::move(output));
 }
@@ -277,9 +276,9 @@ Session::Outcome Session::run(std::span<const std::int64_t> ids, std::span<const
     for (OrtValue* v : inputs)
       if (v) api.release_value(v);
   };
-  std::optional<std::string> e = api.failed(api.create_tensor(
-      handles_->memory, id_data.data(), id_data.size() * sizeof(std::int64_t), id_shape.data(),
-      id_shape.size(), kInt64, &inputs[0]));
+  std::optional<std::string> e = api.failed(
+      api.create_tensor(handles_->memory, id_data.data(), id_data.size() * sizeof(std::int64_t),
+                        id_shape.data(), id_shape.size(), kInt64, &inputs[0]));
   if (!e) {
     e = api.failed(api.create_tensor(handles_->memory, style_data.data(),
                                      style_data.size() * sizeof(float), style_shape.data(),
@@ -287,8 +286,7 @@ Session::Outcome Session::run(std::span<const std::int64_t> ids, std::span<const
   }
   if (!e) {
     e = api.failed(api.create_tensor(handles_->memory, &speed_data, sizeof(float),
-                                     speed_shape.data(), speed_shape.size(), kFloat32,
-                                     &inputs[2]));
+                                     speed_shape.data(), speed_shape.size(), kFloat32, &inputs[2]));
   }
   if (e) {
     release_inputs();

@@ -131,7 +131,9 @@ TEST_F(EngineTest, SpeedIsScaledForThePersonaAndClamped) {
   struct Case {
     const char* voice;
     float given, used;
-  } cases[] = {{"vessa", 1.0f, 1.05f}, {"vessa", 2.0f, 1.6f}, {"af_heart", 0.5f, 0.6f},
+  } cases[] = {{"vessa", 1.0f, 1.05f},
+               {"vessa", 2.0f, 1.6f},
+               {"af_heart", 0.5f, 0.6f},
                {"bm_george", 1.2f, 1.2f}};
   for (const auto& c : cases) {
     auto out = engine.speak("hello", c.voice, c.given);

@@ -1,7 +1,7 @@
 /* A library that calls itself ONNX Runtime but knows no function table the voice can use, as an
    old runtime would answer. */
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 struct api_base {
   const void* (*get_api)(uint32_t version);

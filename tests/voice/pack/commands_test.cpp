@@ -63,11 +63,13 @@ class VoiceCommands : public ::testing::Test {
 
 TEST_F(VoiceCommands, TheTableNamesEveryVoiceCommand) {
   using commands::Kind;
-  const std::pair<const char*, Kind> rows[] = {
-      {"voice_status", Kind::AtOnce},   {"voice_sentences", Kind::AtOnce},
-      {"voice_speak", Kind::Task},      {"voice_unload", Kind::AtOnce},
-      {"voice_remove", Kind::Task},     {"voice_download", Kind::Task},
-      {"voice_download_cancel", Kind::AtOnce}};
+  const std::pair<const char*, Kind> rows[] = {{"voice_status", Kind::AtOnce},
+                                               {"voice_sentences", Kind::AtOnce},
+                                               {"voice_speak", Kind::Task},
+                                               {"voice_unload", Kind::AtOnce},
+                                               {"voice_remove", Kind::Task},
+                                               {"voice_download", Kind::Task},
+                                               {"voice_download_cancel", Kind::AtOnce}};
   for (const auto& [name, kind] : rows) {
     const auto* row = commands::find(name);
     ASSERT_NE(row, nullptr) << name;
@@ -99,13 +101,17 @@ TEST_F(VoiceCommands, WithoutThePackEveryCommandAnswersItsSentence) {
   struct Case {
     const char* command;
     json args;
-    json value;          // the answer when it is a value
-    const char* error;   // or the sentence
+    json value;         // the answer when it is a value
+    const char* error;  // or the sentence
   };
   const Case cases[] = {
-      {"voice_speak", {{"text", "Hello there."}, {"voice", "vessa"}}, nullptr,
+      {"voice_speak",
+       {{"text", "Hello there."}, {"voice", "vessa"}},
+       nullptr,
        "Vessa's voice is not downloaded."},
-      {"voice_speak", {{"text", "Hello."}, {"voice", "Vessa"}}, nullptr,
+      {"voice_speak",
+       {{"text", "Hello."}, {"voice", "Vessa"}},
+       nullptr,
        "That voice is not one of Vessa's."},
       {"voice_sentences", {{"text", "Short one. Two!"}}, json::array({"Short one. Two!"}), nullptr},
       {"voice_sentences", {{"text", kLong + " " + kLong}}, json::array({kLong, kLong}), nullptr},
@@ -163,7 +169,8 @@ TEST_F(VoiceCommands, SpeaksASentenceAsRawSamples) {
   // A speed given, and one given as null.
   EXPECT_FLOAT_EQ(samples(speak("Hello.", "af_heart", 1.25)).back(), 1.25f);
   EXPECT_FLOAT_EQ(samples(speak("Hello.", "vessa")).back(), 1.05f);
-  auto null_speed = call("voice_speak", {{"text", "Hello."}, {"voice", "vessa"}, {"speed", nullptr}});
+  auto null_speed =
+      call("voice_speak", {{"text", "Hello."}, {"voice", "vessa"}, {"speed", nullptr}});
   EXPECT_FLOAT_EQ(samples(null_speed).back(), 1.05f);
   // Nothing to say is an empty body, not an error.
   auto nothing = speak("   ", "bf_emma");

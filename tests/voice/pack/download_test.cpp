@@ -103,7 +103,8 @@ TEST_F(Download, FetchesEveryFileInOrderAndReportsProgress) {
   auto received = events.received();
   EXPECT_EQ(received.front(), 0u);
   EXPECT_EQ(received.back(), kPackBytes);
-  for (const auto& [local, body] : small.bodies) EXPECT_EQ(voice_test::read_all(pack() / local), body);
+  for (const auto& [local, body] : small.bodies)
+    EXPECT_EQ(voice_test::read_all(pack() / local), body);
   EXPECT_TRUE(leftovers().empty());
   EXPECT_TRUE(ready(data.path));
   auto asked = server.asked();
@@ -236,7 +237,7 @@ TEST_F(Download, RedirectsAreFollowedOnlyWhereThePackLives) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, Route>> hops;  // model host's path, then the others
-    std::string error;  // empty when the download works
+    std::string error;                                // empty when the download works
   };
   const std::string model = "/repo/resolve/0123/onnx/model.onnx";
   auto to = [](std::string where) {
@@ -244,8 +245,9 @@ TEST_F(Download, RedirectsAreFollowedOnlyWhereThePackLives) {
   };
   auto origin = [&](const char* host) { return server.origin(host); };
   const Case cases[] = {
-      {"a relative location", {{"models.test " + model, to("/blobs/1")},
-                               {"models.test /blobs/1", Route{.body = small.bodies["model.onnx"]}}},
+      {"a relative location",
+       {{"models.test " + model, to("/blobs/1")},
+        {"models.test /blobs/1", Route{.body = small.bodies["model.onnx"]}}},
        ""},
       {"three hops to the file service",
        {{"models.test " + model, to(origin("cdn.files.test") + "/a")},
@@ -253,20 +255,29 @@ TEST_F(Download, RedirectsAreFollowedOnlyWhereThePackLives) {
         {"cdn.files.test /b", to("/c")},
         {"cdn.files.test /c", Route{.body = small.bodies["model.onnx"]}}},
        ""},
-      {"four hops", {{"models.test " + model, to("/a")}, {"models.test /a", to("/b")},
-                     {"models.test /b", to("/c")}, {"models.test /c", to("/d")}},
+      {"four hops",
+       {{"models.test " + model, to("/a")},
+        {"models.test /a", to("/b")},
+        {"models.test /b", to("/c")},
+        {"models.test /c", to("/d")}},
        "The voice download redirected too many times."},
-      {"another host", {{"models.test " + model, to(origin("elsewhere.test") + "/x")}},
+      {"another host",
+       {{"models.test " + model, to(origin("elsewhere.test") + "/x")}},
        "The voice download was sent somewhere unexpected (elsewhere.test), so it stopped."},
-      {"plain http", {{"models.test " + model, to("http://models.test/x")}},
+      {"plain http",
+       {{"models.test " + model, to("http://models.test/x")}},
        "The voice download was sent somewhere unexpected (models.test), so it stopped."},
-      {"a user name", {{"models.test " + model, to("https://me@models.test/x")}},
+      {"a user name",
+       {{"models.test " + model, to("https://me@models.test/x")}},
        "The voice download was sent somewhere unexpected (models.test), so it stopped."},
-      {"the domain itself", {{"models.test " + model, to("https://files.test/x")}},
+      {"the domain itself",
+       {{"models.test " + model, to("https://files.test/x")}},
        "The voice download was sent somewhere unexpected (files.test), so it stopped."},
-      {"no location", {{"models.test " + model, Route{.status = 301}}},
+      {"no location",
+       {{"models.test " + model, Route{.status = 301}}},
        "The voice download moved and did not say where."},
-      {"a control byte", {{"models.test " + model, to("/a\x01")}},
+      {"a control byte",
+       {{"models.test " + model, to("/a\x01")}},
        "The voice download moved and did not say where."},
   };
   for (const auto& c : cases) {
@@ -423,14 +434,10 @@ TEST(Pack, AddressesThePackMayComeFrom) {
   struct Case {
     const char* address;
     bool ok;
-  } cases[] = {{"https://huggingface.co/x", true},
-               {"https://HuggingFace.co/x", true},
-               {"https://cdn-lfs.hf.co/x", true},
-               {"https://raw.githubusercontent.com/x", true},
-               {"https://hf.co/x", false},
-               {"https://evilhf.co/x", false},
-               {"http://huggingface.co/x", false},
-               {"https://u:p@huggingface.co/x", false},
+  } cases[] = {{"https://huggingface.co/x", true}, {"https://HuggingFace.co/x", true},
+               {"https://cdn-lfs.hf.co/x", true},  {"https://raw.githubusercontent.com/x", true},
+               {"https://hf.co/x", false},         {"https://evilhf.co/x", false},
+               {"http://huggingface.co/x", false}, {"https://u:p@huggingface.co/x", false},
                {"https://example.com/x", false}};
   for (const auto& c : cases) EXPECT_EQ(url_ok(c.address, s).ok(), c.ok) << c.address;
   EXPECT_EQ(url_ok("https://Example.com/x", s).error(),

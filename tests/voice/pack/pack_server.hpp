@@ -33,7 +33,8 @@ inline std::string sha256_hex(std::string_view bytes) {
 inline std::string content(std::string_view name, std::size_t size) {
   std::string out(size, '\0');
   for (std::size_t i = 0; i < size; ++i)
-    out[i] = static_cast<char>((i * 131 + name.size() * 7 + static_cast<unsigned char>(name[0])) & 0xff);
+    out[i] =
+        static_cast<char>((i * 131 + name.size() * 7 + static_cast<unsigned char>(name[0])) & 0xff);
   return out;
 }
 
@@ -132,7 +133,8 @@ class PackServer {
     }
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n";
     for (const auto& [k, v] : route.headers) head += k + ": " + v + "\r\n";
-    head += "Content-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+    head +=
+        "Content-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
     if (!c.write(head)) return;
     std::string_view body = route.body;
     if (route.drop_after) body = body.substr(0, *route.drop_after);
