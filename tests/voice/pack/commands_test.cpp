@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "config/app_config.hpp"
 #include "lib.hpp"
+#include "pack_server.hpp"
 #include "shell/testing/test_platform.hpp"
 #include "support/temp_home.hpp"
 #include "voice/commands.hpp"
@@ -274,19 +275,41 @@ TEST_F(VoiceCommands, AFailedLoadLeavesTheSlotEmptyForTheNextTry) {
   EXPECT_FALSE(speak("Hello.").is_error());
 }
 
-TEST_F(VoiceCommands, ADamagedVoiceFileIsFetchedAgain) {
+TEST_F(VoiceCommands, DamagedPackFilesAreFetchedAgain) {
   install();
-  const fs::path emma = engine::pack_folder(data) / "voices/bf_emma.bin";
-  voice_test::write_all(emma, voice_test::voice_file(2, 4000));
-  // The pack is incomplete, so the player downloads it, and the download replaces the file.
+  const fs::path pack = engine::pack_folder(data);
+  voice_test::write_all(pack / "voices/bf_emma.bin", voice_test::voice_file(2, 4000));
+  voice_test::write_all(pack / "gb_gold.json", "{ this is not a dictionary");
+  // A short voice file makes the pack incomplete at once.
   EXPECT_FALSE(call("voice_status").value()["ready"].get<bool>());
   EXPECT_EQ(speak("Hello.", "bf_emma").error(), "Vessa's voice is not downloaded.");
-  auto s = pack::released_sources();
-  std::vector<pack::PackFile> missing;
-  for (const auto& row : s.files)
-    if (!pack::bytes_present(engine::pack_folder(data), {row})) missing.push_back(row);
-  ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(missing[0].local, "voices/bf_emma.bin");
+
+  // The repositories serve the two files; everything else is in place and is not asked for.
+  voice_test::PackServer server;
+  auto s = server.sources(pack::released_sources().files);
+  std::map<std::string, std::string> bodies{{"voices/bf_emma.bin", voice_test::voice_file(2)},
+                                            {"gb_gold.json", R"({"hello": "həlˈO"})"}};
+  for (auto& row : s.files)
+    if (bodies.count(row.local)) row.digest = voice_test::sha256_hex(bodies[row.local]);
+  server.serve_files(s, bodies);
+  pack::use_test_sources(s);
+  auto fetched = call("voice_download", {{"onEvent", {{"__channel__", 1}}}});
+  ASSERT_FALSE(fetched.is_error()) << fetched.error();
+  EXPECT_EQ(server.asked(),
+            std::vector<std::string>{"models.test /repo/resolve/0123/voices/bf_emma.bin"});
+  EXPECT_TRUE(call("voice_status").value()["ready"].get<bool>());
+
+  // A dictionary that does not parse is only found when the voice reads it: it is removed, so
+  // the pack is incomplete again and the next download fetches it.
+  auto damaged = speak("Hello.", "bf_emma");
+  ASSERT_TRUE(damaged.is_error());
+  EXPECT_EQ(damaged.error().rfind("Vessa's dictionary is damaged (", 0), 0u) << damaged.error();
+  EXPECT_FALSE(call("voice_status").value()["ready"].get<bool>());
+  ASSERT_FALSE(call("voice_download", {{"onEvent", {{"__channel__", 1}}}}).is_error());
+  EXPECT_EQ(server.asked().back(), "raw.test /data/gb_gold.json");
+  auto spoken = speak("Hello.", "bf_emma");
+  ASSERT_FALSE(spoken.is_error()) << spoken.error();
+  EXPECT_FALSE(spoken.answer.bytes.empty());
 }
 
 }  // namespace
