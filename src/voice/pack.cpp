@@ -81,7 +81,10 @@ class PartFile {
 
   int create() {
     discard();
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // An earlier file is replaced by a new one rather than opened, so a link left in its place
+    // is removed, never written through.
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     return fd_ < 0 ? errno : 0;
   }
   int write(std::string_view bytes) {

@@ -1,5 +1,11 @@
 // The voice pack download against the pack's repositories played on 127.0.0.1 over TLS.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include <atomic>
 #include <future>
@@ -341,19 +347,48 @@ TEST_F(Download, TransportFailuresSayWhere) {
 }
 
 TEST_F(Download, AFullDiskFailsTheFileAndKeepsNothingOfIt) {
+  SmallPack small(256 * 1024);
+  Sources s = server.sources(small.files);
+  server.serve_files(s, small.bodies);
+  use(s);
+  // A 64 KiB file system over the data folder, in a mount namespace of this thread's own, so
+  // nothing outside the test sees it.
+  std::optional<shell::Status> outcome;
+  std::string skipped;
+  bool part_left = true;
+  std::thread([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        ::mount("tmpfs", data.path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      skipped = std::string("no private mount here: ") + std::strerror(errno);
+      return;
+    }
+    Events events;
+    outcome = run(events);
+    part_left = !leftovers().empty();
+    ::umount(data.path.c_str());
+  }).join();
+  if (!outcome) GTEST_SKIP() << skipped;
+  ASSERT_FALSE(*outcome);
+  EXPECT_EQ(outcome->error(), "Couldn't write the voice (No space left on device)");
+  EXPECT_FALSE(part_left);
+}
+
+TEST_F(Download, AnEarlierTemporaryFileIsReplacedAndALinkNeverFollowed) {
   SmallPack small;
   Sources s = server.sources(small.files);
   server.serve_files(s, small.bodies);
   use(s);
+  write_all(data.path / "precious.txt", "keep me");
   fs::create_directories(pack() / "voices");
-  // The kernel's full device answers every write with ENOSPC, as a full disk does.
-  fs::create_symlink("/dev/full", pack() / "model.onnx.part");
+  fs::create_symlink(data.path / "precious.txt", pack() / "model.onnx.part");
+  write_all(pack() / "voices/af_heart.bin.part", "an earlier attempt");
   Events events;
-  auto failed = run(events);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Couldn't write the voice (No space left on device)");
-  EXPECT_FALSE(fs::exists(pack() / "model.onnx"));
-  EXPECT_FALSE(fs::is_symlink(pack() / "model.onnx.part"));
+  auto done = run(events);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(voice_test::read_all(data.path / "precious.txt"), "keep me");
+  EXPECT_EQ(voice_test::read_all(pack() / "model.onnx"), small.bodies["model.onnx"]);
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(Download, CancelStopsAtTheNextPiece) {
