@@ -224,6 +224,8 @@ shell::Result<std::uint64_t> fetch(const Fetch& f, const PackFile& row, std::uin
 
     net::Request get;
     get.url = hop.text;
+    // Also while nothing arrives, so a stalled server does not hold a cancel for a minute.
+    get.stop = [] { return DOWNLOAD_CANCEL.load(std::memory_order_seq_cst); };
     auto streamed = f.client.stream(get, on_head, on_data);
     auto ms = net::elapsed_ms(started, std::chrono::steady_clock::now());
     if (!streamed) {
@@ -234,6 +236,7 @@ shell::Result<std::uint64_t> fetch(const Fetch& f, const PackFile& row, std::uin
     }
     net::log_status(*logger(), "GET", row.local, status, ms);
     if (stop) return R::failure(*stop);
+    if (streamed->stopped && !next) return R::failure("Stopped.");
     if (next) {
       hop = std::move(*next);
       continue;

@@ -411,6 +411,25 @@ TEST_F(Download, CancelStopsAtTheNextPiece) {
   EXPECT_FALSE(fs::exists(pack() / "model.onnx"));
 }
 
+TEST_F(Download, CancelReachesAStalledServer) {
+  SmallPack small;
+  Sources s = server.sources(small.files);
+  s.read_timeout = 20s;
+  server.set("models.test", "/repo/resolve/0123/onnx/model.onnx",
+             Route{.body = small.bodies["model.onnx"], .stall_after = 100});
+  use(s);
+  Events events;
+  auto started = std::chrono::steady_clock::now();
+  auto running = std::async(std::launch::async, [&] { return run(events); });
+  std::this_thread::sleep_for(300ms);
+  DOWNLOAD_CANCEL = true;
+  auto failed = running.get();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Stopped.");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(Download, OneAtATime) {
   SmallPack small(1024 * 1024);
   Sources s = server.sources(small.files);
