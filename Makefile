@@ -64,12 +64,16 @@ BINDIR = $(PREFIX)/bin
 APPSDIR = $(PREFIX)/share/applications
 ICONDIR = $(PREFIX)/share/icons/hicolor
 HELPERS = lumora-qlpreview
+# The voice's runtime library, from npm's onnxruntime-node; the program looks for it beside itself.
+ONNXRUNTIME = node_modules/onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1
 ICON_SIZES = 32x32:32x32.png 128x128:128x128.png 256x256:128x128@2x.png
 
 install:
 	@test -x $(BUILD)/src/lumora || { echo "install: $(BUILD)/src/lumora is not built; run make build first"; exit 1; }
 	install -d $(LIBDIR) $(BINDIR) $(APPSDIR)
 	install -m 755 $(BUILD)/src/lumora $(addprefix $(BUILD)/src/,$(HELPERS)) $(LIBDIR)/
+	@if test -f $(ONNXRUNTIME); then install -m 644 $(ONNXRUNTIME) $(LIBDIR)/; \
+	 else echo "install: $(ONNXRUNTIME) is missing; the voice will say it could not load"; fi
 	ln -sfn ../lib/lumora/lumora $(BINDIR)/lumora
 	sed 's|@BINDIR@|$(BINDIR)|' config/$(APP_ID).desktop.in > $(APPSDIR)/$(APP_ID).desktop
 	chmod 644 $(APPSDIR)/$(APP_ID).desktop
@@ -82,7 +86,7 @@ install:
 
 uninstall:
 	rm -f $(BINDIR)/lumora $(APPSDIR)/$(APP_ID).desktop
-	rm -f $(addprefix $(LIBDIR)/,lumora $(HELPERS))
+	rm -f $(addprefix $(LIBDIR)/,lumora $(HELPERS) libonnxruntime.so.1)
 	-rmdir $(LIBDIR) 2>/dev/null
 	@for pair in $(ICON_SIZES); do rm -f $(ICONDIR)/$${pair%%:*}/apps/$(APP_ID).png; done
 	-update-desktop-database -q $(APPSDIR) 2>/dev/null

@@ -39,6 +39,8 @@ packages=(
   openssl
   # benchmarks: another speech front end to set our text passes beside
   espeak-ng
+  # tests and benchmarks: the stand-in voice models, written with ONNX's own Python package
+  python3-onnx
   # tests: the preview sanitiser's invariant checker and its fuzz target
   libgumbo-dev clang libclang-rt-dev
   # document previews and conversion to PDF: LibreOffice without its windows, poppler's page

@@ -25,15 +25,11 @@
 #include "settings.hpp"
 #include "shell/app.hpp"
 #include "speech.hpp"
+#include "voice/commands.hpp"
 #include "voice/pack.hpp"
 
 namespace app_lib::commands {
 namespace {
-
-void voice_download_cancel(shell::Invoke& call) {
-  voice::pack::DOWNLOAD_CANCEL.store(true, std::memory_order_seq_cst);
-  call.responder->null();
-}
 
 constexpr Row kTable[] = {
     {"haptic", Kind::AtOnce, &haptics::command},
@@ -64,7 +60,13 @@ constexpr Row kTable[] = {
     {"ai_key_check", Kind::Task, &providers::ai_key_check},
     {"claude_stream", Kind::Task, &claude::claude_stream},
     {"claude_stream_stop", Kind::AtOnce, &claude::claude_stream_stop},
-    {"voice_download_cancel", Kind::AtOnce, &voice_download_cancel},
+    {"voice_status", Kind::AtOnce, &voice::voice_status},
+    {"voice_sentences", Kind::AtOnce, &voice::voice_sentences},
+    {"voice_speak", Kind::Task, &voice::voice_speak},
+    {"voice_unload", Kind::AtOnce, &voice::voice_unload},
+    {"voice_remove", Kind::Task, &voice::voice_remove},
+    {"voice_download", Kind::Task, &voice::pack::voice_download},
+    {"voice_download_cancel", Kind::AtOnce, &voice::pack::voice_download_cancel},
     {"speech_availability", Kind::Task, &speech::speech_availability},
     {"speech_start", Kind::Task, &speech::speech_start},
     {"speech_stop", Kind::Task, &speech::speech_stop},

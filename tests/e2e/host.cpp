@@ -1,7 +1,9 @@
 // The real application plus a few commands that only the end-to-end tests call.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -21,8 +23,11 @@
 #include "speech/linux/platform.hpp"
 #include "speech/platform.hpp"
 #include "support/test_pki.hpp"
+#include "voice/engine/engine.hpp"
 #include "voice/g2p/phonemiser.hpp"
 #include "voice/g2p/vocab.hpp"
+#include "voice/pack.hpp"
+#include "voice/pack/pack_server.hpp"
 #include "voice/text/normalise.hpp"
 #include "voice/text/sentences.hpp"
 
@@ -279,6 +284,44 @@ bool test_commands(shell::Invoke& call) {
     call.responder->json(sentences);
     return true;
   }
+  // The voice pack's repositories on 127.0.0.1: a small pack with the stand-in model, synthetic
+  // voices and a few dictionary words, or (serve false) nothing but answers of 404.
+  if (call.command == "test_voice_pack") {
+    auto model = app_lib::args::get<std::string>(call, "model");
+    if (!model) return call.responder->error(model.error()), true;
+    auto serve = app_lib::args::get<std::optional<bool>>(call, "serve");
+    if (!serve) return call.responder->error(serve.error()), true;
+    static std::unique_ptr<voice_test::PackServer> server;
+    server = std::make_unique<voice_test::PackServer>();
+    std::ifstream in(model.value(), std::ios::binary);
+    std::map<std::string, std::string> bodies{
+        {"model.onnx", std::string((std::istreambuf_iterator<char>(in)), {})}};
+    int k = 0;
+    for (const char* v : {"af_heart", "bf_emma", "bf_isabella", "bm_george", "am_michael"}) {
+      std::string bytes(522'240, '\0');
+      ++k;
+      for (std::size_t i = 0; i * 4 < bytes.size(); ++i) {
+        float value = static_cast<float>(k) + static_cast<float>(i % 256) / 1000.0f;
+        std::memcpy(&bytes[i * 4], &value, 4);
+      }
+      bodies[std::string("voices/") + v + ".bin"] = std::move(bytes);
+    }
+    for (const char* l : {"us_gold.json", "us_silver.json", "gb_gold.json", "gb_silver.json"})
+      bodies[l] = R"({"hello": "həlˈO", "world": "wˈɜɹld"})";
+    std::vector<app_lib::voice::pack::PackFile> files;
+    for (auto row : app_lib::voice::pack::released_sources().files) {
+      const std::string& body = bodies[row.local];
+      row.digest = voice_test::sha256_hex(body);
+      if (row.size) row.size = body.size();
+      files.push_back(row);
+    }
+    auto sources = server->sources(files);
+    sources.read_timeout = std::chrono::seconds(10);
+    if (serve.value().value_or(true)) server->serve_files(sources, bodies);
+    app_lib::voice::pack::use_test_sources(sources);
+    call.responder->null();
+    return true;
+  }
   if (call.command == "test_exit") {
     call.responder->null();
     call.app->exit(0);
@@ -304,6 +347,12 @@ std::optional<app_lib::TestUpdateSite> update_site_from_env() {
 int main(int argc, char** argv) {
   // A test host never reaches a real learning platform, whatever a test sets.
   app_lib::canvas::use_test_transport({});
+  {
+    // Nor the voice pack's repositories.
+    auto sources = app_lib::voice::pack::released_sources();
+    sources.loopback_only = true;
+    app_lib::voice::pack::use_test_sources(sources);
+  }
   recording_notch() = std::make_shared<RecordingNotch>(app_lib::companion::notch());
   app_lib::companion::set_notch(recording_notch());
   app_lib::run_with(argc, argv, &test_commands, update_site_from_env());

@@ -48,6 +48,8 @@ test('make install puts Lumora in the menu, and make uninstall takes it out', ()
     for (const size of ['32x32', '128x128', '256x256'])
       assert.ok(existsSync(join(prefix, 'share', 'icons', 'hicolor', size, 'apps', `${id}.png`)), size);
     assert.ok(filesUnder(prefix).includes(join('lib', 'lumora', 'lumora-qlpreview')));
+    // The voice's runtime library lies beside the program, where the program looks for it.
+    assert.ok(filesUnder(prefix).includes(join('lib', 'lumora', 'libonnxruntime.so.1')));
 
     make('uninstall', prefix);
     // The menu's cache of entries may stay; nothing of Lumora's does.

@@ -1,93 +1,92 @@
-// Vessa's voice in the real app: the voice panel of Settings shows the pack's state as the back
-// end reports it, the choice of voice is kept where the player reads it, and the player speaks
-// through the web view's own audio output, one request at a time.
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
-import { pageScript } from './pageScript.mjs';
-import { Session } from './webdriver.mjs';
+const build = process.env.LUMORA_BUILD_DIR ?? join(process.cwd(), 'build');
+const model = join(build, 'tests', 'voice', 'echo.onnx');
 
-const statusLine = `document.querySelector('[data-slot="voice-panel"] [role="status"]')?.textContent ?? ''`;
-// The player's bridge in the page script answers the voice commands itself (fixtures/voiceBridge.ts).
-const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
-const voiceCommandsHere = {
-  name: 'voice-commands-here',
-  enforce: 'pre',
-  resolveId: (id, importer) =>
-    id === '../bridge' && importer?.includes('/web/voice/') ? join(fixtures, 'voiceBridge.ts') : null,
-};
-
-const again = 'It tries again next time Lumora opens.';
+const home = freshHome();
+const pack = join(appDataDir(home), 'voice', 'kokoro-1.0');
 
 describe('the voice in the real app', () => {
   let s;
-  let script;
   before(async () => {
-    script = await pageScript('voice.ts', 'lumoraVoiceScript', { plugins: [voiceCommandsHere] });
-    s = await Session.start();
+    s = await Session.start({ home });
   });
   after(async () => {
     await s?.stop();
   });
 
-  test("Settings' voice panel shows the state of the pack that the back end reports", async () => {
-    await s.run(`location.hash = '#/settings/general'; return true;`);
-    await s.waitFor(`(${statusLine}) !== '' && (${statusLine}) !== 'Checking.'`, 20000);
-    const line = await s.eval(statusLine);
-    const status = await s.invoke('voice_status', {});
-    if ('err' in status) {
-      assert.equal(line, `Couldn't download (${status.err}). ${again}`);
-    } else if (status.ok.ready) {
-      assert.equal(line, 'On this computer and ready.');
-    } else {
-      // No pack in a fresh data folder: the panel fetches it, and shows the download or its failure.
-      assert.match(
-        line,
-        new RegExp(`^(Downloading, \\d+% of 340 MB\\.|Couldn't download \\(.+\\)\\. ${again})$`),
-      );
-    }
-  });
+  // A download with its channel's messages.
+  const download = () =>
+    s.run(`
+      const ipc = window.__LUMORA_IPC__;
+      const seen = [];
+      const id = ipc.registerChannel((m) => seen.push(m));
+      const r = await ipc.invoke('voice_download', { onEvent: { __channel__: id } })
+        .then((v) => ({ ok: v }), (e) => ({ err: e }));
+      await new Promise((res) => setTimeout(res, 200));
+      return { ...r, seen };
+    `);
 
-  test('a voice chosen in the panel is kept for the player and is still chosen after a reload', async () => {
-    await s.run(`
-      const select = document.querySelector('[data-slot="voice-panel"] select');
-      const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-      set.call(select, 'bm_george');
-      select.dispatchEvent(new Event('change', { bubbles: true }));
-      return true;`);
-    assert.deepEqual(JSON.parse(await s.eval(`localStorage.getItem('lumora-voice')`)), {
-      voice: 'bm_george',
-      speed: 1,
-      v: 2,
-    });
-    await s.run(`location.reload(); return true;`);
-    await s.waitFor(
-      `document.querySelector('[data-slot="voice-panel"] select')?.value === 'bm_george'`,
-      20000,
+  test('without the pack every voice command answers its sentence', async () => {
+    const status = await s.invoke('voice_status');
+    assert.equal(status.ok.ready, false);
+    assert.equal(status.ok.bytes, 340743432);
+    assert.equal(status.ok.sampleRate, 24000);
+    assert.deepEqual(
+      status.ok.voices.map((v) => v.id),
+      ['vessa', 'af_heart', 'bf_emma', 'bf_isabella', 'bm_george', 'am_michael'],
     );
+    assert.deepEqual(await s.invoke('voice_speak', { text: 'Hello world.', voice: 'vessa' }), {
+      err: "Vessa's voice is not downloaded.",
+    });
+    assert.deepEqual(await s.invoke('voice_speak', { text: 'Hello.', voice: 'Vessa' }), {
+      err: "That voice is not one of Vessa's.",
+    });
+    assert.deepEqual(await s.invoke('voice_sentences', { text: 'Read **this** aloud.' }), {
+      ok: ['Read this aloud.'],
+    });
+    assert.deepEqual(await s.invoke('voice_unload'), { ok: null });
+    assert.deepEqual(await s.invoke('voice_remove'), { ok: null });
+    assert.deepEqual(await s.invoke('voice_download_cancel'), { ok: null });
+
+    // The repositories know nothing yet: the download says which file they refused.
+    await s.invoke('test_voice_pack', { model, serve: false });
+    const refused = await download();
+    assert.equal(refused.err, 'The voice download answered 404 for model.onnx.');
+    assert.deepEqual(refused.seen, [{ kind: 'progress', received: 0, total: 340743432 }]);
+    assert.equal(existsSync(join(pack, 'model.onnx')), false);
   });
 
-  test('a sentence plays through the page audio, sentence by sentence, with a level', async () => {
-    const r = await s.run(`${script}; return await window.lumoraVoice.playTwoSentences();`);
-    assert.equal(r.__error, undefined, r.__error);
-    assert.deepEqual(r.state, { state: 'ready' });
-    assert.equal(r.done, true);
-    assert.deepEqual(r.started, ['The first sentence.', 'The second one.']);
-    assert.ok(r.loudest > 0, `level ${r.loudest}`);
-    // Two tones of 0.4 s each play one after the other.
-    assert.ok(r.ms >= 700, `played in ${r.ms} ms`);
-  });
+  test('with the test model downloaded, a sentence is spoken and its samples reach the page', async () => {
+    await s.invoke('test_voice_pack', { model, serve: true });
+    const fetched = await download();
+    assert.deepEqual(fetched.ok, null, JSON.stringify(fetched));
+    assert.deepEqual(fetched.seen.at(-1), { kind: 'done' });
+    assert.deepEqual(fetched.seen.at(-2), { kind: 'progress', received: 340743432, total: 340743432 });
+    assert.equal((await s.invoke('voice_status')).ok.ready, true);
 
-  test('a new request cuts off the sentence that is playing', async () => {
-    const r = await s.run(`${script}; return await window.lumoraVoice.supersede();`);
-    assert.equal(r.__error, undefined, r.__error);
-    assert.equal(r.firstDone, false);
-    assert.equal(r.secondDone, true);
-    // The first sentence was 3 s long; it stopped when the second request came.
-    assert.ok(r.firstSettledMs < 1000, `the old sentence went on for ${r.firstSettledMs} ms`);
-    assert.ok(r.totalMs < 2500, `both took ${r.totalMs} ms`);
+    const spoken = await s.run(`
+      const bytes = await window.__LUMORA_IPC__.invoke('voice_speak', { text: 'Hello world.', voice: 'vessa' });
+      const samples = new Float32Array(bytes);
+      return { isBuffer: bytes instanceof ArrayBuffer, length: samples.length, first: samples[0],
+               last: samples[samples.length - 1] };
+    `);
+    assert.equal(spoken.isBuffer, true);
+    // The stand-in model echoes its input: the boundary id, the ids, a style row, the speed.
+    assert.ok(spoken.length > 256 + 3, JSON.stringify(spoken));
+    assert.equal(spoken.first, 0);
+    assert.ok(Math.abs(spoken.last - 1.05) < 1e-6, JSON.stringify(spoken));
+
+    assert.deepEqual(await s.invoke('voice_unload'), { ok: null });
+    assert.deepEqual(await s.invoke('voice_remove'), { ok: null });
+    assert.equal(existsSync(pack), false);
+    assert.deepEqual(await s.invoke('voice_speak', { text: 'Hello world.', voice: 'vessa' }), {
+      err: "Vessa's voice is not downloaded.",
+    });
   });
 });
