@@ -22,7 +22,7 @@ const voiceCommandsHere = {
 
 const again = 'It tries again next time Lumora opens.';
 
-describe('the voice in the real app', () => {
+describe('the voice player in the real app', () => {
   let s;
   let script;
   before(async () => {
