@@ -71,6 +71,7 @@ export function CardsToApprove({
   const name = provider ? providerNames[provider] : 'Vessa';
   return (
     <Section
+      aria-label="Cards to approve"
       title="Cards to approve"
       meta={pendingMeta(pending)}
       footer={
@@ -149,6 +150,7 @@ export function StudySetsTable({
   };
   return (
     <Section
+      aria-label="Study sets"
       title="Study sets"
       meta={filed.length ? plural(filed.length, 'set', 'sets') : undefined}
       footer={
