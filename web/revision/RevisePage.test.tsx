@@ -273,3 +273,21 @@ describe('the study-set drawer', () => {
     expect(screen.queryByRole('complementary', { name: 'Study set' })).toBeNull();
   });
 });
+
+describe('the coverage tab', () => {
+  test("a week named in the address opens in the frame's drawer, and closing it replaces the entry", async () => {
+    t.put(
+      'MERQ3243/Lectures/Week 03/notes.md',
+      '# Reefs\n\nCoral polyps build reefs from calcium carbonate.\n',
+    );
+    invalidateNotesIndex();
+    show('/revise?tab=coverage&unit=MERQ3243&week=3');
+    const drawer = await screen.findByRole('complementary', { name: 'Week details' });
+    expect(within(drawer).getByText('Week 03')).toBeTruthy();
+    expect(within(drawer).getByRole('button', { name: 'Open notes' })).toBeTruthy();
+    // Without the platform's files there is nothing to save.
+    expect(within(drawer).queryByRole('button', { name: 'Save Canvas files' })).toBeNull();
+    fireEvent.click(within(drawer).getByRole('button', { name: 'Close' }));
+    expect(where).toEqual({ path: '/revise?tab=coverage&unit=MERQ3243', action: 'REPLACE' });
+  });
+});
