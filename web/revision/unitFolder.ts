@@ -109,7 +109,7 @@ export async function unitFolderOverview(unit: string): Promise<UnitFolderOvervi
     return unitFolderNotes(
       code,
       notes,
-      originals.map((f) => ({ path: f.rel, mtime: f.mtime })),
+      originals.map((f) => ({ path: f.path, mtime: f.mtime })),
     );
   } catch (e) {
     if (isNotReadyError(e)) return null;
