@@ -5,6 +5,7 @@ import { AlertRow, Badge, BusyButton, Button, EmptyState, Section, Skeleton, Tag
 import { DataGrid } from '../ui/dataGrid';
 import { shortDateYear } from '../study/terms/dates';
 import { activeProvider, providerNames } from '../assistant/providers';
+import { words } from '../platform/words';
 import { invalidateCardSources } from './cardCache';
 import { acceptCards, readCardStore, writeCardStore, type CardStore } from './cardStore';
 import { setDueCounts, type PendingEntry } from './deck';
@@ -155,7 +156,7 @@ export function StudySetsTable({
       meta={filed.length ? plural(filed.length, 'set', 'sets') : undefined}
       footer={
         filed.length
-          ? "Each set is a markdown file in its unit's Revise folder. Schedules are kept on this Mac."
+          ? `Each set is a markdown file in its unit's Revise folder. Schedules are kept on ${words.thisComputer}.`
           : undefined
       }
       flush
