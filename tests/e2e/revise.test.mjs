@@ -125,17 +125,29 @@ test("the assistant's card is approved, then today's cards are reviewed by keybo
   await s.waitFor(`document.body.textContent.includes('Nothing due today')`);
 });
 
+const openTab = (name) =>
+  s.run(
+    `const t = [...document.querySelectorAll('[role=tab]')].find((x) => x.textContent === arguments[0]);
+     if (!t) return false; t.click(); return true;`,
+    name,
+  );
+const answeredWrong = `[...document.querySelectorAll('[data-slot=stat]')].find((x) => x.firstChild?.textContent === 'Answered wrong')?.children[1]?.textContent`;
+
 test('a paper from the note headings is marked on the Practice tab and the miss counts in Coverage', async () => {
   // A deadline gives the student the unit.
   await s.run(
     `localStorage.setItem('lumora-manual', JSON.stringify([
        { id: 'm1', unit: 'BIOL1010', name: 'Final exam', weight: 50, due: new Date(Date.now() + 30 * 864e5).toISOString(), kind: 'exam' },
      ]));
-     location.hash = '#/revise?unit=BIOL1010&tab=practice';
+     location.hash = '#/revise?unit=BIOL1010&tab=coverage';
      location.reload();
      return true;`,
   );
-  await s.waitFor('!!document.querySelector("[data-slot=practice-maker]")', 20000);
+  await s.waitFor(`!!(${answeredWrong})`, 20000);
+  const before = Number(await s.eval(answeredWrong));
+
+  assert.ok(await openTab('Practice'));
+  await s.waitFor('!!document.querySelector("[data-slot=practice-maker]")');
   await press('Skip tour');
   await press('Whole unit');
   await s.waitFor(`document.body.textContent.includes('1 note, ')`);
@@ -152,12 +164,7 @@ test('a paper from the note headings is marked on the Practice tab and the miss 
   );
   writeFileSync(join(screens, 'revise-practice.png'), await s.screenshot());
 
-  const tab = await s.run(
-    `const t = [...document.querySelectorAll('[role=tab]')].find((x) => x.textContent === 'Coverage');
-     t.click(); return true;`,
-  );
-  assert.ok(tab);
+  assert.ok(await openTab('Coverage'));
   await s.waitFor(`location.hash === '#/revise?unit=BIOL1010&tab=coverage'`);
-  const wrong = `[...document.querySelectorAll('[data-slot=stat]')].find((x) => x.firstChild?.textContent === 'Answered wrong')?.children[1]?.textContent`;
-  await s.waitFor(`${wrong} === '1'`, 15000);
+  await s.waitFor(`${answeredWrong} === '${before + 1}'`);
 });

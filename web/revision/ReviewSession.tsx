@@ -186,7 +186,7 @@ export function CardsDueHero({
         <div className="flex flex-wrap items-end gap-4">
           <div className="flex flex-col gap-1">
             <p className="flex items-baseline gap-2">
-              <span className="num text-4xl font-semibold text-ink">{queue.length}</span>
+              <span className="num text-4xl font-semibold text-ink">{queue.length}</span>{' '}
               <span className="text-ink-2">{queue.length === 1 ? 'card due today' : 'cards due today'}</span>
             </p>
             <p className="text-sm text-ink-2">{minutesText(reviewMinutes(queue))}</p>
