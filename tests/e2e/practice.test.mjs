@@ -143,8 +143,9 @@ test('a practice exam is written from the notes, marked, and cards are drafted a
   assert.match(text, /generated_by: lumora-ai/);
   assert.doesNotMatch(text, /lipid bilayer\?/);
 
-  // The Revise page lists the set, and its kept cards are due today.
-  await s.run(`location.hash = '#/revise'; return true;`);
+  // The Revise page lists the set, and its kept cards are due today. The page script wrote the set
+  // behind the app's back, so the app starts again rather than wait out its notes index.
+  await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
   await s.waitFor(
     `!!document.querySelector('[role=grid][aria-label="Study sets"]')?.textContent.includes('Practice follow-up')`,
     15000,

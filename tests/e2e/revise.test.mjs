@@ -115,7 +115,8 @@ test("the assistant's card is approved, then today's cards are reviewed by keybo
     stored.every((x) => x.due > day),
     JSON.stringify(stored),
   );
-  assert.deepEqual(stored.map((x) => x.lastGrade).sort(), [1, 3, 4]);
+  // Keys 1, 3 and 4 are Again, Good and Easy.
+  assert.deepEqual(stored.map((x) => x.lastGrade).sort(), [1, 4, 5]);
 
   // The address keeps the review across a reload; with nothing due it says so.
   await s.run(`location.reload(); return true;`);
