@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { openTestVault, type TestVault } from '../notes/testing/testVault';
 import { invalidateNotesIndex } from '../notes';
 import type { ZazValue } from '../study/data/ZazProvider';
-import { renderWithFeatures } from '../testing/features';
+import { lending, renderWithFeatures } from '../testing/features';
 import { readCardStore, resetCardStoreForTests, writeCardStore } from './cardStore';
 import { invalidateCardSources } from './cardCache';
 import { cardKey, legacySetKey } from './keys';
@@ -289,5 +289,49 @@ describe('the coverage tab', () => {
     expect(within(drawer).queryByRole('button', { name: 'Save Canvas files' })).toBeNull();
     fireEvent.click(within(drawer).getByRole('button', { name: 'Close' }));
     expect(where).toEqual({ path: '/revise?tab=coverage&unit=MERQ3243', action: 'REPLACE' });
+  });
+});
+
+describe('the exam plan tab', () => {
+  test("with a unit chosen only that unit's exams are planned", () => {
+    const data = fake();
+    (data as unknown as { assessments: object[] }).assessments = [
+      {
+        id: 'x1',
+        unit: 'MERQ3243',
+        name: 'Final exam',
+        kind: 'exam',
+        due: new Date(2026, 3, 20, 9).toISOString(),
+        weight: 50,
+        status: 'todo',
+      },
+      {
+        id: 'x2',
+        unit: 'BIOL1010',
+        name: 'Final exam',
+        kind: 'exam',
+        due: new Date(2026, 3, 21, 9).toISOString(),
+        weight: 50,
+        status: 'todo',
+      },
+    ];
+    renderWithFeatures(
+      [
+        lending({
+          studyBlockStore: {
+            allStudyBlocks: () => [],
+            applyExamPlan: () => true,
+            readSkippedExamPlans: () => new Set(),
+            exportCalendar: async () => 'saved',
+          },
+        }),
+      ],
+      <MemoryRouter initialEntries={['/revise?tab=plan&unit=BIOL1010']}>
+        <ReviseView zaz={data} />
+      </MemoryRouter>,
+    );
+    const card = screen.getByRole('region', { name: 'Exam plan' });
+    expect(within(card).getByRole('checkbox', { name: 'Plan for BIOL1010 Final exam' })).toBeTruthy();
+    expect(within(card).queryByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' })).toBeNull();
   });
 });

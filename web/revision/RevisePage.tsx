@@ -2,7 +2,7 @@
 // unit or all. The address holds the view, so a reload or a link reopens the same tab and drawer.
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useSearchParams } from 'react-router';
-import { ChipGroup, FilterChip, PageHeader, Tabs, TabsList, TabsTrigger, cn } from '../ui';
+import { ChipGroup, FilterChip, PageHeader, Tabs, TabsList, TabsTrigger, cn, unitDotClass } from '../ui';
 import { useSlots } from '../shell/registry';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CardsTab } from './CardsTab';
@@ -80,6 +80,7 @@ export function ReviseHeader({
               data-hue={tone(code) ?? undefined}
               onClick={() => onUnit(unit === code ? null : code)}
             >
+              <span aria-hidden="true" className={cn('size-2 rounded-full', unitDotClass(tone(code)))} />
               {code}
             </FilterChip>
           ))}
