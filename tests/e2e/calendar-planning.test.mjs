@@ -1,7 +1,7 @@
 // Planning on the Calendar of the built app in Chromium over the fixture semester, the clock held
 // at the fixture's moment in Sydney (Wednesday of week 4): "Plan my week" proposes blocks for the
-// week's quiz and lab report around a class and adds them, and the exam plan puts spaced blocks
-// before a final exam on the calendar.
+// week's quiz and lab report around a class and adds them, and the exam plan of the Revise page
+// puts spaced blocks before a final exam on the calendar.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -81,13 +81,15 @@ describe('planning on the Calendar over the fixture semester', () => {
   });
 
   test('the exam plan puts spaced blocks before a final exam on the calendar', async () => {
+    await page.evaluate(() => (location.hash = '#/revise?tab=plan'));
     const card = page.getByRole('region', { name: 'Exam plan' });
+    await card.waitFor();
     const boxes = card.getByRole('checkbox', { name: /^Plan for .* Final exam$/ });
     assert.equal(await boxes.count(), 3);
     await boxes.first().check();
     await card.getByText(/^\d+ blocks, [\d.]+ hours from .* around your classes$/).waitFor();
     await card.scrollIntoViewIfNeeded();
-    await page.screenshot({ path: join(screens, 'calendar-exam-plan-fixture.png') });
+    await page.screenshot({ path: join(screens, 'revise-exam-plan-fixture.png') });
     await card.getByRole('button', { name: 'Add to calendar' }).click();
     await card.getByRole('button', { name: 'On your calendar' }).waitFor();
     const plan = (await stored()).filter((b) => b.source === 'exam');

@@ -1,6 +1,6 @@
 // Planning in the real app over a small semester laid around the current week: "Plan my week"
 // proposes study blocks for next week's two deadlines and adds them, and the exam plan on the
-// Calendar proposes spaced blocks before an exam three weeks out and puts them on the calendar.
+// Revise page proposes spaced blocks before an exam three weeks out and puts them on the calendar.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -81,6 +81,7 @@ test('Plan my week proposes blocks for next week and adds them to the calendar',
 });
 
 test('the exam plan proposes spaced blocks before the exam and puts them on the calendar', async () => {
+  await s.run(`location.hash = '#/revise?tab=plan'; return true;`);
   const card = `document.querySelector("section[aria-label='Exam plan']")`;
   await s.waitFor(`!!${card}`);
   assert.ok(
@@ -98,7 +99,7 @@ test('the exam plan proposes spaced blocks before the exam and puts them on the 
   assert.ok(planned >= 6, summary);
   await press('Skip tour');
   await s.run(`${card}.scrollIntoView(); return true;`);
-  writeFileSync(join(screens, 'calendar-exam-plan.png'), await s.screenshot());
+  writeFileSync(join(screens, 'revise-exam-plan.png'), await s.screenshot());
 
   assert.ok(await press('Add to calendar', card));
   await s.waitFor(

@@ -41,6 +41,10 @@ const starts = [
   '/units/COMP1000/files',
   '/units/COMP1000/notes',
   '/brain',
+  '/revise',
+  '/revise?tab=practice',
+  '/revise?tab=plan',
+  '/revise?tab=coverage',
   '/settings/connections',
   '/settings/general',
   '/settings/vessa',
@@ -87,7 +91,7 @@ test('every link on every page opens a page', async () => {
   const dead = [];
   for (const start of starts) {
     const at = await visit(start);
-    assert.equal(pathOf(at), start, `${start} itself is a page`);
+    assert.equal(pathOf(at), pathOf(`#${start}`), `${start} itself is a page`);
     for (const to of await linksHere()) {
       if (checked.has(to)) continue;
       const landed = await visit(to);

@@ -1,6 +1,8 @@
 // A practice exam in the real app: written through the mock provider from the student's own week
 // notes in the notes folder, marked, and followed by a study set drafted from the same notes and
-// saved into review. The Revise page is not built yet, so a page script takes the panel's steps.
+// saved into review. Only the test host's own stream command reaches the mock provider, so a page
+// script takes the panel's AI steps; the saved set is then read on the real Revise page (the page
+// makes and marks a paper itself in revise.test.mjs).
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -140,4 +142,13 @@ test('a practice exam is written from the notes, marked, and cards are drafted a
   const text = readFileSync(file, 'utf8');
   assert.match(text, /generated_by: lumora-ai/);
   assert.doesNotMatch(text, /lipid bilayer\?/);
+
+  // The Revise page lists the set, and its kept cards are due today. The page script wrote the set
+  // behind the app's back, so the app starts again rather than wait out its notes index.
+  await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
+  await s.waitFor(
+    `!!document.querySelector('[role=grid][aria-label="Study sets"]')?.textContent.includes('Practice follow-up')`,
+    15000,
+  );
+  await s.waitFor(`document.body.textContent.includes('2 cards due today')`);
 });

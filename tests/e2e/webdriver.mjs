@@ -129,6 +129,18 @@ export class Session {
     );
   }
 
+  /** Presses keys one after another on the focused element, as a keyboard would. */
+  async keys(...values) {
+    const actions = values.flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]);
+    await request(this.base, 'POST', `/session/${this.id}/actions`, {
+      actions: [{ type: 'key', id: 'keyboard', actions }],
+    });
+    await request(this.base, 'DELETE', `/session/${this.id}/actions`);
+  }
+
   async rect() {
     return request(this.base, 'GET', `/session/${this.id}/window/rect`);
   }

@@ -17,7 +17,7 @@ import {
 } from '../ui';
 import { paths } from '../shell/paths';
 import { PageLink } from '../shell/PageLink';
-import type { PlanStore, ScheduledExam } from '../shell/contracts/exams';
+import type { ScheduledExam } from '../shell/contracts/exams';
 import type { SuggestedBlock } from '../shell/contracts/revision';
 import { useSlots } from '../shell/registry';
 import {
@@ -67,12 +67,8 @@ import {
   ClassPopoverBody,
   StudyBlockPopoverBody,
 } from './CalendarPopovers';
-import { saveCalendarFile } from './calendarFile';
-import { studyPlanIcs } from './studyPlanIcs';
 import {
   allStudyBlocks,
-  applyExamPlan,
-  readSkippedExamPlans,
   removeStudyBlock,
   saveStudyBlock,
   type StudyBlock,
@@ -128,14 +124,6 @@ const hoursText = (minutes: number) => {
   return plural(h, 'hour');
 };
 
-/** The study-block store as the exam plan card uses it. */
-const planStore: PlanStore = {
-  applyExamPlan,
-  readSkippedExamPlans,
-  exportCalendar: (name, entries, fileName) =>
-    saveCalendarFile(name, studyPlanIcs(name, entries, new Date()), fileName),
-};
-
 const layerOf = (block: StudyBlock): CalendarLayer => (block.source === 'exam' ? 'exam' : 'study');
 
 export function CalendarPage() {
@@ -154,14 +142,10 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
   const [selected, setSelected] = useState<string | null>(null);
   const [importing, setImporting] = useState(false);
   const events = data.timetable?.events ?? null;
-  const { examSchedule, suggestStudyBlocks, ExamPlanCard } = useSlots();
-  // Exam details typed in the plan's sheet live in storage; a change reads the schedule again.
-  const [examsChanged, setExamsChanged] = useState(0);
-
+  const { examSchedule, suggestStudyBlocks } = useSlots();
   const schedule: readonly ScheduledExam[] = useMemo(
     () => examSchedule?.({ assessments: data.assessments, events, today: now }) ?? [],
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [data.assessments, events, now, examSchedule, examsChanged],
+    [data.assessments, events, now, examSchedule],
   );
   const byId = useMemo(() => new Map(data.assessments.map((a) => [a.id, a])), [data.assessments]);
   const unitName = (code?: string) => data.units.find((u) => u.code === code)?.name;
@@ -374,20 +358,6 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
           }}
         />
       )}
-      {ExamPlanCard ? (
-        <ExamPlanCard
-          exams={schedule}
-          entries={blocks}
-          events={events ?? []}
-          today={now}
-          toast={data.toast}
-          onChanged={() => {
-            setBlocks(allStudyBlocks());
-            setExamsChanged((n) => n + 1);
-          }}
-          store={planStore}
-        />
-      ) : null}
       {data.timetable ? (
         <div className="text-sm text-ink-2 [&_[data-slot=timetable-summary]]:flex [&_[data-slot=timetable-summary]]:flex-wrap [&_[data-slot=timetable-summary]]:items-center [&_[data-slot=timetable-summary]]:gap-3 [&_[data-slot=timetable-summary-actions]]:flex [&_[data-slot=timetable-summary-actions]]:gap-3 [&_[data-slot=timetable-summary-actions]_button]:underline">
           <TimetableSummaryRow

@@ -3,11 +3,14 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { renderWithFeatures } from '../testing/features';
 import type { ZazValue } from '../study/data/ZazProvider';
+import type { FeatureDescriptor } from '../shell/features';
 import type { TimetableEvent } from '../study/timetable/ics';
 import { CalendarView } from './CalendarPage';
 import { allStudyBlocks, readSkippedExamPlans, removeStudyBlock } from './studyBlocks';
 import { revisionFeature } from '../revision/feature';
 import { readExamEntries } from '../revision/examSchedule';
+import { ReviseView } from '../revision/RevisePage';
+import { calendarFeature } from './feature';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -54,6 +57,24 @@ const show = (data: ZazValue) =>
     </MemoryRouter>,
   );
 
+const deadlinesPage: FeatureDescriptor = {
+  id: 'deadlines',
+  label: 'Deadlines',
+  group: 'plan',
+  order: 3,
+  path: '/deadlines',
+  routes: [{ path: '/deadlines', element: null }],
+};
+
+// The exam plan lives on the Revise page and writes the calendar's study blocks.
+const showPlan = (data: ZazValue) =>
+  renderWithFeatures(
+    [revisionFeature, calendarFeature, deadlinesPage],
+    <MemoryRouter initialEntries={['/revise?tab=plan']}>
+      <ReviseView zaz={data} />
+    </MemoryRouter>,
+  );
+
 const card = () => screen.getByRole('region', { name: 'Exam plan' });
 const examBlocks = () => allStudyBlocks().filter((e) => e.block.source === 'exam');
 
@@ -80,11 +101,11 @@ describe('Plan my week with the real suggester', () => {
   });
 });
 
-describe('the exam plan on the calendar', () => {
+describe("the exam plan on the Revise page, over the calendar's study blocks", () => {
   const exam = item('x1', 'Final exam', new Date(2026, 2, 25, 9), { kind: 'exam', weight: 50 });
 
   test('nothing to plan without exams', () => {
-    show(fake([item('a1', 'Essay', new Date(2026, 2, 20, 17))]));
+    showPlan(fake([item('a1', 'Essay', new Date(2026, 2, 20, 17))]));
     expect(within(card()).getByText('No exams to plan for yet')).toBeTruthy();
     expect(within(card()).getByRole('link', { name: 'Open Deadlines' }).getAttribute('href')).toBe(
       '/deadlines',
@@ -93,7 +114,7 @@ describe('the exam plan on the calendar', () => {
 
   test('tick, add, stay in sync, skip a block, untick and take the plan off', () => {
     const data = fake([exam], [cls(20, 15, 17)]);
-    show(data);
+    showPlan(data);
     expect(within(card()).getByText('Tick an exam to see its plan.')).toBeTruthy();
     fireEvent.click(within(card()).getByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' }));
     // Days 1, 2, 3 and 5 before Wednesday 25 March (7 before is today), Friday's class kept clear.
@@ -138,12 +159,12 @@ describe('the exam plan on the calendar', () => {
 
   test('a block removed on the calendar stays skipped in the rebuilt plan', () => {
     const data = fake([exam]);
-    show(data);
+    showPlan(data);
     fireEvent.click(within(card()).getByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' }));
     fireEvent.click(within(card()).getByRole('button', { name: 'Add to calendar' }));
     cleanup();
     removeStudyBlock('MERQ3243', 'exam:x1:2026-03-20');
-    show(data);
+    showPlan(data);
     expect(within(card()).getByRole('checkbox', { name: /^Skipping MERQ3243 .*, Fri 20 Mar/ })).toBeTruthy();
     expect(
       (within(card()).getByRole('button', { name: 'On your calendar' }) as HTMLButtonElement).disabled,
@@ -153,7 +174,7 @@ describe('the exam plan on the calendar', () => {
   test('typing the real date in the details moves the plan there', () => {
     const undated = item('x2', 'Final exam', new Date(0), { kind: 'exam', due: null });
     const data = fake([undated]);
-    show(data);
+    showPlan(data);
     // Without a date the exam is planned to the first morning of exams.
     expect(within(card()).getByText('Date not out yet · planned to Tue 9 Jun')).toBeTruthy();
     fireEvent.click(within(card()).getByRole('button', { name: 'Set date' }));
@@ -172,8 +193,6 @@ describe('the exam plan on the calendar', () => {
     expect(within(card()).getByText('Fri 20 Mar, 13:00 · in 2 days')).toBeTruthy();
     expect(within(sheet).getByText('Fri 20 Mar, 13:00 · in 2 days')).toBeTruthy();
     expect(within(sheet).getByText('MERQ3243 · Entered by you')).toBeTruthy();
-    // The exam now shows on the calendar on its typed day.
-    expect(screen.getByRole('button', { name: 'MERQ3243 Final exam, due Fri 20 Mar, 13:00' })).toBeTruthy();
     fireEvent.click(within(sheet).getByRole('button', { name: 'Edit' }));
     fireEvent.click(within(sheet).getByRole('button', { name: 'Clear' }));
     expect(data.toast).toHaveBeenLastCalledWith(
@@ -182,9 +201,25 @@ describe('the exam plan on the calendar', () => {
     expect(readExamEntries()).toEqual({});
   });
 
+  test('an exam date typed in the plan shows on the calendar on its day', () => {
+    const undated = item('x2', 'Final exam', new Date(0), { kind: 'exam', due: null });
+    const data = fake([undated]);
+    showPlan(data);
+    fireEvent.click(within(card()).getByRole('button', { name: 'Set date' }));
+    const sheet = screen.getByRole('dialog', { name: 'Exam details' });
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Edit' }));
+    fireEvent.change(within(sheet).getByLabelText('Date and time'), {
+      target: { value: '2026-03-20T13:00' },
+    });
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Save details' }));
+    cleanup();
+    show(data);
+    expect(screen.getByRole('button', { name: 'MERQ3243 Final exam, due Fri 20 Mar, 13:00' })).toBeTruthy();
+  });
+
   test('a full storage says nothing was saved, for the plan and for typed details', () => {
     const data = fake([exam]);
-    show(data);
+    showPlan(data);
     fireEvent.click(within(card()).getByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' }));
     const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');

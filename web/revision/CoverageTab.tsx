@@ -1,8 +1,10 @@
 // The Coverage tab: every unit's week bars, or for one unit its exam countdown, figures, the
 // week-by-week table, the gaps and one week's details.
-import { useMemo } from 'react';
-import { Link, useNavigate, useSearchParams } from 'react-router';
-import { AlertRow, Button, EmptyState, Section, Skeleton, Stat } from '../ui';
+import { useMemo, useState } from 'react';
+import { useNavigate, useSearchParams } from 'react-router';
+import { PageLink } from '../shell/PageLink';
+import { saveMaterialToWeek } from '../study/materials/weekFolder';
+import { AlertRow, BusyButton, Button, Drawer, EmptyState, Section, Skeleton, Stat } from '../ui';
 import { paths } from '../shell/paths';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { teachingWeekOf } from '../study/terms/terms';
@@ -13,7 +15,8 @@ import type { ReviewEntry } from './deck';
 import type { ExamScheduleEntry } from './examSchedule';
 import { dayOf, isDue } from './schedule';
 import { useCoverage } from './unitCoverage';
-import { weekLabel } from './weekNotes';
+import { isTutorialItem, weekLabel } from './weekNotes';
+import type { CoverageRow } from './coverage';
 
 const auNumber = new Intl.NumberFormat('en-AU');
 
@@ -25,6 +28,30 @@ export function coverageSetupLine(facts: { canvas: boolean; notesFolder: boolean
   return "Take a set of notes in a unit's Weeks and the map fills in a week at a time.";
 }
 
+export type SaveWeekFile = (
+  fileId: string,
+  unit: string,
+  kind: 'lecture' | 'tutorial',
+  week: number,
+) => Promise<string>;
+
+/** Saves every file of the week in turn, passing over failures, and says how it went. */
+export async function saveWeekFiles(row: CoverageRow, unit: string, save: SaveWeekFile): Promise<string> {
+  let saved = 0;
+  let last = '';
+  for (const item of row.items) {
+    if (!item.fileId) continue;
+    try {
+      last = await save(item.fileId, unit, isTutorialItem(item.title) ? 'tutorial' : 'lecture', row.week);
+      saved += 1;
+    } catch {
+      // A file that cannot be saved only lowers the count.
+    }
+  }
+  if (saved === 0) return `${weekLabel(row.week)} files could not be saved`;
+  return `Saved ${saved} ${saved === 1 ? 'file' : 'files'} to ${last.slice(0, Math.max(0, last.lastIndexOf('/')))}`;
+}
+
 export function CoverageTab({
   unit,
   deck,
@@ -32,6 +59,7 @@ export function CoverageTab({
   misses,
   onUnit,
   onReview,
+  save = saveMaterialToWeek,
 }: {
   unit: string | null;
   deck: readonly ReviewEntry[];
@@ -39,7 +67,9 @@ export function CoverageTab({
   misses: ReportedMisses | null;
   onUnit: (unit: string) => void;
   onReview: () => void;
+  save?: SaveWeekFile;
 }) {
+  const [saving, setSaving] = useState(false);
   const zaz = useZazOptional();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
@@ -54,7 +84,9 @@ export function CoverageTab({
     notesFolder: !!zaz?.live.vault,
   });
   const settingsLink =
-    !zaz?.live.canvasConfigured || !zaz?.live.vault ? <Link to={paths.settings()}>Open settings</Link> : null;
+    !zaz?.live.canvasConfigured || !zaz?.live.vault ? (
+      <PageLink to={paths.settings()}>Open settings</PageLink>
+    ) : null;
   const rowsOf = (code: string) => (byUnit[code] ? unitCoverageRows(byUnit[code], deck, day, misses) : []);
   const openWeek = (code: string, week: number) => navigate(paths.unitWeeks(code, week));
 
@@ -172,6 +204,16 @@ export function CoverageTab({
       { replace: true },
     );
 
+  const saveFiles = async (row: CoverageRow) => {
+    setSaving(true);
+    try {
+      const said = await saveWeekFiles(row, unit, save);
+      zaz?.toast(said);
+    } finally {
+      setSaving(false);
+    }
+  };
+
   return (
     <div className="flex flex-col gap-4" data-slot="coverage-tab">
       <CoverageHero
@@ -230,23 +272,29 @@ export function CoverageTab({
         <WeekByWeekTable weeks={weeks} selected={open?.week ?? null} onOpen={(r) => setWeek(r.week)} />
       </Section>
       <GapsCard gaps={gaps} onOpen={(g) => openWeek(unit, g.week)} />
-      {open ? (
-        <aside aria-label="Week details" className="flex flex-col gap-3 rounded-xl border border-line p-4">
-          <div className="flex items-start gap-2">
-            <div className="flex flex-col">
-              <span className="font-mono text-sm">{unit}</span>
-              <h3 className="font-semibold">{weekLabel(open.week)}</h3>
-            </div>
-            <Button variant="outline" size="sm" className="ml-auto" onClick={() => openWeek(unit, open.week)}>
-              Open notes
-            </Button>
-            <Button variant="ghost" size="sm" onClick={() => setWeek(null)}>
-              Close
-            </Button>
-          </div>
-          <WeekDetails week={open} />
-        </aside>
-      ) : null}
+      <Drawer
+        open={open !== null}
+        onClose={() => setWeek(null)}
+        label="Week details"
+        meta={unit}
+        title={open ? weekLabel(open.week) : undefined}
+        actions={
+          open ? (
+            <>
+              <Button variant="outline" onClick={() => openWeek(unit, open.week)}>
+                Open notes
+              </Button>
+              {open.items.some((i) => i.fileId) ? (
+                <BusyButton busy={saving} busyLabel="Saving" onClick={() => void saveFiles(open)}>
+                  Save Canvas files
+                </BusyButton>
+              ) : null}
+            </>
+          ) : null
+        }
+      >
+        {open ? <WeekDetails week={open} /> : null}
+      </Drawer>
     </div>
   );
 }

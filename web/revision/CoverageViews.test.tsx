@@ -2,7 +2,7 @@ import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import { coverageSummary, weekCoverage, type Gap } from './coverage';
 import { barHeight, barName, CoverageHero, GapsCard, WeekBars } from './CoverageViews';
-import { coverageSetupLine } from './CoverageTab';
+import { coverageSetupLine, saveWeekFiles } from './CoverageTab';
 import type { ExamScheduleEntry } from './examSchedule';
 import { readWeekNote } from './weekNotes';
 
@@ -71,4 +71,34 @@ it('says what to connect first', () => {
   expect(coverageSetupLine({ canvas: false, notesFolder: false })).toMatch(/^Connect Canvas/);
   expect(coverageSetupLine({ canvas: true, notesFolder: false })).toMatch(/^Choose your notes folder/);
   expect(coverageSetupLine({ canvas: true, notesFolder: true })).toMatch(/^Take a set of notes/);
+});
+
+it("saves a week's platform files into its lecture or tutorial folder and counts what was saved", async () => {
+  const [row] = weekCoverage({
+    materials: new Map([
+      [
+        3,
+        [
+          { type: 'File', title: 'Week 3 slides', fileId: '11' },
+          { type: 'File', title: 'Tutorial 3 questions', fileId: '12' },
+          { type: 'File', title: 'Locked reading', fileId: '13' },
+          { type: 'Page', title: 'Reading list' },
+        ],
+      ],
+    ]),
+    notes: [],
+    cards: new Map(),
+  });
+  const calls: string[] = [];
+  const save = async (id: string, _unit: string, kind: 'lecture' | 'tutorial', week: number) => {
+    calls.push(`${id} ${kind} ${week}`);
+    if (id === '13') throw new Error('That file is locked in Canvas');
+    return `BIOL1010/${kind === 'tutorial' ? 'Tutorials' : 'Lectures'}/Week 03/${id}.pdf`;
+  };
+  expect(await saveWeekFiles(row, 'BIOL1010', save)).toBe('Saved 2 files to BIOL1010/Tutorials/Week 03');
+  expect(calls).toEqual(['11 lecture 3', '12 tutorial 3', '13 lecture 3']);
+  const failing = async () => {
+    throw new Error('offline');
+  };
+  expect(await saveWeekFiles(row, 'BIOL1010', failing)).toBe('Week 03 files could not be saved');
 });

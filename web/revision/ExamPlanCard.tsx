@@ -1,7 +1,8 @@
 // The exam plan card: tick the exams to plan for, keep or skip each proposed block, and put the
 // kept ones on the calendar, copy them as Markdown or save them for a phone.
 import { useMemo, useState } from 'react';
-import { Link, useLocation, useSearchParams } from 'react-router';
+import { useLocation, useSearchParams } from 'react-router';
+import { PageLink } from '../shell/PageLink';
 import { BusyButton, Button, Section, cn } from '../ui';
 import { paths } from '../shell/paths';
 import type { ExamPlanCardProps } from '../shell/contracts/exams';
@@ -106,7 +107,7 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
         aria-label="Exam plan"
         title="Exam plan"
         meta="Spaced study blocks up to each exam"
-        action={onCalendar ? null : <Link to={paths.calendar()}>Open calendar</Link>}
+        action={onCalendar ? null : <PageLink to={paths.calendar()}>Open calendar</PageLink>}
         footer={
           exams.length
             ? 'Blocks are placed around your classes and your other study blocks, and nothing is written until you press Add to calendar.'
@@ -120,7 +121,7 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
               An assessment called an exam or a final appears here once Canvas lists it, or once you add it in
               Deadlines.
             </p>
-            <Link to={paths.deadlines()}>Open Deadlines</Link>
+            <PageLink to={paths.deadlines()}>Open Deadlines</PageLink>
           </div>
         ) : (
           <div className="flex flex-col gap-4">

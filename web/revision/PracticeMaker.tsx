@@ -1,6 +1,6 @@
 // The practice panel: pick a unit and weeks, have a paper written (or made from the headings),
 // reveal and mark each answer, self mark against a rubric, and copy the paper.
-import { useMemo, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { Link } from 'react-router';
 import { AlertRow, Badge, BusyButton, Button, NoteRow, Section, Skeleton, Textarea } from '../ui';
 import { isDesktopApp } from '../bridge/ipc';
@@ -14,6 +14,7 @@ import type { PracticeMakerProps } from '../shell/contracts/revision';
 import { useZazOptional } from '../study/data/ZazProvider';
 import { teachingWeekOf } from '../study/terms/terms';
 import { aiBlockedTexts, aiRuleLinesOf, useAiBlockReason } from './aiGate';
+import { examRubric, type RubricAssessment } from './examRubric';
 import { useUnitWeekNotes } from './hooks';
 import {
   missesByWeek,
@@ -35,6 +36,25 @@ import { weekLabel } from './weekNotes';
 // A rubric pasted for a unit lasts while the app is open.
 const pasted = new Map<string, Rubric>();
 const auNumber = new Intl.NumberFormat('en-AU');
+
+const noAssessments: readonly RubricAssessment[] = [];
+
+/** The platform's exam rubric of the unit, looked up again when the unit or the assessments change. */
+function usePlatformRubric(unit: string, assessments: readonly RubricAssessment[]): Rubric | null {
+  const [found, setFound] = useState<{ unit: string; rubric: Rubric | null } | null>(null);
+  useEffect(() => {
+    let live = true;
+    if (!unit || !isDesktopApp()) return;
+    examRubric(unit, assessments).then(
+      (rubric) => live && setFound({ unit, rubric }),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [unit, assessments]);
+  return found?.unit === unit ? found.rubric : null;
+}
 
 /** The app state's word on the assistant when the study data is there, else the provider status. */
 function useAiUsable(live: { desktop: boolean; ai: boolean } | undefined): boolean {
@@ -66,8 +86,10 @@ export function PracticeMaker({ units, unit: fixed = null, primary = false, onMi
   const words = useMemo(() => wordsByWeek(notes), [notes]);
   const inRange = notes.filter((n) => inWeekRange(n.week, range));
   const rangeWords = [...words].filter(([w]) => inWeekRange(w, range)).reduce((sum, [, n]) => sum + n, 0);
+  const platformRubric = usePlatformRubric(unit, zaz?.assessments ?? noAssessments);
+  // A rubric pasted for the unit wins over the platform's.
   // eslint-disable-next-line react-hooks/exhaustive-deps
-  const rubric = useMemo(() => pasted.get(unit) ?? null, [unit, rubricVersion]);
+  const rubric = useMemo(() => pasted.get(unit) ?? platformRubric, [unit, rubricVersion, platformRubric]);
   const criteria = selfMarkCriteria(rubric);
   const current = teachingWeekOf(new Date());
 

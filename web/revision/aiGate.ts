@@ -1,13 +1,12 @@
 // What revision asks of the AI-use policy: whether a unit may be helped by AI, in the policy's
 // words, and the rules of the student's assessments the assistant must keep to.
 import type { AiRuleLine } from '../assistant/agent/prompt';
-import { aiAllowedFor, aiRuleOf } from '../assistant/policy';
+import { aiRuleOf } from '../assistant/policy';
 
-export { aiBlockReason, aiBlockedTexts, useAiBlockReason } from '../assistant/policy';
+// The check made again right before a request leaves is the policy's own; a practice paper or a
+// study set belongs to a unit, not to one assessment.
+export { aiBlockReason, aiBlockedTexts, mayUseAiFor, useAiBlockReason } from '../assistant/policy';
 export type { AiBlockReason as AiBlock } from '../assistant/policy';
-
-/** The check made again right before a request leaves: a practice paper belongs to no assessment. */
-export const mayUseAiFor = (unit: string): boolean => aiAllowedFor(unit);
 
 /** The rules of assessments where AI is not allowed or limited. */
 export function aiRuleLinesOf(

@@ -25,6 +25,8 @@ export const gapLabels: Record<GapKind, string> = {
 export interface MaterialItem {
   type: string;
   title: string;
+  /** The platform file of a file item. */
+  fileId?: string | null;
 }
 
 export interface CoverageFacts {

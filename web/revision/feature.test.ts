@@ -1,5 +1,5 @@
 import { afterAll, expect, it } from 'vitest';
-import { untilMidnight } from './feature';
+import { cardsDueGlance, revisionFeature, untilMidnight } from './feature';
 
 const zone = process.env.TZ;
 afterAll(() => {
@@ -16,4 +16,17 @@ it.each([
 ])('in %s at %s the next midnight is %i ms away', (tz, at, ms) => {
   process.env.TZ = tz;
   expect(untilMidnight(new Date(at))).toBe(ms);
+});
+
+it('registers the Revise page and shows the Today tile only while cards are due', () => {
+  expect([revisionFeature.path, revisionFeature.label, revisionFeature.routes.map((r) => r.path)]).toEqual([
+    '/revise',
+    'Revise',
+    ['/revise'],
+  ]);
+  expect(cardsDueGlance(null)).toEqual([]);
+  expect(cardsDueGlance({ due: 0, minutes: 0 })).toEqual([]);
+  expect(cardsDueGlance({ due: 12, minutes: 3 })).toEqual([
+    { order: 1.5, label: 'Cards due', value: '12', sub: 'about 3 min in Revise', to: '/revise' },
+  ]);
 });

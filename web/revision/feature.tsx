@@ -1,12 +1,14 @@
-import { useEffect, useState } from 'react';
-import type { AreaDescriptor } from '../shell/features';
+import { useEffect, useState, type ReactNode } from 'react';
+import { Layers } from 'lucide-react';
+import { lazyPage, type FeatureDescriptor, type Glance } from '../shell/features';
+import { paths } from '../shell/paths';
 import type { CardsDue } from '../shell/contracts/revision';
 import { dayOf } from './schedule';
 import { useCardsDue } from './sources';
 import { loadTimetable } from '../study/data/studyStorage';
 import type { ExamSitting } from '../shell/contracts/exams';
 import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } from './examSchedule';
-import { ExamPlanCard } from './ExamPlanCard';
+import { minutesText } from './schedule';
 import { suggestStudyBlocks } from './studyBlocks';
 import { PracticeMaker } from './PracticeMaker';
 
@@ -32,6 +34,22 @@ export function useTodayCardsDue(): CardsDue | null {
   return state.loading ? null : { due: state.due, minutes: state.minutes };
 }
 
+/** The Today tile: today's cards and their time, shown only while some are due. */
+export function cardsDueGlance(cards: CardsDue | null): readonly Glance[] {
+  if (!cards || cards.due === 0) return [];
+  return [
+    {
+      order: 1.5,
+      label: 'Cards due',
+      value: String(cards.due),
+      sub: `${minutesText(cards.minutes)} in Revise`,
+      to: paths.revise(),
+    },
+  ];
+}
+
+const RevisePage = lazyPage(() => import('./RevisePage').then((m) => m.RevisePage));
+
 /** What is known of a unit's exam sitting: the timetable's exam event and the unit's older record. */
 export function examSitting(unit: string): ExamSitting {
   const guess = unitExamGuess(unit, loadTimetable()?.events ?? null, []);
@@ -39,18 +57,28 @@ export function examSitting(unit: string): ExamSitting {
 }
 
 /**
- * Revision: flashcards, study sets and coverage, exams and their plan, practice papers and
- * study-block suggestions; it lends the frame the count of cards due, the calendar its planners
- * and the pages that host it the practice panel.
+ * Revision: the Revise page with flashcards, study sets, practice papers, the exam plan and
+ * coverage; it lends the frame the count of cards due, the calendar its planners and the pages
+ * that host it the practice panel.
  */
-export const revisionFeature: AreaDescriptor = {
+export const revisionFeature: FeatureDescriptor = {
   id: 'revision',
+  label: 'Revise',
+  icon: Layers,
+  group: 'study',
+  order: 3,
+  path: paths.revise(),
+  routes: [{ path: '/revise', element: (<RevisePage />) as ReactNode }],
+  useBadge() {
+    const cards = useTodayCardsDue();
+    return cards && cards.due > 0 ? cards.due : null;
+  },
+  useGlance: () => cardsDueGlance(useTodayCardsDue()),
   slots: {
     useCardsDue: useTodayCardsDue,
     examSitting,
     examSchedule,
     suggestStudyBlocks,
-    ExamPlanCard,
     PracticeMaker,
   },
 };

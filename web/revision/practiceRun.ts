@@ -84,7 +84,7 @@ export async function makePracticePaper(
   const block = aiBlockReason(unit);
   if (block) return { message: aiBlockedTexts[block] };
   const prompt = practicePrompt({ unit, range, material: practiceMaterial(inRange, range), count });
-  if (!mayUseAiFor(unit)) return { stopped: true };
+  if (!(await mayUseAiFor(unit))) return { stopped: true };
   let answer: AgentTurnResult;
   try {
     answer = await askOnce(prompt, deps);
@@ -109,7 +109,7 @@ export async function generateStudySetDraft(
   const block = aiBlockReason(unit);
   if (block) return { message: aiBlockedTexts[block] };
   const prompt = studySetDraftPrompt(request);
-  if (!mayUseAiFor(unit)) return { stopped: true };
+  if (!(await mayUseAiFor(unit))) return { stopped: true };
   let answer: AgentTurnResult;
   try {
     answer = await askOnce(prompt, deps);

@@ -17,13 +17,20 @@ describe('revision signals', () => {
     const sessions: Record<string, { notes: string }> = {};
     for (const w of [1, 2, 3, 4]) sessions[sessionKey('MERQ3243', 'lecture', w)] = { notes: 'written' };
     sessions[sessionKey('BIOL1010', 'lecture', 2)] = { notes: '' };
-    const hasWork = (s: { notes: string } | undefined) => !!s?.notes;
-    expect(unwrittenWeeks(sessions, ['MERQ3243', 'BIOL1010'], 5, hasWork)).toEqual({
+    // The sessions area's check, over its store.
+    const hasWork = (unit: string, stream: 'lecture' | 'tutorial', week: number) =>
+      !!sessions[sessionKey(unit, stream, week)]?.notes;
+    expect(unwrittenWeeks(hasWork, ['MERQ3243', 'BIOL1010'], 5)).toEqual({
       count: 6,
       next: { unit: 'MERQ3243', week: 5 },
     });
-    expect(unwrittenWeeks(sessions, ['MERQ3243'], null, hasWork)).toEqual({ count: 0, next: null });
-    expect(unwrittenWeeks(sessions, ['MERQ3243'], 4, hasWork)).toEqual({ count: 0, next: null });
+    expect(unwrittenWeeks(hasWork, ['MERQ3243'], null)).toEqual({ count: 0, next: null });
+    expect(unwrittenWeeks(hasWork, ['MERQ3243'], 4)).toEqual({ count: 0, next: null });
+    // Without the sessions area nothing is written yet.
+    expect(unwrittenWeeks(undefined, ['MERQ3243'], 2)).toEqual({
+      count: 2,
+      next: { unit: 'MERQ3243', week: 2 },
+    });
   });
 
   test('coming assessments: open, dated, of the units asked, within two weeks; overdue counts', () => {

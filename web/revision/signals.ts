@@ -13,11 +13,17 @@ export const focusWindowHours = 48;
 export const sessionKey = (unit: string, stream: 'lecture' | 'tutorial', week: number) =>
   `${unit}|${stream}|${week}`;
 
-export function unwrittenWeeks<S>(
-  sessions: Readonly<Record<string, S>>,
+/** Whether a unit's session of a week has any work in it: the sessions area's own check. */
+export type SessionCheck = (unit: string, stream: 'lecture' | 'tutorial', week: number) => boolean;
+
+/**
+ * The lecture weeks up to the current one whose session has no work yet, and the most recent of
+ * them with its first unit. Without the sessions area no session has any work.
+ */
+export function unwrittenWeeks(
+  hasWork: SessionCheck | null | undefined,
   units: readonly string[],
   week: number | null,
-  hasWork: (session: S | undefined) => boolean,
 ): { count: number; next: { unit: string; week: number } | null } {
   if (week === null) return { count: 0, next: null };
   let count = 0;
@@ -25,7 +31,7 @@ export function unwrittenWeeks<S>(
   for (let w = 1; w <= week; w++) {
     let first: string | null = null;
     for (const unit of units) {
-      if (hasWork(sessions[sessionKey(unit, 'lecture', w)])) continue;
+      if (hasWork?.(unit, 'lecture', w)) continue;
       count++;
       first ??= unit;
     }

@@ -32,7 +32,11 @@ async function unitMaterials(unit: string): Promise<Map<number, MaterialItem[]>>
       if (m.week === null) continue;
       out.set(m.week, [
         ...(out.get(m.week) ?? []),
-        ...m.items.map((i) => ({ type: i.type, title: i.title })),
+        ...m.items.map((i) => ({
+          type: i.type,
+          title: i.title,
+          fileId: i.type === 'File' ? i.contentId : null,
+        })),
       ]);
     }
   } catch {

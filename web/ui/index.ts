@@ -24,3 +24,4 @@ export * from './feedback';
 export * from './drawerHeader';
 export * from './expandList';
 export * from './marks';
+export * from './drawer';

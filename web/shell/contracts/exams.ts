@@ -1,6 +1,5 @@
 // What the exam timetable lends: the sitting of each unit, merged with the details the student
-// typed, the exam schedule, and the exam plan card the calendar shows.
-import type { ComponentType } from 'react';
+// typed, the exam schedule, and the study-block store the exam plan writes to.
 import type { TimetableEvent } from '../../study/timetable/ics';
 
 export interface ExamSitting {
@@ -60,6 +59,13 @@ export interface PlanStore {
   ) => Promise<'saved' | 'cancelled' | 'copied' | 'failed'>;
 }
 
+/** The study-block store as the Revise page reads it: the plan card's store and every stored block. */
+export interface StudyBlockStore extends PlanStore {
+  allStudyBlocks: () => PlanEntry[];
+  /** Adds a study block under its unit, replacing one with its id. */
+  saveStudyBlock?: (unit: string, block: PlanEntry['block']) => unknown;
+}
+
 export interface ExamPlanCardProps {
   exams: readonly ScheduledExam[];
   entries: readonly PlanEntry[];
@@ -78,8 +84,6 @@ export interface ExamSlots {
     events: readonly TimetableEvent[] | null;
     today: Date;
   }) => readonly ScheduledExam[];
-  /** The exam plan: spaced study blocks before the exams the student ticks. */
-  ExamPlanCard?: ComponentType<ExamPlanCardProps>;
-  /** Adds a study block to the calendar's store under its unit, replacing one with its id. */
-  saveStudyBlock?: (unit: string, block: PlanEntry['block']) => unknown;
+  /** The calendar's study blocks, lent to the page that hosts the exam plan and to plans Vessa writes. */
+  studyBlockStore?: StudyBlockStore;
 }

@@ -18,8 +18,14 @@ const artifact = (kind: ArtifactKind, ...contents: string[]): Artifact => ({
 function calendar() {
   const blocks = new Map<string, { unit: string; title: string; id: string }>();
   const area = lending({
-    saveStudyBlock: (unit, block) => {
-      blocks.set(block.id, { unit, title: block.title, id: block.id });
+    studyBlockStore: {
+      allStudyBlocks: () => [],
+      applyExamPlan: () => true,
+      readSkippedExamPlans: () => new Set<string>(),
+      exportCalendar: async () => 'saved' as const,
+      saveStudyBlock: (unit, block) => {
+        blocks.set(block.id, { unit, title: block.title, id: block.id });
+      },
     },
   });
   return { blocks, area };

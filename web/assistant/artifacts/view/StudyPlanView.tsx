@@ -42,7 +42,7 @@ export function StudyPlanView({
   unit: string | null;
 }) {
   const { chatId, units, navigate } = useArtifactSurroundings();
-  const saveStudyBlock = useSlot('saveStudyBlock');
+  const saveStudyBlock = useSlot('studyBlockStore')?.saveStudyBlock;
   const [picked, setPicked] = useState(unit ?? '');
   const [added, setAdded] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
