@@ -10,6 +10,8 @@ import {
   sessionStreamOfTitle,
 } from './classNow';
 import { nextUpByUnit } from './nextUp';
+import { ClassAutoStart } from './ClassAutoStart';
+import { startCapture } from './recorder';
 import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
 import { sessionHasWork } from './sessionRecord';
@@ -32,8 +34,10 @@ export const sessionsFeature: FeatureDescriptor = {
   hidden: true,
   routes: [{ path: '/units/:code/weeks/:week', element: (<SessionPage />) as ReactNode }],
   background: [RecorderHost],
+  frameBackground: [ClassAutoStart],
   slots: {
     RecordingPill,
+    ClassAutoStart,
     classOnNow,
     currentClassInUnits: (now, items, codes) => currentClassInUnits(now, items, codes),
     claimClassAutoStart,
@@ -43,5 +47,6 @@ export const sessionsFeature: FeatureDescriptor = {
     sessionExists: (unit, stream, week) =>
       sessionHasWork(sessionStore().get(unit.toUpperCase(), stream, week)),
     WeekStatusLine,
+    startCapture: (unit, stream) => void startCapture(unit, stream),
   },
 };

@@ -4,7 +4,7 @@
 import { createStore, useStore } from '../lib/store';
 import { deleteNote, noteExists, readVaultBytes, writeNoteAtomic } from '../notes/writes';
 import { runAssistant } from '../assistant/agent/loop';
-import { isAiOnForUnit, isNoAiMode } from '../assistant/policy';
+import { aiAllowedFor } from '../assistant/policy';
 import type { AiRuleLine } from '../assistant/agent/prompt';
 import type { ClassItem } from '../shell/contracts/studyData';
 import { teachingWeekOf } from '../study/terms/terms';
@@ -122,7 +122,7 @@ const defaultServices: RecorderServices = {
   readAudioDays: readRecordingAudioDays,
   recordingDelete,
   recordingSummary,
-  aiAllowedFor: (unit) => !isNoAiMode() && (!unit || isAiOnForUnit(unit)),
+  aiAllowedFor: (unit) => aiAllowedFor(unit),
   runAssistant: async (prompt, rules) => {
     const answer = await runAssistant({
       messages: [{ role: 'user', content: prompt }],
@@ -619,6 +619,17 @@ export function createRecorder(overrides: Partial<RecorderServices> = {}) {
 export type Recorder = ReturnType<typeof createRecorder>;
 
 export const recorderStore: Recorder = createRecorder();
+
+/** Records the class now on from a press outside the pill, set to its unit and this teaching week. */
+export function startCapture(
+  unit: string,
+  stream: 'lecture' | 'tutorial',
+  recorder: Recorder = recorderStore,
+  weekOf: (date: Date) => number | string | null = teachingWeekOf,
+): Promise<void> {
+  const week = weekOf(new Date());
+  return recorder.start({ kind: stream, unit, week: typeof week === 'number' ? week : null });
+}
 
 export function useRecorder(recorder: Recorder = recorderStore) {
   const state = useStore(recorder.store);
