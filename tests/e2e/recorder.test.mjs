@@ -121,6 +121,31 @@ describe('recording from the pill in the real app', () => {
     await s.waitFor(`location.hash.startsWith('#/brain')`);
     await s.waitFor(`document.querySelector('main')?.textContent.includes('go forward')`, 15000);
 
+    // The note page plays it: the web view decodes the AAC chunk and the clock moves.
+    await s.waitFor(`!!document.querySelector('[aria-label="Recording audio"]')`, 15000);
+    assert.ok(
+      await s.eval(
+        `[...document.querySelectorAll('button')].some((b) => b.textContent === 'Play from here')`,
+      ),
+    );
+    await s.eval(
+      `[...document.querySelectorAll('[aria-label="Recording audio"] button')].find((b) => b.textContent === 'Play').click()`,
+    );
+    await s.waitFor(
+      `[...document.querySelectorAll('[aria-label="Recording audio"] button')].some((b) => b.textContent === 'Pause')`,
+    );
+    await s.waitFor(
+      `document.querySelector('[data-testid="elapsed"]')?.textContent !== '0:00' ||
+       document.querySelector('[aria-label="Recording audio"] [role="alert"]') !== null`,
+      10000,
+    );
+    assert.equal(
+      await s.eval(
+        `document.querySelector('[aria-label="Recording audio"] [role="alert"]')?.textContent ?? null`,
+      ),
+      null,
+    );
+
     // Its audio is kept beside it and read chunk by chunk.
     const list = (await s.invoke('recording_chunks', { id })).ok;
     assert.equal(list.live, false);

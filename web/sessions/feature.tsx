@@ -11,7 +11,10 @@ import {
 } from './classNow';
 import { nextUpByUnit } from './nextUp';
 import { ClassAutoStart } from './ClassAutoStart';
-import { startCapture } from './recorder';
+import { recordingNoteBusyMessage, startCapture, useRecordingNoteBusy } from './recorder';
+import { recordingNoteFacts } from './recordingNote';
+import { recordingDelete } from './recordings';
+import { RecordingView } from './RecordingView';
 import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
 import { sessionHasWork } from './sessionRecord';
@@ -48,5 +51,10 @@ export const sessionsFeature: FeatureDescriptor = {
       sessionHasWork(sessionStore().get(unit.toUpperCase(), stream, week)),
     WeekStatusLine,
     startCapture: (unit, stream) => void startCapture(unit, stream),
+    readRecordingNote: recordingNoteFacts,
+    useRecordingNoteBusy,
+    recordingNoteBusyMessage: (path) => recordingNoteBusyMessage(path),
+    RecordingView,
+    deleteRecordingAudio: recordingDelete,
   },
 };

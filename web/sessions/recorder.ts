@@ -663,3 +663,10 @@ export function recordingNoteBusyMessage(
     ? 'Vessa is still writing its summary.'
     : 'Vessa is still writing this recording. Stop it first.';
 }
+
+/** The recording note still being written or summarised, with its sentence, for the notes library. */
+export function useRecordingNoteBusy(): { path: string; text: string } | null {
+  const current = useRecordingNoteInProgress();
+  const text = current ? recordingNoteBusyMessage(current.path, current) : null;
+  return current && text ? { path: current.path, text } : null;
+}
