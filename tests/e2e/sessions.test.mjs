@@ -25,6 +25,7 @@ const typeInto = (label, text) => `
   field.dispatchEvent(new Event('input', { bubbles: true }));
   return true;
 `;
+const openTranscript = `document.querySelector('section[aria-label="Transcript"] button[aria-expanded]').click()`;
 const valueOf = (label) => `document.querySelector('textarea[aria-label="${label}"]')?.value ?? null`;
 // Within a part of the page when given: the top bar has a Record button of its own.
 const pressButton = (name, within = 'body') => `
@@ -60,16 +61,19 @@ describe('a lecture session in the real app', () => {
     await s.run(`location.hash = '${classPage}'; return true;`);
     await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
     await s.run(typeInto('My notes', 'Entropy measures disorder.'));
+    await s.eval(openTranscript);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     await s.run(typeInto('Transcript', 'typed by hand'));
 
     assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
     const transcript = 'section[aria-label="Transcript"]';
-    await s.waitFor(
-      `[...document.querySelectorAll('${transcript} button')].some((b) => b.textContent.trim() === 'Record')`,
-    );
-    assert.equal(await s.run(pressButton('Record', transcript)), true);
-    await s.waitFor(`/forward/i.test(${valueOf('Transcript')} ?? '')`, 30000);
-    await s.run(pressButton('Stop', transcript));
+    const record = '[data-tour="study-record"]';
+    await s.waitFor(`document.querySelector('${record}')?.textContent.trim() === 'Record'`);
+    await s.eval(`document.querySelector('${record}').click()`);
+    // While listening the transcript is read back with what was said.
+    await s.waitFor(`/forward/i.test(document.querySelector('${transcript}')?.textContent ?? '')`, 30000);
+    await s.eval(`document.querySelector('${record}').click()`);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     const taken = await s.eval(valueOf('Transcript'));
     assert.match(taken, /^typed by hand\n.*forward/is);
 
@@ -77,6 +81,8 @@ describe('a lecture session in the real app', () => {
     await s.run(`location.hash = '#/today'; return true;`);
     await s.waitFor(`!document.querySelector('textarea[aria-label="My notes"]')`);
     await s.run(`location.hash = '${classPage}'; return true;`);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
+    await s.eval(openTranscript);
     await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     assert.equal(await s.eval(valueOf('My notes')), 'Entropy measures disorder.');
     assert.equal(await s.eval(valueOf('Transcript')), taken);

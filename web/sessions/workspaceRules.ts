@@ -120,3 +120,7 @@ export function recordingAddress(items: readonly ModuleItem[]): string | null {
   }
   return null;
 }
+
+/** The typed transcript, then the recorded one; either alone when the other is blank. */
+export const joinedTranscript = (typed: string, recorded: string) =>
+  [typed.trim(), recorded.trim()].filter((t) => t !== '').join('\n');
