@@ -70,8 +70,11 @@ describe('a lecture session in the real app', () => {
     const record = '[data-tour="study-record"]';
     await s.waitFor(`document.querySelector('${record}')?.textContent.trim() === 'Record'`);
     await s.eval(`document.querySelector('${record}').click()`);
-    // While listening the transcript is read back with what was said.
-    await s.waitFor(`/forward/i.test(document.querySelector('${transcript}')?.textContent ?? '')`, 30000);
+    // While listening the transcript is read back with what was said, once it is final.
+    await s.waitFor(
+      `/forward/i.test(document.querySelector('${transcript} [data-testid="stamped-preview"]')?.textContent ?? '')`,
+      30000,
+    );
     await s.eval(`document.querySelector('${record}').click()`);
     await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     const taken = await s.eval(valueOf('Transcript'));

@@ -58,7 +58,9 @@ export function webAudioOut(): AudioOut {
   const ctx = context;
   const out: AudioOut<WebClip> = {
     async decode(bytes) {
-      const buffer = await ctx.decodeAudioData(bytes.slice().buffer);
+      // Decoding needs no output, so it works even while the live context cannot start.
+      const decoder = typeof OfflineAudioContext === 'function' ? new OfflineAudioContext(1, 1, 44100) : ctx;
+      const buffer = await decoder.decodeAudioData(bytes.slice().buffer);
       return { duration: buffer.duration, buffer };
     },
     start(clip, offset, onEnded) {
