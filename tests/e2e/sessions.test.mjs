@@ -17,6 +17,36 @@ const soffice = '/usr/lib/libreoffice/program/soffice';
 const classPage = '#/units/COMP1000/weeks/3';
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
+/** A PDF with one page of Helvetica text per entry. */
+function textPdf(pages) {
+  const objects = [
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    '',
+    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
+  ];
+  const kids = [];
+  for (const line of pages) {
+    const ops = `BT /F1 14 Tf 72 720 Td (${line}) Tj ET`;
+    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
+    );
+    kids.push(objects.length);
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(' ')}] /Count ${kids.length} >>`;
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const o of offsets) out += `${String(o).padStart(10, '0')} 00000 n \n`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
 // Types into a React text field the way a key press does: the native setter, then an input event.
 const typeInto = (label, text) => `
   const field = document.querySelector('textarea[aria-label="${label}"]');
@@ -141,5 +171,41 @@ describe('a lecture session in the real app', () => {
         'LibreOffice opened the document',
       );
     }
+  });
+
+  test('notes beside a slide deck take the slide on screen as their stamps', async () => {
+    const week = join(notes, 'COMP1000', 'Lectures', 'Week 04');
+    mkdirSync(week, { recursive: true });
+    writeFileSync(join(week, 'slides.pdf'), textPdf(['Entropy', 'Enthalpy', 'Gibbs']));
+    await s.run(`
+      localStorage.setItem('lumora-notes', JSON.stringify({
+        'COMP1000|lecture|4': {
+          unit: 'COMP1000', kind: 'lecture', week: 4,
+          slides: { name: 'slides.pdf', path: 'COMP1000/Lectures/Week 04/slides.pdf' },
+        },
+      }));
+      location.hash = '#/units/COMP1000/weeks/4';
+      location.reload();
+      return true;
+    `);
+    await new Promise((r) => setTimeout(r, 300));
+    // The viewer in the page tells the workspace how many slides the deck has.
+    await s.waitFor(
+      `document.querySelector('[data-testid="page-counter"]')?.textContent === 'Slide 1 of 3'`,
+      20000,
+    );
+    await s.run(typeInto('My notes', 'Entropy rises'));
+    const key = (init) => `
+      const field = document.querySelector('textarea[aria-label="My notes"]');
+      field.focus();
+      field.setSelectionRange(field.value.length, field.value.length);
+      field.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...${JSON.stringify(init)} }));
+      return true;
+    `;
+    await s.run(key({ key: 'PageDown' }));
+    await s.waitFor(`document.querySelector('[data-testid="page-counter"]')?.textContent === 'Slide 2 of 3'`);
+    await s.waitFor(`!!document.querySelector('[role="region"][aria-label^="slides.pdf, page 2 of 3"]')`);
+    await s.run(key({ key: 'Enter' }));
+    await s.waitFor(`${valueOf('My notes')} === 'Entropy rises\\n[Slide 2] '`);
   });
 });
