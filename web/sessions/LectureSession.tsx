@@ -43,7 +43,7 @@ import {
   type FieldMode,
   type MoreEntry,
 } from './workspaceParts';
-import { askContext, isFileItem, recordingAddress } from './workspaceRules';
+import { askContext, isFileItem, itemFileId, recordingAddress } from './workspaceRules';
 import { sessionFolderOf } from './sessionParts';
 
 export interface WorkspaceHostProps {
@@ -296,10 +296,7 @@ export function LectureSession(props: LectureProps) {
             note={item.type === 'Page' ? 'A file linked inside a Canvas page' : null}
             action={{
               label: downloading === item.id ? 'Downloading' : 'Download',
-              disabled:
-                downloading !== null ||
-                !props.onDownload ||
-                (item.fileIds.length === 0 && item.type !== 'File'),
+              disabled: downloading !== null || !props.onDownload || itemFileId(item) === null,
               onClick: () => void download(item),
             }}
           />

@@ -22,7 +22,7 @@ import {
   type FieldMode,
   type MoreEntry,
 } from './workspaceParts';
-import { askContext, isFileItem, moduleItemRole } from './workspaceRules';
+import { askContext, isFileItem, itemFileId, moduleItemRole } from './workspaceRules';
 
 type Field = 'attempt' | 'solution' | 'review';
 
@@ -135,7 +135,7 @@ export function TutorialSession(props: TutorialProps) {
           note={item.type === 'Page' ? 'A file linked inside a Canvas page' : null}
           action={{
             label: downloading === item.id ? 'Downloading' : 'Download',
-            disabled: downloading !== null || !props.onDownload,
+            disabled: downloading !== null || !props.onDownload || itemFileId(item) === null,
             onClick: () => void download(item, into),
           }}
         />
