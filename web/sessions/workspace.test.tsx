@@ -177,6 +177,38 @@ describe('the document column and the week on the platform', () => {
   });
 });
 
+describe('the More menu', () => {
+  test('Pick another file leaves the deck and the file the record held', async () => {
+    const { props, onPatch } = lecture(
+      { deck, items: [], materials: 'ready', modulesUrl: 'https://canvas.example.edu/courses/9/modules' },
+      { slides: { name: 'mine.pdf', path: 'COMP1000/Lectures/Week 03/mine 2 pages.pdf' } },
+    );
+    const view = wrap(<LectureSession {...props} />);
+    await screen.findByTestId('viewer');
+    fireEvent.click(screen.getByRole('button', { name: 'More' }));
+    const menu = await screen.findByRole('menu');
+    expect(
+      within(menu).getByText(
+        'Nothing is filed yet. Save or Make creates the folder, and your typing stays in the app until then.',
+      ),
+    ).toBeInTheDocument();
+    expect(within(menu).getByText('Open the unit in Canvas')).toBeInTheDocument();
+    expect(within(menu).getByRole('menuitemcheckbox', { name: /Auto-stamp/ })).toHaveAttribute(
+      'aria-checked',
+      'true',
+    );
+    fireEvent.click(within(menu).getByText('Pick another file'));
+    expect(onPatch).toHaveBeenCalledWith({ slides: null });
+    // The host still offers its deck, but this workspace no longer uses it.
+    view.rerender(
+      <MemoryRouter>
+        <LectureSession {...props} record={{ ...props.record, slides: null }} />
+      </MemoryRouter>,
+    );
+    expect(screen.queryByTestId('viewer')).toBeNull();
+  });
+});
+
 describe('asking Vessa', () => {
   test('sends the slide on screen with its text and the end of the notes', async () => {
     const assistant = assistantValue();
