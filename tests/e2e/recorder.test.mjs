@@ -121,6 +121,25 @@ describe('recording from the pill in the real app', () => {
     await s.waitFor(`location.hash.startsWith('#/brain')`);
     await s.waitFor(`document.querySelector('main')?.textContent.includes('go forward')`, 15000);
 
+    // The note page offers its audio: the chunk list read, the total shown, lines that play from
+    // their time. Xvfb has no sound server to play through, so the web view's own decoder is
+    // asked to decode the first chunk instead.
+    await s.waitFor(`!!document.querySelector('[aria-label="Recording audio"]')`, 15000);
+    assert.ok(
+      await s.eval(
+        `[...document.querySelectorAll('button')].some((b) => b.textContent === 'Play from here')`,
+      ),
+    );
+    assert.ok(
+      await s.eval(
+        `[...document.querySelectorAll('[aria-label="Recording audio"] button')].some((b) => b.textContent === 'Play')`,
+      ),
+    );
+    assert.notEqual(
+      await s.eval(`document.querySelector('[aria-label="Recording audio"] .num:last-of-type')?.textContent`),
+      '0:00',
+    );
+
     // Its audio is kept beside it and read chunk by chunk.
     const list = (await s.invoke('recording_chunks', { id })).ok;
     assert.equal(list.live, false);
@@ -131,6 +150,13 @@ describe('recording from the pill in the real app', () => {
       id,
     );
     assert.ok(bytes > 1000, String(bytes));
+    const decoded = await s.run(
+      `const b = await window.__LUMORA_IPC__.invoke('recording_chunk', { id: arguments[0], index: 0 });
+       const audio = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(b instanceof ArrayBuffer ? b : new Uint8Array(b).buffer);
+       return audio.duration;`,
+      id,
+    );
+    assert.ok(decoded > 0.5, String(decoded));
     const file = join(appDataDir(home), 'recordings', id, list.chunks[0].file);
     execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'null', '-']);
   });

@@ -17,6 +17,36 @@ const soffice = '/usr/lib/libreoffice/program/soffice';
 const classPage = '#/units/COMP1000/weeks/3';
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 
+/** A PDF with one page of Helvetica text per entry. */
+function textPdf(pages) {
+  const objects = [
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    '',
+    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
+  ];
+  const kids = [];
+  for (const line of pages) {
+    const ops = `BT /F1 14 Tf 72 720 Td (${line}) Tj ET`;
+    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
+    );
+    kids.push(objects.length);
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(' ')}] /Count ${kids.length} >>`;
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const o of offsets) out += `${String(o).padStart(10, '0')} 00000 n \n`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
 // Types into a React text field the way a key press does: the native setter, then an input event.
 const typeInto = (label, text) => `
   const field = document.querySelector('textarea[aria-label="${label}"]');
@@ -25,6 +55,7 @@ const typeInto = (label, text) => `
   field.dispatchEvent(new Event('input', { bubbles: true }));
   return true;
 `;
+const openTranscript = `document.querySelector('section[aria-label="Transcript"] button[aria-expanded]').click()`;
 const valueOf = (label) => `document.querySelector('textarea[aria-label="${label}"]')?.value ?? null`;
 // Within a part of the page when given: the top bar has a Record button of its own.
 const pressButton = (name, within = 'body') => `
@@ -60,16 +91,22 @@ describe('a lecture session in the real app', () => {
     await s.run(`location.hash = '${classPage}'; return true;`);
     await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
     await s.run(typeInto('My notes', 'Entropy measures disorder.'));
+    await s.eval(openTranscript);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     await s.run(typeInto('Transcript', 'typed by hand'));
 
     assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
     const transcript = 'section[aria-label="Transcript"]';
+    const record = '[data-tour="study-record"]';
+    await s.waitFor(`document.querySelector('${record}')?.textContent.trim() === 'Record'`);
+    await s.eval(`document.querySelector('${record}').click()`);
+    // While listening the transcript is read back with what was said, once it is final.
     await s.waitFor(
-      `[...document.querySelectorAll('${transcript} button')].some((b) => b.textContent.trim() === 'Record')`,
+      `/forward/i.test(document.querySelector('${transcript} [data-testid="stamped-preview"]')?.textContent ?? '')`,
+      30000,
     );
-    assert.equal(await s.run(pressButton('Record', transcript)), true);
-    await s.waitFor(`/forward/i.test(${valueOf('Transcript')} ?? '')`, 30000);
-    await s.run(pressButton('Stop', transcript));
+    await s.eval(`document.querySelector('${record}').click()`);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     const taken = await s.eval(valueOf('Transcript'));
     assert.match(taken, /^typed by hand\n.*forward/is);
 
@@ -77,6 +114,8 @@ describe('a lecture session in the real app', () => {
     await s.run(`location.hash = '#/today'; return true;`);
     await s.waitFor(`!document.querySelector('textarea[aria-label="My notes"]')`);
     await s.run(`location.hash = '${classPage}'; return true;`);
+    await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
+    await s.eval(openTranscript);
     await s.waitFor(`!!document.querySelector('textarea[aria-label="Transcript"]')`);
     assert.equal(await s.eval(valueOf('My notes')), 'Entropy measures disorder.');
     assert.equal(await s.eval(valueOf('Transcript')), taken);
@@ -132,5 +171,41 @@ describe('a lecture session in the real app', () => {
         'LibreOffice opened the document',
       );
     }
+  });
+
+  test('notes beside a slide deck take the slide on screen as their stamps', async () => {
+    const week = join(notes, 'COMP1000', 'Lectures', 'Week 04');
+    mkdirSync(week, { recursive: true });
+    writeFileSync(join(week, 'slides.pdf'), textPdf(['Entropy', 'Enthalpy', 'Gibbs']));
+    await s.run(`
+      localStorage.setItem('lumora-notes', JSON.stringify({
+        'COMP1000|lecture|4': {
+          unit: 'COMP1000', kind: 'lecture', week: 4,
+          slides: { name: 'slides.pdf', path: 'COMP1000/Lectures/Week 04/slides.pdf' },
+        },
+      }));
+      location.hash = '#/units/COMP1000/weeks/4';
+      location.reload();
+      return true;
+    `);
+    await new Promise((r) => setTimeout(r, 300));
+    // The viewer in the page tells the workspace how many slides the deck has.
+    await s.waitFor(
+      `document.querySelector('[data-testid="page-counter"]')?.textContent === 'Slide 1 of 3'`,
+      20000,
+    );
+    await s.run(typeInto('My notes', 'Entropy rises'));
+    const key = (init) => `
+      const field = document.querySelector('textarea[aria-label="My notes"]');
+      field.focus();
+      field.setSelectionRange(field.value.length, field.value.length);
+      field.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...${JSON.stringify(init)} }));
+      return true;
+    `;
+    await s.run(key({ key: 'PageDown' }));
+    await s.waitFor(`document.querySelector('[data-testid="page-counter"]')?.textContent === 'Slide 2 of 3'`);
+    await s.waitFor(`!!document.querySelector('[role="region"][aria-label^="slides.pdf, page 2 of 3"]')`);
+    await s.run(key({ key: 'Enter' }));
+    await s.waitFor(`${valueOf('My notes')} === 'Entropy rises\\n[Slide 2] '`);
   });
 });

@@ -42,9 +42,11 @@ import { SortPanel } from './SortPanel';
 import { captureLineToNote, unitOnNow } from './capture';
 
 const noStudyData = (): Pick<FrameStudyData, 'units' | 'timetable'> => ({ units: [], timetable: null });
+const noBusyRecording = () => null;
 const notesWord = (n: number) => `${n} ${n === 1 ? 'note' : 'notes'}`;
 
 function useLibrary() {
+  const readRecording = useSlot('readRecordingNote');
   const [library, setLibrary] = useState<Library | null>(null);
   const [folder, setFolder] = useState<string | null | undefined>(undefined);
   const [error, setError] = useState<string | null>(null);
@@ -59,7 +61,7 @@ function useLibrary() {
         if (!live) return;
         setFolder(root);
         if (root === null) return;
-        const lib = await loadLibrary({}, attempt > 0);
+        const lib = await loadLibrary({ readRecording }, attempt > 0);
         if (live) setLibrary(lib);
       })
       .catch((e) => live && setError(messageOf(e, () => 'The notes did not load')))
@@ -67,7 +69,7 @@ function useLibrary() {
     return () => {
       live = false;
     };
-  }, [attempt]);
+  }, [attempt, readRecording]);
   const reload = useCallback(() => setAttempt((a) => a + 1), []);
   return { library, folder, error, loading, reload };
 }
@@ -155,7 +157,8 @@ export function BrainPage() {
     opened ?? (loading && openPath ? null : (listed.find((n) => n.shelf !== 'vessa') ?? listed[0] ?? null));
 
   const quickPaths = looseNotePaths(looseNotesStore.get());
-  const ctx = { incognito, quickNotePaths: quickPaths };
+  const summarising = (useSlot('useRecordingNoteBusy') ?? noBusyRecording)();
+  const ctx = { incognito, quickNotePaths: quickPaths, summarising };
 
   const select = (path: string) => setParam({ note: path });
   const shelfUnit = shelf.name === 'unit' ? (shelf.unit ?? null) : null;
@@ -453,6 +456,7 @@ export function BrainPage() {
                   texts: library.texts,
                   taken: new Set(library.texts.keys()),
                   quickNotePaths: quickPaths,
+                  summarising,
                 })}
                 taken={new Set(library.texts.keys())}
                 toast={toastSay}

@@ -14,6 +14,7 @@ import {
 } from '../notes/library';
 import { splitFrontmatter } from '../notes/frontmatter';
 import { messageOf } from '../lib/errorText';
+import { useSlot } from '../shell/registry';
 
 const docEnding = /\.(?:md|txt|docx|pdf|pptx|key|pages|xlsx|numbers|rtf|csv)$/i;
 const bareTitle = (t: string) =>
@@ -106,6 +107,9 @@ export function Reader({
     };
   }, [note.path, attempt]);
 
+  const busyRecording = useSlot('recordingNoteBusyMessage');
+  const deleteAudio = useSlot('deleteRecordingAudio');
+  const RecordingView = useSlot('RecordingView');
   const refusal = changeRefusal(note.path, ctx);
   const fileName = note.path.split('/').pop()!.replace(/\.md$/i, '');
   const backlinks = read?.backlinks ?? [];
@@ -121,6 +125,9 @@ export function Reader({
   const rename = async () => {
     const problem = noteNameProblem(name);
     if (problem) return setFormError(problem);
+    // The recorder may have started writing this note since the form opened.
+    const busy = busyRecording?.(note.path);
+    if (busy) return setFormError(busy);
     try {
       const result = await renameNote(note.path, name);
       const tidy = name.trim().replace(/\.md$/i, '').replace(/\s+/g, ' ');
@@ -137,8 +144,12 @@ export function Reader({
   };
 
   const remove = async () => {
+    const busy = busyRecording?.(note.path);
+    if (busy) return toast(busy);
     try {
       await removeNote(note.path);
+      const audio = note.recording?.recording;
+      if (audio && deleteAudio) await deleteAudio(audio).catch(() => {});
       toast(`Deleted ${note.title}`);
       onDeleted();
     } catch (e) {
@@ -238,7 +249,7 @@ export function Reader({
             backlinks.length
               ? ` ${linksText(backlinks.length)} to it and will show a link that goes nowhere.`
               : ''
-          } This can't be undone.`}
+          }${note.audio ? ' This also deletes its audio.' : ''} This can't be undone.`}
           confirm="Delete note"
           onConfirm={() => void remove()}
           onCancel={() => setMode('read')}
@@ -251,6 +262,8 @@ export function Reader({
             Retry
           </Button>
         </div>
+      ) : read && note.recording && RecordingView ? (
+        <RecordingView content={read.content} />
       ) : read ? (
         <MarkdownView content={readerBody(read.content, note.title)} links={read.links} onOpen={onOpen} />
       ) : (

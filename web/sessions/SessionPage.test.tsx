@@ -61,6 +61,7 @@ function show(
 }
 
 const transcriptField = () => screen.getByRole('textbox', { name: 'Transcript' }) as HTMLTextAreaElement;
+const openTranscript = () => fireEvent.click(screen.getByRole('button', { name: /^Transcript/ }));
 
 describe('the lecture page', () => {
   test('typed and dictated transcript survives closing the page and is offered again', async () => {
@@ -70,19 +71,25 @@ describe('the lecture page', () => {
     fireEvent.change(screen.getByRole('textbox', { name: 'My notes' }), {
       target: { value: 'my own notes' },
     });
+    openTranscript();
     fireEvent.change(transcriptField(), { target: { value: 'typed line' } });
     fireEvent.click(await screen.findByRole('button', { name: 'Record' }));
     await waitFor(() => expect(live.on).not.toBeNull());
+    act(() => live.on!.segment({ id: '1-1', text: 'dictated wor', final: false }));
+    // While listening the transcript is read back, with the words not final yet under it.
+    expect(screen.getByTestId('transcript-live')).toHaveTextContent('dictated wor');
     act(() => {
-      live.on!.segment({ id: '1-1', text: 'dictated wor', final: false });
       live.on!.segment({ id: '1-1', text: 'dictated words', final: true });
       live.on!.segment({ id: '1-1', text: 'dictated words', final: true });
     });
-    expect(transcriptField().value).toBe('typed line\ndictated words');
+    expect(screen.getByTestId('transcript-line')).toHaveTextContent(
+      'Listening on this computer. 4 words so far.',
+    );
     view.unmount();
     expect(live.on).toBeNull();
 
     show(store, speech);
+    openTranscript();
     expect(transcriptField().value).toBe('typed line\ndictated words');
     expect((screen.getByRole('textbox', { name: 'My notes' }) as HTMLTextAreaElement).value).toBe(
       'my own notes',

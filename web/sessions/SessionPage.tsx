@@ -2,7 +2,6 @@
 // session when the student saves and hands the workspace its record.
 import { useCallback, useState } from 'react';
 import { useParams, useSearchParams } from 'react-router';
-import { isAiOnForUnit } from '../assistant/policy';
 import { isDesktopApp } from '../bridge';
 import { createSession, unitFolder, weekFolder } from '../notes/workspaces';
 import { PageLink } from '../shell/PageLink';
@@ -20,6 +19,11 @@ import { desktopSpeech, type SessionSpeech } from './sessionSpeech';
 import { sessionStore, useSessionsState, type SessionStore } from './sessionStore';
 import { sessionFolderOf } from './sessionParts';
 import { TutorialSession } from './TutorialSession';
+import { readPageText } from './classDocument';
+import { useZazOptional } from '../study/data/ZazProvider';
+import type { ModuleItem } from '../study/materials/materials';
+import { desktopMaterials, useWeekMaterials, type MaterialsServices } from './weekMaterials';
+import { aiAllowedFor } from '../assistant/policy';
 
 /** Files the session in the notes folder; answers its folder, or null outside the desktop app or on failure. */
 export async function fileSession(unit: string, stream: SessionStream, week: number): Promise<string | null> {
@@ -39,10 +43,12 @@ export function SessionPage({
   store = sessionStore(),
   speech = desktopSpeech,
   file = fileSession,
+  materialServices = desktopMaterials,
 }: {
   store?: SessionStore;
   speech?: SessionSpeech;
   file?: typeof fileSession;
+  materialServices?: MaterialsServices;
 }) {
   const [notice, setNotice] = useState<string | null>(null);
   const params = useParams();
@@ -53,6 +59,29 @@ export function SessionPage({
   const state = useSessionsState(store);
   const key = sessionKey(unit, stream, week);
   const record: StudySession = state.map[key] ?? emptySession(unit, stream, week);
+  const data = useZazOptional();
+  const toast = data?.toast;
+  const materials = useWeekMaterials(
+    unit,
+    week,
+    stream,
+    Boolean(data?.live.canvasConfigured) && isDesktopApp(),
+    materialServices,
+  );
+  const { download } = materials;
+  const onDownload = useCallback(
+    async (item: ModuleItem, into: SessionStream) => {
+      try {
+        const saved = await download(item, into);
+        toast?.(`Saved to ${saved.path}`);
+        return saved;
+      } catch (e) {
+        toast?.(`Download failed: ${e instanceof Error ? e.message : String(e)}`);
+        return null;
+      }
+    },
+    [download, toast],
+  );
 
   const onPatch = useCallback(
     (fields: Partial<StudySession>) => void store.patch(unit, stream, week, fields),
@@ -102,6 +131,13 @@ export function SessionPage({
     filed: !!record.sessionPath,
     notice,
   };
+  const host = {
+    deck: materials.deck,
+    items: materials.items,
+    materials: materials.phase,
+    onDownload,
+    readPage: (f: { name: string; path: string }, page: number) => readPageText(f, page),
+  };
   return stream === 'lecture' ? (
     <LectureSession
       key={key}
@@ -109,7 +145,9 @@ export function SessionPage({
       week={week}
       record={record}
       filing={filing}
-      canGenerate={isAiOnForUnit(unit)}
+      canGenerate={aiAllowedFor(unit)}
+      modulesUrl={materials.modulesUrl}
+      {...host}
       speech={speech}
       onPatch={onPatch}
       onSave={onSave}
@@ -124,6 +162,7 @@ export function SessionPage({
       filing={filing}
       onPatch={onPatch}
       onSave={onSave}
+      {...host}
     />
   );
 }

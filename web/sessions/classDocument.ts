@@ -78,6 +78,17 @@ export const desktopDocumentReader: DocumentReader = async (file) => {
   return { body: r.text };
 };
 
+/** The text of one page of a document, or nothing; a document without pages is its one page. */
+export async function readPageText(
+  file: FileRef,
+  page: number,
+  reader: DocumentReader = desktopDocumentReader,
+): Promise<string> {
+  const r = await reader(file);
+  if ('body' in r) return page === 1 ? normaliseDocText(r.body) : '';
+  return page >= 1 && page <= r.pages ? normaliseDocText(await r.page(page)) : '';
+}
+
 const noFinalStop = (s: string) => s.replace(/\.$/, '');
 const counted = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 

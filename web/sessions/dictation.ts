@@ -109,6 +109,8 @@ export interface DictationOptions {
   onSegment: (segment: Segment) => void;
   onError: (code: SpeechErrorCode) => void;
   onAudioStopped?: () => void;
+  /** The back end has closed the session, after a stop or on its own. */
+  onEnded?: () => void;
 }
 
 export interface DictationHandle {
@@ -183,6 +185,7 @@ export async function startDictation(options: DictationOptions): Promise<Dictati
       release();
       settleEnded();
       channel.close();
+      options.onEnded?.();
     }
   });
 

@@ -10,6 +10,11 @@ import {
   sessionStreamOfTitle,
 } from './classNow';
 import { nextUpByUnit } from './nextUp';
+import { ClassAutoStart } from './ClassAutoStart';
+import { recordingNoteBusyMessage, startCapture, useRecordingNoteBusy } from './recorder';
+import { recordingNoteFacts } from './recordingNote';
+import { recordingDelete } from './recordings';
+import { RecordingView } from './RecordingView';
 import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
 import { sessionHasWork } from './sessionRecord';
@@ -32,8 +37,10 @@ export const sessionsFeature: FeatureDescriptor = {
   hidden: true,
   routes: [{ path: '/units/:code/weeks/:week', element: (<SessionPage />) as ReactNode }],
   background: [RecorderHost],
+  frameBackground: [ClassAutoStart],
   slots: {
     RecordingPill,
+    ClassAutoStart,
     classOnNow,
     currentClassInUnits: (now, items, codes) => currentClassInUnits(now, items, codes),
     claimClassAutoStart,
@@ -43,5 +50,11 @@ export const sessionsFeature: FeatureDescriptor = {
     sessionExists: (unit, stream, week) =>
       sessionHasWork(sessionStore().get(unit.toUpperCase(), stream, week)),
     WeekStatusLine,
+    startCapture: (unit, stream) => void startCapture(unit, stream),
+    readRecordingNote: recordingNoteFacts,
+    useRecordingNoteBusy,
+    recordingNoteBusyMessage: (path) => recordingNoteBusyMessage(path),
+    RecordingView,
+    deleteRecordingAudio: recordingDelete,
   },
 };

@@ -5,6 +5,7 @@ import {
   createRecorder,
   recordingNoteBusyMessage,
   recordingNoteInProgress,
+  startCapture,
   type RecorderServices,
 } from './recorder';
 import { parseRecordingNote } from './recordingNote';
@@ -274,5 +275,22 @@ describe('the note while recording', () => {
     await Promise.all([started, stopped]);
     expect(recorder.getState().status).toBe('idle');
     expect(notes.files.size).toBe(0);
+  });
+
+  it('Start capture records the class it was pressed under, outside the timetable guess', async () => {
+    const { recorder, notes } = setup();
+    vi.setSystemTime(new Date(2025, 2, 10, 14, 0));
+    await startCapture('wxyz9876', 'tutorial', recorder, () => 4);
+    expect(recorder.getState()).toMatchObject({
+      status: 'recording',
+      kind: 'tutorial',
+      unit: 'WXYZ9876',
+      week: 4,
+      title: 'WXYZ9876 Tutorial',
+    });
+    expect([...notes.files.keys()]).toEqual(['WXYZ9876/Tutorials/Week 04/recording-2025-03-10-1400.md']);
+    await recorder.stop();
+    await startCapture('WXYZ9876', 'lecture', recorder, () => 'break');
+    expect(recorder.getState()).toMatchObject({ kind: 'lecture', unit: 'WXYZ9876', week: null });
   });
 });

@@ -4,7 +4,7 @@
 import { createStore, useStore } from '../lib/store';
 import { deleteNote, noteExists, readVaultBytes, writeNoteAtomic } from '../notes/writes';
 import { runAssistant } from '../assistant/agent/loop';
-import { isAiOnForUnit, isNoAiMode } from '../assistant/policy';
+import { aiAllowedFor } from '../assistant/policy';
 import type { AiRuleLine } from '../assistant/agent/prompt';
 import type { ClassItem } from '../shell/contracts/studyData';
 import { teachingWeekOf } from '../study/terms/terms';
@@ -122,7 +122,7 @@ const defaultServices: RecorderServices = {
   readAudioDays: readRecordingAudioDays,
   recordingDelete,
   recordingSummary,
-  aiAllowedFor: (unit) => !isNoAiMode() && (!unit || isAiOnForUnit(unit)),
+  aiAllowedFor: (unit) => aiAllowedFor(unit),
   runAssistant: async (prompt, rules) => {
     const answer = await runAssistant({
       messages: [{ role: 'user', content: prompt }],
@@ -620,6 +620,17 @@ export type Recorder = ReturnType<typeof createRecorder>;
 
 export const recorderStore: Recorder = createRecorder();
 
+/** Records the class now on from a press outside the pill, set to its unit and this teaching week. */
+export function startCapture(
+  unit: string,
+  stream: 'lecture' | 'tutorial',
+  recorder: Recorder = recorderStore,
+  weekOf: (date: Date) => number | string | null = teachingWeekOf,
+): Promise<void> {
+  const week = weekOf(new Date());
+  return recorder.start({ kind: stream, unit, week: typeof week === 'number' ? week : null });
+}
+
 export function useRecorder(recorder: Recorder = recorderStore) {
   const state = useStore(recorder.store);
   return {
@@ -651,4 +662,11 @@ export function recordingNoteBusyMessage(
   return current.summarising
     ? 'Vessa is still writing its summary.'
     : 'Vessa is still writing this recording. Stop it first.';
+}
+
+/** The recording note still being written or summarised, with its sentence, for the notes library. */
+export function useRecordingNoteBusy(): { path: string; text: string } | null {
+  const current = useRecordingNoteInProgress();
+  const text = current ? recordingNoteBusyMessage(current.path, current) : null;
+  return current && text ? { path: current.path, text } : null;
 }

@@ -2,6 +2,7 @@
 // changed, and how it reads back. Headings inside fenced code are never taken for sections.
 import { quoteFrontmatterValue } from '../notes/frontmatter';
 import { untrustedFence } from '../assistant/agent/fence';
+import type { RecordingNoteFacts } from '../shell/contracts/sessions';
 import { timestampMark } from './recordings';
 
 export type RecordingKind = 'lecture' | 'tutorial' | 'meeting' | 'other';
@@ -331,6 +332,24 @@ export function parseRecordingNote(text: string): ParsedRecordingNote | null {
     recording: trimmed(fm.recording),
     summary,
     lines,
+  };
+}
+
+/** A recording note as the notes library lists it, or null when the text is not one. */
+export function recordingNoteFacts(text: string): RecordingNoteFacts | null {
+  const n = parseRecordingNote(text);
+  if (!n) return null;
+  return {
+    title: n.title,
+    summary: n.summary ?? '',
+    lines: [...n.lines],
+    started: n.started || null,
+    date: n.date || null,
+    unit: n.unit,
+    week: n.week,
+    kind: n.kind,
+    recording: n.recording,
+    durationS: n.durationS,
   };
 }
 

@@ -1,6 +1,6 @@
 // Pieces both session workspaces share: the header with its filing status and Save, the autosave
 // of typed fields, and the save shortcut.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { holdsModKey } from '../platform/keys';
 import { Button, cn } from '../ui';
 import type { SessionStream, StudySession } from './sessionRecord';
@@ -52,13 +52,19 @@ export function SessionHeader(props: {
   canSave: boolean;
   onSave(): void;
   notes: readonly (string | null)[];
+  /** The host's navigation row, in place of the heading's own line. */
+  nav?: ReactNode;
+  controls?: ReactNode;
+  more?: ReactNode;
 }) {
   const status = filingStatus(props.dirty, props.filing);
   const notes = [props.filing.notice ?? null, ...props.notes].filter((n): n is string => !!n);
   return (
     <header className="flex flex-col gap-2">
+      {props.nav}
       <div className="flex flex-wrap items-center gap-3">
         <h1 className="text-2xl font-semibold">{props.title}</h1>
+        {props.controls}
         <span
           data-testid="filing-status"
           title={props.filing.folder}
@@ -66,17 +72,13 @@ export function SessionHeader(props: {
         >
           {status.text}
         </span>
-        <Button className="ml-auto" size="sm" disabled={!props.canSave} onClick={props.onSave}>
-          {props.saving ? 'Saving' : 'Save'}
-        </Button>
+        <span className="ml-auto flex items-center gap-2">
+          {props.more}
+          <Button size="sm" disabled={!props.canSave} onClick={props.onSave}>
+            {props.saving ? 'Saving' : 'Save'}
+          </Button>
+        </span>
       </div>
-      <p className="text-sm text-ink-2">
-        {props.filing.filed
-          ? `${props.filing.folder}. The session folder is in your notes.`
-          : props.stream === 'lecture'
-            ? 'Nothing is filed yet. Save or Make creates the folder, and your typing stays in the app until then.'
-            : 'Nothing is filed yet. Save makes the folder, and your typing stays in the app until then.'}
-      </p>
       {props.filing.storageFull && (
         <p role="alert" className="text-sm text-warn">
           {storageFullText}

@@ -1,7 +1,7 @@
-// What the session workspace needs of dictation: availability, and a start that streams segments
-// until stopped. The desktop form speaks to the back end's speech commands directly; tests hand in
-// their own.
-import { Channel, invoke, isDesktopApp } from '../bridge';
+// What the session workspace needs of dictation: availability, who holds the microphone, and a
+// start that streams segments until stopped. The desktop form goes through the dictation client,
+// the one door to the speech commands; tests hand in their own.
+import { micBusyText, speechApi, SpeechStartError } from './dictation';
 
 export interface SpeechSegment {
   id: string;
@@ -17,39 +17,32 @@ export interface SpeechHandlers {
 
 export interface SessionSpeech {
   availability(): Promise<string>;
+  /** The sentence while a recording holds the microphone, else null. */
+  micBusy?(): string | null;
   /** Starts dictation without recording audio; answers the stop. */
   start(on: SpeechHandlers): Promise<() => Promise<void>>;
 }
 
-type SpeechMessage =
-  | { kind: 'segment'; id: string; text: string; final: boolean }
-  | { kind: 'error'; error: string }
-  | { kind: 'ended' }
-  | { kind: 'audio_stopped' };
-
-export const desktopSpeech: SessionSpeech = {
-  async availability() {
-    if (!isDesktopApp()) return 'not_supported';
-    return invoke<string>('speech_availability', {});
-  },
-  async start(on) {
-    const channel = new Channel<SpeechMessage>((m) => {
-      if (m.kind === 'segment') on.segment({ id: m.id, text: m.text, final: m.final });
-      else if (m.kind === 'error') on.error(m.error);
-      else if (m.kind === 'ended') {
-        channel.close();
-        on.ended();
+export function clientSpeech(api: typeof speechApi = speechApi, busy = micBusyText): SessionSpeech {
+  return {
+    availability: () => api.availability(),
+    micBusy: () => busy('other'),
+    async start(on) {
+      let handle;
+      try {
+        handle = await api.start({
+          record: null,
+          onSegment: (s) => on.segment({ id: s.id, text: s.text, final: s.final }),
+          onError: (code) => on.error(code),
+          onEnded: () => on.ended(),
+        });
+      } catch (e) {
+        // A refusal carries the back end's code; the workspace words it as a start failure.
+        throw e instanceof SpeechStartError ? new Error(e.message) : e;
       }
-    });
-    let started: { session: number };
-    try {
-      started = await invoke<{ session: number }>('speech_start', { onEvent: channel });
-    } catch (e) {
-      channel.close();
-      throw e;
-    }
-    return async () => {
-      await invoke('speech_stop', { session: started.session }).catch(() => undefined);
-    };
-  },
-};
+      return () => handle.stop();
+    },
+  };
+}
+
+export const desktopSpeech: SessionSpeech = clientSpeech();

@@ -73,6 +73,11 @@ export function useSessionDictation(speech: SessionSpeech, onFinal: (text: strin
 
   const start = useCallback(async () => {
     if (state !== 'idle' || stopRef.current) return;
+    const busy = speech.micBusy?.() ?? null;
+    if (busy) {
+      setError(busy);
+      return;
+    }
     setError(null);
     setState('starting');
     try {

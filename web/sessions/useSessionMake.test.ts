@@ -113,4 +113,48 @@ describe('making study texts over scripted replies', () => {
     expect(made).toEqual([]);
     expect(result.current.error).toBeNull();
   });
+
+  test("the week's recordings join the typed transcript, read afresh before sending", async () => {
+    const { s, prompts } = services(['## Summary']);
+    let recorded = 'said in the lecture';
+    const { result } = make(s, {
+      notes: '',
+      transcript: 'typed by hand',
+      recorded: '',
+      readRecorded: async () => recorded,
+    });
+    await act(() => result.current.run('summary'));
+    expect(prompts[0]).toMatch(/<<<TRANSCRIPT \S+\ntyped by hand\nsaid in the lecture\nTRANSCRIPT \S+>>>/);
+
+    // With nothing typed, a recording alone is enough to work from.
+    recorded = 'only the recording';
+    const alone = make(services(['- x']).s, {
+      notes: '',
+      transcript: '',
+      readRecorded: async () => recorded,
+    });
+    expect(alone.result.current.why('practice')).toBe('Write some notes, or capture a transcript, first.');
+    await act(() => alone.result.current.run('practice'));
+    expect(alone.result.current.error).toBeNull();
+    expect(alone.made).toHaveLength(1);
+  });
+
+  test('"What did I miss?" needs the slide on screen and reads its text', async () => {
+    const { s, prompts } = services(['- the variance']);
+    const off = make(s);
+    expect(off.result.current.why('missed')).toBe('Open a document on the left first.');
+
+    const blank = make(s, { slide: { page: 4, unit: 'slide', read: async () => '  ' } });
+    await act(() => blank.result.current.run('missed'));
+    expect(blank.result.current.error).toBe(
+      'There is no text Lumora can read on that slide, so there is nothing to work from.',
+    );
+    expect(prompts).toEqual([]);
+
+    const shown = make(s, { slide: { page: 4, unit: 'slide', read: async () => 'Mean and variance' } });
+    await act(() => shown.result.current.run('missed'));
+    expect(prompts[0]).toContain('The SLIDE block is slide 4 of the document on screen.');
+    expect(prompts[0]).toMatch(/<<<SLIDE \S+\nMean and variance\nSLIDE \S+>>>/);
+    expect(shown.made[0]![0]).toBe('missed');
+  });
 });

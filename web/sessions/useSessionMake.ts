@@ -17,6 +17,7 @@ import {
   type FittedInputs,
 } from './generation';
 import type { FileRef, GeneratedKind, GeneratedText, StudySession } from './sessionRecord';
+import { joinedTranscript } from './workspaceRules';
 
 export function aiBlockReason(unit: string): string | null {
   if (isNoAiMode()) return 'No-AI mode is on. Turn it off in Settings to use AI.';
@@ -74,6 +75,12 @@ export interface MakeInput {
   transcript: string;
   /** The class document shown beside the notes. */
   document?: FileRef | null;
+  /** The page on screen of a document shown beside the notes, with a reader of its text. */
+  slide?: { page: number; unit: 'slide' | 'page'; read(): Promise<string> } | null;
+  /** The transcripts of the week's recordings, as last read. */
+  recorded?: string;
+  /** Reads the week's recordings again, right before a making. */
+  readRecorded?(): Promise<string>;
   canGenerate: boolean;
   claudeReady: boolean;
   onGenerated(kind: GeneratedKind, g: GeneratedText): void;
@@ -94,16 +101,16 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
   latest.current = input;
 
   const why = useCallback(
-    (kind: GeneratedKind) =>
+    (kind: GeneratedKind, recorded?: string) =>
       whyNot({
         kind,
         policyBlock: services.blockReason(input.unit),
         canGenerate: input.canGenerate,
         ready: input.claudeReady,
-        slideShown: false,
+        slideShown: !!input.slide,
         notes: input.notes,
         transcript: input.transcript,
-        recorded: '',
+        recorded: recorded ?? input.recorded ?? '',
         hasDocument: !!input.document,
       }),
     [
@@ -113,6 +120,8 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
       input.notes,
       input.transcript,
       input.document,
+      input.slide,
+      input.recorded,
       services,
     ],
   );
@@ -120,7 +129,8 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
   const run = useCallback(
     async (kind: GeneratedKind) => {
       const i = latest.current;
-      const reason = why(kind);
+      const recorded = i.readRecorded ? await i.readRecorded().catch(() => '') : (i.recorded ?? '');
+      const reason = why(kind, recorded);
       if (reason) {
         setError(reason);
         return;
@@ -130,14 +140,24 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
       try {
         const spec = kindSpec(kind);
         let notes = i.notes;
-        let transcript = i.transcript;
+        let transcript = joinedTranscript(i.transcript, recorded);
         let cuts: string[] = [];
+        let slide: { unit: 'slide' | 'page'; page: number; text: string } | null = null;
+        if (kind === 'missed' && i.slide) {
+          const text = (await i.slide.read().catch(() => '')).trim();
+          if (!text) {
+            throw new Error(
+              `There is no text Lumora can read on that ${i.slide.unit}, so there is nothing to work from.`,
+            );
+          }
+          slide = { unit: i.slide.unit, page: i.slide.page, text };
+        }
         let document: FittedInputs['document'] = null;
         let from: GeneratedText['from'];
         if (spec.fromClass) {
           const prepared = await prepareClassInputs({
             file: i.document ?? null,
-            unit: 'slide',
+            unit: i.slide?.unit ?? 'slide',
             notes,
             transcript,
             maxChars: services.budget,
@@ -149,7 +169,7 @@ export function useSessionMake(input: MakeInput, services: MakeServices = deskto
         }
         const prompt = generationPrompt(
           kind,
-          { unit: i.unit, week: i.week, notes, transcript, cuts, document },
+          { unit: i.unit, week: i.week, notes, transcript, cuts, document, slide },
           untrustedFence(),
         );
         if (services.blockReason(i.unit)) return;

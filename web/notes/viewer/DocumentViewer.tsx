@@ -312,6 +312,10 @@ export function DocumentViewer({
 }
 
 /** A file of the notes folder, by its relative path. */
-export function VaultDocumentViewer({ name, path }: { name?: string; path: string }) {
-  return <DocumentViewer key={path} source={{ path, name }} />;
+export function VaultDocumentViewer({
+  name,
+  path,
+  ...view
+}: { name?: string; path: string } & Omit<DocumentViewerProps, 'source'>) {
+  return <DocumentViewer key={path} source={{ path, name }} {...view} />;
 }

@@ -1,12 +1,13 @@
 // What the viewer lends the pages through the documents contract.
+import type { DocumentViewerSlotProps } from '../../shell/contracts/documents';
 import { extensionOf } from '../classify';
 import { openableExtensions, vaultReveal } from './commands';
 import { VaultDocumentViewer } from './DocumentViewer';
 import { extractText } from '../extract/client';
 import { readVaultBytes } from '../writes';
 
-export function PathDocumentViewer({ path }: { path: string }) {
-  return <VaultDocumentViewer path={path} />;
+export function PathDocumentViewer({ path, ...view }: DocumentViewerSlotProps) {
+  return <VaultDocumentViewer path={path} {...view} />;
 }
 
 export const canOpenOriginal = (path: string) => openableExtensions.includes(extensionOf(path));

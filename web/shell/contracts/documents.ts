@@ -3,9 +3,20 @@
 // them a unit's file page shows only its name and the notes list shows a note as text.
 import type { ComponentType } from 'react';
 
+export interface DocumentViewerSlotProps {
+  path: string;
+  /** "bare" leaves out captions and the page controls' frame. */
+  chrome?: 'full' | 'bare';
+  thumbnails?: boolean;
+  /** A page the caller holds; the viewer reports its own changes and its page count. */
+  page?: number;
+  onPage?: (page: number) => void;
+  onPages?: (count: number | null) => void;
+}
+
 export interface DocumentSlots {
   /** Shows a file of the notes folder (its path relative to the folder). */
-  DocumentViewer?: ComponentType<{ path: string }>;
+  DocumentViewer?: ComponentType<DocumentViewerSlotProps>;
   /** Renders a Markdown note's text. */
   NoteView?: ComponentType<{ path: string; text: string }>;
   /** Whether the app can open this file in the program the student uses for it. */

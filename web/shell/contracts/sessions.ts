@@ -17,6 +17,21 @@ export type NextUp =
   | { kind: 'assessment'; title: string; at: Date; overdue: boolean }
   | { kind: 'class'; title: string; at: Date; unit: string };
 
+/** A recording note as the notes library lists it. */
+export interface RecordingNoteFacts {
+  title: string;
+  summary: string;
+  lines: { at: number; text: string }[];
+  started: string | null;
+  date: string | null;
+  unit: string | null;
+  week: number | null;
+  kind: 'lecture' | 'tutorial' | 'meeting' | 'other';
+  /** The recording id while its audio is kept, else null. */
+  recording: string | null;
+  durationS: number | null;
+}
+
 export interface SessionsSlots {
   RecordingPill?: ComponentType;
   ClassAutoStart?: ComponentType;
@@ -41,4 +56,14 @@ export interface SessionsSlots {
   WeekStatusLine?: ComponentType<{ unit: string; week: number; stream: SessionStream }>;
   /** Starts capturing the class now on; the button shows only when this is there. */
   startCapture?: (unit: string, stream: SessionStream) => void;
+  /** Reads a note's text as a recording note, or null when it is not one. */
+  readRecordingNote?: (text: string) => RecordingNoteFacts | null;
+  /** The recording note still being written or summarised, with the sentence that holds changes off. */
+  useRecordingNoteBusy?: () => { path: string; text: string } | null;
+  /** Asked right before a note is renamed or deleted: the sentence while that note is still being written. */
+  recordingNoteBusyMessage?: (path: string) => string | null;
+  /** The body of a recording note on the note page: player, summary and transcript. */
+  RecordingView?: ComponentType<{ content: string }>;
+  /** Deletes a recording's audio. */
+  deleteRecordingAudio?: (id: string) => Promise<void>;
 }
