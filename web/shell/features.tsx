@@ -6,6 +6,7 @@ import { lazy, Suspense, type ComponentType, type ReactNode } from 'react';
 import type { AiUseSlots } from './contracts/aiUse';
 import type { AppearanceSlots } from './contracts/appearance';
 import type { AssistantSlots } from './contracts/assistant';
+import type { CalendarSlots } from './contracts/calendar';
 import type { CardsSlots } from './contracts/cards';
 import type { DocumentSlots, DocumentTextSlots } from './contracts/documents';
 import type { ExamSlots } from './contracts/exams';
@@ -51,6 +52,7 @@ export interface TodoItem {
 export type FeatureSlots = AiUseSlots &
   AppearanceSlots &
   AssistantSlots &
+  CalendarSlots &
   CardsSlots &
   DocumentSlots &
   DocumentTextSlots &
