@@ -12,6 +12,7 @@ import { findWorkspace } from './aiUse/workspaces';
 import { rubricFromCanvasAssessment } from './marking/platform';
 import { setDocumentTextReader } from './workspace/documentText';
 import { registerAgentTools } from './tools';
+import { AssistantProvider, useAssistant } from './controller';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
 
@@ -47,6 +48,8 @@ const statementOf = (
 
 export const assistantFeature: AreaDescriptor = {
   id: 'assistant',
+  // The chat controller sits inside the study data, which every answer reads.
+  Provider: AssistantProvider,
   background: [DocumentTextLink, AgentToolsLink],
   slots: {
     readAiUseLog,
@@ -64,6 +67,7 @@ export const assistantFeature: AreaDescriptor = {
     getProvidersStatus,
     subscribeProvidersStatus,
     setIncognito,
+    useAssistant,
     readChat: readSavedChat,
     deleteChat: deleteConversation,
     deleteMemory,

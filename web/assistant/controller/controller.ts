@@ -1,0 +1,1050 @@
+// The chat controller: the one owner of the conversation with Vessa in the main window. It is a
+// plain store with operations; the provider makes one and hands the study data in.
+import { createStore } from '../../lib/store';
+import { readLocal, removeLocal, writeLocal } from '../../lib/storage';
+import { messageOf } from '../../lib/errorText';
+import { vaultRoot } from '../../notes/location';
+import { fenceTag } from '../agent/fence';
+import { assistantErrorText, isAbort } from '../agent/errors';
+import {
+  aiOffCode,
+  runAssistant,
+  type AgentEvent,
+  type AgentTurnResult,
+  type RunOptions,
+} from '../agent/loop';
+import { chooseMode, focusOfQuestion, modelModes, type AgentMode, type Focus } from '../agent/mode';
+import { gettingReady, progressAfter, type Progress } from '../agent/progress';
+import type { AgentMessage, ChatScope, RequestAttachment } from '../agent/request';
+import { applyArtifactOp, artifactsPromptText, latestVersion, type Artifact } from '../artifacts/model';
+import {
+  AttachError,
+  attachPastedText,
+  forgetAttachments,
+  maxChatAttachments,
+  prepareAttachment,
+  reopenAttachment,
+  type ChatAttachment,
+} from '../attachments/attachments';
+import { attachmentForRequest } from '../attachments/request';
+import { listChats, readChat } from '../chats/chats';
+import { deleteConversation, reopenConversation, saveConversation } from '../chats/conversation';
+import { isIncognito, setIncognito as setIncognitoFlag } from '../chats/incognito';
+import { listProjects, projectScopeOf, type Project } from '../chats/projects';
+import { chatTitle, collapse } from '../chats/text';
+import { distilChat, distilMessage } from '../memory/distil';
+import {
+  deleteMemory,
+  editMemory,
+  listMemories,
+  memoryBlock,
+  saveMemory,
+  type MemoryNote,
+} from '../memory/notes';
+import { addProjectMemory, projectMemory, projectMemoryText } from '../memory/projectMemory';
+import { memoryTagsOf, stripMemoryTags } from '../memory/tags';
+import { logAiUseEntry } from '../aiUse/log';
+import { aiBlockText, aiRuleOf, isAiOnForUnit, isNoAiMode, mayUseAiFor } from '../policy';
+import { acceptAction, type AcceptDeps } from '../tools/accept';
+import { visualAsk, visualDoneText, type Proposal } from '../tools/proposals';
+import {
+  artifactsWithTurns,
+  decisionsOf,
+  historyOf,
+  newConversationId,
+  saveSignature,
+  turnsForSaving,
+  unitsMentioned,
+} from './transcript';
+import { markFromChat, projectFacts, type MarkingDeps } from './marking';
+import type {
+  AiMessage,
+  AskOptions,
+  AssistantActions,
+  AssistantState,
+  ChatMessage,
+  MarkConsent,
+  MarkTarget,
+  ReceiveInput,
+  StudyView,
+  UserMessage,
+} from './types';
+
+export const modeKey = 'lumora-assistant-mode';
+export const carriedChatKey = 'lumora-assistant-carried-chat';
+
+export const noAiKeyText = 'Add your own AI key in Settings to ask about your units and notes.';
+export const emptyQuestionText = "What's in this?";
+export const stillAnsweringText = 'Vessa is still answering. Press Yes again when it has finished.';
+export const notAskedText = 'That did not go. Vessa could not be asked just now.';
+export const partlyAttachedText =
+  'Some of those files could not be attached: they are not in your notes folder, or the chat is full.';
+
+const flushMs = 40;
+const maxPictures = 4;
+const maxMemories = 12;
+
+export interface ControllerDeps extends MarkingDeps {
+  run: typeof runAssistant;
+  runOptions?: RunOptions;
+  now: () => Date;
+  hasNotesFolder: () => Promise<boolean>;
+  accept: Omit<AcceptDeps, 'findAssessment'>;
+}
+
+const defaults = (): ControllerDeps => ({
+  run: runAssistant,
+  now: () => new Date(),
+  hasNotesFolder: async () => (await vaultRoot().catch(() => null)) !== null,
+  accept: { saveStudyBlock: null },
+});
+
+export interface ChatController {
+  state: () => AssistantState;
+  subscribe: (listener: () => void) => () => void;
+  actions: AssistantActions;
+  setStudy(study: StudyView): void;
+  /** Loads the lists and distils a chat left open when the app last closed. */
+  start(): Promise<void>;
+}
+
+const noneScope: ChatScope = { kind: 'none' };
+
+export function scopeKey(scope: ChatScope): string {
+  if (scope.kind === 'none') return 'none';
+  if (scope.kind === 'unit') return `unit:${scope.unit}:${scope.week ?? ''}:${scope.assessmentId ?? ''}`;
+  return `project:${scope.dir}`;
+}
+
+const storedMode = (): AgentMode => (readLocal(modeKey) === 'deep' ? 'deep' : 'quick');
+
+export function createChatController(over: Partial<ControllerDeps> = {}): ChatController {
+  const deps: ControllerDeps = { ...defaults(), ...over };
+  let study: StudyView = { live: false, models: null, units: [], assessments: [] };
+
+  const fresh = (): Pick<
+    AssistantState,
+    | 'chat'
+    | 'conversationId'
+    | 'title'
+    | 'named'
+    | 'pinned'
+    | 'created'
+    | 'artifacts'
+    | 'openArtifact'
+    | 'openVersion'
+    | 'openDoc'
+    | 'pendingAttachments'
+    | 'context'
+    | 'attachError'
+    | 'citedMemories'
+  > => ({
+    chat: [],
+    conversationId: newConversationId(deps.now()),
+    title: 'New chat',
+    named: false,
+    pinned: false,
+    created: deps.now().toISOString(),
+    artifacts: [],
+    openArtifact: null,
+    openVersion: null,
+    openDoc: null,
+    pendingAttachments: [],
+    context: null,
+    attachError: null,
+    citedMemories: [],
+  });
+
+  const store = createStore<AssistantState>(() => ({
+    ...fresh(),
+    pending: null,
+    busy: false,
+    live: false,
+    mode: storedMode(),
+    models: { quick: modelModes.quick.model, deep: modelModes.deep.model },
+    incognito: isIncognito(),
+    incognitoBlocked: false,
+    offRecord: isIncognito(),
+    history: [],
+    historyError: null,
+    memories: [],
+    memoryError: null,
+    memoryDraft: null,
+    draft: '',
+    attachmentCount: 0,
+    scope: noneScope,
+    focus: [],
+    canMark: false,
+    projectFiles: [],
+    projects: [],
+    projectsError: null,
+    project: null,
+  }));
+  const get = store.get;
+  const patch = (p: Partial<AssistantState>) => store.set({ ...get(), ...p });
+
+  // Per chat, outside the state: whether it is off the record, its fence, what was last saved.
+  let chatOffRecord = isIncognito();
+  let fence = fenceTag();
+  let savedSignature = '';
+  let savedSinceDistil = false;
+  let abort: AbortController | null = null;
+
+  const offRecord = () => isIncognito() || chatOffRecord;
+  const syncFlags = () => patch({ incognito: isIncognito(), offRecord: offRecord() });
+  const sentCount = () =>
+    get().chat.reduce((n, m) => n + (m.role === 'user' ? (m.attachments?.length ?? 0) : 0), 0);
+  const withCounts = (p: Partial<AssistantState>) => {
+    patch(p);
+    patch({ attachmentCount: sentCount() + get().pendingAttachments.length, citedMemories: cited() });
+  };
+  const cited = (): MemoryNote[] => {
+    const ids: string[] = [];
+    for (const m of get().chat)
+      if (m.role === 'ai') for (const id of m.cited ?? []) if (!ids.includes(id)) ids.push(id);
+    return ids.map((id) => get().memories.find((n) => n.id === id)).filter((n): n is MemoryNote => !!n);
+  };
+
+  function goOffRecord() {
+    chatOffRecord = true;
+    if (readLocal(carriedChatKey) === get().conversationId) removeLocal(carriedChatKey);
+    syncFlags();
+  }
+
+  const findAssessment = (id: string | null | undefined) =>
+    id ? (study.assessments.find((a) => a.id === id) ?? null) : null;
+
+  // ---- saving and distilling
+
+  async function autoSave(): Promise<void> {
+    const s = get();
+    if (s.busy) return;
+    const turns = turnsForSaving(s.chat);
+    if (turns.length < 2) return;
+    const signature = saveSignature(s.conversationId, turns);
+    if (signature === savedSignature) return;
+    if (offRecord()) {
+      savedSignature = signature;
+      if (isIncognito()) patch({ incognitoBlocked: true });
+      return;
+    }
+    savedSignature = signature;
+    try {
+      const folder = s.scope.kind === 'project' ? s.scope.dir : null;
+      await saveConversation(
+        {
+          id: s.conversationId,
+          title: s.named ? s.title : chatTitle(turns),
+          units: unitsMentioned(
+            turns,
+            study.units.map((u) => u.code),
+          ),
+          created: s.created,
+          updated: deps.now().toISOString(),
+          turns,
+          project: s.project?.id ?? null,
+          projectFolder: folder,
+          pinned: s.pinned,
+          named: s.named,
+        },
+        artifactsWithTurns(s.chat, s.artifacts),
+      );
+      savedSinceDistil = true;
+      writeLocal(carriedChatKey, s.conversationId);
+      if (!s.named) patch({ title: chatTitle(turns) });
+      await refreshHistory();
+    } catch (e) {
+      patch({ historyError: messageOf(e) });
+    }
+  }
+
+  async function distilCurrent(): Promise<void> {
+    const s = get();
+    const turns = turnsForSaving(s.chat);
+    if (!savedSinceDistil || offRecord() || turns.length < 2) return;
+    try {
+      const draft = distilChat(
+        turns,
+        study.units.map((u) => u.code),
+        s.conversationId,
+        deps.now(),
+      );
+      await saveMemory(draft, deps.now());
+      if (s.project && draft.established.length) await addProjectMemory(s.project, draft.established);
+      savedSinceDistil = false;
+      await refreshMemories();
+    } catch {
+      // Distilling is a courtesy; the chat itself is saved.
+    }
+  }
+
+  // ---- lists
+
+  async function refreshHistory() {
+    try {
+      patch({ history: await listChats(), historyError: null });
+    } catch (e) {
+      patch({ history: [], historyError: messageOf(e) });
+    }
+  }
+  async function refreshMemories() {
+    try {
+      patch({ memories: await listMemories(), memoryError: null });
+      withCounts({});
+    } catch (e) {
+      patch({ memories: [], memoryError: messageOf(e) });
+    }
+  }
+  async function refreshProjects() {
+    try {
+      patch({ projects: await listProjects(), projectsError: null });
+    } catch (e) {
+      patch({ projects: [], projectsError: messageOf(e) });
+    }
+  }
+
+  // ---- asking
+
+  function replaceMessage(index: number, next: ChatMessage) {
+    const chat = [...get().chat];
+    chat[index] = next;
+    patch({ chat });
+  }
+
+  async function resolveAttachments(m: UserMessage): Promise<RequestAttachment[]> {
+    const out: RequestAttachment[] = [];
+    for (const a of m.attachments ?? []) {
+      const r = await attachmentForRequest(a);
+      if (r) out.push(r);
+    }
+    return out;
+  }
+
+  async function gather(scope: ChatScope) {
+    const s = get();
+    const noAi = isNoAiMode();
+    const memories = noAi
+      ? []
+      : [...(await listMemories().catch(() => [] as MemoryNote[]))]
+          .filter((n) => n.units.every((u) => isAiOnForUnit(u)))
+          .sort((a, b) => (b.updated ?? '').localeCompare(a.updated ?? ''))
+          .slice(0, maxMemories);
+    const project = s.project && scope.kind === 'project' && scope.vessa === s.project.id ? s.project : null;
+    const lines = project ? await projectMemory(project).catch(() => [] as string[]) : [];
+    const prelude: AgentMessage[] = [];
+    const block = memoryBlock(memories);
+    const projectText = project && lines.length ? projectMemoryText(project, lines) : '';
+    if (block || projectText) {
+      prelude.push(
+        { role: 'user', content: [block, projectText].filter(Boolean).join('\n\n') },
+        {
+          role: 'assistant',
+          content: "Noted. Where a claim comes from one of those notes I'll tag it [[memory:<id>]].",
+        },
+      );
+    }
+    const history = await historyOf(s.chat, resolveAttachments);
+    return {
+      messages: [...prelude, ...history],
+      memoryIds: memories.map((n) => n.id),
+      projectLines: lines.length,
+      instructions: project?.instructions || null,
+    };
+  }
+
+  async function ask(text: string, options: AskOptions = {}): Promise<boolean> {
+    const fromPending = options.fromComposer && !options.attachments ? get().pendingAttachments : [];
+    const attachments = options.attachments ?? fromPending;
+    const question = text.trim() || (attachments.length ? emptyQuestionText : '');
+    if (!question || get().busy) return false;
+    patch({ busy: true });
+    // Stop works from the first moment, also while the request is still being gathered.
+    const controller = new AbortController();
+    abort = controller;
+
+    const scope = options.scope ?? get().scope;
+    const target = scope.kind === 'none' ? null : scope;
+    const known = findAssessment(target?.assessmentId);
+    const rule = known ? aiRuleOf(known) : null;
+    const mode: AgentMode = options.mode ?? (storedMode() === 'deep' ? 'deep' : chooseMode(question, scope));
+
+    const user: UserMessage = {
+      role: 'user',
+      text: question,
+      mode,
+      ...(options.images?.length ? { images: options.images.slice(0, maxPictures) } : {}),
+      ...(attachments.length ? { attachments } : {}),
+      ...(options.context ? { context: options.context } : {}),
+    };
+    withCounts({ chat: [...get().chat, user] });
+    if (isIncognito()) goOffRecord();
+
+    let ai: number | null = null;
+    let buffer = { text: '', thinking: '' };
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    let streamedText = false;
+    let progress: Progress = gettingReady;
+    let finished = false;
+
+    const flush = () => {
+      if (timer) clearTimeout(timer);
+      timer = null;
+      if (ai === null || (!buffer.text && !buffer.thinking)) return;
+      const m = get().chat[ai] as AiMessage;
+      replaceMessage(ai, { ...m, text: m.text + buffer.text, thinking: m.thinking + buffer.thinking });
+      buffer = { text: '', thinking: '' };
+    };
+    const setPending = (p: Progress | null) => {
+      const cur = get().pending;
+      if (p === cur || (p && cur && p.state === cur.state && p.label === cur.label)) return;
+      patch({ pending: p });
+    };
+
+    const finish = async (outcome: {
+      result?: AgentTurnResult;
+      error?: { text: string; code?: string; cutOff?: boolean };
+      stopped?: boolean;
+      memoryIds?: string[];
+      projectLines?: number;
+    }) => {
+      if (finished) return;
+      finished = true;
+      flush();
+      const chat = [...get().chat];
+      if (ai !== null) {
+        const m = chat[ai] as AiMessage;
+        if (outcome.result) chat[ai] = answerOf(m, outcome.result, outcome);
+        else if (!m.text && !m.trace.length) chat.splice(ai, 1);
+        else chat[ai] = { ...m, streaming: false, ...(outcome.stopped ? { stopped: true as const } : {}) };
+      } else if (outcome.result) {
+        chat.push(answerOf(emptyAnswer(mode), outcome.result, outcome));
+      }
+      if (outcome.error)
+        chat.push({
+          role: 'error',
+          text: outcome.error.text,
+          ...(outcome.error.code === 'no_key' || outcome.error.code === aiOffCode
+            ? { code: outcome.error.code as 'no_key' | 'ai_off' }
+            : {}),
+          ...(outcome.error.cutOff ? { cutOff: true as const } : {}),
+        });
+      abort = null;
+      withCounts({ chat, pending: null, busy: false });
+      await autoSave();
+    };
+
+    if (!study.live) {
+      await finish({ error: { text: noAiKeyText } });
+      return true;
+    }
+    const blocked = aiBlockText(target?.unit, target?.assessmentId, rule);
+    if (blocked) {
+      await finish({ error: { text: blocked, code: aiOffCode } });
+      return true;
+    }
+
+    setPending(gettingReady);
+    let gathered: Awaited<ReturnType<typeof gather>>;
+    try {
+      gathered = await gather(scope);
+    } catch (e) {
+      await finish({ error: { text: `Couldn't read what goes with that question: ${messageOf(e)}` } });
+      return true;
+    }
+    if (controller.signal.aborted) {
+      await finish({ stopped: true });
+      return true;
+    }
+    if (
+      !(await mayUseAiFor(target?.unit, target?.assessmentId)) ||
+      aiBlockText(target?.unit, target?.assessmentId, rule)
+    ) {
+      const chat = get().chat.filter((m) => m !== user);
+      finished = true;
+      abort = null;
+      withCounts({ chat, pending: null, busy: false });
+      return false;
+    }
+    if (options.fromComposer) withCounts({ pendingAttachments: [], context: null, attachError: null });
+    progress = progressAfter('sent', mode, progress);
+    setPending(progress);
+
+    const onEvent = (e: AgentEvent) => {
+      if (finished) return;
+      if (ai === null && e.type !== 'phase') {
+        ai = get().chat.length;
+        patch({ chat: [...get().chat, emptyAnswer(mode)] });
+      }
+      if (e.type === 'text' || e.type === 'thinking') {
+        if (e.type === 'text') {
+          buffer.text += e.delta;
+          if (e.delta.trim()) streamedText = true;
+        } else buffer.thinking += e.delta;
+        if (!timer) timer = setTimeout(flush, flushMs);
+      } else flush();
+      progress = progressAfter(e, mode, progress);
+      setPending(progress);
+      const at = ai;
+      if (at === null) return;
+      const m = get().chat[at] as AiMessage;
+      if (e.type === 'cite') {
+        replaceMessage(at, {
+          ...m,
+          citations: [...(m.citations ?? []), { ...e.citation, at: m.text.length }],
+        });
+      } else if (e.type === 'tool_done') {
+        replaceMessage(at, { ...m, trace: [...m.trace, { name: e.name, arg: e.arg, summary: e.summary }] });
+      } else if (e.type === 'proposal') {
+        const p = e.proposal as unknown as Proposal;
+        patch({ chat: [...get().chat, { role: 'proposal', proposal: p, state: 'open' }] });
+      } else if (e.type === 'artifact' && e.change) {
+        const artifacts = applyArtifactOp(get().artifacts, e.change, 0, deps.now().toISOString());
+        const refs = (m.artifacts ?? []).filter((r) => r.id !== e.id);
+        replaceMessage(at, { ...m, artifacts: [...refs, { id: e.id, version: e.version }] });
+        patch({ artifacts, ...(options.voice ? {} : { openArtifact: e.id, openVersion: e.version }) });
+      }
+    };
+
+    const s = get();
+    try {
+      const result = await deps.run(
+        {
+          messages: gathered.messages,
+          scope,
+          fence,
+          rules: study.assessments
+            .map((a) => ({ unit: a.unit, name: a.name, ai: aiRuleOf(a) }))
+            .filter((r) => r.ai !== 'unknown'),
+          mode,
+          decisions: decisionsOf(s.chat),
+          focus: new Set<Focus>([...(options.focus ?? s.focus), ...focusOfQuestion(question)]),
+          ...(user.images?.length
+            ? {
+                images: user.images.map((data) => {
+                  const m = /^data:([^;]+);base64,(.*)$/.exec(data);
+                  return { media_type: m?.[1] ?? 'image/png', data: m?.[2] ?? data };
+                }),
+              }
+            : {}),
+          artifacts: s.artifacts.map((a) => ({
+            id: a.id,
+            kind: a.kind,
+            title: a.title,
+            version: latestVersion(a).n,
+          })),
+          artifactText: artifactsPromptText(s.artifacts).text || null,
+          instructions: gathered.instructions,
+          ...(options.voice ? { voice: true } : {}),
+        },
+        onEvent,
+        controller.signal,
+        deps.runOptions,
+      );
+      await finish({ result, memoryIds: gathered.memoryIds, projectLines: gathered.projectLines });
+      if (known && !offRecord()) {
+        const log = {
+          id: known.id,
+          name: known.name,
+          workspaceDir: scope.kind === 'project' ? scope.dir : null,
+        };
+        logAiUseEntry(log, {
+          model: result.model,
+          provider: result.provider,
+          purpose: 'answer questions about this assessment',
+          excerpt: question,
+        }).catch(() => {});
+      }
+    } catch (e) {
+      if (controller.signal.aborted || isAbort(e, controller.signal)) await finish({ stopped: true });
+      else {
+        const message = messageOf(e);
+        const code = (e as { code?: string }).code;
+        await finish({
+          error: {
+            text: streamedText ? assistantErrorText(message) : message,
+            ...(code === 'no_key' ? { code } : {}),
+            ...(streamedText ? { cutOff: true } : {}),
+          },
+        });
+      }
+    }
+    return true;
+  }
+
+  function answerOf(
+    m: AiMessage,
+    r: AgentTurnResult,
+    o: { memoryIds?: string[]; projectLines?: number },
+  ): AiMessage {
+    const stripped = stripMemoryTags(r.text);
+    return {
+      ...m,
+      text: stripped.text,
+      streaming: false,
+      trace: r.trace,
+      model: r.model,
+      citations: r.citations.map((c) => ({ ...c, at: stripped.position(c.at) })),
+      cited: memoryTagsOf(r.text),
+      ...(o.memoryIds?.length ? { memories: o.memoryIds } : {}),
+      ...(o.projectLines ? { projectMemory: o.projectLines } : {}),
+    };
+  }
+
+  // ---- chats
+
+  const busy = () => get().busy;
+
+  function resetChat(keepProjectFolder = false) {
+    forgetAttachments(get().pendingAttachments.map((a) => a.id));
+    chatOffRecord = isIncognito();
+    fence = fenceTag();
+    savedSignature = '';
+    savedSinceDistil = false;
+    withCounts({ ...fresh() });
+    syncFlags();
+    void keepProjectFolder;
+  }
+
+  async function newChat() {
+    if (busy()) return;
+    await distilCurrent();
+    if (busy()) return;
+    resetChat();
+  }
+
+  async function enterProject(project: Project | string | null) {
+    if (busy()) return;
+    let p: Project | null = null;
+    if (typeof project === 'string') p = get().projects.find((x) => x.id === project) ?? null;
+    else p = project;
+    if (p && !get().projects.some((x) => x.id === p!.id)) patch({ projects: [...get().projects, p] });
+    await distilCurrent();
+    resetChat();
+    patch({ project: p, scope: p ? (projectScopeOf(p) as ChatScope) : noneScope });
+    await refreshProjectFiles();
+  }
+
+  async function resume(id: string) {
+    if (busy()) return;
+    const opened = await reopenConversation(id, undefined).catch(() => null);
+    if (!opened || busy()) return;
+    const { chat, artifacts, attachments } = opened;
+    if (chat.id !== get().conversationId) {
+      await distilCurrent();
+      chatOffRecord = isIncognito();
+    }
+    if (busy()) return;
+    const project = chat.project ? (get().projects.find((p) => p.id === chat.project) ?? null) : null;
+    const scope: ChatScope = project
+      ? (projectScopeOf(project) as ChatScope)
+      : get().scope.kind === 'project' &&
+          get().scope.kind === 'project' &&
+          (get().scope as { vessa?: string | null }).vessa
+        ? noneScope
+        : get().scope;
+    const messages: ChatMessage[] = [];
+    let answer = 0;
+    chat.turns.forEach((t, i) => {
+      if (t.role === 'user') {
+        const read = attachments.get(i) ?? [];
+        messages.push({
+          role: 'user',
+          text: t.text,
+          mode: get().mode,
+          ...(read.length ? { attachments: read } : {}),
+        });
+      } else {
+        const made = artifacts.flatMap((a) =>
+          a.versions.filter((v) => v.turn === answer).map((v) => ({ id: a.id, version: v.n })),
+        );
+        messages.push({
+          ...emptyAnswer(get().mode),
+          text: t.text,
+          streaming: false,
+          ...(made.length ? { artifacts: made } : {}),
+        });
+        answer++;
+      }
+    });
+    forgetAttachments(get().pendingAttachments.map((a) => a.id));
+    fence = fenceTag();
+    savedSignature = saveSignature(chat.id, turnsForSaving(messages));
+    savedSinceDistil = false;
+    withCounts({
+      ...fresh(),
+      chat: messages,
+      conversationId: chat.id,
+      created: chat.created,
+      title: chat.title,
+      named: chat.named,
+      pinned: chat.pinned,
+      project,
+      scope,
+      artifacts,
+    });
+    syncFlags();
+    await refreshProjectFiles();
+  }
+
+  async function renameChat(id: string, name: string) {
+    const clean = collapse(name).slice(0, 80).trim();
+    if (!clean) throw new Error('Give the chat a name');
+    if (id === get().conversationId) {
+      patch({ title: clean, named: true });
+      savedSignature = '';
+      await autoSave();
+      return;
+    }
+    const chat = await readChat(id);
+    if (!chat) return;
+    await saveConversation({ ...chat, title: clean, named: true }, []);
+    await refreshHistory();
+  }
+
+  async function pinChat(id: string, pinned: boolean) {
+    if (id === get().conversationId) {
+      patch({ pinned });
+      savedSignature = '';
+      await autoSave();
+      return;
+    }
+    const chat = await readChat(id);
+    if (!chat) return;
+    await saveConversation({ ...chat, pinned }, []);
+    await refreshHistory();
+  }
+
+  async function removeChat(id: string) {
+    await deleteConversation(id);
+    if (id === get().conversationId) resetChat();
+    await refreshHistory();
+  }
+
+  // ---- proposals
+
+  async function acceptProposal(id: string): Promise<string | null> {
+    const index = get().chat.findIndex((m) => m.role === 'proposal' && m.proposal.id === id);
+    const m = get().chat[index];
+    if (!m || m.role !== 'proposal' || m.state === 'working' || m.state === 'done') return null;
+    const p = m.proposal;
+    if (p.kind === 'visual') {
+      if (busy()) {
+        replaceMessage(index, { ...m, state: 'open', error: stillAnsweringText });
+        return null;
+      }
+      replaceMessage(index, { ...m, state: 'done', result: visualDoneText(p), error: undefined });
+      const taken = await ask(visualAsk(p));
+      if (!taken) {
+        const at = get().chat.findIndex((x) => x.role === 'proposal' && x.proposal.id === id);
+        const cur = get().chat[at];
+        if (cur?.role === 'proposal')
+          replaceMessage(at, { ...cur, state: 'open', result: undefined, error: notAskedText });
+      }
+      return null;
+    }
+    replaceMessage(index, { ...m, state: 'working', error: undefined });
+    const at = () => get().chat.findIndex((x) => x.role === 'proposal' && x.proposal.id === id);
+    try {
+      const done = await acceptAction(p, { ...deps.accept, findAssessment });
+      const cur = get().chat[at()] as typeof m;
+      replaceMessage(at(), { ...cur, state: 'done', result: done.result, href: done.href });
+      return done.href;
+    } catch (e) {
+      const cur = get().chat[at()] as typeof m;
+      replaceMessage(at(), { ...cur, state: 'open', error: messageOf(e) });
+      return null;
+    }
+  }
+
+  function dismissProposal(id: string) {
+    const index = get().chat.findIndex((m) => m.role === 'proposal' && m.proposal.id === id);
+    const m = get().chat[index];
+    if (m?.role === 'proposal') replaceMessage(index, { ...m, state: 'dismissed' });
+  }
+
+  // ---- attachments and composer
+
+  const attachScope = () => {
+    const s = get().scope;
+    if (s.kind === 'project')
+      return { dir: s.dir, assessmentId: s.assessmentId ?? null, unit: s.unit || null };
+    if (s.kind === 'unit')
+      return { unit: s.unit, week: s.week ?? null, assessmentId: s.assessmentId ?? null };
+    return null;
+  };
+  const attachOptions = () => ({
+    scope: attachScope(),
+    chatId: get().conversationId,
+    incognito: offRecord(),
+    count: get().attachmentCount,
+  });
+
+  async function addFiles(files: readonly File[]) {
+    for (const file of files) {
+      try {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        const a = await prepareAttachment({ name: file.name, type: file.type, bytes }, attachOptions());
+        withCounts({ pendingAttachments: [...get().pendingAttachments, a] });
+      } catch (e) {
+        patch({
+          attachError: e instanceof AttachError ? e.message : `Couldn't attach ${file.name}: ${messageOf(e)}`,
+        });
+      }
+    }
+  }
+
+  async function addPastedText(text: string) {
+    try {
+      const a = await attachPastedText(text, attachOptions());
+      withCounts({ pendingAttachments: [...get().pendingAttachments, a] });
+    } catch (e) {
+      patch({
+        attachError: e instanceof AttachError ? e.message : `Couldn't attach that paste: ${messageOf(e)}`,
+      });
+    }
+  }
+
+  async function receive(input: ReceiveInput) {
+    if (input.scope) patch({ scope: input.scope });
+    if (input.context) patch({ context: input.context });
+    if (input.draft !== undefined) patch({ draft: input.draft });
+    const given = input.attachments ?? [];
+    if (!given.length) return;
+    const room = Math.max(0, maxChatAttachments - get().attachmentCount);
+    const taken: ChatAttachment[] = [];
+    for (const a of given) {
+      if (taken.length >= room || !a.vaultPath) continue;
+      const read = await reopenAttachment({ name: a.name, kind: a.kind, vaultPath: a.vaultPath }).catch(
+        () => null,
+      );
+      if (!read) continue;
+      if (input.context?.unit) read.unit = input.context.unit;
+      if (input.context?.week != null) read.week = input.context.week;
+      taken.push(read);
+    }
+    withCounts({
+      pendingAttachments: [...get().pendingAttachments, ...taken],
+      ...(taken.length < given.length ? { attachError: partlyAttachedText } : {}),
+    });
+  }
+
+  // ---- memory
+
+  async function saveCurrentMemory(): Promise<MemoryNote> {
+    const turns = turnsForSaving(get().chat);
+    if (turns.length < 2) throw new Error('There is nothing to distil yet');
+    const note = await saveMemory(
+      distilChat(
+        turns,
+        study.units.map((u) => u.code),
+        get().conversationId,
+        deps.now(),
+      ),
+    );
+    await refreshMemories();
+    return note;
+  }
+
+  async function rememberMessage(index: number): Promise<MemoryNote> {
+    const m = get().chat[index];
+    if (!m || (m.role !== 'ai' && m.role !== 'user') || !m.text.trim())
+      throw new Error('There is nothing in that message to remember');
+    const before =
+      m.role === 'ai' ? [...get().chat.slice(0, index)].reverse().find((x) => x.role === 'user') : null;
+    const draft = distilMessage(
+      m.text,
+      before?.role === 'user' ? before.text : m.role === 'user' ? null : null,
+      study.units.map((u) => u.code),
+      get().conversationId,
+      deps.now(),
+    );
+    const note = await saveMemory(draft);
+    const p = get().project;
+    if (p && draft.established.length) await addProjectMemory(p, draft.established).catch(() => {});
+    await refreshMemories();
+    return note;
+  }
+
+  // ---- project files and marking
+
+  async function refreshProjectFiles() {
+    const scope = get().scope;
+    if (scope.kind !== 'project') {
+      patch({ canMark: false, projectFiles: [] });
+      return;
+    }
+    const facts = await projectFacts(scope.dir).catch(() => ({ canMark: false, files: [] as string[] }));
+    patch({ canMark: facts.canMark, projectFiles: facts.files });
+  }
+
+  async function markMyWork(target: MarkTarget, name: string, consent?: MarkConsent): Promise<boolean> {
+    const scope = get().scope;
+    if (scope.kind !== 'project' || !get().canMark || busy()) return false;
+    return markFromChat({
+      scope,
+      target,
+      name,
+      consent,
+      deps,
+      known: findAssessment(scope.assessmentId),
+      offRecord,
+      state: get,
+      patch: (p) => withCounts(p),
+      runOptions: deps.runOptions,
+    });
+  }
+
+  // ---- the rest of the actions
+
+  const actions: AssistantActions = {
+    ask,
+    stop: () => abort?.abort(new DOMException('Stopped', 'AbortError')),
+    async retry() {
+      if (busy()) return false;
+      const chat = get().chat;
+      let last = chat.length - 1;
+      while (last >= 0 && chat[last].role !== 'user') last--;
+      if (last < 0) return false;
+      const tail = chat.slice(last + 1);
+      const failed = tail.some((m) => m.role === 'error' || (m.role === 'ai' && m.stopped));
+      if (!failed) return false;
+      const q = chat[last] as UserMessage;
+      withCounts({ chat: chat.slice(0, last) });
+      return ask(q.text, {
+        attachments: q.attachments,
+        images: q.images,
+        context: q.context,
+        mode: q.mode,
+      });
+    },
+    setMode(mode) {
+      writeLocal(modeKey, mode);
+      patch({ mode });
+    },
+    newChat,
+    async clear() {
+      const s = get();
+      if (s.project && s.scope.kind === 'project' && s.scope.vessa) await enterProject(null);
+      else await newChat();
+    },
+    resume,
+    removeChat,
+    refreshHistory,
+    refreshMemories,
+    refreshProjects,
+    pinChat,
+    renameChat,
+    saveCurrentMemory,
+    async editMemory(note) {
+      const saved = await editMemory(note);
+      await refreshMemories();
+      return saved;
+    },
+    async removeMemory(id) {
+      await deleteMemory(id);
+      await refreshMemories();
+    },
+    rememberMessage,
+    setIncognito(on) {
+      setIncognitoFlag(on);
+      if (on && get().chat.length) goOffRecord();
+      if (!on) patch({ incognitoBlocked: false });
+      syncFlags();
+    },
+    acceptProposal,
+    dismissProposal,
+    setDraft: (draft) => patch({ draft }),
+    addFiles,
+    addPastedText,
+    removeAttachment(id) {
+      forgetAttachments([id]);
+      withCounts({ pendingAttachments: get().pendingAttachments.filter((a) => a.id !== id) });
+    },
+    clearComposer() {
+      forgetAttachments(get().pendingAttachments.map((a) => a.id));
+      withCounts({ pendingAttachments: [], context: null, attachError: null });
+    },
+    clearContext: () => patch({ context: null }),
+    receive,
+    showDoc: (openDoc) => patch({ openDoc }),
+    setScope(scope) {
+      patch({ scope });
+      void refreshProjectFiles();
+    },
+    followScope(scope) {
+      const cur = get().scope;
+      if (cur.kind === 'project' && cur.vessa) return;
+      if (scopeKey(cur) === scopeKey(scope) && JSON.stringify(cur) === JSON.stringify(scope)) return;
+      patch({ scope });
+      void refreshProjectFiles();
+    },
+    clearScope() {
+      patch({ scope: noneScope });
+      void refreshProjectFiles();
+    },
+    setFocus: (focus) => patch({ focus: [...focus] }),
+    markMyWork,
+    enterProject,
+    openArtifactPanel: (id, version) => {
+      const a = get().artifacts.find((x) => x.id === id);
+      if (a) patch({ openArtifact: id, openVersion: version ?? latestVersion(a).n });
+    },
+    openArtifactVersion: (version) => patch({ openVersion: version }),
+    setOpenArtifact: (id) => patch({ openArtifact: id, openVersion: null }),
+  };
+
+  async function start() {
+    await Promise.all([refreshHistory(), refreshMemories(), refreshProjects()]);
+    if (isIncognito() || !(await deps.hasNotesFolder())) return;
+    const carried = readLocal(carriedChatKey);
+    if (!carried || carried === get().conversationId) return;
+    try {
+      const chat = await readChat(carried);
+      const spoken = chat?.turns.filter((t) => t.text.trim()) ?? [];
+      if (chat && spoken.length >= 2) {
+        await saveConversation({ ...chat, updated: deps.now().toISOString() }, []);
+        await saveMemory(
+          distilChat(
+            chat.turns,
+            study.units.map((u) => u.code),
+            chat.id,
+            deps.now(),
+          ),
+        );
+        await refreshMemories();
+      }
+      removeLocal(carriedChatKey);
+    } catch (e) {
+      removeLocal(carriedChatKey);
+      patch({ memoryError: messageOf(e) });
+    }
+  }
+
+  return {
+    state: get,
+    subscribe: store.subscribe,
+    actions,
+    start,
+    setStudy(next) {
+      study = next;
+      patch({
+        live: next.live,
+        models: {
+          quick: next.models?.quick || modelModes.quick.model,
+          deep: next.models?.deep || modelModes.deep.model,
+        },
+      });
+    },
+  };
+}
+
+export const emptyAnswer = (mode: AgentMode): AiMessage => ({
+  role: 'ai',
+  text: '',
+  thinking: '',
+  trace: [],
+  mode,
+  streaming: true,
+});
+
+export type { Artifact };
