@@ -361,4 +361,101 @@ describe('keeping chats', () => {
       'Some of those files could not be attached: they are not in your notes folder, or the chat is full.',
     );
   });
+
+  it('after a reload mid-answer, the next start distils what was saved and leaves out the half answer', async () => {
+    const t = setup([
+      answer('Supply meets demand where markets clear.'),
+      {
+        events: anthropicRound([{ text: 'Half of a second answer' }], 'end_turn').slice(0, 4),
+        ending: 'held',
+      },
+    ]);
+    await t.a.ask('How do MERQ3243 markets clear?');
+    void t.a.ask('And when they do not?');
+    await vi.waitFor(() =>
+      expect((t.c.state().chat[3] as AiMessage | undefined)?.text).toBe('Half of a second answer'),
+    );
+    const saved = readFileSync(join(vault.vault, 'Chats', chats()[0]), 'utf8');
+    expect(saved).not.toContain('Half of a second answer');
+
+    const reloaded = setup([]);
+    await reloaded.c.start();
+    const [memory] = readdirSync(join(vault.vault, 'Memory'));
+    expect(readFileSync(join(vault.vault, 'Memory', memory), 'utf8')).toContain('MERQ3243');
+    expect(localStorage.getItem(carriedChatKey)).toBeNull();
+    t.a.stop();
+  });
+});
+
+describe('the AI-use log and the other offers', () => {
+  const scope = {
+    kind: 'project' as const,
+    unit: 'MERQ3243',
+    dir: 'MERQ3243/Assignments/Quiz 2',
+    assessmentId: '101:2',
+  };
+
+  it('logs a use on the assessment only while the chat is on the record', async () => {
+    vault.put('MERQ3243/Assignments/Quiz 2/draft.md', '# Draft');
+    const t = setup([answer('Question 3 asks for elasticity.'), answer('Off the record.')]);
+    await t.a.ask('What does question 3 want?', { scope });
+    const log = join(vault.vault, 'MERQ3243/Assignments/Quiz 2/ai-use.md');
+    await vi.waitFor(() => expect(existsSync(log)).toBe(true));
+    const logged = readFileSync(log, 'utf8');
+    expect(logged).toContain('answer questions about this assessment');
+    await t.a.newChat();
+    t.a.setIncognito(true);
+    await t.a.ask('And question 4?', { scope });
+    await new Promise((r) => setTimeout(r, 50));
+    expect(readFileSync(log, 'utf8')).toBe(logged);
+  });
+
+  it.each([
+    [
+      'propose_notes_session',
+      { unit_code: 'MERQ3243', week: '4', stream: 'tutorial', why: 'no notes yet' },
+      /^Session folder ready: MERQ3243\/Tutorials\/Week 04$/,
+      '/units/MERQ3243/notes',
+    ],
+    [
+      'propose_assignment_session',
+      { unit_code: 'MERQ3243', name: 'Reflection', why: 'due soon' },
+      /^Workspace ready: Reflection$/,
+      '/units/MERQ3243/assessments',
+    ],
+  ])('a Yes to %s makes it in the notes folder', async (tool, input, result, href) => {
+    const t = setup([
+      { events: anthropicRound([{ tool, id: 'toolu_5', json: JSON.stringify(input) }], 'tool_use') },
+      answer('Offered.'),
+    ]);
+    await t.a.ask('Set me up');
+    expect(await t.a.acceptProposal('toolu_5')).toBe(href);
+    expect(t.last<ProposalMessage>()).toMatchObject({ state: 'done', result: expect.stringMatching(result) });
+  });
+
+  it('reopens the card with the reason when the assessment has gone', async () => {
+    const t = setup([
+      {
+        events: anthropicRound(
+          [
+            {
+              tool: 'propose_assignment_session',
+              id: 'toolu_6',
+              json: JSON.stringify({ unit_code: 'MERQ3243', assessment_id: '9:9', why: 'w' }),
+            },
+          ],
+          'tool_use',
+        ),
+      },
+      answer('Offered.'),
+    ]);
+    await t.a.ask('Set me up');
+    await t.a.acceptProposal('toolu_6');
+    expect(t.last<ProposalMessage>()).toMatchObject({
+      state: 'open',
+      error: 'That assessment is not in your list any more',
+    });
+    t.a.dismissProposal('toolu_6');
+    expect(t.last<ProposalMessage>().state).toBe('dismissed');
+  });
 });
