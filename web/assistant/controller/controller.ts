@@ -3,20 +3,10 @@
 import { createStore } from '../../lib/store';
 import { readLocal, removeLocal, writeLocal } from '../../lib/storage';
 import { messageOf } from '../../lib/errorText';
-import { vaultRoot } from '../../notes/location';
 import { fenceTag } from '../agent/fence';
-import { assistantErrorText, isAbort } from '../agent/errors';
-import {
-  aiOffCode,
-  runAssistant,
-  type AgentEvent,
-  type AgentTurnResult,
-  type RunOptions,
-} from '../agent/loop';
-import { chooseMode, focusOfQuestion, modelModes, type AgentMode, type Focus } from '../agent/mode';
-import { gettingReady, progressAfter, type Progress } from '../agent/progress';
-import type { AgentMessage, ChatScope, RequestAttachment } from '../agent/request';
-import { applyArtifactOp, artifactsPromptText, latestVersion, type Artifact } from '../artifacts/model';
+import { modelModes } from '../agent/mode';
+import type { ChatScope } from '../agent/request';
+import { latestVersion, type Artifact } from '../artifacts/model';
 import {
   AttachError,
   attachPastedText,
@@ -26,40 +16,27 @@ import {
   reopenAttachment,
   type ChatAttachment,
 } from '../attachments/attachments';
-import { attachmentForRequest } from '../attachments/request';
 import { listChats, readChat } from '../chats/chats';
 import { deleteConversation, reopenConversation, saveConversation } from '../chats/conversation';
 import { isIncognito, setIncognito as setIncognitoFlag } from '../chats/incognito';
 import { listProjects, projectScopeOf, type Project } from '../chats/projects';
 import { chatTitle, collapse } from '../chats/text';
 import { distilChat, distilMessage } from '../memory/distil';
-import {
-  deleteMemory,
-  editMemory,
-  listMemories,
-  memoryBlock,
-  saveMemory,
-  type MemoryNote,
-} from '../memory/notes';
-import { addProjectMemory, projectMemory, projectMemoryText } from '../memory/projectMemory';
-import { memoryTagsOf, stripMemoryTags } from '../memory/tags';
-import { logAiUseEntry } from '../aiUse/log';
-import { aiBlockText, aiRuleOf, isAiOnForUnit, isNoAiMode, mayUseAiFor } from '../policy';
-import { acceptAction, type AcceptDeps } from '../tools/accept';
-import { visualAsk, visualDoneText, type Proposal } from '../tools/proposals';
+import { deleteMemory, editMemory, listMemories, saveMemory, type MemoryNote } from '../memory/notes';
+import { addProjectMemory } from '../memory/projectMemory';
+import { acceptAction } from '../tools/accept';
+import { visualAsk, visualDoneText } from '../tools/proposals';
+import { makeAsk } from './ask';
+import { defaults, emptyAnswer, modeKey, storedMode, type ControllerDeps } from './core';
+import { markFromChat, projectFacts } from './marking';
 import {
   artifactsWithTurns,
-  decisionsOf,
-  historyOf,
   newConversationId,
   saveSignature,
   turnsForSaving,
   unitsMentioned,
 } from './transcript';
-import { markFromChat, projectFacts, type MarkingDeps } from './marking';
 import type {
-  AiMessage,
-  AskOptions,
   AssistantActions,
   AssistantState,
   ChatMessage,
@@ -70,34 +47,14 @@ import type {
   UserMessage,
 } from './types';
 
-export const modeKey = 'lumora-assistant-mode';
+export { emptyQuestionText, modeKey, noAiKeyText, type ControllerDeps } from './core';
+
 export const carriedChatKey = 'lumora-assistant-carried-chat';
 
-export const noAiKeyText = 'Add your own AI key in Settings to ask about your units and notes.';
-export const emptyQuestionText = "What's in this?";
 export const stillAnsweringText = 'Vessa is still answering. Press Yes again when it has finished.';
 export const notAskedText = 'That did not go. Vessa could not be asked just now.';
 export const partlyAttachedText =
   'Some of those files could not be attached: they are not in your notes folder, or the chat is full.';
-
-const flushMs = 40;
-const maxPictures = 4;
-const maxMemories = 12;
-
-export interface ControllerDeps extends MarkingDeps {
-  run: typeof runAssistant;
-  runOptions?: RunOptions;
-  now: () => Date;
-  hasNotesFolder: () => Promise<boolean>;
-  accept: Omit<AcceptDeps, 'findAssessment'>;
-}
-
-const defaults = (): ControllerDeps => ({
-  run: runAssistant,
-  now: () => new Date(),
-  hasNotesFolder: async () => (await vaultRoot().catch(() => null)) !== null,
-  accept: { saveStudyBlock: null },
-});
 
 export interface ChatController {
   state: () => AssistantState;
@@ -115,8 +72,6 @@ export function scopeKey(scope: ChatScope): string {
   if (scope.kind === 'unit') return `unit:${scope.unit}:${scope.week ?? ''}:${scope.assessmentId ?? ''}`;
   return `project:${scope.dir}`;
 }
-
-const storedMode = (): AgentMode => (readLocal(modeKey) === 'deep' ? 'deep' : 'quick');
 
 export function createChatController(over: Partial<ControllerDeps> = {}): ChatController {
   const deps: ControllerDeps = { ...defaults(), ...over };
@@ -303,7 +258,21 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     }
   }
 
-  // ---- asking
+  // ---- asking: its own module, over the controller's core
+  const ask = makeAsk({
+    deps,
+    get,
+    patch,
+    withCounts,
+    replaceMessage,
+    study: () => study,
+    fence: () => fence,
+    offRecord,
+    goOffRecord,
+    setAbort: (c) => (abort = c),
+    autoSave,
+    findAssessment,
+  });
 
   function replaceMessage(index: number, next: ChatMessage) {
     const chat = [...get().chat];
@@ -311,290 +280,11 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     patch({ chat });
   }
 
-  async function resolveAttachments(m: UserMessage): Promise<RequestAttachment[]> {
-    const out: RequestAttachment[] = [];
-    for (const a of m.attachments ?? []) {
-      const r = await attachmentForRequest(a);
-      if (r) out.push(r);
-    }
-    return out;
-  }
-
-  async function gather(scope: ChatScope) {
-    const s = get();
-    const noAi = isNoAiMode();
-    const memories = noAi
-      ? []
-      : [...(await listMemories().catch(() => [] as MemoryNote[]))]
-          .filter((n) => n.units.every((u) => isAiOnForUnit(u)))
-          .sort((a, b) => (b.updated ?? '').localeCompare(a.updated ?? ''))
-          .slice(0, maxMemories);
-    const project = s.project && scope.kind === 'project' && scope.vessa === s.project.id ? s.project : null;
-    const lines = project ? await projectMemory(project).catch(() => [] as string[]) : [];
-    const prelude: AgentMessage[] = [];
-    const block = memoryBlock(memories);
-    const projectText = project && lines.length ? projectMemoryText(project, lines) : '';
-    if (block || projectText) {
-      prelude.push(
-        { role: 'user', content: [block, projectText].filter(Boolean).join('\n\n') },
-        {
-          role: 'assistant',
-          content: "Noted. Where a claim comes from one of those notes I'll tag it [[memory:<id>]].",
-        },
-      );
-    }
-    const history = await historyOf(s.chat, resolveAttachments);
-    return {
-      messages: [...prelude, ...history],
-      memoryIds: memories.map((n) => n.id),
-      projectLines: lines.length,
-      instructions: project?.instructions || null,
-    };
-  }
-
-  async function ask(text: string, options: AskOptions = {}): Promise<boolean> {
-    const fromPending = options.fromComposer && !options.attachments ? get().pendingAttachments : [];
-    const attachments = options.attachments ?? fromPending;
-    const question = text.trim() || (attachments.length ? emptyQuestionText : '');
-    if (!question || get().busy) return false;
-    patch({ busy: true });
-    // Stop works from the first moment, also while the request is still being gathered.
-    const controller = new AbortController();
-    abort = controller;
-
-    const scope = options.scope ?? get().scope;
-    const target = scope.kind === 'none' ? null : scope;
-    const known = findAssessment(target?.assessmentId);
-    const rule = known ? aiRuleOf(known) : null;
-    const mode: AgentMode = options.mode ?? (storedMode() === 'deep' ? 'deep' : chooseMode(question, scope));
-
-    const user: UserMessage = {
-      role: 'user',
-      text: question,
-      mode,
-      ...(options.images?.length ? { images: options.images.slice(0, maxPictures) } : {}),
-      ...(attachments.length ? { attachments } : {}),
-      ...(options.context ? { context: options.context } : {}),
-    };
-    withCounts({ chat: [...get().chat, user] });
-    if (isIncognito()) goOffRecord();
-
-    let ai: number | null = null;
-    let buffer = { text: '', thinking: '' };
-    let timer: ReturnType<typeof setTimeout> | null = null;
-    let streamedText = false;
-    let progress: Progress = gettingReady;
-    let finished = false;
-
-    const flush = () => {
-      if (timer) clearTimeout(timer);
-      timer = null;
-      if (ai === null || (!buffer.text && !buffer.thinking)) return;
-      const m = get().chat[ai] as AiMessage;
-      replaceMessage(ai, { ...m, text: m.text + buffer.text, thinking: m.thinking + buffer.thinking });
-      buffer = { text: '', thinking: '' };
-    };
-    const setPending = (p: Progress | null) => {
-      const cur = get().pending;
-      if (p === cur || (p && cur && p.state === cur.state && p.label === cur.label)) return;
-      patch({ pending: p });
-    };
-
-    const finish = async (outcome: {
-      result?: AgentTurnResult;
-      error?: { text: string; code?: string; cutOff?: boolean };
-      stopped?: boolean;
-      memoryIds?: string[];
-      projectLines?: number;
-    }) => {
-      if (finished) return;
-      finished = true;
-      flush();
-      const chat = [...get().chat];
-      if (ai !== null) {
-        const m = chat[ai] as AiMessage;
-        if (outcome.result) chat[ai] = answerOf(m, outcome.result, outcome);
-        else if (!m.text && !m.trace.length) chat.splice(ai, 1);
-        else chat[ai] = { ...m, streaming: false, ...(outcome.stopped ? { stopped: true as const } : {}) };
-      } else if (outcome.result) {
-        chat.push(answerOf(emptyAnswer(mode), outcome.result, outcome));
-      }
-      if (outcome.error)
-        chat.push({
-          role: 'error',
-          text: outcome.error.text,
-          ...(outcome.error.code === 'no_key' || outcome.error.code === aiOffCode
-            ? { code: outcome.error.code as 'no_key' | 'ai_off' }
-            : {}),
-          ...(outcome.error.cutOff ? { cutOff: true as const } : {}),
-        });
-      abort = null;
-      withCounts({ chat, pending: null, busy: false });
-      await autoSave();
-    };
-
-    if (!study.live) {
-      await finish({ error: { text: noAiKeyText } });
-      return true;
-    }
-    const blocked = aiBlockText(target?.unit, target?.assessmentId, rule);
-    if (blocked) {
-      await finish({ error: { text: blocked, code: aiOffCode } });
-      return true;
-    }
-
-    setPending(gettingReady);
-    let gathered: Awaited<ReturnType<typeof gather>>;
-    try {
-      gathered = await gather(scope);
-    } catch (e) {
-      await finish({ error: { text: `Couldn't read what goes with that question: ${messageOf(e)}` } });
-      return true;
-    }
-    if (controller.signal.aborted) {
-      await finish({ stopped: true });
-      return true;
-    }
-    if (
-      !(await mayUseAiFor(target?.unit, target?.assessmentId)) ||
-      aiBlockText(target?.unit, target?.assessmentId, rule)
-    ) {
-      const chat = get().chat.filter((m) => m !== user);
-      finished = true;
-      abort = null;
-      withCounts({ chat, pending: null, busy: false });
-      return false;
-    }
-    if (options.fromComposer) withCounts({ pendingAttachments: [], context: null, attachError: null });
-    progress = progressAfter('sent', mode, progress);
-    setPending(progress);
-
-    const onEvent = (e: AgentEvent) => {
-      if (finished) return;
-      if (ai === null && e.type !== 'phase') {
-        ai = get().chat.length;
-        patch({ chat: [...get().chat, emptyAnswer(mode)] });
-      }
-      if (e.type === 'text' || e.type === 'thinking') {
-        if (e.type === 'text') {
-          buffer.text += e.delta;
-          if (e.delta.trim()) streamedText = true;
-        } else buffer.thinking += e.delta;
-        if (!timer) timer = setTimeout(flush, flushMs);
-      } else flush();
-      progress = progressAfter(e, mode, progress);
-      setPending(progress);
-      const at = ai;
-      if (at === null) return;
-      const m = get().chat[at] as AiMessage;
-      if (e.type === 'cite') {
-        replaceMessage(at, {
-          ...m,
-          citations: [...(m.citations ?? []), { ...e.citation, at: m.text.length }],
-        });
-      } else if (e.type === 'tool_done') {
-        replaceMessage(at, { ...m, trace: [...m.trace, { name: e.name, arg: e.arg, summary: e.summary }] });
-      } else if (e.type === 'proposal') {
-        const p = e.proposal as unknown as Proposal;
-        patch({ chat: [...get().chat, { role: 'proposal', proposal: p, state: 'open' }] });
-      } else if (e.type === 'artifact' && e.change) {
-        const artifacts = applyArtifactOp(get().artifacts, e.change, 0, deps.now().toISOString());
-        const refs = (m.artifacts ?? []).filter((r) => r.id !== e.id);
-        replaceMessage(at, { ...m, artifacts: [...refs, { id: e.id, version: e.version }] });
-        patch({ artifacts, ...(options.voice ? {} : { openArtifact: e.id, openVersion: e.version }) });
-      }
-    };
-
-    const s = get();
-    try {
-      const result = await deps.run(
-        {
-          messages: gathered.messages,
-          scope,
-          fence,
-          rules: study.assessments
-            .map((a) => ({ unit: a.unit, name: a.name, ai: aiRuleOf(a) }))
-            .filter((r) => r.ai !== 'unknown'),
-          mode,
-          decisions: decisionsOf(s.chat),
-          focus: new Set<Focus>([...(options.focus ?? s.focus), ...focusOfQuestion(question)]),
-          ...(user.images?.length
-            ? {
-                images: user.images.map((data) => {
-                  const m = /^data:([^;]+);base64,(.*)$/.exec(data);
-                  return { media_type: m?.[1] ?? 'image/png', data: m?.[2] ?? data };
-                }),
-              }
-            : {}),
-          artifacts: s.artifacts.map((a) => ({
-            id: a.id,
-            kind: a.kind,
-            title: a.title,
-            version: latestVersion(a).n,
-          })),
-          artifactText: artifactsPromptText(s.artifacts).text || null,
-          instructions: gathered.instructions,
-          ...(options.voice ? { voice: true } : {}),
-        },
-        onEvent,
-        controller.signal,
-        deps.runOptions,
-      );
-      await finish({ result, memoryIds: gathered.memoryIds, projectLines: gathered.projectLines });
-      if (known && !offRecord()) {
-        const log = {
-          id: known.id,
-          name: known.name,
-          workspaceDir: scope.kind === 'project' ? scope.dir : null,
-        };
-        logAiUseEntry(log, {
-          model: result.model,
-          provider: result.provider,
-          purpose: 'answer questions about this assessment',
-          excerpt: question,
-        }).catch(() => {});
-      }
-    } catch (e) {
-      if (controller.signal.aborted || isAbort(e, controller.signal)) await finish({ stopped: true });
-      else {
-        const message = messageOf(e);
-        const code = (e as { code?: string }).code;
-        await finish({
-          error: {
-            text: streamedText ? assistantErrorText(message) : message,
-            ...(code === 'no_key' ? { code } : {}),
-            ...(streamedText ? { cutOff: true } : {}),
-          },
-        });
-      }
-    }
-    return true;
-  }
-
-  function answerOf(
-    m: AiMessage,
-    r: AgentTurnResult,
-    o: { memoryIds?: string[]; projectLines?: number },
-  ): AiMessage {
-    const stripped = stripMemoryTags(r.text);
-    return {
-      ...m,
-      text: stripped.text,
-      streaming: false,
-      trace: r.trace,
-      model: r.model,
-      citations: r.citations.map((c) => ({ ...c, at: stripped.position(c.at) })),
-      cited: memoryTagsOf(r.text),
-      ...(o.memoryIds?.length ? { memories: o.memoryIds } : {}),
-      ...(o.projectLines ? { projectMemory: o.projectLines } : {}),
-    };
-  }
-
   // ---- chats
 
   const busy = () => get().busy;
 
-  function resetChat(keepProjectFolder = false) {
+  function resetChat() {
     forgetAttachments(get().pendingAttachments.map((a) => a.id));
     chatOffRecord = isIncognito();
     fence = fenceTag();
@@ -602,7 +292,6 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     savedSinceDistil = false;
     withCounts({ ...fresh() });
     syncFlags();
-    void keepProjectFolder;
   }
 
   async function newChat() {
@@ -635,13 +324,13 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     }
     if (busy()) return;
     const project = chat.project ? (get().projects.find((p) => p.id === chat.project) ?? null) : null;
+    // A chat without a project keeps the scope, unless that scope is a Vessa project's.
+    const current = get().scope;
     const scope: ChatScope = project
       ? (projectScopeOf(project) as ChatScope)
-      : get().scope.kind === 'project' &&
-          get().scope.kind === 'project' &&
-          (get().scope as { vessa?: string | null }).vessa
+      : current.kind === 'project' && current.vessa
         ? noneScope
-        : get().scope;
+        : current;
     const messages: ChatMessage[] = [];
     let answer = 0;
     chat.turns.forEach((t, i) => {
@@ -853,7 +542,7 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
       m.role === 'ai' ? [...get().chat.slice(0, index)].reverse().find((x) => x.role === 'user') : null;
     const draft = distilMessage(
       m.text,
-      before?.role === 'user' ? before.text : m.role === 'user' ? null : null,
+      before?.role === 'user' ? before.text : null,
       study.units.map((u) => u.code),
       get().conversationId,
       deps.now(),
@@ -1037,14 +726,5 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     },
   };
 }
-
-export const emptyAnswer = (mode: AgentMode): AiMessage => ({
-  role: 'ai',
-  text: '',
-  thinking: '',
-  trace: [],
-  mode,
-  streaming: true,
-});
 
 export type { Artifact };
