@@ -18,7 +18,11 @@ import {
   stillAnsweringText,
   type ControllerDeps,
 } from './controller';
+import { turnsForSaving } from './transcript';
 import type { AiMessage, ChatMessage, ProposalMessage } from './types';
+import { createAssignmentWorkspace } from '../../notes/workspaces';
+import { rubricToMarkdown } from '../../notes/rubric/file';
+import { writeVaultText } from '../../notes/vaultFiles';
 
 const status = {
   active: 'anthropic' as const,
@@ -304,6 +308,15 @@ describe('keeping chats', () => {
     expect(chats()).toHaveLength(1);
   });
 
+  it('goes off the record when incognito is turned on from elsewhere with messages in the chat', async () => {
+    const t = setup([answer('One.')]);
+    await t.a.ask('First?');
+    setIncognito(true);
+    expect(t.c.state()).toMatchObject({ incognito: true, offRecord: true });
+    setIncognito(false);
+    expect(t.c.state()).toMatchObject({ incognito: false, offRecord: true, incognitoBlocked: false });
+  });
+
   it('renames with the name cleaned, and refuses an empty one', async () => {
     const t = setup([answer('Hi.')]);
     await t.a.ask('Hello there');
@@ -457,5 +470,36 @@ describe('the AI-use log and the other offers', () => {
     });
     t.a.dismissProposal('toolu_6');
     expect(t.last<ProposalMessage>().state).toBe('dismissed');
+  });
+
+  it('marks the scoped workspace from the chat, as an answer the transcript leaves out', async () => {
+    const ws = await createAssignmentWorkspace('MERQ3243', 'Essay');
+    const band = (label: string, points: number) => ({ label, points, description: `${label} work` });
+    await writeVaultText(
+      `${ws.dir}/rubric.md`,
+      rubricToMarkdown({
+        source: 'manual',
+        unit: 'MERQ3243',
+        totalPoints: 20,
+        criteria: [{ id: 'r1', name: 'Structure', points: 20, bands: [band('D', 16), band('P', 10)] }],
+      }),
+    );
+    const seen: string[] = [];
+    const mark: NonNullable<ControllerDeps['mark']> = async (input, _signal, options) => {
+      seen.push(`${input.workspaceDir} ${input.samples}`);
+      if (!(await options?.consent?.('quick', [], 3))) throw new Error('declined');
+      return { total: { low: 10, median: 12, high: 14.5, outOf: 20 }, model: 'claude-sonnet-5' } as never;
+    };
+    const t = setup([], { mark });
+    t.a.setScope({ kind: 'project', unit: 'MERQ3243', dir: ws.dir, assessmentId: null });
+    await vi.waitFor(() => expect(t.c.state().canMark).toBe(true));
+    expect(t.c.state().projectFiles).toEqual(['draft.md']);
+    expect(await t.a.markMyWork({ kind: 'draft' }, 'your draft', () => true)).toBe(true);
+    expect(seen).toEqual([`${ws.dir} 3`]);
+    expect(t.last<AiMessage>()).toMatchObject({
+      text: 'Estimated 10 to 14.5 of 20 for your draft. Not a mark, not from your marker, and carries no weight.',
+      mark: { target: 'your draft', state: 'done' },
+    });
+    expect(turnsForSaving(t.c.state().chat)).toEqual([]);
   });
 });

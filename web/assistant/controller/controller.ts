@@ -18,7 +18,7 @@ import {
 } from '../attachments/attachments';
 import { listChats, readChat } from '../chats/chats';
 import { deleteConversation, reopenConversation, saveConversation } from '../chats/conversation';
-import { isIncognito, setIncognito as setIncognitoFlag } from '../chats/incognito';
+import { isIncognito, setIncognito as setIncognitoFlag, subscribeIncognito } from '../chats/incognito';
 import { listProjects, projectScopeOf, type Project } from '../chats/projects';
 import { chatTitle, collapse } from '../chats/text';
 import { distilChat, distilMessage } from '../memory/distil';
@@ -168,6 +168,18 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
 
   const findAssessment = (id: string | null | undefined) =>
     id ? (study.assessments.find((a) => a.id === id) ?? null) : null;
+
+  // However incognito is turned on (here, in Settings, at launch), a chat with messages goes off
+  // the record; turning it off only clears the notice.
+  let wasIncognito = isIncognito();
+  subscribeIncognito(() => {
+    const on = isIncognito();
+    if (on === wasIncognito) return;
+    wasIncognito = on;
+    if (on && get().chat.length) goOffRecord();
+    if (!on) patch({ incognitoBlocked: false });
+    syncFlags();
+  });
 
   // ---- saving and distilling
 
@@ -634,12 +646,7 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
       await refreshMemories();
     },
     rememberMessage,
-    setIncognito(on) {
-      setIncognitoFlag(on);
-      if (on && get().chat.length) goOffRecord();
-      if (!on) patch({ incognitoBlocked: false });
-      syncFlags();
-    },
+    setIncognito: (on) => setIncognitoFlag(on),
     acceptProposal,
     dismissProposal,
     setDraft: (draft) => patch({ draft }),
