@@ -7,15 +7,7 @@ import { fenceTag } from '../agent/fence';
 import { modelModes } from '../agent/mode';
 import type { ChatScope } from '../agent/request';
 import { latestVersion, type Artifact } from '../artifacts/model';
-import {
-  AttachError,
-  attachPastedText,
-  forgetAttachments,
-  maxChatAttachments,
-  prepareAttachment,
-  reopenAttachment,
-  type ChatAttachment,
-} from '../attachments/attachments';
+import { forgetAttachments } from '../attachments/attachments';
 import { listChats, readChat } from '../chats/chats';
 import { deleteConversation, reopenConversation, saveConversation } from '../chats/conversation';
 import { isIncognito, setIncognito as setIncognitoFlag, subscribeIncognito } from '../chats/incognito';
@@ -24,10 +16,10 @@ import { chatTitle, collapse } from '../chats/text';
 import { distilChat, distilMessage } from '../memory/distil';
 import { deleteMemory, editMemory, listMemories, saveMemory, type MemoryNote } from '../memory/notes';
 import { addProjectMemory } from '../memory/projectMemory';
-import { acceptAction } from '../tools/accept';
-import { visualAsk, visualDoneText } from '../tools/proposals';
 import { makeAsk } from './ask';
-import { defaults, emptyAnswer, modeKey, storedMode, type ControllerDeps } from './core';
+import { makeComposer } from './composer';
+import { makeOffers } from './offers';
+import { defaults, emptyAnswer, modeKey, storedMode, type ChatCore, type ControllerDeps } from './core';
 import { markFromChat, projectFacts } from './marking';
 import {
   artifactsWithTurns,
@@ -42,19 +34,15 @@ import type {
   ChatMessage,
   MarkConsent,
   MarkTarget,
-  ReceiveInput,
   StudyView,
   UserMessage,
 } from './types';
 
 export { emptyQuestionText, modeKey, noAiKeyText, type ControllerDeps } from './core';
+export { notAskedText, stillAnsweringText } from './offers';
+export { partlyAttachedText } from './composer';
 
 export const carriedChatKey = 'lumora-assistant-carried-chat';
-
-export const stillAnsweringText = 'Vessa is still answering. Press Yes again when it has finished.';
-export const notAskedText = 'That did not go. Vessa could not be asked just now.';
-export const partlyAttachedText =
-  'Some of those files could not be attached: they are not in your notes folder, or the chat is full.';
 
 export interface ChatController {
   state: () => AssistantState;
@@ -271,7 +259,7 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
   }
 
   // ---- asking: its own module, over the controller's core
-  const ask = makeAsk({
+  const core: ChatCore = {
     deps,
     get,
     patch,
@@ -284,7 +272,8 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     setAbort: (c) => (abort = c),
     autoSave,
     findAssessment,
-  });
+  };
+  const ask = makeAsk(core);
 
   function replaceMessage(index: number, next: ChatMessage) {
     const chat = [...get().chat];
@@ -421,113 +410,9 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
     await refreshHistory();
   }
 
-  // ---- proposals
-
-  async function acceptProposal(id: string): Promise<string | null> {
-    const index = get().chat.findIndex((m) => m.role === 'proposal' && m.proposal.id === id);
-    const m = get().chat[index];
-    if (!m || m.role !== 'proposal' || m.state === 'working' || m.state === 'done') return null;
-    const p = m.proposal;
-    if (p.kind === 'visual') {
-      if (busy()) {
-        replaceMessage(index, { ...m, state: 'open', error: stillAnsweringText });
-        return null;
-      }
-      replaceMessage(index, { ...m, state: 'done', result: visualDoneText(p), error: undefined });
-      const taken = await ask(visualAsk(p));
-      if (!taken) {
-        const at = get().chat.findIndex((x) => x.role === 'proposal' && x.proposal.id === id);
-        const cur = get().chat[at];
-        if (cur?.role === 'proposal')
-          replaceMessage(at, { ...cur, state: 'open', result: undefined, error: notAskedText });
-      }
-      return null;
-    }
-    replaceMessage(index, { ...m, state: 'working', error: undefined });
-    const at = () => get().chat.findIndex((x) => x.role === 'proposal' && x.proposal.id === id);
-    try {
-      const done = await acceptAction(p, { ...deps.accept, findAssessment });
-      const cur = get().chat[at()] as typeof m;
-      replaceMessage(at(), { ...cur, state: 'done', result: done.result, href: done.href });
-      return done.href;
-    } catch (e) {
-      const cur = get().chat[at()] as typeof m;
-      replaceMessage(at(), { ...cur, state: 'open', error: messageOf(e) });
-      return null;
-    }
-  }
-
-  function dismissProposal(id: string) {
-    const index = get().chat.findIndex((m) => m.role === 'proposal' && m.proposal.id === id);
-    const m = get().chat[index];
-    if (m?.role === 'proposal') replaceMessage(index, { ...m, state: 'dismissed' });
-  }
-
-  // ---- attachments and composer
-
-  const attachScope = () => {
-    const s = get().scope;
-    if (s.kind === 'project')
-      return { dir: s.dir, assessmentId: s.assessmentId ?? null, unit: s.unit || null };
-    if (s.kind === 'unit')
-      return { unit: s.unit, week: s.week ?? null, assessmentId: s.assessmentId ?? null };
-    return null;
-  };
-  const attachOptions = () => ({
-    scope: attachScope(),
-    chatId: get().conversationId,
-    incognito: offRecord(),
-    count: get().attachmentCount,
-  });
-
-  async function addFiles(files: readonly File[]) {
-    for (const file of files) {
-      try {
-        const bytes = new Uint8Array(await file.arrayBuffer());
-        const a = await prepareAttachment({ name: file.name, type: file.type, bytes }, attachOptions());
-        withCounts({ pendingAttachments: [...get().pendingAttachments, a] });
-      } catch (e) {
-        patch({
-          attachError: e instanceof AttachError ? e.message : `Couldn't attach ${file.name}: ${messageOf(e)}`,
-        });
-      }
-    }
-  }
-
-  async function addPastedText(text: string) {
-    try {
-      const a = await attachPastedText(text, attachOptions());
-      withCounts({ pendingAttachments: [...get().pendingAttachments, a] });
-    } catch (e) {
-      patch({
-        attachError: e instanceof AttachError ? e.message : `Couldn't attach that paste: ${messageOf(e)}`,
-      });
-    }
-  }
-
-  async function receive(input: ReceiveInput) {
-    if (input.scope) patch({ scope: input.scope });
-    if (input.context) patch({ context: input.context });
-    if (input.draft !== undefined) patch({ draft: input.draft });
-    const given = input.attachments ?? [];
-    if (!given.length) return;
-    const room = Math.max(0, maxChatAttachments - get().attachmentCount);
-    const taken: ChatAttachment[] = [];
-    for (const a of given) {
-      if (taken.length >= room || !a.vaultPath) continue;
-      const read = await reopenAttachment({ name: a.name, kind: a.kind, vaultPath: a.vaultPath }).catch(
-        () => null,
-      );
-      if (!read) continue;
-      if (input.context?.unit) read.unit = input.context.unit;
-      if (input.context?.week != null) read.week = input.context.week;
-      taken.push(read);
-    }
-    withCounts({
-      pendingAttachments: [...get().pendingAttachments, ...taken],
-      ...(taken.length < given.length ? { attachError: partlyAttachedText } : {}),
-    });
-  }
+  // ---- proposals, and the composer's attachments: their own modules
+  const { acceptProposal, dismissProposal } = makeOffers(core, ask);
+  const { addFiles, addPastedText, receive } = makeComposer(core);
 
   // ---- memory
 
