@@ -137,9 +137,16 @@ export function createChatController(over: Partial<ControllerDeps> = {}): ChatCo
   const syncFlags = () => patch({ incognito: isIncognito(), offRecord: offRecord() });
   const sentCount = () =>
     get().chat.reduce((n, m) => n + (m.role === 'user' ? (m.attachments?.length ?? 0) : 0), 0);
+  const pendingPaths = () =>
+    get()
+      .pendingAttachments.map((a) => a.vaultPath ?? '')
+      .join('\n');
   const withCounts = (p: Partial<AssistantState>) => {
+    const before = pendingPaths();
     patch(p);
     patch({ attachmentCount: sentCount() + get().pendingAttachments.length, citedMemories: cited() });
+    // A file attached in a project is copied into its folder, which the file list then shows.
+    if (pendingPaths() !== before && get().scope.kind === 'project') void refreshProjectFiles();
   };
   const cited = (): MemoryNote[] => {
     const ids: string[] = [];

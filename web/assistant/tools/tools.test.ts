@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import platform from '../../study/testing/fixtures/platform-s1-2026.json';
@@ -9,6 +11,7 @@ import { untrustedFence } from '../agent/fence';
 import type { ToolContext } from '../agent/tools';
 import { agentTools, ToolRegistry } from '../agent/tools';
 import { reloadAiPolicy, setAiForUnit, setAiRule, setNoAiMode } from '../policy';
+import { acceptAction, noteKeptText } from './accept';
 import { canvasTools, type CanvasToolDeps } from './canvas';
 import { allTools, desktopOnlyText, registerAgentTools, runTool } from './index';
 import { notesTools } from './notes';
@@ -477,5 +480,61 @@ describe('the registry', () => {
     remove();
     expect(registry.get('list_units')).toBeUndefined();
     expect(agentTools).toBeInstanceOf(ToolRegistry);
+  });
+});
+
+describe('a Yes to an offer', () => {
+  let t: TestVault;
+  afterEach(() => t?.cleanup());
+
+  it("opens a platform assessment's workspace with its brief and rubric from the platform", async () => {
+    t = openTestVault();
+    const fake = installFakeCanvas().route(
+      '/api/v1/courses/101/assignments/13',
+      ok({
+        description: '<p>Write 1500 words on market power.</p>',
+        rubric: [
+          { id: 'c1', description: 'Argument', points: 10, ratings: [{ description: 'Strong', points: 10 }] },
+        ],
+      }),
+    );
+    const done = await acceptAction(
+      { id: 'p1', kind: 'assignment', why: 'w', unit: 'MERQ3243', name: '', assessmentId: '101:13' },
+      {
+        findAssessment: (id) => (id === '101:13' ? { id, unit: 'MERQ3243', name: 'Market report' } : null),
+        saveStudyBlock: null,
+      },
+    );
+    expect(done).toEqual({
+      result: 'Workspace ready: Market report',
+      href: '/units/MERQ3243/assessments/101%3A13',
+    });
+    expect(fake.requests().map((r) => r.path)).toEqual(['/api/v1/courses/101/assignments/13']);
+    const dir = join(t.vault, 'MERQ3243/Assignments/Market report');
+    expect(readFileSync(join(dir, 'brief.md'), 'utf8')).toContain('Write 1500 words on market power.');
+    expect(readFileSync(join(dir, 'rubric.md'), 'utf8')).toContain('Argument');
+  });
+
+  it('keeps a note in Lumora when there is no notes folder to file it in', async () => {
+    const done = await acceptAction(
+      { id: 'p2', kind: 'note', why: 'w', unit: null, title: 'Loose thought' },
+      { findAssessment: () => null, saveStudyBlock: null },
+    );
+    expect(done).toEqual({ result: noteKeptText, href: '/units' });
+    await expect(
+      acceptAction(
+        {
+          id: 'p3',
+          kind: 'block',
+          why: 'w',
+          unit: 'MERQ3243',
+          date: '2026-03-20',
+          start: '10:00',
+          end: '11:00',
+          minutes: 60,
+        },
+        { findAssessment: () => null, saveStudyBlock: null },
+      ),
+    ).rejects.toThrow('The calendar is not available, so the block was not kept');
   });
 });
