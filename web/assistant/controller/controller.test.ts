@@ -10,6 +10,7 @@ import { ToolRegistry } from '../agent/tools';
 import type { ChatAttachment } from '../attachments/attachments';
 import { setIncognito } from '../chats/incognito';
 import { reloadAiPolicy, setAiForUnit } from '../policy';
+import { artifactTools } from '../tools/artifacts';
 import { proposalTools } from '../tools/proposals';
 import {
   carriedChatKey,
@@ -52,7 +53,7 @@ const answer = (text: string): ScriptedRound => ({ events: anthropicRound([{ tex
 function setup(rounds: ScriptedRound[], over: Partial<ControllerDeps> = {}) {
   const stream = scriptedStream(rounds);
   const tools = new ToolRegistry();
-  for (const t of proposalTools()) tools.register(t);
+  for (const t of [...proposalTools(), ...artifactTools()]) tools.register(t);
   const runOptions: RunOptions = {
     tools,
     providersStatus: async () => status,
@@ -172,6 +173,44 @@ describe('asking', () => {
     expect(href).toBe('/units/MERQ3243/notes');
     expect(existsSync(join(vault.vault, card.result!.replace('Note filed at ', '')))).toBe(true);
     expect(await t.a.acceptProposal('toolu_1')).toBeNull();
+  });
+
+  it('keeps the artifacts an answer makes, opens the panel on them and saves them beside the chat', async () => {
+    const doc = { kind: 'document', title: 'Osmosis notes', content: '# Osmosis\n\n- water moves' };
+    const t = setup([
+      {
+        events: anthropicRound(
+          [{ tool: 'create_artifact', id: 'toolu_a', json: JSON.stringify(doc) }],
+          'tool_use',
+        ),
+      },
+      answer('I made you a page of notes.'),
+      {
+        events: anthropicRound(
+          [
+            {
+              tool: 'update_artifact',
+              id: 'toolu_b',
+              json: JSON.stringify({ id: 'a1', content: '# Osmosis\n\n- water moves in' }),
+            },
+          ],
+          'tool_use',
+        ),
+      },
+      answer('Updated.'),
+    ]);
+    await t.a.ask('Make notes on osmosis');
+    expect(t.c.state()).toMatchObject({ openArtifact: 'a1', openVersion: 1 });
+    expect((t.c.state().chat[1] as AiMessage).artifacts).toEqual([{ id: 'a1', version: 1 }]);
+    await t.a.ask('Add that it moves in');
+    expect(t.c.state().artifacts[0].versions.map((v) => v.n)).toEqual([1, 2]);
+    expect((t.c.state().chat[3] as AiMessage).artifacts).toEqual([{ id: 'a1', version: 2 }]);
+    const [file] = readdirSync(join(vault.vault, 'Vessa', 'Artifacts'));
+    const saved = JSON.parse(readFileSync(join(vault.vault, 'Vessa', 'Artifacts', file), 'utf8'));
+    expect(saved.artifacts[0].versions.map((v: { n: number; turn: number }) => [v.n, v.turn])).toEqual([
+      [1, 0],
+      [2, 1],
+    ]);
   });
 
   it('puts an accepted study block on the plan under its unit', async () => {
