@@ -11,6 +11,8 @@ import { aiStatementText, writeAiStatement } from './aiUse/statement';
 import { findWorkspace } from './aiUse/workspaces';
 import { rubricFromCanvasAssessment } from './marking/platform';
 import { setDocumentTextReader } from './workspace/documentText';
+import { registerAgentTools } from './tools';
+import { AssistantProvider, useAssistant } from './controller';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
 
@@ -28,6 +30,12 @@ function DocumentTextLink() {
   return null;
 }
 
+// Vessa's tools join the agent's registry while the app runs.
+function AgentToolsLink() {
+  useEffect(() => registerAgentTools(), []);
+  return null;
+}
+
 const statementOf = (
   assessment: { id?: string; name: string; unit: string },
   entries: Parameters<typeof aiStatementText>[1],
@@ -40,7 +48,9 @@ const statementOf = (
 
 export const assistantFeature: AreaDescriptor = {
   id: 'assistant',
-  background: [DocumentTextLink],
+  // The chat controller sits inside the study data, which every answer reads.
+  Provider: AssistantProvider,
+  background: [DocumentTextLink, AgentToolsLink],
   slots: {
     readAiUseLog,
     readLoggedAiUse: readAiUseLog,
@@ -57,6 +67,7 @@ export const assistantFeature: AreaDescriptor = {
     getProvidersStatus,
     subscribeProvidersStatus,
     setIncognito,
+    useAssistant,
     readChat: readSavedChat,
     deleteChat: deleteConversation,
     deleteMemory,

@@ -3,6 +3,7 @@
 import { isDesktopApp } from '../../bridge';
 import { adapterFor } from '../adapters';
 import type { ContentBlock } from '../adapters/events';
+import type { ArtifactOp } from '../artifacts/model';
 import { aiBlockText } from '../policy';
 import type { ProviderId } from '../providers';
 import { AssistantError, isAbort, notInDesktopText, toAssistantError } from './errors';
@@ -46,7 +47,7 @@ export type AgentEvent =
   | { type: 'cite'; citation: Citation }
   | { type: 'tool'; name: string }
   | { type: 'tool_done'; name: string; arg: string; summary: string }
-  | { type: 'artifact'; op: 'create' | 'update'; version: number; id: string }
+  | { type: 'artifact'; op: 'create' | 'update'; version: number; id: string; change?: ArtifactOp }
   | { type: 'proposal'; proposal: { id: string; [key: string]: unknown } };
 
 export interface AgentTurnResult {
@@ -188,6 +189,7 @@ export async function agentLoop(
               artifacts,
               voice: !!input.voice,
               fence: built.fence,
+              scope: input.scope,
             });
             summary = out.summary;
             result = { type: 'tool_result', tool_use_id: id, content: out.content };
@@ -203,7 +205,13 @@ export async function agentLoop(
                 }
               }
               visualMade = true;
-              onEvent({ type: 'artifact', op: a.op, version: a.version, id: a.id });
+              onEvent({
+                type: 'artifact',
+                op: a.op,
+                version: a.version,
+                id: a.id,
+                ...(a.change ? { change: a.change } : {}),
+              });
             }
             if (out.proposal) {
               if (proposed) {

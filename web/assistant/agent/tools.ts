@@ -3,8 +3,9 @@
 // runs its own calls. The registry starts empty; the tools' own area registers them at start-up.
 import { VaultError } from '../../notes/errors';
 import { CanvasError } from '../../platform/canvasClient';
+import type { ArtifactOp } from '../artifacts/model';
 import type { UntrustedFence } from './fence';
-import type { ArtifactRef } from './request';
+import type { ArtifactRef, ChatScope } from './request';
 
 /**
  * When a tool is offered: learning-platform tools with the platform connected, notes tools with
@@ -28,6 +29,8 @@ export interface ToolContext {
   voice: boolean;
   /** The turn's fence, for a tool that hands back outside text (notes, Canvas pages, files). */
   fence: UntrustedFence;
+  /** Where the chat is working; the project tools read its folder. */
+  scope?: ChatScope;
 }
 
 export interface ToolOutcome {
@@ -38,7 +41,15 @@ export interface ToolOutcome {
   /** A proposal card the call forms (its id is the tool-use id); at most one reaches the student per turn. */
   proposal?: { id: string; [key: string]: unknown };
   /** What an artifact call made or changed. */
-  artifact?: { op: 'create' | 'update'; id: string; title?: string; kind?: string; version: number };
+  artifact?: {
+    op: 'create' | 'update';
+    id: string;
+    title?: string;
+    kind?: string;
+    version: number;
+    /** The whole operation, which the chat applies to its own copy of the artifacts. */
+    change?: ArtifactOp;
+  };
 }
 
 export interface AgentTool extends ToolDefinition {

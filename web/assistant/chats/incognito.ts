@@ -15,3 +15,8 @@ export function setIncognito(on: boolean): void {
 export function useIncognito(): boolean {
   return useStore(incognito);
 }
+
+/** Calls the listener whenever the flag changes; answers the unsubscribe. */
+export function subscribeIncognito(listener: () => void): () => void {
+  return incognito.subscribe(listener);
+}
