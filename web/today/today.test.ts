@@ -4,7 +4,6 @@ import { nextUpItem } from '../study/assessments/marks';
 import { termsInForce } from '../study/terms/terms';
 import type { Timetable } from '../study/timetable/timetable';
 import {
-  canvasFilesStateText,
   defaultLayout,
   hideSection,
   isDefaultLayout,
@@ -14,9 +13,6 @@ import {
   moveStatus,
   firstViewToday,
   reviewMinutesText,
-  unitStudyFacts,
-  weekCardMeta,
-  type SessionStore,
   studyCommandArgs,
   todayClasses,
   weekParam,
@@ -79,57 +75,6 @@ describe('week context', () => {
     expect(studyCommandArgs(q)).toBe(out);
   });
 
-  it.each([
-    [0, 'loading', 'Checking Canvas'],
-    [0, 'error', 'Canvas files could not be read'],
-    [0, 'off', 'Canvas is not connected'],
-    [1, 'ready', '1 file from Canvas'],
-    [3, 'ready', '3 files from Canvas'],
-    [0, 'ready', 'No files from Canvas yet'],
-  ] as const)('%i files %s', (n, state, text) => {
-    expect(canvasFilesStateText(n, state)).toBe(text);
-  });
-});
-
-describe('facts of a unit week', () => {
-  const store = (keys: string[]): SessionStore => ({
-    has: (u, s, w) => keys.includes(`${u}|${s}|${w}`),
-  });
-  const now = new Date(2026, 2, 4, 13);
-  const events = [
-    ev('past', 9, 'MERQ3243 Lecture'),
-    ev('tute', 15, 'MERQ3243 Tutorial', 5),
-    { ...ev('other', 14, 'Lecture'), unit: 'ZOOL1001' },
-  ];
-
-  it.each([
-    ['on now, this unit', { unit: 'MERQ3243', stream: 'lecture' as const }, events, 'Lecture on now'],
-    ['on now, another unit', { unit: 'ZOOL1001', stream: 'lecture' as const }, events, 'Tutorial Thu 3pm'],
-    ['nothing ahead', null, [ev('past', 9, 'MERQ3243 Lecture')], 'No class coming up'],
-  ])('next: %s', (_what, onNow, evs, text) => {
-    expect(unitStudyFacts({ code: 'MERQ3243', now, events: evs, store: store([]), onNow }).next).toBe(text);
-  });
-
-  it.each([
-    [2, ['MERQ3243|tutorial|2'], 'Week 2 notes started'],
-    [2, ['MERQ3243|lecture|3'], 'Week 2: no notes yet'],
-    [null, ['MERQ3243|lecture|1'], '1 week with notes'],
-    [null, ['MERQ3243|lecture|1', 'MERQ3243|tutorial|1', 'MERQ3243|tutorial|4'], '2 weeks with notes'],
-    [null, [], 'No notes yet'],
-  ])('notes in week %s with %j: %s', (week, keys, text) => {
-    expect(unitStudyFacts({ code: 'MERQ3243', now, events, store: store(keys), week }).notes).toBe(text);
-  });
-
-  it.each([
-    ['ready', 3, 'lecture', ['MERQ3243|lecture|4'], 'Week 4 · 3 files · notes started'],
-    ['ready', 0, 'tutorial', ['MERQ3243|tutorial|4'], 'Week 4 · nothing on Canvas yet · work started'],
-    ['ready', 1, 'lecture', ['MERQ3243|tutorial|4'], 'Week 4 · 1 file'],
-    ['loading', 5, 'lecture', [], 'Week 4'],
-  ] as const)('card meta with files %s (%i), %s', (state, count, stream, keys, text) => {
-    expect(
-      weekCardMeta({ week: 4, stream, canvas: { state, count }, store: store([...keys]), code: 'MERQ3243' }),
-    ).toBe(text);
-  });
 });
 
 describe('layout moves among the visible sections', () => {
