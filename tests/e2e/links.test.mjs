@@ -40,6 +40,9 @@ const starts = [
   '/units/COMP1000/assessments',
   '/units/COMP1000/files',
   '/units/COMP1000/notes',
+  '/study/COMP1000',
+  '/study/COMP1000?mode=exam',
+  '/study/COMP1000?mode=assignment',
   '/brain',
   '/settings/connections',
   '/settings/general',
@@ -87,7 +90,7 @@ test('every link on every page opens a page', async () => {
   const dead = [];
   for (const start of starts) {
     const at = await visit(start);
-    assert.equal(pathOf(at), start, `${start} itself is a page`);
+    assert.equal(pathOf(at), pathOf(`#${start}`), `${start} itself is a page`);
     for (const to of await linksHere()) {
       if (checked.has(to)) continue;
       const landed = await visit(to);

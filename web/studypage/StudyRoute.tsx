@@ -79,8 +79,8 @@ export function StudyRouteView({ data }: { data: ZazValue }) {
   const events = data.timetable?.events ?? null;
   const codes = units.map((u) => u.code);
   const onNow =
-    slots.currentClassInUnits && slots.classItemsOn
-      ? (slots.currentClassInUnits(now, slots.classItemsOn(now, {}, events), codes)?.klass.unit ?? null)
+    slots.classOnNow && slots.classItemsOn
+      ? (slots.classOnNow(now, slots.classItemsOn(now, {}, events))?.unit ?? null)
       : null;
   const picked = pickStudyUnit({
     codes,
