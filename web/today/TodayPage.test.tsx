@@ -113,10 +113,17 @@ describe('Today', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
     fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
     expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
-    expect(JSON.parse(localStorage.getItem(todayLayoutKey) ?? 'null').hidden).toEqual([
-      'semester',
-      'next-up',
-    ]);
+    // The earlier record is written back in the layout's own form.
+    expect(JSON.parse(localStorage.getItem(todayLayoutKey) ?? 'null')).toEqual({
+      version: 1,
+      cards: [
+        { id: 'changed', hidden: false },
+        { id: 'next-up', hidden: true },
+        { id: 'semester', hidden: true },
+        { id: 'due', hidden: false },
+      ],
+      tiles: [],
+    });
   });
 
   test('moving a section earlier changes the order', () => {

@@ -42,7 +42,8 @@ import {
   weekProgress,
   type SectionDef,
 } from './today';
-import { fitLayout, isCustomisedLayout, todayLayout, useTodayLayout } from './layoutStore';
+import { useTodayLayoutEditor } from './layoutStore';
+import { featureCardId } from './layoutModel';
 
 export function TodayPage() {
   const data = useZaz();
@@ -57,7 +58,15 @@ function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string;
   return useMemo(() => {
     const cards = features.flatMap((f) =>
       f.todayCard
-        ? [{ id: f.id, name: f.label, width: 6, order: f.todayCard.order, card: <f.todayCard.Component /> }]
+        ? [
+            {
+              id: featureCardId(f.id),
+              name: f.label,
+              width: 6,
+              order: f.todayCard.order,
+              card: <f.todayCard.Component />,
+            },
+          ]
         : [],
     );
     return [...todaySections, ...cards].sort((x, y) => x.order - y.order);
@@ -66,10 +75,11 @@ function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string;
 
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const defs = useSectionDefs();
-  const ids = defs.map((d) => d.id);
-  const stored = useTodayLayout();
-  const layout = fitLayout(stored.layout, ids);
-  const lastHidden = stored.lastHidden;
+  const existing = useMemo(
+    () => ({ cards: defs.map((d) => ({ id: d.id, name: d.name })), tiles: [] }),
+    [defs],
+  );
+  const layout = useTodayLayoutEditor(existing);
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
   const [focusTarget, setFocusTarget] = useState<string | null>(null);
@@ -96,7 +106,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}:"]:not(:disabled)`);
     el?.focus();
     setFocusTarget(null);
-  }, [focusTarget, stored.layout]);
+  }, [focusTarget, layout.cards]);
 
   if (data.live.state === 'syncing')
     return (
@@ -111,11 +121,12 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const lead = nextUpLead(now, next);
   const def = (id: string) => defs.find((d) => d.id === id);
   const nameOf = (id: string) => def(id)?.name ?? id;
-  const visible = layout.order.filter((id) => !layout.hidden.includes(id));
+  const visible = layout.cards.filter((c) => !c.hidden).map((c) => c.id);
+  const hidden = layout.cards.filter((c) => c.hidden).map((c) => c.id);
   const spans = packCardSpans(visible.map((id) => def(id)?.width ?? 6));
 
   const moveBy = (id: string, by: -1 | 1) => {
-    todayLayout.move(ids, id, by, nameOf(id));
+    layout.moveBy('cards', id, by, 'visible');
     setFocusTarget(`${id}:${by < 0 ? 'earlier' : 'later'}`);
   };
 
@@ -195,7 +206,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             <Button
               variant="ghost"
               onClick={() => {
-                if (editing) todayLayout.dismissUndo();
+                if (editing) layout.dismissUndo();
                 setEditing((e) => !e);
               }}
             >
@@ -210,49 +221,49 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
       {CanvasTokenExpiryNotice ? <CanvasTokenExpiryNotice /> : null}
       {AddDeadlineDialog ? <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} /> : null}
       <p role="status" className="sr-only">
-        {stored.status}
+        {layout.message}
       </p>
       {editing ? (
         <div className="flex flex-col gap-2 text-sm">
           <p>Move a section earlier or later, or hide the ones you do not use. Nothing is deleted.</p>
-          {lastHidden ? (
+          {layout.undo ? (
             <p>
-              {`${nameOf(lastHidden)} hidden`}{' '}
+              {`${layout.undo.name} hidden`}{' '}
               <Button
                 size="sm"
                 variant="ghost"
                 data-focus="undo:"
                 onClick={() => {
-                  setFocusTarget(`${lastHidden}:hide`);
-                  todayLayout.undo(ids, nameOf);
+                  setFocusTarget(`${layout.undo!.id}:hide`);
+                  layout.undoHide();
                 }}
               >
                 Undo
               </Button>
             </p>
           ) : null}
-          {isCustomisedLayout(stored.layout, ids) ? (
+          {layout.customised ? (
             <Button
               size="sm"
               variant="outline"
               className="self-start"
               onClick={() => {
-                todayLayout.reset(ids);
+                layout.reset();
               }}
             >
               Reset
             </Button>
           ) : null}
-          {layout.hidden.length > 0 ? (
+          {hidden.length > 0 ? (
             <div role="group" aria-label="Hidden" className="flex flex-wrap items-center gap-2">
               <span className="text-ink-3">Hidden</span>
-              {layout.hidden.map((id) => (
+              {hidden.map((id) => (
                 <Button
                   key={id}
                   size="sm"
                   variant="ghost"
                   onClick={() => {
-                    todayLayout.show(ids, id, nameOf(id));
+                    layout.setHidden('cards', id, false);
                     setFocusTarget(`${id}:hide`);
                   }}
                 >
@@ -305,7 +316,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                       data-focus={`${id}:hide`}
                       aria-label={`Hide ${nameOf(id)}`}
                       onClick={() => {
-                        todayLayout.hide(ids, id, nameOf(id));
+                        layout.setHidden('cards', id, true);
                         setFocusTarget('undo:');
                       }}
                     >

@@ -4,13 +4,8 @@ import { nextUpItem } from '../study/assessments/marks';
 import { termsInForce } from '../study/terms/terms';
 import type { Timetable } from '../study/timetable/timetable';
 import {
-  defaultLayout,
-  hideSection,
-  isDefaultLayout,
   laterClasses,
   laterTodayLine,
-  moveSection,
-  moveStatus,
   firstViewToday,
   reviewMinutesText,
   studyCommandArgs,
@@ -41,19 +36,6 @@ describe('next up and later today', () => {
   });
 });
 
-describe('layout', () => {
-  const ids = defaultLayout().order;
-  it('moves, hides and resets', () => {
-    let l = moveSection(defaultLayout(), 'semester', -1);
-    expect(l.order.slice(0, 2)).toEqual(['semester', 'next-up']);
-    expect(moveSection(l, 'semester', -1)).toBe(l);
-    for (const id of ids) l = hideSection(l, id, true);
-    expect(l.hidden).toHaveLength(4);
-    expect(isDefaultLayout(l, ids)).toBe(false);
-    expect(isDefaultLayout(defaultLayout(), ids)).toBe(true);
-  });
-});
-
 describe('week context', () => {
   const term = termsInForce()[0];
   it.each([
@@ -73,20 +55,6 @@ describe('week context', () => {
     ['study', null],
   ])('%s gives %s', (q, out) => {
     expect(studyCommandArgs(q)).toBe(out);
-  });
-
-});
-
-describe('layout moves among the visible sections', () => {
-  it('steps over a hidden section and says where the section went', () => {
-    const l = hideSection(defaultLayout(), 'semester', true);
-    const moved = moveSection(l, 'due', -1);
-    expect(moved.order).toEqual(['due', 'next-up', 'semester', 'changed']);
-    expect(moveStatus(moved, 'due', 'Due in the next 7 days')).toBe(
-      'Due in the next 7 days moved to position 1 of 3',
-    );
-    expect(moveSection(moved, 'due', -1)).toBe(moved);
-    expect(moveSection(l, 'semester', 1)).toBe(l);
   });
 });
 

@@ -22,43 +22,6 @@ export const todaySections: readonly SectionDef[] = [
   { id: 'changed', name: 'What changed', width: 12, order: 40 },
 ];
 
-export interface Layout {
-  order: string[];
-  hidden: string[];
-}
-
-export const defaultLayout = (ids: readonly string[] = todaySections.map((s) => s.id)): Layout => ({
-  order: [...ids],
-  hidden: [],
-});
-
-/** Moves a section one step among the visible ones; hidden sections keep their places. */
-export function moveSection(layout: Layout, id: string, by: -1 | 1): Layout {
-  const visible = layout.order.filter((x) => !layout.hidden.includes(x));
-  const other = visible[visible.indexOf(id) + by];
-  if (!visible.includes(id) || other === undefined) return layout;
-  const order = layout.order.filter((x) => x !== id);
-  const at = order.indexOf(other);
-  order.splice(by < 0 ? at : at + 1, 0, id);
-  return { ...layout, order };
-}
-
-/** "<name> moved to position <i> of <n>", counted among the visible sections. */
-export function moveStatus(layout: Layout, id: string, name: string): string {
-  const visible = layout.order.filter((x) => !layout.hidden.includes(x));
-  return `${name} moved to position ${visible.indexOf(id) + 1} of ${visible.length}`;
-}
-
-export const hideSection = (layout: Layout, id: string, hidden: boolean): Layout => ({
-  ...layout,
-  hidden: hidden ? [...new Set([...layout.hidden, id])] : layout.hidden.filter((h) => h !== id),
-});
-
-export const isDefaultLayout = (layout: Layout, ids: readonly string[]) =>
-  layout.hidden.length === 0 &&
-  layout.order.length === ids.length &&
-  layout.order.every((id, i) => id === ids[i]);
-
 /** Today's timetable classes, with start and end as times of today. */
 export function todayClasses(timetable: Timetable | null, now: Date): MarksClass[] {
   if (!timetable) return [];
