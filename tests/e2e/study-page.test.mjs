@@ -82,7 +82,5 @@ test('at the class time the Study page offers that class and starts its session'
 
   // Back on the Study page the lecture reads as started.
   await s.run(`location.hash = '#/study/MATH1131?week=${week}'; return true;`);
-  await s.waitFor(
-    `/notes started/.test(document.querySelector('[data-mode=lecture]')?.textContent ?? '')`,
-  );
+  await s.waitFor(`/notes started/.test(document.querySelector('[data-mode=lecture]')?.textContent ?? '')`);
 });

@@ -43,6 +43,8 @@ import {
   type SectionDef,
 } from './today';
 import { useTodayLayoutEditor } from './layoutStore';
+import { AnnouncementsDrawer } from './AnnouncementsDrawer';
+import { useSelectedParam } from '../lib/useSelectedParam';
 import { featureCardId } from './layoutModel';
 
 export function TodayPage() {
@@ -80,6 +82,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
     [defs],
   );
   const layout = useTodayLayoutEditor(existing);
+  const reader = useSelectedParam('read');
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
   const [focusTarget, setFocusTarget] = useState<string | null>(null);
@@ -218,6 +221,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           <WeekWidget week={position.week} weeks={position.term.weeks} detail={phase.detail} />
         ) : null}
       </header>
+      <AnnouncementsDrawer id={reader.id} now={now} data={data} onClose={reader.close} />
       {CanvasTokenExpiryNotice ? <CanvasTokenExpiryNotice /> : null}
       {AddDeadlineDialog ? <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} /> : null}
       <p role="status" className="sr-only">
