@@ -58,13 +58,18 @@ test('at the class time the Study page offers that class and starts its session'
   await s.waitFor('!!document.querySelector("[data-slot=study-stage]")');
   const board = await s.eval(`({
     card: document.querySelector('[data-slot=week-card]')?.getAttribute('aria-label') ?? '',
-    unit: document.querySelector('button[aria-haspopup=menu]')?.getAttribute('aria-label') ?? '',
+    unit: document.querySelector('[data-slot=study-page] nav button[aria-haspopup=menu]')?.getAttribute('aria-label') ?? '',
     modes: [...document.querySelectorAll('[role=group][aria-label="Ways to study"] button')].map((b) => b.textContent),
   })`);
   assert.match(board.card, /^Week \d+ of 13\. Lecture on now$/);
   assert.equal(board.unit, 'Unit: MATH1131');
   assert.equal(board.modes.length, 8);
   assert.match(board.modes[4], /^AssignmentProblem set · in 3 days$/);
+  // The welcome tour would stand in front of the picture.
+  await s.run(
+    `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Skip tour')?.click(); return true;`,
+  );
+  await s.waitFor(`![...document.querySelectorAll('button')].some((b) => b.textContent === 'Skip tour')`);
   await shoot('study-board');
 
   const week = Number(/Week (\d+)/.exec(board.card)[1]);
