@@ -22,6 +22,8 @@ import {
 import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
 import { plural } from '../lib/text';
 import { useSlot } from '../shell/registry';
+import { useLooseNotes } from '../assistant/quicknotes/useLooseNotes';
+import { LooseNotesSection } from './LooseNotes';
 
 export type MaterialsState =
   | { state: 'off' }
@@ -310,6 +312,15 @@ function ThisWeekCard({ unit, data, notes }: { unit: Unit; data: ZazValue; notes
   );
 }
 
+function LooseNotesCard({ unit, data }: { unit: Unit; data: ZazValue }) {
+  const api = useLooseNotes(data.toast);
+  return (
+    <Section span={12} aria-label="Notes without a week">
+      <LooseNotesSection unit={unit.code} units={data.units.map((u) => u.code)} api={api} />
+    </Section>
+  );
+}
+
 function notesOf(load: Load<UnitNotes>): UnitNote[] {
   return load.phase === 'ready' && load.value.folder ? load.value.notes : [];
 }
@@ -336,6 +347,7 @@ export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
           onRetry={materialsLoad.retry}
         />
         <ThisWeekCard unit={unit} data={data} notes={notes} />
+        <LooseNotesCard unit={unit} data={data} />
       </div>
     </div>
   );

@@ -54,7 +54,7 @@ describe('weeks', () => {
     expect(within(rowOfWeek(2)).getByText('2 files')).toBeTruthy();
     expect(screen.getByText('Hide earlier weeks')).toBeTruthy();
 
-    fireEvent.click(screen.getByText('Notes without a week'));
+    fireEvent.click(screen.getByRole('button', { name: 'Notes without a week' }));
     expect(screen.getByText('Reading log')).toBeTruthy();
     expect(screen.getByText('Hide notes without a week')).toBeTruthy();
   });
