@@ -2,7 +2,7 @@
 // sync finishes; a failed load is only shown, nothing else changes.
 import { useEffect, useState } from 'react';
 import { unitModuleTree, type ModuleTree } from '../study/materials/materials';
-import { weekSlots, type WeekSlot } from './weekSuggestions';
+import { weekSlots, type WeekSlot } from '../study/materials/weekSlots';
 
 export type CanvasWeeks =
   | { state: 'off' | 'loading' | 'error'; tree: null; rows: WeekSlot[]; files: number }
