@@ -44,6 +44,7 @@ import {
 } from './today';
 import { useTodayLayoutEditor } from './layoutStore';
 import { AnnouncementsDrawer } from './AnnouncementsDrawer';
+import { useWeekSlidesState, weekStatusLine } from './weekLine';
 import { useSelectedParam } from '../lib/useSelectedParam';
 import { featureCardId, tileId } from './layoutModel';
 
@@ -543,6 +544,7 @@ function NextUp({
             title={next.title}
             at={next.at}
             toUnitPage={link.to.startsWith('/units/')}
+            canvas={data.live.canvasConfigured}
           />
         </>
       ) : (
@@ -568,19 +570,31 @@ function ClassExtras({
   title,
   at,
   toUnitPage,
+  canvas,
 }: {
   unit: string | null;
   title: string;
   at: Date;
   toUnitPage: boolean;
+  canvas: boolean;
 }) {
   const week = teachingWeekNear(at);
   const stream = classKind(title) ?? 'lecture';
-  const { WeekStatusLine: Line, startCapture: capture } = useSlots();
+  const { sessionExists, startCapture: capture } = useSlots();
+  const slides = useWeekSlidesState(unit ?? '', stream, week ?? 0, canvas && !!unit && week !== null);
   if (!unit) return null;
   return (
     <>
-      {Line && week !== null ? <Line unit={unit} week={week} stream={stream} /> : null}
+      {week !== null ? (
+        <p data-slot="week-status" className="text-sm text-ink-2">
+          {weekStatusLine({
+            week,
+            stream,
+            slides,
+            notesStarted: sessionExists?.(unit, stream, week) ?? false,
+          })}
+        </p>
+      ) : null}
       {capture && toUnitPage ? (
         <Button size="sm" variant="outline" className="self-start" onClick={() => capture(unit, stream)}>
           Start capture
