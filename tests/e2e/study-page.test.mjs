@@ -85,6 +85,12 @@ test('at the class time the Study page offers that class and starts its session'
   await s.waitFor(`(localStorage.getItem('lumora-notes') ?? '').includes('Limits first.')`);
   await shoot('study-lecture');
 
+  // Today's glance tiles, the cards due among them, sit above its cards.
+  await s.run(`location.hash = '#/today'; return true;`);
+  await s.waitFor('!!document.querySelector("[data-slot=today-page]")');
+  await s.waitFor(`document.querySelectorAll('[data-slot=glance-tile]').length > 0`);
+  await shoot('today-tiles');
+
   // Back on the Study page the lecture reads as started.
   await s.run(`location.hash = '#/study/MATH1131?week=${week}'; return true;`);
   await s.waitFor(`/notes started/.test(document.querySelector('[data-mode=lecture]')?.textContent ?? '')`);
