@@ -189,6 +189,25 @@ describe('the layout in the desktop app', () => {
     expect(JSON.parse(localStorage.getItem(todayLayoutKey)!).cards).toEqual(saved.cards);
   });
 
+  test('a change the file never got, the window gone mid-save, wins on the next load and is saved', async () => {
+    const bridge = installFakeBridge();
+    const files = installFakeStore(bridge, {
+      [dashboardFile]: { [dashboardLayoutKey]: { version: 1, cards: [], tiles: [] } },
+    });
+    const ahead = {
+      version: 1,
+      cards: ['due', 'next-up', 'semester', 'changed'].map((id) => ({ id, hidden: false })),
+      tiles: [],
+    };
+    localStorage.setItem(todayLayoutKey, JSON.stringify({ ...ahead, unsaved: true }));
+    readLayoutEditor();
+    await new Promise((r) => setTimeout(r, 10));
+    await layoutWritesSettled();
+    expect(order()).toEqual(['due', 'next-up', 'semester', 'changed']);
+    expect(files.disk.get(dashboardFile)?.[dashboardLayoutKey]).toEqual(ahead);
+    expect(JSON.parse(localStorage.getItem(todayLayoutKey)!)).toEqual(ahead);
+  });
+
   test('an unreadable or invalid file falls back to the local copy; a failed save is silent', async () => {
     const bridge = installFakeBridge();
     const files = installFakeStore(bridge, { [dashboardFile]: { [dashboardLayoutKey]: { version: 2 } } });

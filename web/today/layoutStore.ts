@@ -4,7 +4,7 @@
 // failure only leaves the other copy and the layout in memory working.
 import { useMemo } from 'react';
 import { isDesktopApp } from '../bridge';
-import { load } from '../bridge/store';
+import { load, type Store } from '../bridge/store';
 import { createStore, followStorageKey, useStore } from '../lib/store';
 import { readLocal, writeLocal } from '../lib/storage';
 import {
@@ -38,19 +38,41 @@ export interface LayoutEditorState {
 const readLocalLayout = () => readLayout(readLocal(todayLayoutKey)) ?? emptyLayout();
 
 let loading: Promise<void> | null = null;
+// One handle for the page's life, so a change reaches the file in two calls, in the order made.
+let file: Promise<Store> | null = null;
+const dashboard = () => (file ??= load(dashboardFile));
 
-/** In the desktop app the file's copy wins over the local one, once it has been read. */
+/**
+ * A local copy the file has not taken yet (the window went away mid-save) is marked `unsaved`;
+ * readers of the record ignore the mark.
+ */
+const localIsAhead = () => {
+  try {
+    return (
+      (JSON.parse(readLocal(todayLayoutKey) ?? 'null') as { unsaved?: unknown } | null)?.unsaved === true
+    );
+  } catch {
+    return false;
+  }
+};
+
+/**
+ * In the desktop app the file's copy wins over the local one once it has been read, unless the
+ * local one holds a change the file never got, which is then saved to it.
+ */
 function loadFromFile(): void {
   if (loading) return;
   loading = (async () => {
     let stored: TodayLayout | null = null;
+    const ahead = localIsAhead();
     try {
-      const store = await load(dashboardFile);
-      stored = readLayout(await store.get(dashboardLayoutKey));
+      if (!ahead) stored = readLayout(await (await dashboard()).get(dashboardLayoutKey));
     } catch {
+      file = null;
       // unreadable: the local copy stands
     }
     editor.set((s) => ({ ...s, layout: stored ?? s.layout, ready: true }));
+    if (ahead) writeFile(editor.get().layout);
   })();
 }
 
@@ -66,22 +88,24 @@ const editor = createStore<LayoutEditorState>(
   },
 );
 
-async function writeFile(layout: TodayLayout): Promise<void> {
-  try {
-    const store = await load(dashboardFile);
-    await store.set(dashboardLayoutKey, layout);
-    await store.save();
-  } catch {
-    // the local copy keeps it
-  }
-}
-
 let writes: Promise<void> = Promise.resolve();
 
+function writeFile(layout: TodayLayout): void {
+  const done = dashboard().then(async (store) => {
+    await store.set(dashboardLayoutKey, layout);
+    await store.save();
+    // Saved: the local copy, when it is still this layout, is no longer ahead of the file.
+    if (editor.get().layout === layout) writeLocal(todayLayoutKey, JSON.stringify(layout));
+  });
+  // The local copy keeps the layout when the file cannot.
+  writes = Promise.all([writes, done.catch(() => {})]).then(() => {});
+}
+
 function commit(layout: TodayLayout, message: string, undo: UndoOffer | null): void {
-  writeLocal(todayLayoutKey, JSON.stringify(layout));
-  if (isDesktopApp()) writes = writes.then(() => writeFile(layout));
+  const desktop = isDesktopApp();
+  writeLocal(todayLayoutKey, JSON.stringify(desktop ? { ...layout, unsaved: true } : layout));
   editor.set((s) => ({ ...s, layout, message, undo }));
+  if (desktop) writeFile(layout);
 }
 
 export interface LayoutItem {
@@ -193,6 +217,7 @@ export const layoutWritesSettled = () => writes;
 
 export function resetTodayLayoutForTests(): void {
   loading = null;
+  file = null;
   writes = Promise.resolve();
   editor.reset();
 }
