@@ -21,6 +21,7 @@ const pageAreas = [
   'vessa',
   'revise',
   'sessions',
+  'studypage',
   'companion',
 ];
 const dataAreas = ['study', 'platform', 'notifications', 'notes', 'assistant', 'voice', 'revision'];

@@ -40,6 +40,9 @@ const starts = [
   '/units/COMP1000/assessments',
   '/units/COMP1000/files',
   '/units/COMP1000/notes',
+  '/study/COMP1000',
+  '/study/COMP1000?mode=exam',
+  '/study/COMP1000?mode=assignment',
   '/brain',
   '/revise',
   '/revise?tab=practice',
@@ -131,6 +134,14 @@ test('search offers nothing that leads to a page not built', async () => {
     (await find('comp')).some((o) => o.includes('COMP1000')),
     'the unit is found',
   );
+  // "Study this unit" is offered now that the Study page is built, and it leads there.
   const options = await find('study comp');
-  assert.ok(!options.some((o) => o.includes('Study this unit')), options.join(' | '));
+  assert.ok(
+    options.some((o) => o.includes('Study this unit')),
+    options.join(' | '),
+  );
+  await s.run(
+    `[...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('Study this unit')).click(); return true;`,
+  );
+  await s.waitFor(`location.hash.startsWith('#/study/COMP1000')`);
 });

@@ -261,6 +261,45 @@ describe('unit pages over the fixture semester', () => {
     await context.close();
   });
 
+  test('the Study page by keyboard: the week menu, a mode and back to the choices', async () => {
+    const { page, context } = await open('/study/MERQ3243');
+    await sees(page, 'What are you studying?');
+    await sees(page, 'Week 4 · 1 file');
+    await shot(page, '9-study');
+    const week = page.getByRole('button', { name: 'Week 4 · this week' });
+    await week.focus();
+    await page.keyboard.press('ArrowDown');
+    const menu = page.getByRole('menu', { name: 'Weeks' });
+    await menu.waitFor();
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.getAttribute('aria-label')),
+      'Week 4 · this week',
+    );
+    await page.keyboard.press('End');
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.getAttribute('aria-label')),
+      'Week 4 · this week',
+    );
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => location.hash === '#/study/MERQ3243?week=5');
+    await sees(page, 'MERQ3243 · Week 5');
+
+    await page.locator('[data-mode=exam]').focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => location.hash === '#/study/MERQ3243?week=5&mode=exam');
+    await sees(page, 'Next exam');
+    await shot(page, '9-study-exam');
+    await page.getByRole('button', { name: 'All choices' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => location.hash === '#/study/MERQ3243?week=5');
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
+    await context.close();
+  });
+
   test('the assessments with the drawer and the weights dialog', async () => {
     const { page, context } = await open('/units/MERQ3243/assessments');
     await sees(page, '5 in this unit · 1 done');

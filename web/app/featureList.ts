@@ -1,5 +1,5 @@
 // Every area of the main window, in this order: the study data, the pages (today, calendar,
-// deadlines, units, settings, privacy, wizard) and the areas that lend without a page. An area
+// deadlines, units, study, settings, privacy, wizard) and the areas that lend without a page. An area
 // that is not built has no entry, so the frame never links to a page that is missing and a slot
 // no area fills is simply absent. Providers nest and start functions run in this order.
 import { appearanceFeature } from '../appearance/feature';
@@ -16,6 +16,7 @@ import { revisionFeature } from '../revision/feature';
 import { sessionsFeature } from '../sessions/feature';
 import { settingsFeature } from '../settings/feature';
 import { studyDataFeature } from '../study/feature';
+import { studyFeature } from '../studypage/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
 import { marksFeature } from '../units/marksFeature';
@@ -31,6 +32,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   deadlinesFeature,
   unitsFeature,
   marksFeature,
+  studyFeature,
   sessionsFeature,
   settingsFeature,
   privacyFeature,

@@ -189,6 +189,7 @@ export const macosOnlyWords = {
   icloudDriveLine: 'On your Mac, iPhone and iPad',
   icloudDriveSyncs: 'Syncs through iCloud Drive to your other Apple devices.',
   macWidgets: 'Mac widgets',
+  pathInPreview: 'Open it in Preview: copy the path, then paste it into Finder with cmd shift G.',
   translocated:
     "macOS is running Lumora from a temporary copy because it was never moved into Applications, so it can't update itself.",
 } as const;

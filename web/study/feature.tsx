@@ -5,6 +5,7 @@ import type { AreaDescriptor } from '../shell/features';
 import { useFrameStudyData, useSettingsStudyView } from './data/frameViews';
 import { ZazProvider } from './data/ZazProvider';
 import { connectMaterials, desktopMaterialsClient } from './materials/materials';
+import { classItemsOn } from './timetable/classes';
 
 /** The study data: its provider around the app and what the frame and Settings read of it. */
 export const studyDataFeature: AreaDescriptor = {
@@ -12,5 +13,5 @@ export const studyDataFeature: AreaDescriptor = {
   Provider: ZazProvider,
   // The course materials reach the platform through the study data's own client.
   start: () => connectMaterials(desktopMaterialsClient({ canvasCourseId, canvasGetAll, canvasPage })),
-  slots: { useStudyData: useFrameStudyData, useSettingsStudyView },
+  slots: { useStudyData: useFrameStudyData, useSettingsStudyView, classItemsOn },
 };

@@ -113,10 +113,17 @@ describe('Today', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
     fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
     expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
-    expect(JSON.parse(localStorage.getItem(todayLayoutKey) ?? 'null').hidden).toEqual([
-      'semester',
-      'next-up',
-    ]);
+    // The earlier record is written back in the layout's own form.
+    expect(JSON.parse(localStorage.getItem(todayLayoutKey) ?? 'null')).toEqual({
+      version: 1,
+      cards: [
+        { id: 'changed', hidden: false },
+        { id: 'next-up', hidden: true },
+        { id: 'semester', hidden: true },
+        { id: 'due', hidden: false },
+      ],
+      tiles: [],
+    });
   });
 
   test('moving a section earlier changes the order', () => {
@@ -225,6 +232,51 @@ describe('Today, the week and the semester', () => {
       'What changed',
     ]);
     expect(within(screen.getByRole('region', { name: 'Revise' })).getByText('Deck glance')).toBeTruthy();
+  });
+
+  test("features' glances are tiles in their order, and can be moved, hidden and brought back", () => {
+    const glancing = (id: string, glances: { order: number; label: string; value: string }[]) =>
+      ({
+        id,
+        label: id,
+        group: 'plan',
+        order: 9,
+        path: `/${id}`,
+        routes: [],
+        useGlance: () => glances,
+      }) as FeatureDescriptor;
+    renderWithFeatures(
+      [
+        glancing('deadlines', [{ order: 1, label: 'Due this week', value: '2' }]),
+        glancing('brain', [
+          { order: 2, label: 'Notes', value: '40' },
+          { order: 0, label: 'Inbox', value: '1' },
+        ]),
+      ],
+      <MemoryRouter>
+        <TodayView data={fake()} now={now} />
+      </MemoryRouter>,
+    );
+    const tiles = () =>
+      [...document.querySelectorAll('[data-slot=glance-tile]')].map(
+        (t) => t.querySelector('[data-slot=stat] span')?.textContent,
+      );
+    expect(tiles()).toEqual(['Inbox', 'Due this week', 'Notes']);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit layout' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Move Notes earlier' }));
+    expect(tiles()).toEqual(['Inbox', 'Notes', 'Due this week']);
+    expect(screen.getByRole('status').textContent).toBe('Notes moved to position 2 of 3');
+    expect(document.activeElement?.textContent).toBe('Move Notes earlier');
+    fireEvent.click(screen.getByRole('button', { name: 'Hide Inbox' }));
+    expect(tiles()).toEqual(['Notes', 'Due this week']);
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(tiles()).toEqual(['Inbox', 'Notes', 'Due this week']);
+    expect(screen.getByRole('status').textContent).toBe('Inbox shown again');
+    expect(JSON.parse(localStorage.getItem(todayLayoutKey)!).tiles.map((t: { id: string }) => t.id)).toEqual([
+      'tile:brain:inbox',
+      'tile:brain:notes',
+      'tile:deadlines:due-this-week',
+    ]);
   });
 });
 

@@ -3,11 +3,11 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { motion } from 'motion/react';
-import { Button, EmptyState, Skeleton, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
+import { Button, EmptyState, Skeleton, Stat, UnitAvatar, cn, unitInitials, useMotionAllowed } from '../ui';
 import { paths } from '../shell/paths';
 import { PageLink } from '../shell/PageLink';
-import { useFeatures } from '../shell/features';
-import { useSlot, useSlots } from '../shell/registry';
+import { useFeatures, type Glance } from '../shell/features';
+import { useHasPage, useSlot, useSlots } from '../shell/registry';
 import { classKind } from '../study/timetable/classes';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { AssessmentAiChip } from '../study/assessments/aiRules';
@@ -41,7 +41,11 @@ import {
   weekProgress,
   type SectionDef,
 } from './today';
-import { fitLayout, isCustomisedLayout, todayLayout, useTodayLayout } from './layoutStore';
+import { useTodayLayoutEditor } from './layoutStore';
+import { AnnouncementsDrawer } from './AnnouncementsDrawer';
+import { useWeekSlidesState, weekStatusLine } from './weekLine';
+import { useSelectedParam } from '../lib/useSelectedParam';
+import { featureCardId, tileId } from './layoutModel';
 
 export function TodayPage() {
   const data = useZaz();
@@ -56,19 +60,59 @@ function useSectionDefs(): (SectionDef | (Omit<SectionDef, 'id'> & { id: string;
   return useMemo(() => {
     const cards = features.flatMap((f) =>
       f.todayCard
-        ? [{ id: f.id, name: f.label, width: 6, order: f.todayCard.order, card: <f.todayCard.Component /> }]
+        ? [
+            {
+              id: featureCardId(f.id),
+              name: f.label,
+              width: 6,
+              order: f.todayCard.order,
+              card: <f.todayCard.Component />,
+            },
+          ]
         : [],
     );
     return [...todaySections, ...cards].sort((x, y) => x.order - y.order);
   }, [features]);
 }
 
+interface GlanceTile {
+  id: string;
+  name: string;
+  glance: Glance;
+}
+
+/** Every feature's glances as tiles, in the glances' order; a repeated tile id keeps its first. */
+function useGlanceTiles(): GlanceTile[] {
+  const features = useFeatures();
+  const tiles: GlanceTile[] = [];
+  for (const f of features) {
+    // The registry's list is fixed for the app's life, so these hooks run in the same order on
+    // every render.
+    const readGlances = f.useGlance;
+    if (!readGlances) continue;
+    for (const glance of readGlances()) {
+      const id = tileId(f.id, glance.label);
+      if (!tiles.some((t) => t.id === id)) tiles.push({ id, name: glance.label, glance });
+    }
+  }
+  return tiles.sort((a, b) => a.glance.order - b.glance.order);
+}
+
 export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const defs = useSectionDefs();
-  const ids = defs.map((d) => d.id);
-  const stored = useTodayLayout();
-  const layout = fitLayout(stored.layout, ids);
-  const lastHidden = stored.lastHidden;
+  const glanceTiles = useGlanceTiles();
+  // The tiles' ids and names, so the items change only when they do.
+  const tileNames = JSON.stringify(glanceTiles.map((t) => [t.id, t.name]));
+  const existing = useMemo(
+    () => ({
+      cards: defs.map((d) => ({ id: d.id, name: d.name })),
+      tiles: (JSON.parse(tileNames) as [string, string][]).map(([id, name]) => ({ id, name })),
+    }),
+    [defs, tileNames],
+  );
+  const layout = useTodayLayoutEditor(existing);
+  const hasPage = useHasPage();
+  const reader = useSelectedParam('read');
   const [editing, setEditing] = useState(false);
   const [adding, setAdding] = useState(false);
   const [focusTarget, setFocusTarget] = useState<string | null>(null);
@@ -89,13 +133,13 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   useEffect(() => {
     if (!focusTarget) return;
     const root = pageRef.current;
-    const [id] = focusTarget.split(':');
+    const id = focusTarget.slice(0, focusTarget.lastIndexOf('|'));
     const el =
       root?.querySelector<HTMLButtonElement>(`[data-focus="${focusTarget}"]:not(:disabled)`) ??
-      root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}:"]:not(:disabled)`);
+      root?.querySelector<HTMLButtonElement>(`[data-focus^="${id}|"]:not(:disabled)`);
     el?.focus();
     setFocusTarget(null);
-  }, [focusTarget, stored.layout]);
+  }, [focusTarget, layout.cards, layout.tiles]);
 
   if (data.live.state === 'syncing')
     return (
@@ -110,12 +154,16 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
   const lead = nextUpLead(now, next);
   const def = (id: string) => defs.find((d) => d.id === id);
   const nameOf = (id: string) => def(id)?.name ?? id;
-  const visible = layout.order.filter((id) => !layout.hidden.includes(id));
+  const visible = layout.cards.filter((c) => !c.hidden).map((c) => c.id);
+  const hidden = layout.cards.filter((c) => c.hidden).map((c) => c.id);
+  const shownTiles = layout.tiles.filter((t) => !t.hidden);
+  const hiddenTiles = layout.tiles.filter((t) => t.hidden);
+  const glanceOf = (id: string) => glanceTiles.find((t) => t.id === id)?.glance;
   const spans = packCardSpans(visible.map((id) => def(id)?.width ?? 6));
 
   const moveBy = (id: string, by: -1 | 1) => {
-    todayLayout.move(ids, id, by, nameOf(id));
-    setFocusTarget(`${id}:${by < 0 ? 'earlier' : 'later'}`);
+    layout.moveBy('cards', id, by, 'visible');
+    setFocusTarget(`${id}|${by < 0 ? 'earlier' : 'later'}`);
   };
 
   const dueThisWeek = dueWithinWeek(now, data.assessments).length;
@@ -194,7 +242,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
             <Button
               variant="ghost"
               onClick={() => {
-                if (editing) todayLayout.dismissUndo();
+                if (editing) layout.dismissUndo();
                 setEditing((e) => !e);
               }}
             >
@@ -206,53 +254,67 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
           <WeekWidget week={position.week} weeks={position.term.weeks} detail={phase.detail} />
         ) : null}
       </header>
+      <AnnouncementsDrawer id={reader.id} now={now} data={data} onClose={reader.close} />
       {CanvasTokenExpiryNotice ? <CanvasTokenExpiryNotice /> : null}
       {AddDeadlineDialog ? <AddDeadlineDialog open={adding} onOpenChange={setAdding} data={data} /> : null}
       <p role="status" className="sr-only">
-        {stored.status}
+        {layout.message}
       </p>
       {editing ? (
         <div className="flex flex-col gap-2 text-sm">
           <p>Move a section earlier or later, or hide the ones you do not use. Nothing is deleted.</p>
-          {lastHidden ? (
+          {layout.undo ? (
             <p>
-              {`${nameOf(lastHidden)} hidden`}{' '}
+              {`${layout.undo.name} hidden`}{' '}
               <Button
                 size="sm"
                 variant="ghost"
-                data-focus="undo:"
+                data-focus="undo|"
                 onClick={() => {
-                  setFocusTarget(`${lastHidden}:hide`);
-                  todayLayout.undo(ids, nameOf);
+                  setFocusTarget(`${layout.undo!.id}|hide`);
+                  layout.undoHide();
                 }}
               >
                 Undo
               </Button>
             </p>
           ) : null}
-          {isCustomisedLayout(stored.layout, ids) ? (
+          {layout.customised ? (
             <Button
               size="sm"
               variant="outline"
               className="self-start"
               onClick={() => {
-                todayLayout.reset(ids);
+                layout.reset();
               }}
             >
               Reset
             </Button>
           ) : null}
-          {layout.hidden.length > 0 ? (
+          {hidden.length + hiddenTiles.length > 0 ? (
             <div role="group" aria-label="Hidden" className="flex flex-wrap items-center gap-2">
               <span className="text-ink-3">Hidden</span>
-              {layout.hidden.map((id) => (
+              {hiddenTiles.map((t) => (
+                <Button
+                  key={t.id}
+                  size="sm"
+                  variant="ghost"
+                  onClick={() => {
+                    layout.setHidden('tiles', t.id, false);
+                    setFocusTarget(`${t.id}|hide`);
+                  }}
+                >
+                  {`Show ${t.name}`}
+                </Button>
+              ))}
+              {hidden.map((id) => (
                 <Button
                   key={id}
                   size="sm"
                   variant="ghost"
                   onClick={() => {
-                    todayLayout.show(ids, id, nameOf(id));
-                    setFocusTarget(`${id}:hide`);
+                    layout.setHidden('cards', id, false);
+                    setFocusTarget(`${id}|hide`);
                   }}
                 >
                   {`Show ${nameOf(id)}`}
@@ -263,6 +325,68 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
         </div>
       ) : null}
       {CrossListQuestions ? <CrossListQuestions data={data} compact /> : null}
+      {shownTiles.length > 0 ? (
+        <ul aria-label="At a glance" className="flex flex-wrap gap-3">
+          {shownTiles.map((t, i) => {
+            const g = glanceOf(t.id);
+            if (!g) return null;
+            return (
+              <li
+                key={t.id}
+                data-slot="glance-tile"
+                className="flex flex-col gap-1 rounded-lg border border-line p-3"
+              >
+                <Stat
+                  label={g.label}
+                  value={g.value}
+                  sub={g.sub}
+                  to={g.to && hasPage(g.to) ? g.to : undefined}
+                />
+                {editing ? (
+                  <div className="flex flex-wrap gap-1">
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      data-focus={`${t.id}|earlier`}
+                      disabled={i === 0}
+                      onClick={() => {
+                        layout.moveBy('tiles', t.id, -1, 'visible');
+                        setFocusTarget(`${t.id}|earlier`);
+                      }}
+                    >
+                      {`Move ${t.name} earlier`}
+                    </Button>
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      data-focus={`${t.id}|later`}
+                      disabled={i === shownTiles.length - 1}
+                      onClick={() => {
+                        layout.moveBy('tiles', t.id, 1, 'visible');
+                        setFocusTarget(`${t.id}|later`);
+                      }}
+                    >
+                      {`Move ${t.name} later`}
+                    </Button>
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      data-focus={`${t.id}|hide`}
+                      aria-label={`Hide ${t.name}`}
+                      onClick={() => {
+                        layout.setHidden('tiles', t.id, true);
+                        setFocusTarget('undo|');
+                      }}
+                    >
+                      Hide
+                    </Button>
+                  </div>
+                ) : null}
+              </li>
+            );
+          })}
+        </ul>
+      ) : null}
       {visible.length === 0 ? (
         <p className="text-ink-2">Every section is hidden. Edit layout brings them back.</p>
       ) : (
@@ -283,7 +407,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                     <Button
                       size="sm"
                       variant="ghost"
-                      data-focus={`${id}:earlier`}
+                      data-focus={`${id}|earlier`}
                       disabled={i === 0}
                       onClick={() => moveBy(id, -1)}
                     >
@@ -292,7 +416,7 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                     <Button
                       size="sm"
                       variant="ghost"
-                      data-focus={`${id}:later`}
+                      data-focus={`${id}|later`}
                       disabled={i === visible.length - 1}
                       onClick={() => moveBy(id, 1)}
                     >
@@ -301,11 +425,11 @@ export function TodayView({ data, now }: { data: ZazValue; now: Date }) {
                     <Button
                       size="sm"
                       variant="ghost"
-                      data-focus={`${id}:hide`}
+                      data-focus={`${id}|hide`}
                       aria-label={`Hide ${nameOf(id)}`}
                       onClick={() => {
-                        todayLayout.hide(ids, id, nameOf(id));
-                        setFocusTarget('undo:');
+                        layout.setHidden('cards', id, true);
+                        setFocusTarget('undo|');
                       }}
                     >
                       Hide
@@ -419,6 +543,7 @@ function NextUp({
             title={next.title}
             at={next.at}
             toUnitPage={link.to.startsWith('/units/')}
+            canvas={data.live.canvasConfigured}
           />
         </>
       ) : (
@@ -444,19 +569,31 @@ function ClassExtras({
   title,
   at,
   toUnitPage,
+  canvas,
 }: {
   unit: string | null;
   title: string;
   at: Date;
   toUnitPage: boolean;
+  canvas: boolean;
 }) {
   const week = teachingWeekNear(at);
   const stream = classKind(title) ?? 'lecture';
-  const { WeekStatusLine: Line, startCapture: capture } = useSlots();
+  const { sessionExists, startCapture: capture } = useSlots();
+  const slides = useWeekSlidesState(unit ?? '', stream, week ?? 0, canvas && !!unit && week !== null);
   if (!unit) return null;
   return (
     <>
-      {Line && week !== null ? <Line unit={unit} week={week} stream={stream} /> : null}
+      {week !== null ? (
+        <p data-slot="week-status" className="text-sm text-ink-2">
+          {weekStatusLine({
+            week,
+            stream,
+            slides,
+            notesStarted: sessionExists?.(unit, stream, week) ?? false,
+          })}
+        </p>
+      ) : null}
       {capture && toUnitPage ? (
         <Button size="sm" variant="outline" className="self-start" onClick={() => capture(unit, stream)}>
           Start capture

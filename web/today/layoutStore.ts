@@ -1,107 +1,223 @@
-// Today's layout: the order and hidden state of its sections, kept across launches. The last hide
-// (for Undo) and the screen-reader status live only in memory. A damaged record reads as the default.
-
+// Today's layout editor: the stored arrangement of cards and tiles, shared by every Today page,
+// with the last message for screen readers and the undo offer after a hide. The layout is kept in
+// local storage and, in the desktop app, in `dashboard.json`, saved after each change; a storage
+// failure only leaves the other copy and the layout in memory working.
+import { useMemo } from 'react';
+import { isDesktopApp } from '../bridge';
+import { load, type Store } from '../bridge/store';
 import { createStore, followStorageKey, useStore } from '../lib/store';
-import { readJson, writeJson } from '../study/data/studyStorage';
-import { defaultLayout, hideSection, isDefaultLayout, moveSection, moveStatus, type Layout } from './today';
+import { readLocal, writeLocal } from '../lib/storage';
+import {
+  emptyLayout,
+  isDefaultList,
+  mergeEntries,
+  moveEntry,
+  readLayout,
+  type LayoutEntry,
+  type LayoutSection,
+  type TodayLayout,
+} from './layoutModel';
 
 export const todayLayoutKey = 'lumora-today-layout';
+export const dashboardFile = 'dashboard.json';
+export const dashboardLayoutKey = 'today-layout';
 
-export interface TodayLayoutState {
-  /** The stored arrangement; ids of sections that are not there now are dropped when it is fitted. */
-  layout: Layout;
-  lastHidden: string | null;
-  status: string;
+export interface UndoOffer {
+  section: LayoutSection;
+  id: string;
+  name: string;
 }
 
-const distinctStrings = (v: unknown): string[] =>
-  Array.isArray(v) ? [...new Set(v.filter((x): x is string => typeof x === 'string' && x !== ''))] : [];
-
-/** Reads a stored record; anything but {order: [...], hidden: [...]} is the default (empty). */
-export function cleanLayout(raw: unknown): Layout {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return { order: [], hidden: [] };
-  const r = raw as Record<string, unknown>;
-  if (!Array.isArray(r.order) || !Array.isArray(r.hidden)) return { order: [], hidden: [] };
-  return { order: distinctStrings(r.order), hidden: distinctStrings(r.hidden) };
+export interface LayoutEditorState {
+  layout: TodayLayout;
+  ready: boolean;
+  message: string;
+  undo: UndoOffer | null;
 }
+
+const readLocalLayout = () => readLayout(readLocal(todayLayoutKey)) ?? emptyLayout();
+
+let loading: Promise<void> | null = null;
+// One handle for the page's life, so a change reaches the file in two calls, in the order made.
+let file: Promise<Store> | null = null;
+const dashboard = () => (file ??= load(dashboardFile));
 
 /**
- * Fits a stored arrangement to the sections there are now (`ids` in their default order): stored
- * ones keep their places, a section new since then goes in after the one before it by default.
+ * A local copy the file has not taken yet (the window went away mid-save) is marked `unsaved`;
+ * readers of the record ignore the mark.
  */
-export function fitLayout(stored: Layout, ids: readonly string[]): Layout {
-  const order = stored.order.filter((id) => ids.includes(id));
-  ids.forEach((id, k) => {
-    if (order.includes(id)) return;
-    const before = ids
-      .slice(0, k)
-      .reverse()
-      .find((p) => order.includes(p));
-    order.splice(before === undefined ? 0 : order.indexOf(before) + 1, 0, id);
-  });
-  return { order, hidden: stored.hidden.filter((id) => ids.includes(id)) };
-}
-
-export const isCustomisedLayout = (stored: Layout, ids: readonly string[]): boolean =>
-  !isDefaultLayout(fitLayout(stored, ids), ids);
-
-const layoutState = createStore<TodayLayoutState>(() => ({
-  layout: cleanLayout(readJson(todayLayoutKey)),
-  lastHidden: null,
-  status: '',
-}));
-
-const current = layoutState.get;
-
-function set(next: Partial<TodayLayoutState>, write: boolean): void {
-  const state = { ...current(), ...next };
-  if (write) writeJson(todayLayoutKey, state.layout);
-  layoutState.set(state);
-}
-
-// Another window's arrangement is read again from storage when this one next looks.
-followStorageKey(todayLayoutKey, () => layoutState.reset());
-
-export const todayLayout = {
-  read: current,
-  subscribe: layoutState.subscribe,
-  /** Moves a section one step among the visible ones. */
-  move(ids: readonly string[], id: string, by: -1 | 1, name: string): void {
-    const fitted = fitLayout(current().layout, ids);
-    const moved = moveSection(fitted, id, by);
-    if (moved === fitted) return;
-    set({ layout: moved, status: moveStatus(moved, id, name) }, true);
-  },
-  hide(ids: readonly string[], id: string, name: string): void {
-    const fitted = fitLayout(current().layout, ids);
-    if (!fitted.order.includes(id) || fitted.hidden.includes(id)) return;
-    set({ layout: hideSection(fitted, id, true), lastHidden: id, status: `${name} hidden` }, true);
-  },
-  show(ids: readonly string[], id: string, name: string): void {
-    const fitted = fitLayout(current().layout, ids);
-    if (!fitted.hidden.includes(id)) return;
-    const lastHidden = current().lastHidden === id ? null : current().lastHidden;
-    set({ layout: hideSection(fitted, id, false), lastHidden, status: `${name} shown` }, true);
-  },
-  /** Shows the section hidden last again. */
-  undo(ids: readonly string[], name: (id: string) => string): void {
-    const id = current().lastHidden;
-    if (id === null) return;
-    const fitted = fitLayout(current().layout, ids);
-    set({ layout: hideSection(fitted, id, false), lastHidden: null, status: `${name(id)} shown` }, true);
-  },
-  dismissUndo(): void {
-    if (current().lastHidden !== null) set({ lastHidden: null }, false);
-  },
-  reset(ids: readonly string[]): void {
-    set({ layout: defaultLayout(ids), lastHidden: null, status: '' }, true);
-  },
+const localIsAhead = () => {
+  try {
+    return (
+      (JSON.parse(readLocal(todayLayoutKey) ?? 'null') as { unsaved?: unknown } | null)?.unsaved === true
+    );
+  } catch {
+    return false;
+  }
 };
 
-export function useTodayLayout(): TodayLayoutState {
-  return useStore(layoutState);
+/**
+ * In the desktop app the file's copy wins over the local one once it has been read, unless the
+ * local one holds a change the file never got, which is then saved to it.
+ */
+function loadFromFile(): void {
+  if (loading) return;
+  loading = (async () => {
+    let stored: TodayLayout | null = null;
+    const ahead = localIsAhead();
+    try {
+      if (!ahead) stored = readLayout(await (await dashboard()).get(dashboardLayoutKey));
+    } catch {
+      file = null;
+      // unreadable: the local copy stands
+    }
+    editor.set((s) => ({ ...s, layout: stored ?? s.layout, ready: true }));
+    if (ahead) writeFile(editor.get().layout);
+  })();
 }
 
+const editor = createStore<LayoutEditorState>(
+  () => {
+    const desktop = isDesktopApp();
+    if (desktop) queueMicrotask(loadFromFile);
+    return { layout: readLocalLayout(), ready: !desktop, message: '', undo: null };
+  },
+  {
+    follow: () =>
+      followStorageKey(todayLayoutKey, () => editor.set((s) => ({ ...s, layout: readLocalLayout() }))),
+  },
+);
+
+let writes: Promise<void> = Promise.resolve();
+
+function writeFile(layout: TodayLayout): void {
+  const done = dashboard().then(async (store) => {
+    await store.set(dashboardLayoutKey, layout);
+    await store.save();
+    // Saved: the local copy, when it is still this layout, is no longer ahead of the file.
+    if (editor.get().layout === layout) writeLocal(todayLayoutKey, JSON.stringify(layout));
+  });
+  // The local copy keeps the layout when the file cannot.
+  writes = Promise.all([writes, done.catch(() => {})]).then(() => {});
+}
+
+function commit(layout: TodayLayout, message: string, undo: UndoOffer | null): void {
+  const desktop = isDesktopApp();
+  writeLocal(todayLayoutKey, JSON.stringify(desktop ? { ...layout, unsaved: true } : layout));
+  editor.set((s) => ({ ...s, layout, message, undo }));
+  if (desktop) writeFile(layout);
+}
+
+export interface LayoutItem {
+  id: string;
+  name: string;
+}
+
+export interface LayoutRow extends LayoutItem {
+  hidden: boolean;
+}
+
+export interface TodayLayoutEditor {
+  ready: boolean;
+  cards: LayoutRow[];
+  tiles: LayoutRow[];
+  message: string;
+  undo: UndoOffer | null;
+  customised: boolean;
+  move(section: LayoutSection, id: string, index: number, scope: 'all' | 'visible'): void;
+  moveBy(section: LayoutSection, id: string, delta: number, scope: 'all' | 'visible'): void;
+  setHidden(section: LayoutSection, id: string, hidden: boolean): void;
+  undoHide(): void;
+  dismissUndo(): void;
+  reset(): void;
+}
+
+/** The editor over the items there are now, each list in its default order. */
+export function layoutEditor(
+  state: LayoutEditorState,
+  existing: Record<LayoutSection, readonly LayoutItem[]>,
+): TodayLayoutEditor {
+  const ids = (section: LayoutSection) => existing[section].map((i) => i.id);
+  const merged = {
+    cards: mergeEntries(state.layout.cards, ids('cards')),
+    tiles: mergeEntries(state.layout.tiles, ids('tiles')),
+  };
+  const nameOf = (section: LayoutSection, id: string) =>
+    existing[section].find((i) => i.id === id)?.name ?? id;
+  const rows = (section: LayoutSection): LayoutRow[] =>
+    merged[section].map((e) => ({ ...e, name: nameOf(section, e.id) }));
+  const withList = (section: LayoutSection, list: LayoutEntry[]): TodayLayout => ({
+    version: 1,
+    cards: section === 'cards' ? list : merged.cards,
+    tiles: section === 'tiles' ? list : merged.tiles,
+  });
+
+  const move: TodayLayoutEditor['move'] = (section, id, index, scope) => {
+    const moved = moveEntry(merged[section], id, index, scope);
+    if (!moved) return;
+    commit(
+      withList(section, moved.list),
+      `${nameOf(section, id)} moved to position ${moved.position} of ${moved.count}`,
+      null,
+    );
+  };
+  const setHidden: TodayLayoutEditor['setHidden'] = (section, id, hidden) => {
+    const list = merged[section];
+    const entry = list.find((e) => e.id === id);
+    if (!entry || entry.hidden === hidden) return;
+    const next = list.map((e) => (e.id === id ? { ...e, hidden } : e));
+    const name = nameOf(section, id);
+    if (hidden) commit(withList(section, next), `${name} hidden`, { section, id, name });
+    else commit(withList(section, next), `${name} shown`, null);
+  };
+
+  return {
+    ready: state.ready,
+    cards: rows('cards'),
+    tiles: rows('tiles'),
+    message: state.message,
+    undo: state.undo,
+    customised: !isDefaultList(merged.cards, ids('cards')) || !isDefaultList(merged.tiles, ids('tiles')),
+    move,
+    moveBy(section, id, delta, scope) {
+      const list = scope === 'all' ? merged[section] : merged[section].filter((e) => !e.hidden);
+      const at = list.findIndex((e) => e.id === id);
+      const to = at + delta;
+      if (at < 0 || to < 0 || to >= list.length) return;
+      move(section, id, to, scope);
+    },
+    setHidden,
+    undoHide() {
+      const offer = state.undo;
+      if (!offer) return;
+      const list = merged[offer.section].map((e) => (e.id === offer.id ? { ...e, hidden: false } : e));
+      commit(withList(offer.section, list), `${offer.name} shown again`, null);
+    },
+    dismissUndo() {
+      if (state.undo) editor.set((s) => ({ ...s, undo: null }));
+    },
+    reset() {
+      if (state.layout.cards.length === 0 && state.layout.tiles.length === 0) return;
+      commit(emptyLayout(), 'Layout reset to the default', null);
+    },
+  };
+}
+
+export function useTodayLayoutEditor(
+  existing: Record<LayoutSection, readonly LayoutItem[]>,
+): TodayLayoutEditor {
+  const state = useStore(editor);
+  return useMemo(() => layoutEditor(state, existing), [state, existing]);
+}
+
+export const readLayoutEditor = () => editor.get();
+
+/** Waits for the layout writes started so far. */
+export const layoutWritesSettled = () => writes;
+
 export function resetTodayLayoutForTests(): void {
-  layoutState.reset();
+  loading = null;
+  file = null;
+  writes = Promise.resolve();
+  editor.reset();
 }

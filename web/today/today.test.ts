@@ -4,19 +4,10 @@ import { nextUpItem } from '../study/assessments/marks';
 import { termsInForce } from '../study/terms/terms';
 import type { Timetable } from '../study/timetable/timetable';
 import {
-  canvasFilesStateText,
-  defaultLayout,
-  hideSection,
-  isDefaultLayout,
   laterClasses,
   laterTodayLine,
-  moveSection,
-  moveStatus,
   firstViewToday,
   reviewMinutesText,
-  unitStudyFacts,
-  weekCardMeta,
-  type SessionStore,
   studyCommandArgs,
   todayClasses,
   weekParam,
@@ -45,19 +36,6 @@ describe('next up and later today', () => {
   });
 });
 
-describe('layout', () => {
-  const ids = defaultLayout().order;
-  it('moves, hides and resets', () => {
-    let l = moveSection(defaultLayout(), 'semester', -1);
-    expect(l.order.slice(0, 2)).toEqual(['semester', 'next-up']);
-    expect(moveSection(l, 'semester', -1)).toBe(l);
-    for (const id of ids) l = hideSection(l, id, true);
-    expect(l.hidden).toHaveLength(4);
-    expect(isDefaultLayout(l, ids)).toBe(false);
-    expect(isDefaultLayout(defaultLayout(), ids)).toBe(true);
-  });
-});
-
 describe('week context', () => {
   const term = termsInForce()[0];
   it.each([
@@ -77,71 +55,6 @@ describe('week context', () => {
     ['study', null],
   ])('%s gives %s', (q, out) => {
     expect(studyCommandArgs(q)).toBe(out);
-  });
-
-  it.each([
-    [0, 'loading', 'Checking Canvas'],
-    [0, 'error', 'Canvas files could not be read'],
-    [0, 'off', 'Canvas is not connected'],
-    [1, 'ready', '1 file from Canvas'],
-    [3, 'ready', '3 files from Canvas'],
-    [0, 'ready', 'No files from Canvas yet'],
-  ] as const)('%i files %s', (n, state, text) => {
-    expect(canvasFilesStateText(n, state)).toBe(text);
-  });
-});
-
-describe('facts of a unit week', () => {
-  const store = (keys: string[]): SessionStore => ({
-    has: (u, s, w) => keys.includes(`${u}|${s}|${w}`),
-  });
-  const now = new Date(2026, 2, 4, 13);
-  const events = [
-    ev('past', 9, 'MERQ3243 Lecture'),
-    ev('tute', 15, 'MERQ3243 Tutorial', 5),
-    { ...ev('other', 14, 'Lecture'), unit: 'ZOOL1001' },
-  ];
-
-  it.each([
-    ['on now, this unit', { unit: 'MERQ3243', stream: 'lecture' as const }, events, 'Lecture on now'],
-    ['on now, another unit', { unit: 'ZOOL1001', stream: 'lecture' as const }, events, 'Tutorial Thu 3pm'],
-    ['nothing ahead', null, [ev('past', 9, 'MERQ3243 Lecture')], 'No class coming up'],
-  ])('next: %s', (_what, onNow, evs, text) => {
-    expect(unitStudyFacts({ code: 'MERQ3243', now, events: evs, store: store([]), onNow }).next).toBe(text);
-  });
-
-  it.each([
-    [2, ['MERQ3243|tutorial|2'], 'Week 2 notes started'],
-    [2, ['MERQ3243|lecture|3'], 'Week 2: no notes yet'],
-    [null, ['MERQ3243|lecture|1'], '1 week with notes'],
-    [null, ['MERQ3243|lecture|1', 'MERQ3243|tutorial|1', 'MERQ3243|tutorial|4'], '2 weeks with notes'],
-    [null, [], 'No notes yet'],
-  ])('notes in week %s with %j: %s', (week, keys, text) => {
-    expect(unitStudyFacts({ code: 'MERQ3243', now, events, store: store(keys), week }).notes).toBe(text);
-  });
-
-  it.each([
-    ['ready', 3, 'lecture', ['MERQ3243|lecture|4'], 'Week 4 · 3 files · notes started'],
-    ['ready', 0, 'tutorial', ['MERQ3243|tutorial|4'], 'Week 4 · nothing on Canvas yet · work started'],
-    ['ready', 1, 'lecture', ['MERQ3243|tutorial|4'], 'Week 4 · 1 file'],
-    ['loading', 5, 'lecture', [], 'Week 4'],
-  ] as const)('card meta with files %s (%i), %s', (state, count, stream, keys, text) => {
-    expect(
-      weekCardMeta({ week: 4, stream, canvas: { state, count }, store: store([...keys]), code: 'MERQ3243' }),
-    ).toBe(text);
-  });
-});
-
-describe('layout moves among the visible sections', () => {
-  it('steps over a hidden section and says where the section went', () => {
-    const l = hideSection(defaultLayout(), 'semester', true);
-    const moved = moveSection(l, 'due', -1);
-    expect(moved.order).toEqual(['due', 'next-up', 'semester', 'changed']);
-    expect(moveStatus(moved, 'due', 'Due in the next 7 days')).toBe(
-      'Due in the next 7 days moved to position 1 of 3',
-    );
-    expect(moveSection(moved, 'due', -1)).toBe(moved);
-    expect(moveSection(l, 'semester', 1)).toBe(l);
   });
 });
 

@@ -2,8 +2,8 @@
 // earlier weeks folded away, and beside it what the unit needs this week.
 import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
-import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn, dueInfo } from '../ui';
-import { paths } from '../shell/paths';
+import { Badge, Button, EmptyState, Section, Skeleton, buttonVariants, cn } from '../ui';
+import { paths, studyLocation } from '../shell/paths';
 import { PageLink } from '../shell/PageLink';
 import { teachingWeekNear, teachingWeekOf, weeksPerTerm } from '../study/terms/terms';
 import type { Unit } from '../study/data/studyMerge';
@@ -19,9 +19,14 @@ import {
   type UnitMaterials,
   type UnitNotes,
 } from './unitLoads';
-import { earlierWeeks, isOpenStatus, weeksWithNotes, type UnitNote } from './unitRules';
+import { earlierWeeks, weeksWithNotes, type UnitNote } from './unitRules';
 import { plural } from '../lib/text';
 import { useSlot } from '../shell/registry';
+import { useLooseNotes } from '../assistant/quicknotes/useLooseNotes';
+import { LooseNotesSection } from './LooseNotes';
+import { weekSuggestions } from './weekSuggestions';
+import { weekSlots, weeksWithModules } from '../study/materials/weekSlots';
+import { useUnitCardsDue } from '../revision/sources';
 
 export type MaterialsState =
   | { state: 'off' }
@@ -249,38 +254,41 @@ export function WeeksCard({
   );
 }
 
-/** What the unit needs now: unwritten lectures of the weeks so far and work due within a week. */
-export function thisWeekNeeds(
-  unit: string,
-  data: Pick<ZazValue, 'assessments' | 'today'>,
-  notes: readonly UnitNote[],
-): { key: string; text: string; to: string }[] {
-  const running = teachingWeekNear(data.today);
-  const written = weeksWithNotes(notes, 'lecture');
-  const needs: { key: string; text: string; to: string }[] = [];
-  if (running !== null)
-    for (let w = 1; w <= running; w++)
-      if (!written.has(w))
-        needs.push({
-          key: `week-${w}`,
-          text: `Week ${w} lecture: no notes`,
-          to: paths.unitWeeks(unit, w, 'lecture'),
-        });
-  for (const a of data.assessments) {
-    if (a.unit !== unit || !isOpenStatus(a.status) || !a.due) continue;
-    const due = dueInfo(a.due, data.today);
-    if (due.urgency !== 'none')
-      needs.push({ key: a.id, text: `${a.name} ${due.text}`, to: paths.unitAssessments(unit) });
-  }
-  return needs;
-}
-
-function ThisWeekCard({ unit, data, notes }: { unit: Unit; data: ZazValue; notes: UnitNote[] }) {
-  const needs = thisWeekNeeds(unit.code, data, notes);
-  const week = teachingWeekNear(data.today) ?? 1;
+function ThisWeekCard({
+  unit,
+  data,
+  notes,
+  materials,
+}: {
+  unit: Unit;
+  data: ZazValue;
+  notes: UnitNote[];
+  materials: MaterialsState;
+}) {
+  const sessionExists = useSlot('sessionExists');
+  const listWorkspaces = useSlot('listWorkspaces');
+  const workspacesLoad = useLoad(
+    async () => (listWorkspaces ? await listWorkspaces(unit.code) : []),
+    unit.code,
+  );
+  const cards = useUnitCardsDue(unit.code, data.today);
+  const week = teachingWeekNear(data.today);
+  const workspaces = workspacesLoad.load.phase === 'ready' ? workspacesLoad.load.value : [];
+  const suggestions = weekSuggestions({
+    unit: unit.code,
+    week,
+    store: { has: (u, stream, w) => sessionExists?.(u, stream, w) ?? false },
+    cardsDue: cards.due,
+    assessments: data.assessments,
+    now: data.today,
+    workspaceFor: (a) => workspaces.find((w) => w.assessmentId === a.id)?.path ?? null,
+    diskLectures: weeksWithNotes(notes, 'lecture'),
+    weeks: materials.state === 'ready' ? weeksWithModules(weekSlots(materials.value.tree)) : [],
+  });
+  const open = week ?? 1;
   return (
-    <Section span={4} title="This week" meta={needs.length ? `${needs.length} to do` : null}>
-      {needs.length === 0 ? (
+    <Section span={4} title="This week" meta={suggestions.length ? `${suggestions.length} to do` : null}>
+      {suggestions.length === 0 ? (
         <EmptyState
           size="sm"
           className="px-0 py-2"
@@ -288,24 +296,40 @@ function ThisWeekCard({ unit, data, notes }: { unit: Unit; data: ZazValue; notes
           body="Every week so far has notes, and nothing in this unit is due soon."
           action={
             <PageLink
-              to={paths.unitWeeks(unit.code, week, 'lecture')}
+              to={paths.unitWeeks(unit.code, open, 'lecture')}
               className={buttonVariants({ variant: 'outline' })}
             >
-              {`Open week ${week} lecture`}
+              {`Open week ${open} lecture`}
             </PageLink>
           }
         />
       ) : (
-        <ul className="flex flex-col gap-1.5">
-          {needs.map((n) => (
-            <li key={n.key}>
-              <PageLink to={n.to} plain>
-                {n.text}
+        <ul className="flex flex-col gap-2">
+          {suggestions.map((g) => (
+            <li key={`${g.kind}:${g.title}`} data-kind={g.kind} className="flex items-center gap-2">
+              <span className="flex min-w-0 flex-1 flex-col">
+                <span className="truncate">{g.title}</span>
+                <span className="text-sm text-ink-3">{g.sub}</span>
+              </span>
+              <PageLink
+                to={studyLocation(g.target)}
+                className={buttonVariants({ variant: 'outline', size: 'sm' })}
+              >
+                {g.action}
               </PageLink>
             </li>
           ))}
         </ul>
       )}
+    </Section>
+  );
+}
+
+function LooseNotesCard({ unit, data }: { unit: Unit; data: ZazValue }) {
+  const api = useLooseNotes(data.toast);
+  return (
+    <Section span={12} aria-label="Notes without a week">
+      <LooseNotesSection unit={unit.code} units={data.units.map((u) => u.code)} api={api} />
     </Section>
   );
 }
@@ -335,7 +359,8 @@ export function UnitWeeksView({ unit, data }: { unit: Unit; data: ZazValue }) {
           cardWeeks={cardWeeks}
           onRetry={materialsLoad.retry}
         />
-        <ThisWeekCard unit={unit} data={data} notes={notes} />
+        <ThisWeekCard unit={unit} data={data} notes={notes} materials={materials} />
+        <LooseNotesCard unit={unit} data={data} />
       </div>
     </div>
   );

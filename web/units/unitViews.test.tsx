@@ -54,20 +54,24 @@ describe('weeks', () => {
     expect(within(rowOfWeek(2)).getByText('2 files')).toBeTruthy();
     expect(screen.getByText('Hide earlier weeks')).toBeTruthy();
 
-    fireEvent.click(screen.getByText('Notes without a week'));
+    fireEvent.click(screen.getByRole('button', { name: 'Notes without a week' }));
     expect(screen.getByText('Reading log')).toBeTruthy();
     expect(screen.getByText('Hide notes without a week')).toBeTruthy();
   });
 
-  test('this week lists the unwritten lectures and the work due soon', async () => {
+  test("this week suggests the work due soon, this week's lecture and the latest week never written up", async () => {
     const { data } = await open();
     at('/', <UnitWeeksView unit={unitOf(data, 'MERQ3243')} data={data} />);
     const card = within((await screen.findByRole('heading', { name: 'This week' })).closest('section')!);
     await card.findByText('3 to do');
-    expect(card.getByText('Week 3 lecture: no notes')).toBeTruthy();
-    expect(card.getByText('Week 4 lecture: no notes')).toBeTruthy();
-    // Due the next day in Sydney; the relative words follow the device's own zone.
-    expect(card.getByText(/^Weekly quiz 2 (tomorrow|in 2 days)$/)).toBeTruthy();
+    // The quiz is due within two days, week 4's lecture has no notes, and week 3's never had.
+    expect(
+      [...card.getAllByRole('listitem')].map((li) => [li.getAttribute('data-kind'), li.textContent]),
+    ).toEqual([
+      ['assessment', 'Weekly quiz 2Due within 48 hoursStart workspace'],
+      ['lecture', 'Week 04 lectureNo notes yetOpen notes'],
+      ['gap', 'Week 03 lectureNever written upOpen notes'],
+    ]);
   });
 
   test('a unit with nothing to do says so', async () => {

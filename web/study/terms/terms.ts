@@ -253,3 +253,16 @@ export function termPhase(date: Date): TermPhase {
     }
   }
 }
+
+/**
+ * The week a study page opens on: the teaching week (in a break, the week before it); in study
+ * vacation, exams or after a term, the term's last week; otherwise 1.
+ */
+export function studyWeekOf(date: Date): number {
+  const near = teachingWeekNear(date);
+  if (near !== null && near >= 1 && near <= 13) return near;
+  const position = termPosition(date);
+  if (position.kind === 'stuvac' || position.kind === 'exams') return position.term.weeks;
+  if (position.kind === 'over') return position.term?.weeks ?? termsInForce()[0]?.weeks ?? 1;
+  return 1;
+}

@@ -1,4 +1,8 @@
-// Which kind of class a timetable entry is, and its time as the next-up lines say it.
+// Which kind of class a timetable entry is, its time as the next-up lines say it, and a day's
+// classes.
+import type { ClassItem } from '../../shell/contracts/studyData';
+import { sameDay } from '../terms/dates';
+import type { TimetableEvent } from './ics';
 
 export type SessionStream = 'lecture' | 'tutorial';
 
@@ -25,4 +29,25 @@ export function clock12(date: Date): string {
   const hour = h % 12 || 12;
   const suffix = h < 12 ? 'am' : 'pm';
   return m ? `${hour}:${String(m).padStart(2, '0')}${suffix}` : `${hour}${suffix}`;
+}
+
+/**
+ * The timed classes of the date's day from the timetable, earliest first; none when the layer
+ * `timetable` is switched off.
+ */
+export function classItemsOn(
+  date: Date,
+  layers: Record<string, boolean>,
+  events: readonly TimetableEvent[] | null,
+): ClassItem[] {
+  if (layers.timetable === false || !events) return [];
+  const items: ClassItem[] = [];
+  for (const e of events) {
+    if (e.allDay) continue;
+    const start = new Date(e.start);
+    const end = new Date(e.end);
+    if (Number.isNaN(start.getTime()) || Number.isNaN(end.getTime()) || !sameDay(start, date)) continue;
+    items.push({ start, end, title: e.title, unit: e.unit ?? null, where: e.where ?? null });
+  }
+  return items.sort((a, b) => a.start.getTime() - b.start.getTime());
 }
