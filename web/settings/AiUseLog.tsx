@@ -67,11 +67,9 @@ function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClo
   const [copied, setCopied] = useState<{ text: string; ok: boolean } | null>(null);
   const statement =
     logged && loggedAiStatement
-      ? loggedAiStatement(
-          { id: logged.id, name: logged.name, unit: logged.unit },
-          logged.entries,
-          { appendix },
-        )
+      ? loggedAiStatement({ id: logged.id, name: logged.name, unit: logged.unit }, logged.entries, {
+          appendix,
+        })
       : '';
   const newest = logged
     ? [...logged.entries].sort((a, b) => (Date.parse(b.when) || 0) - (Date.parse(a.when) || 0))

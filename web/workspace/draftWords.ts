@@ -4,7 +4,11 @@ import { splitFrontmatter } from '../notes/frontmatter';
 export const countWords = (text: string): number => text.split(/\s+/).filter(Boolean).length;
 
 export const normaliseTitle = (title: string) =>
-  title.trim().replace(/[\s:]+$/, '').replace(/\s+/g, ' ').toLowerCase();
+  title
+    .trim()
+    .replace(/[\s:]+$/, '')
+    .replace(/\s+/g, ' ')
+    .toLowerCase();
 
 export interface HeadingWords {
   title: string;
@@ -22,7 +26,10 @@ export interface DraftWords {
 
 const heading = /^#{1,6}[ \t]+(.*?)[ \t#]*$/;
 
-export function wordsByHeading(draft: string, outline: readonly { title: string; target: number }[]): DraftWords {
+export function wordsByHeading(
+  draft: string,
+  outline: readonly { title: string; target: number }[],
+): DraftWords {
   const lines = splitFrontmatter(draft).body.split(/\r\n?|\n/);
   const sections: { title: string; lines: string[]; heading: boolean }[] = [
     { title: 'Opening', lines: [], heading: false },

@@ -13,7 +13,10 @@ export function lineDiff(before: string, after: string): DiffLine[] {
   const a = linesOf(before);
   const b = linesOf(after);
   if (a.length > diffLineLimit || b.length > diffLineLimit) {
-    return [...a.map((text) => ({ kind: 'del' as const, text })), ...b.map((text) => ({ kind: 'add' as const, text }))];
+    return [
+      ...a.map((text) => ({ kind: 'del' as const, text })),
+      ...b.map((text) => ({ kind: 'add' as const, text })),
+    ];
   }
   // tail[i][j]: the longest common subsequence of a[i..] and b[j..].
   const w = b.length + 1;

@@ -3,13 +3,20 @@ import type { SavedRun } from '../notes/workspaces';
 import { normaliseRubric } from '../notes/rubric/model';
 import { wordsByHeading } from './draftWords';
 import { diffCounts, foldDiff, lineDiff } from './lineDiff';
-import { inFiles, notLinkedText, predictedVersusActual, pullActualMark, releasedMarkIds } from './releasedMark';
+import {
+  inFiles,
+  notLinkedText,
+  predictedVersusActual,
+  pullActualMark,
+  releasedMarkIds,
+} from './releasedMark';
 import { draftedDeliverables, standardBands, structuredRubric } from './rubricSource';
 import { isSaveKey, pastedContent, pastedTextName, pasteIsForPage, savedText } from './saving';
 
 describe('words by heading', () => {
   it('gives the first of two same-titled outline sections to the first heading only', () => {
-    const draft = '---\ntitle: x\n---\nIntro words here\n# Method\none two three\n## method:\nfour five\n# Results\nsix\n';
+    const draft =
+      '---\ntitle: x\n---\nIntro words here\n# Method\none two three\n## method:\nfour five\n# Results\nsix\n';
     const got = wordsByHeading(draft, [
       { title: 'Method', target: 500 },
       { title: ' method ', target: 300 },
@@ -63,7 +70,15 @@ describe('line diff', () => {
 
 describe('saving', () => {
   const key = (over: Partial<KeyboardEvent>) =>
-    ({ key: 's', ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, isComposing: false, ...over }) as KeyboardEvent;
+    ({
+      key: 's',
+      ctrlKey: false,
+      metaKey: false,
+      altKey: false,
+      shiftKey: false,
+      isComposing: false,
+      ...over,
+    }) as KeyboardEvent;
   it.each([
     ['Ctrl+S while dirty', key({ ctrlKey: true }), true, true],
     ['Cmd+S while dirty', key({ metaKey: true }), true, true],
@@ -85,7 +100,8 @@ describe('saving', () => {
   });
 
   it('leaves a paste to a text field, and to the page on its body', () => {
-    document.body.innerHTML = '<textarea id="b"></textarea><div id="d" contenteditable="true"></div><p id="p"></p>';
+    document.body.innerHTML =
+      '<textarea id="b"></textarea><div id="d" contenteditable="true"></div><p id="p"></p>';
     expect(pasteIsForPage(document.getElementById('b'), false)).toBe(false);
     expect(pasteIsForPage(document.getElementById('d'), false)).toBe(false);
     expect(pasteIsForPage(document.body, false)).toBe(true);
@@ -94,7 +110,10 @@ describe('saving', () => {
 
   it('takes a paste’s files before its text, and no blank text', () => {
     const file = new File(['x'], 'shot.png', { type: 'image/png' });
-    const data = (files: File[], text: string) => ({ files: files as unknown as FileList, getData: () => text });
+    const data = (files: File[], text: string) => ({
+      files: files as unknown as FileList,
+      getData: () => text,
+    });
     expect(pastedContent(data([file], 'ignored'))).toEqual({ kind: 'files', files: [file] });
     expect(pastedContent(data([], '  notes '))).toEqual({ kind: 'text', text: '  notes ' });
     expect(pastedContent(data([], '  \n'))).toBeNull();
@@ -144,12 +163,18 @@ describe('rubrics made here', () => {
   });
 
   it('drafts deliverable lines without bullets, repeats, short lines or more than twelve', () => {
-    const answer = ['- A 2,000 word report', '2. Harvard referencing', '* ok', '• A 2,000 WORD REPORT', ...Array.from({ length: 15 }, (_, i) => `Item ${i}`)].join('\n');
+    const answer = [
+      '- A 2,000 word report',
+      '2. Harvard referencing',
+      '* ok',
+      '• A 2,000 WORD REPORT',
+      ...Array.from({ length: 15 }, (_, i) => `Item ${i}`),
+    ].join('\n');
     const got = draftedDeliverables(answer, ['harvard referencing']);
     expect(got[0]).toBe('A 2,000 word report');
     expect(got).not.toContain('Harvard referencing');
     expect(got).not.toContain('ok');
-    expect(got).toEqual(["A 2,000 word report", ...Array.from({ length: 9 }, (_, i) => `Item ${i}`)]);
+    expect(got).toEqual(['A 2,000 word report', ...Array.from({ length: 9 }, (_, i) => `Item ${i}`)]);
   });
 });
 
@@ -191,7 +216,10 @@ describe('the released mark', () => {
       'Canvas has no mark for this yet',
     );
     expect(asked).toEqual(['77:5']);
-    const scored = async () => ({ score: 15, rubricAssessment: [{ criterionId: 'c1', points: 7, comments: 'Tidy' }] });
+    const scored = async () => ({
+      score: 15,
+      rubricAssessment: [{ criterionId: 'c1', points: 7, comments: 'Tidy' }],
+    });
     const got = await pullActualMark({ ...ws, canvasCourseId: '3' }, [], rubric, run, scored);
     expect(got.toast).toBe('Canvas mark loaded');
     const failed = await pullActualMark({ ...ws, canvasCourseId: '3' }, [], rubric, run, async () => {

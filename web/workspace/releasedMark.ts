@@ -29,11 +29,23 @@ export async function pullActualMark(
   if (!ids) return { marked: null, toast: notLinkedText };
   try {
     const submission = (await readSubmission(ids.courseId, ids.assignmentId)) as { score?: unknown };
-    const marked = compareWithRubric(rubric, submission, newest?.criteria ?? null);
+    const marked = compareWithRubric(
+      rubric,
+      submission,
+      newest?.criteria.map((c) => ({
+        criterionId: c.criterionId ?? undefined,
+        name: c.criterion,
+        points: c.points,
+        band: c.band,
+      })) ?? null,
+    );
     const scored = typeof submission?.score === 'number' && Number.isFinite(submission.score);
     return { marked, toast: scored ? 'Canvas mark loaded' : 'Canvas has no mark for this yet' };
   } catch (e) {
-    return { marked: null, toast: `Could not read the Canvas mark: ${e instanceof Error ? e.message : String(e)}` };
+    return {
+      marked: null,
+      toast: `Could not read the Canvas mark: ${e instanceof Error ? e.message : String(e)}`,
+    };
   }
 }
 

@@ -12,7 +12,11 @@ export function standardBands(points: number): RubricBand[] {
     ['C', 0.65],
     ['P', 0.5],
     ['F', 0],
-  ].map(([label, share]) => ({ label: label as string, points: one(points * (share as number)), description: '' }));
+  ].map(([label, share]) => ({
+    label: label as string,
+    points: one(points * (share as number)),
+    description: '',
+  }));
 }
 
 export const noRubricFoundText = 'Vessa found no rubric in that text.';
@@ -38,11 +42,17 @@ export function structuredRubric(
   const r = raw as { criteria?: unknown; totalPoints?: unknown };
   const list = Array.isArray(r.criteria) ? r.criteria.slice(0, 20) : [];
   const criteria = list
-    .filter((c): c is Record<string, unknown> => !!c && typeof c === 'object' && text((c as { name?: unknown }).name) !== '')
+    .filter(
+      (c): c is Record<string, unknown> =>
+        !!c && typeof c === 'object' && text((c as { name?: unknown }).name) !== '',
+    )
     .map((c, i) => {
       const points = Math.max(0, one(Number.isNaN(num(c.points)) ? 0 : num(c.points)));
       const given = (Array.isArray(c.bands) ? c.bands.slice(0, 10) : [])
-        .filter((b): b is Record<string, unknown> => !!b && typeof b === 'object' && text((b as { label?: unknown }).label) !== '')
+        .filter(
+          (b): b is Record<string, unknown> =>
+            !!b && typeof b === 'object' && text((b as { label?: unknown }).label) !== '',
+        )
         .map((b) => ({
           label: text(b.label),
           points: Math.min(points, Math.max(0, Number.isNaN(num(b.points)) ? 0 : num(b.points))),

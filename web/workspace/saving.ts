@@ -42,10 +42,9 @@ export function pasteIsForPage(target: EventTarget | null, editorOpen: boolean):
 }
 
 /** What a paste holds for the page: its files, else its text when not blank, else nothing. */
-export function pastedContent(data: Pick<DataTransfer, 'files' | 'getData'> | null):
-  | { kind: 'files'; files: File[] }
-  | { kind: 'text'; text: string }
-  | null {
+export function pastedContent(
+  data: Pick<DataTransfer, 'files' | 'getData'> | null,
+): { kind: 'files'; files: File[] } | { kind: 'text'; text: string } | null {
   if (!data) return null;
   const files = Array.from(data.files ?? []);
   if (files.length > 0) return { kind: 'files', files };

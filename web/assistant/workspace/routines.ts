@@ -14,7 +14,10 @@ import { useWorkspaceOptional } from './context';
 const same = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
 const partOf = (id: string) => (id.includes(':') ? id.slice(id.lastIndexOf(':') + 1) : id);
 
-type WorkspaceFacts = Pick<WorkspaceSummary, 'unit' | 'name' | 'title' | 'dir' | 'canvasId' | 'canvasCourseId'>;
+type WorkspaceFacts = Pick<
+  WorkspaceSummary,
+  'unit' | 'name' | 'title' | 'dir' | 'canvasId' | 'canvasCourseId'
+>;
 
 /** The assessment a workspace holds: by its linked id (whole or the assignment part), else by name. */
 export function assessmentOfWorkspace<A extends Pick<Assessment, 'id' | 'unit' | 'name'>>(
