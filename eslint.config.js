@@ -22,6 +22,7 @@ const pageAreas = [
   'revise',
   'sessions',
   'companion',
+  'workspace',
 ];
 const dataAreas = ['study', 'platform', 'notifications', 'notes', 'assistant', 'voice', 'revision'];
 const frameAreas = ['app', 'shell'];

@@ -19,6 +19,7 @@ import { studyDataFeature } from '../study/feature';
 import { todayFeature } from '../today/feature';
 import { unitsFeature } from '../units/feature';
 import { updatesFeature } from '../updates/feature';
+import { workspaceFeature } from '../workspace/feature';
 import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
 export const registeredFeatures: readonly AreaDescriptor[] = [
@@ -28,6 +29,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   calendarFeature,
   deadlinesFeature,
   unitsFeature,
+  workspaceFeature,
   sessionsFeature,
   settingsFeature,
   privacyFeature,
