@@ -293,7 +293,8 @@ export function BriefTab() {
             </Button>
           </Card>
         ) : null}
-        {!rubric?.criteria.length || replacing ? <RubricSourceEditor /> : null}
+        {/* The editor stays open while a rubric is being built here, until it is saved. */}
+        {!ws.rubricData?.criteria.length || replacing ? <RubricSourceEditor /> : null}
         <Card className="flex flex-col gap-2 p-4">
           <h3 className="type-section text-ink">Details</h3>
           <dl className="grid grid-cols-[auto_1fr] gap-x-4 text-sm">

@@ -110,13 +110,17 @@ const sameUi = (a: WorkspaceUi, b: WorkspaceUi) =>
 
 export function WorkspaceProvider({
   id,
-  toast,
+  toast: given,
   children,
 }: {
   id: string;
   toast: (text: string) => void;
   children: ReactNode;
 }) {
+  // The study data's toast changes with every sync; loading must not start again because of it.
+  const toastRef = useRef(given);
+  toastRef.current = given;
+  const toast = useCallback((text: string) => toastRef.current(text), []);
   const [doc, setDoc] = useState<WorkspaceContents | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [loading, setLoading] = useState(true);
