@@ -88,7 +88,7 @@ test('every link on every page opens a page', async () => {
   const dead = [];
   for (const start of starts) {
     const at = await visit(start);
-    assert.equal(pathOf(at), start, `${start} itself is a page`);
+    assert.equal(pathOf(at), decodeURIComponent(start), `${start} itself is a page`);
     for (const to of await linksHere()) {
       if (checked.has(to)) continue;
       const landed = await visit(to);
