@@ -166,7 +166,16 @@ function Body({
   );
 }
 
-export function AssignmentWorkspace({ id, onClose }: { id: string; onClose: () => void }) {
+export function AssignmentWorkspace({
+  id,
+  onClose,
+  toast: toastTo,
+}: {
+  id: string;
+  onClose: () => void;
+  /** Where the page's messages go; the study data's toast by default. */
+  toast?: (text: string) => void;
+}) {
   const zaz = useZazOptional();
   const [params, setParams] = useSearchParams();
   const given = params.get('tab');
@@ -174,7 +183,7 @@ export function AssignmentWorkspace({ id, onClose }: { id: string; onClose: () =
   useEffect(() => {
     if (isTab(given)) setTab(given);
   }, [given]);
-  const toast = useMemo(() => (text: string) => zaz?.toast(text), [zaz]);
+  const toast = useMemo(() => toastTo ?? ((text: string) => zaz?.toast(text)), [toastTo, zaz]);
   return (
     <WorkspaceProvider key={id} id={id} toast={toast}>
       <Body

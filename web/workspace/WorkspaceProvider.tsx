@@ -339,15 +339,14 @@ export function WorkspaceProvider({
     }
   }, [draft, savedDraft, id, toast]);
 
-  const addDroppedFiles = useCallback(
-    async (list: readonly File[]) => {
+  const addNamed = useCallback(
+    async (list: readonly { name: string; bytes: () => Promise<Uint8Array> }[]) => {
       const added: string[] = [];
       for (const file of list) {
-        const name = file.name || 'Pasted file';
         try {
-          added.push((await addFileToWorkspace(id, name, new Uint8Array(await file.arrayBuffer()))).path);
+          added.push((await addFileToWorkspace(id, file.name, await file.bytes())).path);
         } catch (e) {
-          toast(`Could not add ${name}: ${messageOf(e)}`);
+          toast(`Could not add ${file.name}: ${messageOf(e)}`);
         }
       }
       await refreshFiles();
@@ -356,12 +355,25 @@ export function WorkspaceProvider({
     [id, refreshFiles, toast],
   );
 
+  const addDroppedFiles = useCallback(
+    (list: readonly File[]) =>
+      addNamed(
+        list.map((f) => ({
+          name: f.name || 'Pasted file',
+          bytes: async () => new Uint8Array(await f.arrayBuffer()),
+        })),
+      ),
+    [addNamed],
+  );
+
   const addPastedText = useCallback(
     async (text: string) => {
       if (!text.trim()) return;
-      await addDroppedFiles([new File([text], pastedTextName(new Date()), { type: 'text/markdown' })]);
+      await addNamed([
+        { name: pastedTextName(new Date()), bytes: async () => new TextEncoder().encode(text) },
+      ]);
     },
-    [addDroppedFiles],
+    [addNamed],
   );
 
   const value = useMemo<WorkspaceValue>(
