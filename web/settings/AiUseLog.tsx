@@ -61,7 +61,7 @@ export async function gatherAiUse(source: LogSource): Promise<LoggedAssessment[]
 
 const withoutClosing = (text: string) => text.trim().replace(/[.!?]+$/, '');
 
-function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClose: () => void }) {
+export function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClose: () => void }) {
   const { loggedAiStatement } = useSlots();
   const [appendix, setAppendix] = useState(false);
   const [copied, setCopied] = useState<{ text: string; ok: boolean } | null>(null);
