@@ -16,6 +16,7 @@ import { Button } from '../ui/button';
 import { Card } from '../ui/card';
 import { Mono, Tag } from '../ui/display';
 import { EmptyState } from '../ui/page';
+import { CanvasMaterials } from './CanvasMaterials';
 import { DraftEditor } from './DraftEditor';
 import { useBudget } from './useBudget';
 import { useWorkspace, type FileRow } from './WorkspaceProvider';
@@ -254,6 +255,7 @@ export function FilesTab({
         ) : null}
       </Card>
       {ai.hidden ? null : <WhatVessaSees />}
+      <CanvasMaterials />
     </div>
   );
 }

@@ -10,13 +10,13 @@ import { AssignmentWorkspace } from './WorkspacePage';
 
 let t: TestVault;
 const dir = 'ABCD1234/Assignments/Essay';
-let toast: ReturnType<typeof vi.fn>;
+let toast: ReturnType<typeof vi.fn<(text: string) => void>>;
 
 beforeEach(async () => {
   t = openTestVault();
   await createAssignmentWorkspace('ABCD1234', 'Essay');
   t.put(`${dir}/draft.md`, '# Intro\n\nFirst go.\n');
-  toast = vi.fn();
+  toast = vi.fn<(text: string) => void>();
 });
 afterEach(() => t.cleanup());
 
