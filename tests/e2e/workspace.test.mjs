@@ -109,9 +109,25 @@ describe('the assignment workspace page in the real app', () => {
 
   test('opens from Deadlines, saves the draft and keeps a marking run against the rubric', async () => {
     const dir = join(notes, 'MERQ3243', 'Assignments', 'Essay');
-    const opened = await s.run(`${helpers}
-      const start = await wait(() => byText('aside[aria-label="Deadline details"] button', 'Start workspace'));
+    // Start on the next deadline makes the workspace and opens it by its folder; the details
+    // drawer then leads to the same page.
+    const started = await s.run(`${helpers}
+      const start = await wait(() => document.querySelector('section[aria-label="Next due"] button'));
       start.click();
+      await wait(() => document.querySelector('[data-slot=workspace-page]'));
+      return location.hash;`);
+    assert.equal(started?.__error, undefined, started?.__error);
+    assert.match(
+      decodeURIComponent(started),
+      /^#\/units\/MERQ3243\/assessments\/MERQ3243\/Assignments\/Essay/,
+    );
+    const opened = await s.run(`${helpers}
+      location.hash = '#/deadlines?id=m1';
+      // The drawer's list of folders may be up to 30 s old; either button leads to the same folder.
+      const open = await wait(() =>
+        byText('aside[aria-label="Deadline details"] button', 'Open workspace') ||
+        byText('aside[aria-label="Deadline details"] button', 'Start workspace'));
+      open.click();
       await wait(() => document.querySelector('[data-slot=workspace-page]'));
       return location.hash;`);
     assert.equal(opened?.__error, undefined, opened?.__error);

@@ -1,7 +1,8 @@
 // The assignment workspace page: its header, the four tabs and the keys and pastes the page takes.
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
-import { useWorkspaceAi } from '../assistant/workspace/routines';
+import { openWorkspaceFor, useWorkspaceAi } from '../assistant/workspace/routines';
+import { messageOf } from '../lib/errorText';
 import { pagesText } from '../assistant/workspace/budget';
 import { useBudget } from './useBudget';
 import { isDesktopApp } from '../bridge';
@@ -198,10 +199,39 @@ export function AssignmentWorkspace({
   );
 }
 
-/** The route's page: the workspace named by its folder path, inside its unit. */
+/** A workspace for an assessment named by its id: made or completed, then opened by its folder. */
+function OpenForAssessment({ code, id }: { code: string; id: string }) {
+  const navigate = useNavigate();
+  const zaz = useZazOptional();
+  const assessment = zaz?.assessments.find((a) => a.id === id) ?? null;
+  const known = !!zaz && (assessment !== null || zaz.assessments.length > 0);
+  useEffect(() => {
+    if (!known) return;
+    let on = true;
+    const away = (text: string) => {
+      zaz?.toast(text);
+      navigate(paths.unitAssessments(code), { replace: true });
+    };
+    if (!assessment) {
+      away('That assessment is not in your study data any more.');
+      return;
+    }
+    openWorkspaceFor(assessment).then(
+      (ws) => on && navigate(paths.unitAssessments(code, ws.dir), { replace: true }),
+      (e: unknown) => on && away(`The workspace was not made: ${messageOf(e).replace(/\.$/, '')}.`),
+    );
+    return () => {
+      on = false;
+    };
+  }, [known, assessment, code, navigate]); // eslint-disable-line react-hooks/exhaustive-deps
+  return <p className="text-sm text-ink-2">Opening the workspace</p>;
+}
+
+/** The route's page: the workspace named by its folder path, or by its assessment's id. */
 export function WorkspaceRoute() {
   const { code = '', workspace = '' } = useParams();
   const navigate = useNavigate();
+  if (workspace.split('/').length !== 3) return <OpenForAssessment code={code} id={workspace} />;
   return <AssignmentWorkspace id={workspace} onClose={() => navigate(paths.unitAssessments(code))} />;
 }
 
