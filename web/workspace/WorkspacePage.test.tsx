@@ -59,6 +59,9 @@ describe('saving the draft', () => {
     expect(kept).toHaveLength(1);
     expect(read(`${dir}/versions/${kept[0]}`)).toContain('First go.');
     await waitFor(() => expect(screen.queryByText('Unsaved')).toBeNull());
+    // The snapshot the save kept is listed and can be diffed against the draft.
+    fireEvent.click(await screen.findByRole('button', { name: 'Diff' }));
+    expect(screen.getByText('1 added · 1 removed')).toBeTruthy();
   });
 
   it('writes the page state beside the draft when the outline changed', async () => {

@@ -136,6 +136,8 @@ export function WorkspaceProvider({
   const alive = useRef(true);
   const overlayRef = useRef(overlay);
   overlayRef.current = overlay;
+  // Texts of the snapshots taken in this session, so they can be diffed.
+  const known = useRef(new Map<string, string>());
 
   const extract = useCallback(
     async (row: FileRow) => {
@@ -207,6 +209,9 @@ export function WorkspaceProvider({
       if (!alive.current) return;
       setDoc(contents);
       setRuns(newestFirst(contents.markingRuns));
+      setSnapshots(
+        contents.snapshots.map((snapshot) => ({ snapshot, text: known.current.get(snapshot.path) ?? null })),
+      );
       setFiles((old) =>
         contents.files.map((f) =>
           rowOf(
@@ -298,7 +303,9 @@ export function WorkspaceProvider({
     const written: string[] = [];
     try {
       if (draft !== savedDraft) {
-        written.push((await writeDraft(id, draft)).path);
+        const done = await writeDraft(id, draft);
+        if (done.snapshot) known.current.set(done.snapshot, savedDraft);
+        written.push(done.path);
         setSavedDraft(draft);
       }
       let ui = overlay;
@@ -314,12 +321,13 @@ export function WorkspaceProvider({
       }
       setSavedOverlay(ui);
       toast(savedText(written, doc.dir));
+      void refreshFiles();
     } catch (e) {
       toast(`Could not save: ${messageOf(e)}`);
     } finally {
       setSaving(false);
     }
-  }, [doc, saving, draft, savedDraft, overlay, savedOverlay, id, toast]);
+  }, [doc, saving, draft, savedDraft, overlay, savedOverlay, id, toast, refreshFiles]);
 
   const takeSnapshot = useCallback(async () => {
     try {
@@ -328,6 +336,7 @@ export function WorkspaceProvider({
         setSavedDraft(draft);
       }
       const taken = await snapshotDraft(id);
+      known.current.set(taken.snapshot.path, draft);
       setSnapshots((list) =>
         list.some((s) => s.snapshot.path === taken.snapshot.path)
           ? list
