@@ -17,7 +17,6 @@ export async function checkAgainstRubric(
   const ws = await readWorkspace(target.workspace).catch(() => null);
   if (!ws?.rubricData?.criteria.length) return;
   const chosen = ws.state.markTarget;
-  const provider = activeProvider();
   await startMarking(
     markingKey(ws.dir),
     {
@@ -27,12 +26,15 @@ export async function checkAgainstRubric(
     },
     {
       targetName: chosen?.kind === 'file' ? chosen.rel.split('/').pop() : 'draft.md',
-      consent: (_mode, items) =>
-        askConsent({
+      // The run has asked for the providers' status by now: name the one the work goes to.
+      consent: (_mode, items) => {
+        const provider = activeProvider();
+        return askConsent({
           to: provider ? aiToolPublishers[provider].publisher : 'your AI provider',
           purpose: 'check my work against the rubric',
           items,
-        }),
+        });
+      },
     },
   );
 }
