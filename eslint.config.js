@@ -23,6 +23,7 @@ const pageAreas = [
   'sessions',
   'studypage',
   'companion',
+  'workspace',
 ];
 const dataAreas = ['study', 'platform', 'notifications', 'notes', 'assistant', 'voice', 'revision'];
 const frameAreas = ['app', 'shell'];

@@ -179,9 +179,11 @@ void run_with(int argc, char** argv, ExtraCommands extra, std::optional<TestUpda
     context.updater.endpoints = {site->endpoint};
     context.updater.pubkey = site->pubkey;
   }
+  // A test host's commands are asked first, so one can stand in for an app command (a provider
+  // stream pointed at a local mock) while the page calls it by its own name.
   if (extra) {
     builder.invoke_handler(
-        [extra](shell::Invoke& call) { return commands::dispatch(call) || extra(call); });
+        [extra](shell::Invoke& call) { return extra(call) || commands::dispatch(call); });
   }
   auto built = builder.build(std::move(context), std::move(platform));
   if (!built) fatal("error while running the application: " + built.error());

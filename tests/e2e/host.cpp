@@ -77,6 +77,16 @@ std::shared_ptr<RecordingNotch>& recording_notch() {
 // The provider commands pointed at a local mock provider, whose address the test passes as
 // `base`; the app's own commands only ever reach the providers' public servers.
 bool provider_commands(shell::Invoke& call) {
+  // A page that streams through the app's own command reaches the mock named by the environment,
+  // so a test can drive a whole page rather than a page script.
+  if (call.command == "claude_stream") {
+    const char* mock = std::getenv("LUMORA_E2E_PROVIDER_BASE");
+    if (mock == nullptr || *mock == '\0') return false;
+    app_lib::providers::Endpoints local({mock, mock, mock, mock});
+    app_lib::claude::claude_stream(call, app_lib::secrets::keychain(), local,
+                                   std::chrono::seconds(600));
+    return true;
+  }
   if (call.command != "test_ai_key_check" && call.command != "test_claude_stream") return false;
   auto base = app_lib::args::get<std::string>(call, "base");
   if (!base) return call.responder->error(base.error()), true;

@@ -38,6 +38,7 @@ const starts = [
   '/units/COMP1000/weeks',
   '/units/COMP1000/weeks/3',
   '/units/COMP1000/assessments',
+  `/units/COMP1000/assessments/${encodeURIComponent('COMP1000/Assignments/Lab report')}`,
   '/units/COMP1000/files',
   '/units/COMP1000/notes',
   '/study/COMP1000',

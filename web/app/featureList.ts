@@ -22,6 +22,7 @@ import { unitsFeature } from '../units/feature';
 import { marksFeature } from '../units/marksFeature';
 import { updatesFeature } from '../updates/feature';
 import { voiceFeature } from '../voice/feature';
+import { workspaceFeature } from '../workspace/feature';
 import { wrapFeatureRoutes, type AreaDescriptor } from '../shell/features';
 
 export const registeredFeatures: readonly AreaDescriptor[] = [
@@ -33,6 +34,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   unitsFeature,
   marksFeature,
   studyFeature,
+  workspaceFeature,
   sessionsFeature,
   settingsFeature,
   privacyFeature,

@@ -32,6 +32,14 @@ export const platformWords = {
   /** After "your" or "the": the system's own store of secrets. */
   systemKeyring: { macos: 'macOS Keychain', linux: "desktop's keyring" },
   showInFileManager: { macos: 'Show in Finder', linux: 'Show in file manager' },
+  showWorkspaceInFileManager: {
+    macos: 'Show this workspace in Finder',
+    linux: 'Show this workspace in the file manager',
+  },
+  workspaceFilesAppear: {
+    macos: 'Files you save into this folder from Word or the Finder appear on their own.',
+    linux: 'Files you save into this folder from Word or the file manager appear on their own.',
+  },
   desktopApp: { macos: 'Mac app', linux: 'desktop app' },
   menuBar: { macos: 'menu bar', linux: 'tray' },
   osVersion: { macos: 'your macOS version', linux: "your system's name and version" },

@@ -61,13 +61,15 @@ export async function gatherAiUse(source: LogSource): Promise<LoggedAssessment[]
 
 const withoutClosing = (text: string) => text.trim().replace(/[.!?]+$/, '');
 
-function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClose: () => void }) {
+export function UseDrawer({ logged, onClose }: { logged: LoggedAssessment | null; onClose: () => void }) {
   const { loggedAiStatement } = useSlots();
   const [appendix, setAppendix] = useState(false);
   const [copied, setCopied] = useState<{ text: string; ok: boolean } | null>(null);
   const statement =
     logged && loggedAiStatement
-      ? loggedAiStatement({ name: logged.name, unit: logged.unit }, logged.entries, { appendix })
+      ? loggedAiStatement({ id: logged.id, name: logged.name, unit: logged.unit }, logged.entries, {
+          appendix,
+        })
       : '';
   const newest = logged
     ? [...logged.entries].sort((a, b) => (Date.parse(b.when) || 0) - (Date.parse(a.when) || 0))

@@ -54,7 +54,7 @@ export async function chooseRoute(deps: TurnDeps = {}): Promise<Route> {
   throw new AssistantError(noKeyText, 400);
 }
 
-async function readModelSettings(): Promise<ModelSettings> {
+export async function readModelSettings(): Promise<ModelSettings> {
   const [quickModel, deepModel] = await Promise.all([
     readStudySetting('quickModel').catch(() => undefined),
     readStudySetting('deepModel').catch(() => undefined),

@@ -89,7 +89,8 @@ export interface AssistantSlots {
     workspaceDir?: string | null;
   }) => Promise<AiUseEntry[]>;
   loggedAiStatement?: (
-    assessment: { name: string; unit: string },
+    /** With its id, so uses made while incognito can be counted in. */
+    assessment: { id: string; name: string; unit: string },
     entries: readonly AiUseEntry[],
     options: { appendix: boolean },
   ) => string;
