@@ -21,12 +21,16 @@ const voiceCommandsHere = {
 };
 
 const again = 'It tries again next time Lumora opens.';
+const build = process.env.LUMORA_BUILD_DIR ?? join(process.cwd(), 'build');
+const model = join(build, 'tests', 'voice', 'echo.onnx');
 
 describe('the voice player in the real app', () => {
   let s;
   let script;
+  let engineScript;
   before(async () => {
     script = await pageScript('voice.ts', 'lumoraVoiceScript', { plugins: [voiceCommandsHere] });
+    engineScript = await pageScript('voiceEngine.ts', 'lumoraVoiceEngineScript');
     s = await Session.start();
   });
   after(async () => {
@@ -89,5 +93,17 @@ describe('the voice player in the real app', () => {
     // The first sentence was 3 s long; it stopped when the second request came.
     assert.ok(r.firstSettledMs < 1000, `the old sentence went on for ${r.firstSettledMs} ms`);
     assert.ok(r.totalMs < 2500, `both took ${r.totalMs} ms`);
+  });
+
+  test('with the test pack the player speaks through the engine and the panel says the voice is ready', async () => {
+    await s.invoke('test_voice_pack', { model, serve: true });
+    const r = await s.run(`${engineScript}; return await window.lumoraVoiceEngine.speakThroughEngine();`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.deepEqual(r.state, { state: 'ready' });
+    assert.equal(r.done, true);
+    assert.deepEqual(r.started, ['Hello world.']);
+    await s.run(`location.hash = '#/settings/general'; location.reload(); return true;`);
+    await s.waitFor(`(${statusLine}) === 'On this computer and ready.'`, 20000);
+    assert.deepEqual(await s.invoke('voice_remove'), { ok: null });
   });
 });
