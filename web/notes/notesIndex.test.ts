@@ -359,4 +359,14 @@ describe('rebuilding the index', () => {
     fixture();
     expect([...(await notesIndex()).notes.keys()].sort()).toEqual(['Week 1/c.md', 'a.md', 'big.md']);
   });
+
+  it('reads one file at a time when the file service has no batch read', async () => {
+    t = openTestVault({
+      readTextFiles: async () => {
+        throw new Error('Command plugin:fs|read_text_files not found');
+      },
+    });
+    fixture();
+    expect([...(await notesIndex()).notes.keys()].sort()).toEqual(['Week 1/c.md', 'a.md', 'b.md']);
+  });
 });

@@ -147,7 +147,8 @@ async function readNoteBatches(
           { maxBytes: maxNoteBytes, known },
         );
       } catch {
-        return batch.map(() => null);
+        // A file service without the batch read still answers one file at a time.
+        return Promise.all(batch.map((path) => readNoteFile(fs, root, path, previous?.get(path))));
       }
       return batch.map((path, i): Note | null => {
         const a = answers[i];
