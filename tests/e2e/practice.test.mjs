@@ -71,9 +71,10 @@ let keyring;
 let mock;
 let s;
 let base;
+let script;
 
 before(async () => {
-  const script = await pageScript('practice.ts', 'lumoraPracticeScript');
+  script = await pageScript('practice.ts', 'lumoraPracticeScript');
   mkdirSync(join(notes, 'BIOL1010', 'Lectures', 'Week 02'), { recursive: true });
   mkdirSync(join(notes, 'BIOL1010', 'Lectures', 'Week 03'), { recursive: true });
   writeFileSync(
@@ -195,7 +196,8 @@ test('after an import the study-set button offers the imported texts, and its se
     false,
   );
 
-  // The button's steps, through the mock provider.
+  // The button's steps, through the mock provider; the page was loaded again since the script ran.
+  await s.run(`${script}; return true;`);
   const asked = mock.requests.length;
   const filed = await call(
     'importedSet',
