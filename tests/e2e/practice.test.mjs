@@ -71,9 +71,10 @@ let keyring;
 let mock;
 let s;
 let base;
+let script;
 
 before(async () => {
-  const script = await pageScript('practice.ts', 'lumoraPracticeScript');
+  script = await pageScript('practice.ts', 'lumoraPracticeScript');
   mkdirSync(join(notes, 'BIOL1010', 'Lectures', 'Week 02'), { recursive: true });
   mkdirSync(join(notes, 'BIOL1010', 'Lectures', 'Week 03'), { recursive: true });
   writeFileSync(
@@ -148,6 +149,73 @@ test('a practice exam is written from the notes, marked, and cards are drafted a
   await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
   await s.waitFor(
     `!!document.querySelector('[role=grid][aria-label="Study sets"]')?.textContent.includes('Practice follow-up')`,
+    15000,
+  );
+  await s.waitFor(`document.body.textContent.includes('2 cards due today')`);
+});
+
+test('after an import the study-set button offers the imported texts, and its set waits for approval', async () => {
+  const seen = (text, ms = 15000) =>
+    s.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
+  await s.run(`location.hash = '#/brain'; return true;`);
+  await s.waitFor(
+    `!![...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Import notes')`,
+    15000,
+  );
+  await s.run(
+    `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Import notes').click(); return true;`,
+  );
+  await seen('Choose files or a whole folder');
+  const texts = [
+    { name: 'COMP1000 Week 3 lecture.txt', text: 'Stacks and queues: last in, first out.' },
+    { name: 'COMP1000 essay plan.md', text: '# Essay plan\n\nArgue the point.\n' },
+  ];
+  // The files as the picker hands them over; a native chooser cannot be driven.
+  await s.run(
+    `const input = document.querySelector('[data-testid="import-files"]');
+     const dt = new DataTransfer();
+     for (const t of arguments[0]) dt.items.add(new File([t.text], t.name, { lastModified: 1767225600000 }));
+     input.files = dt.files;
+     input.dispatchEvent(new Event('change', { bubbles: true }));
+     return true;`,
+    texts,
+  );
+  await s.waitFor(
+    `!![...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Import 2' && !b.disabled)`,
+  );
+  await s.run(
+    `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Import 2').click(); return true;`,
+  );
+  await seen('2 files imported');
+  // The key is stored, so the button is on and says where the cards go.
+  await seen('2 files, cards for you to approve into COMP1000/Revise');
+  assert.equal(
+    await s.eval(
+      `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Make a study set from these')?.disabled`,
+    ),
+    false,
+  );
+
+  // The button's steps, through the mock provider; the page was loaded again since the script ran.
+  await s.run(`${script}; return true;`);
+  const asked = mock.requests.length;
+  const filed = await call(
+    'importedSet',
+    texts.map((t) => ({ ...t, unit: 'COMP1000' })),
+    base,
+  );
+  assert.deepEqual(filed, { ok: { path: 'COMP1000/Revise/comp1000-imported-notes.md' } });
+  const sent = mock.requests[asked].messages.at(-1).content.at(-1).text;
+  assert.match(sent, /Make a study set on COMP1000, COMP1000 imported notes/);
+  assert.match(sent, /<<<MATERIAL [0-9a-f]{16} COMP1000 Week 3 lecture\.txt\nStacks and queues/);
+  const text = readFileSync(join(notes, filed.ok.path), 'utf8');
+  assert.match(text, /generated_by: lumora-ai/);
+  assert.match(text, /What is osmosis\?/);
+
+  // On Revise the cards wait for the student, none of them scheduled yet.
+  await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
+  await s.waitFor(
+    `!!document.querySelector('[aria-label="Cards to approve"]')?.textContent.includes('COMP1000 imported notes')`,
     15000,
   );
   await s.waitFor(`document.body.textContent.includes('2 cards due today')`);

@@ -1,6 +1,8 @@
 // What revision asks of the AI-use policy: whether a unit may be helped by AI, in the policy's
 // words, and the rules of the student's assessments the assistant must keep to.
+import { isDesktopApp } from '../bridge/ipc';
 import type { AiRuleLine } from '../assistant/agent/prompt';
+import { useProvidersStatus } from '../assistant/aiKeys';
 import { aiRuleOf } from '../assistant/policy';
 
 // The check made again right before a request leaves is the policy's own; a practice paper or a
@@ -16,4 +18,10 @@ export function aiRuleLinesOf(
     const rule = aiRuleOf(a);
     return rule === 'not-allowed' || rule === 'limited' ? [{ unit: a.unit, name: a.name, ai: rule }] : [];
   });
+}
+
+/** Whether cards can be written here: the desktop app, and a provider with a key. */
+export function useAiReady(): { desktop: boolean; key: boolean; ready: boolean } {
+  const { status, ready } = useProvidersStatus();
+  return { desktop: isDesktopApp(), key: !!status?.active, ready };
 }

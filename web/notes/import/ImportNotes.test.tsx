@@ -1,5 +1,10 @@
-import { fireEvent, render, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { resetStatusRequest } from '../../assistant/aiKeys';
+import { reloadAiPolicy } from '../../assistant/policy';
+import { resetProvidersStatus } from '../../assistant/providers';
+import { installFakeBridge } from '../../testing/fakeBridge';
+import { openTestVault, type TestVault } from '../testing/testVault';
 
 import type { RawFile } from './filter';
 import { ImportNotes } from './ImportNotes';
@@ -27,5 +32,42 @@ describe('folders in the import list', () => {
     expect(f.querySelectorAll('li')).toHaveLength(60);
     fireEvent.click(within(f).getByRole('button', { name: 'Show all' }));
     expect(f.querySelectorAll('li')).toHaveLength(61);
+  });
+});
+
+describe('the study set after an import', () => {
+  let t: TestVault;
+  beforeEach(() => {
+    localStorage.clear();
+    reloadAiPolicy();
+    resetProvidersStatus();
+    resetStatusRequest();
+    t = openTestVault();
+  });
+  afterEach(() => {
+    cleanup();
+    t.cleanup();
+  });
+
+  it('offers the texts of the files written, not the copies without text', async () => {
+    const bridge = installFakeBridge();
+    bridge.handle('ai_providers_status', () => ({
+      active: 'anthropic',
+      selected: 'anthropic',
+      providers: [{ id: 'anthropic', hasKey: true, model: null }],
+    }));
+    const file = (name: string, body: string) => ({ path: name, file: new File([body], name) });
+    render(
+      <ImportNotes
+        incoming={[
+          file('COMP1000 Week 3 lecture.txt', 'Stacks and queues'),
+          file('COMP1000 board.png', 'png'),
+        ]}
+      />,
+    );
+    const button = await screen.findByRole('button', { name: 'Import 2' });
+    fireEvent.click(button);
+    expect(await screen.findByText('1 file, cards for you to approve into COMP1000/Revise')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Make a study set from these' })).toBeTruthy();
   });
 });

@@ -32,6 +32,7 @@ import {
 } from './folders';
 import { destinationOf, placeEntry, type EntryChoice, type Placement } from './place';
 import { filesText, leftOutCount, leftOutLines, summaryHeading, toastText, type RunCounts } from './summary';
+import { ImportStudySet, importedSetLimit, type ImportedText } from './studySet';
 import { ensureImportUnits, entryText, writeEntry } from './write';
 
 export interface ImportNotesProps {
@@ -56,6 +57,8 @@ interface Done {
   bigNotes: number;
   stopped: number;
   byUnit: Map<string, string[]>;
+  /** The texts of the files written, for a study set. */
+  texts: ImportedText[];
 }
 
 function placeText(folder: string | null): string {
@@ -188,6 +191,7 @@ export function ImportNotes({
     const gone = new Set<string>();
     const failed: Record<string, string> = {};
     const written: string[] = [];
+    const texts: ImportedText[] = [];
     await ensureImportUnits(list.map((p) => p.place.unit).filter((u): u is string => !!u));
     let i = 0;
     for (const { entry, place } of list) {
@@ -210,6 +214,10 @@ export function ImportNotes({
       written.push(outcome.path, ...(outcome.note ? [outcome.note] : []));
       if (outcome.noText) noText += 1;
       if (outcome.bigNote) bigNotes += 1;
+      if (entry.treatment !== 'copy' && texts.length < importedSetLimit) {
+        const { text } = await entryText(entry);
+        if (text?.trim()) texts.push({ name: entry.name, text, unit: place.unit });
+      }
       const key = place.unit ?? '';
       byUnit.set(key, [...(byUnit.get(key) ?? []), outcome.path]);
     }
@@ -217,7 +225,7 @@ export function ImportNotes({
     setProgress(null);
     setFailures(failed);
     setEntries((current) => current.filter((e) => !gone.has(e.id)));
-    setDone({ counts, first, noText, bigNotes, stopped: stop.current ? stopped : 0, byUnit });
+    setDone({ counts, first, noText, bigNotes, stopped: stop.current ? stopped : 0, byUnit, texts });
     setToast(toastText(counts));
     onDone?.(written);
   };
@@ -669,6 +677,7 @@ function ImportSummary({ done, place }: { done: Done; place: string }) {
         </p>
       ) : null}
       {done.stopped ? <p>Stopped. {filesText(done.stopped)} still in the list below.</p> : null}
+      <ImportStudySet texts={done.texts} />
     </div>
   );
 }
