@@ -13,6 +13,7 @@
 #include "canvas/dest.hpp"
 #include "canvas/request.hpp"
 #include "canvas/transport.hpp"
+#include "net/part_file.hpp"
 #include "settings.hpp"
 #include "shell/log.hpp"
 #include "shell/plugins/atomic_file.hpp"
@@ -57,49 +58,7 @@ std::optional<std::uint64_t> content_length(std::string_view text) {
   return n;
 }
 
-// The temporary sibling of a download, once created: removed unless it was moved into place.
-class PartFile {
- public:
-  explicit PartFile(fs::path path) : path_(std::move(path)) {}
-  ~PartFile() { discard(); }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  /// Creates the file new; the errno of a failure, else 0.
-  int create() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd_ < 0 ? errno : 0;
-  }
-  int write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-  }
-  /// Flushes, closes and renames onto the final path; the errno of a failure, else 0.
-  int commit(const fs::path& final_path) {
-    int fd = std::exchange(fd_, -1);
-    bool flushed = ::fsync(fd) == 0;
-    int err = flushed ? 0 : errno;
-    if (::close(fd) != 0 && flushed) err = errno;
-    if (err == 0 && ::rename(path_.c_str(), final_path.c_str()) != 0) err = errno;
-    if (err) ::unlink(path_.c_str());
-    return err;
-  }
-  void discard() {
-    if (fd_ < 0) return;
-    ::close(std::exchange(fd_, -1));
-    ::unlink(path_.c_str());
-  }
-  bool created() const { return fd_ >= 0; }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-};
+using net::PartFile;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "args.hpp"
 #include "net.hpp"
+#include "net/part_file.hpp"
 #include "shell/app.hpp"
 #include "shell/log.hpp"
 #include "shell/url.hpp"
@@ -71,52 +72,7 @@ std::uint64_t counted(const PackFile& row, std::uint64_t bytes) {
   return row.size ? bytes : std::min(bytes, kLexiconEstimate);
 }
 
-// The temporary file of one transfer: removed unless it was moved into place.
-class PartFile {
- public:
-  explicit PartFile(fs::path path) : path_(std::move(path)) {}
-  ~PartFile() { discard(); }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  int create() {
-    discard();
-    // An earlier file is replaced by a new one rather than opened, so a link left in its place
-    // is removed, never written through.
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    return fd_ < 0 ? errno : 0;
-  }
-  int write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return EIO;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-  }
-  int flush() { return ::fsync(fd_) == 0 ? 0 : errno; }
-  /// Closes and renames onto the final path; the errno of a failure, else 0.
-  int commit(const fs::path& final_path) {
-    int fd = std::exchange(fd_, -1);
-    int err = ::close(fd) == 0 ? 0 : errno;
-    if (err == 0 && ::rename(path_.c_str(), final_path.c_str()) != 0) err = errno;
-    if (err) ::unlink(path_.c_str());
-    return err;
-  }
-  void discard() {
-    if (fd_ < 0) return;
-    ::close(std::exchange(fd_, -1));
-    ::unlink(path_.c_str());
-  }
-  bool created() const { return fd_ >= 0; }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-};
+using net::PartFile;
 
 bool header_readable(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) {
@@ -205,7 +161,7 @@ shell::Result<std::uint64_t> fetch(const Fetch& f, const PackFile& row, std::uin
         return halt("The voice download answered " + std::to_string(status) + " for " + row.local +
                     ".");
       }
-      if (int err = part.create()) return halt(write_failed(err));
+      if (int err = part.create(/*replace=*/true, 0644)) return halt(write_failed(err));
       return true;
     };
     auto on_data = [&](std::string_view piece) {
