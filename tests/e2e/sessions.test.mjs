@@ -11,41 +11,12 @@ import mammoth from 'mammoth';
 
 import { pageScript } from './pageScript.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { textPdf } from './pdf.mjs';
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
 const soffice = '/usr/lib/libreoffice/program/soffice';
 const classPage = '#/units/COMP1000/weeks/3';
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
-
-/** A PDF with one page of Helvetica text per entry. */
-function textPdf(pages) {
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '',
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
-  ];
-  const kids = [];
-  for (const line of pages) {
-    const ops = `BT /F1 14 Tf 72 720 Td (${line}) Tj ET`;
-    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
-    objects.push(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
-    );
-    kids.push(objects.length);
-  }
-  objects[1] = `<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(' ')}] /Count ${kids.length} >>`;
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const o of offsets) out += `${String(o).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
-}
 
 // Types into a React text field the way a key press does: the native setter, then an input event.
 const typeInto = (label, text) => `

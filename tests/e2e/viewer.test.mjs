@@ -9,6 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { textPdf } from './pdf.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const fixture = (name) =>
@@ -18,36 +19,6 @@ const notesFolder = fixture('notes-s1-2026.json').files;
 const officeFixtures = join(root, 'tests', 'src', 'documents', 'fixtures');
 const soffice = '/usr/lib/libreoffice/program/soffice';
 const site = 'canvas.quenby.edu.au';
-
-/** A PDF with one page of Helvetica text per entry. */
-function textPdf(pages) {
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '',
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
-  ];
-  const kids = [];
-  for (const lines of pages) {
-    const ops = `BT /F1 14 Tf 72 720 Td 18 TL ${lines.map((l) => `(${l}) Tj T*`).join(' ')} ET`;
-    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
-    objects.push(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
-    );
-    kids.push(objects.length);
-  }
-  objects[1] = `<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(' ')}] /Count ${kids.length} >>`;
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const o of offsets) out += `${String(o).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
-}
 
 const png = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
