@@ -54,7 +54,10 @@ describe('chatGroups', () => {
     },
     {
       name: 'all pinned form only the Pinned group',
-      chats: [chat('a', '2026-03-01T00:00:00Z', { pinned: true }), chat('b', '2026-03-02T00:00:00Z', { pinned: true })],
+      chats: [
+        chat('a', '2026-03-01T00:00:00Z', { pinned: true }),
+        chat('b', '2026-03-02T00:00:00Z', { pinned: true }),
+      ],
       groups: [['pinned', 'Pinned', ['a', 'b']]],
     },
     {
@@ -75,10 +78,20 @@ describe('chatGroups', () => {
 describe('searchChats', () => {
   const now = new Date(2026, 2, 10, 12);
   const chats = [
-    chat('bond', '2026-03-10T01:00:00Z', { title: 'Bond terms', units: ['FINC2011'], preview: 'What is a coupon?' }),
-    chat('cells', '2026-03-09T01:00:00Z', { title: 'Cell division', preview: 'Explain mitosis', project: 'p-bio' }),
+    chat('bond', '2026-03-10T01:00:00Z', {
+      title: 'Bond terms',
+      units: ['FINC2011'],
+      preview: 'What is a coupon?',
+    }),
+    chat('cells', '2026-03-09T01:00:00Z', {
+      title: 'Cell division',
+      preview: 'Explain mitosis',
+      project: 'p-bio',
+    }),
   ];
-  const projects = [project('p-bio', 'Biology revision', { description: 'Cells and mitosis', unit: 'BIOL1007' })];
+  const projects = [
+    project('p-bio', 'Biology revision', { description: 'Cells and mitosis', unit: 'BIOL1007' }),
+  ];
   const ids = (query: string) => searchChats(chats, projects, query, now).map((r) => r.id);
 
   it.each([
@@ -100,7 +113,9 @@ describe('searchChats', () => {
   });
 
   it('answers at most 8 chats and 3 projects', () => {
-    const many = Array.from({ length: 12 }, (_, i) => chat(`c${i}`, '2026-03-01T00:00:00Z', { title: 'exam' }));
+    const many = Array.from({ length: 12 }, (_, i) =>
+      chat(`c${i}`, '2026-03-01T00:00:00Z', { title: 'exam' }),
+    );
     const ps = Array.from({ length: 5 }, (_, i) => project(`p-${i}`, 'exam'));
     const found = searchChats(many, ps, 'exam', now);
     expect(found.filter((r) => r.kind === 'chat')).toHaveLength(8);

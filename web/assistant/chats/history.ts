@@ -108,6 +108,11 @@ export function searchChats(
       when: relativeDay(chat.updated, now),
     }));
   for (const project of projects.filter((p) => holdsAll(words, [p.name, p.description, p.unit])).slice(0, 3))
-    found.push({ kind: 'project', id: `project:${project.id}`, project, when: relativeDay(project.updated, now) });
+    found.push({
+      kind: 'project',
+      id: `project:${project.id}`,
+      project,
+      when: relativeDay(project.updated, now),
+    });
   return found;
 }

@@ -3,8 +3,23 @@
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { Button, EmptyState, Skeleton, useMotionAllowed } from '../../ui';
 import { drawGraph, labelledNodes, readColours } from './draw';
-import { createLayout, defaultCanvas, fitView, settledAlpha, stepLayout, type GraphSimulation } from './layout';
-import { canvasTitle, graphCaption, graphLabel, graphLimits, groupCounts, type Graph, type GraphNode } from './model';
+import {
+  createLayout,
+  defaultCanvas,
+  fitView,
+  settledAlpha,
+  stepLayout,
+  type GraphSimulation,
+} from './layout';
+import {
+  canvasTitle,
+  graphCaption,
+  graphLabel,
+  graphLimits,
+  groupCounts,
+  type Graph,
+  type GraphNode,
+} from './model';
 import { nodeAt, pointerDown, pointerMove, pointerUp, wheel, type PointerState } from './pointer';
 
 export interface GraphViewProps {
@@ -69,11 +84,23 @@ function Clusters({ graph }: { graph: Graph }) {
   );
 }
 
-function GraphCanvas({ graph, openPath, onOpen }: { graph: Graph; openPath: string | null; onOpen: (path: string) => void }) {
+function GraphCanvas({
+  graph,
+  openPath,
+  onOpen,
+}: {
+  graph: Graph;
+  openPath: string | null;
+  onOpen: (path: string) => void;
+}) {
   const motion = useMotionAllowed();
   const box = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
-  const size = useRef({ width: defaultCanvas.width, height: defaultCanvas.height, ratio: 1 });
+  const size = useRef<{ width: number; height: number; ratio: number }>({
+    width: defaultCanvas.width,
+    height: defaultCanvas.height,
+    ratio: 1,
+  });
   const sim = useRef<GraphSimulation | null>(null);
   const pointer = useRef<PointerState>({ view: { x: 0, y: 0, k: 1 }, press: null, steered: false });
   const fitted = useRef(false);
@@ -144,7 +171,10 @@ function GraphCanvas({ graph, openPath, onOpen }: { graph: Graph; openPath: stri
       setSettling(false);
       if (!fitted.current && !pointer.current.steered) {
         fitted.current = true;
-        pointer.current = { ...pointer.current, view: fitView(graph.nodes, size.current.width, size.current.height) };
+        pointer.current = {
+          ...pointer.current,
+          view: fitView(graph.nodes, size.current.width, size.current.height),
+        };
       }
       redraw.current();
     };

@@ -1,8 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import { buildGraph, canvasTitle, graphCaption, groupOf, mostLinked, nodeRadius, type GraphNote } from './model';
+import {
+  buildGraph,
+  canvasTitle,
+  graphCaption,
+  groupOf,
+  mostLinked,
+  nodeRadius,
+  type GraphNote,
+} from './model';
 import { clusterCentres, createLayout, fitView, stepLayout } from './layout';
 
-const note = (path: string, ...links: string[]): GraphNote => ({ path, title: path.replace(/\.md$/, ''), links });
+const note = (path: string, ...links: string[]): GraphNote => ({
+  path,
+  title: path.replace(/\.md$/, ''),
+  links,
+});
 
 describe('the graph model', () => {
   it.each([
@@ -41,7 +53,8 @@ describe('the graph model', () => {
     // Notes 0…399 form linked pairs and 400…998 link to nothing: the cap keeps the linked ones,
     // then the unlinked in index order.
     const notes: GraphNote[] = [];
-    for (let i = 0; i < 1000; i++) notes.push(note(`n${i}.md`, ...(i < 400 && i % 2 === 0 ? [`n${i + 1}.md`] : [])));
+    for (let i = 0; i < 1000; i++)
+      notes.push(note(`n${i}.md`, ...(i < 400 && i % 2 === 0 ? [`n${i + 1}.md`] : [])));
     // The last note links to the first, so it is kept although it comes last.
     notes[999] = note('n999.md', 'n0.md');
     const g = buildGraph(notes, []);
@@ -79,7 +92,14 @@ describe('the graph model', () => {
 
   it('orders the clusters by size, then name', () => {
     const g = buildGraph(
-      [note('b/1.md'), note('b/2.md'), note('a/1.md'), note('c/1.md'), note('comp1000/x.md'), note('comp1000/y.md')],
+      [
+        note('b/1.md'),
+        note('b/2.md'),
+        note('a/1.md'),
+        note('c/1.md'),
+        note('comp1000/x.md'),
+        note('comp1000/y.md'),
+      ],
       ['COMP1000'],
     );
     expect(g.groups).toEqual(['COMP1000', 'b', 'a', 'c']);
@@ -87,7 +107,13 @@ describe('the graph model', () => {
 
   it('lists the connected notes by degree, then title', () => {
     const g = buildGraph(
-      [note('c.md', 'hub.md'), note('hub.md', 'a.md', 'b.md'), note('a.md'), note('b.md', 'a.md'), note('lone.md')],
+      [
+        note('c.md', 'hub.md'),
+        note('hub.md', 'a.md', 'b.md'),
+        note('a.md'),
+        note('b.md', 'a.md'),
+        note('lone.md'),
+      ],
       [],
     );
     expect(mostLinked(g).map((n) => [n.title, n.degree])).toEqual([

@@ -2,7 +2,14 @@ import { describe, expect, it } from 'vitest';
 import type { GraphNode } from './model';
 import { nodeAt, pointerDown, pointerMove, pointerUp, wheel, type PointerState } from './pointer';
 
-const node = (id: string, x: number, y: number, degree = 0): GraphNode => ({ id, title: id, group: '', degree, x, y });
+const node = (id: string, x: number, y: number, degree = 0): GraphNode => ({
+  id,
+  title: id,
+  group: '',
+  degree,
+  x,
+  y,
+});
 const start = (k = 1): PointerState => ({ view: { x: 0, y: 0, k }, press: null, steered: false });
 
 function gesture(state: PointerState, hit: GraphNode | null, moves: [number, number][]) {
@@ -31,9 +38,30 @@ describe('pointer handling', () => {
 
   it.each([
     { name: 'a press and release in place opens the note', moves: [], last: 'open' },
-    { name: 'a 2-pixel drag still opens the note', moves: [[101, 100], [102, 100]], last: 'open' },
-    { name: 'a 10-pixel drag moves it without opening', moves: [[105, 100], [110, 100]], last: 'release' },
-    { name: 'wobbling back to the start counts every pixel', moves: [[102, 100], [100, 100]], last: 'release' },
+    {
+      name: 'a 2-pixel drag still opens the note',
+      moves: [
+        [101, 100],
+        [102, 100],
+      ],
+      last: 'open',
+    },
+    {
+      name: 'a 10-pixel drag moves it without opening',
+      moves: [
+        [105, 100],
+        [110, 100],
+      ],
+      last: 'release',
+    },
+    {
+      name: 'wobbling back to the start counts every pixel',
+      moves: [
+        [102, 100],
+        [100, 100],
+      ],
+      last: 'release',
+    },
   ] as { name: string; moves: [number, number][]; last: string }[])('$name', ({ moves, last }) => {
     const r = gesture(start(), node('a', 100, 100), moves);
     expect(r.last).toEqual({ kind: last, id: 'a' });

@@ -72,7 +72,10 @@ export function pointerMove(state: PointerState, px: number, py: number): [Point
   const moved = { ...press, lastX: px, lastY: py, travel: press.travel + Math.hypot(dx, dy) };
   if (press.kind === 'node') {
     const p = toGraph(state.view, px, py);
-    return [{ ...state, press: moved }, { kind: 'drag', id: press.id, x: p.x, y: p.y }];
+    return [
+      { ...state, press: moved },
+      { kind: 'drag', id: press.id, x: p.x, y: p.y },
+    ];
   }
   const view = { ...state.view, x: state.view.x + dx, y: state.view.y + dy };
   return [{ view, press: moved, steered: true }, { kind: 'view' }];
