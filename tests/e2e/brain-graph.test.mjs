@@ -139,12 +139,20 @@ describe('the Graph and Chats tabs of Brain in the real app', () => {
     await search('');
     await s.waitFor(`document.querySelectorAll('tr[data-chat]').length === 2`);
 
-    assert.ok(
-      await s.run(`
-        const b = [...document.querySelectorAll('tr[data-chat="2026-03-09-sorting"] button')].find((e) => e.textContent === 'Resume');
-        b.click(); return true;`),
-    );
-    await s.waitFor(`location.hash.startsWith('#/vessa')`);
-    assert.equal(await s.eval(`location.hash`), '#/vessa?chat=2026-03-09-sorting');
+    // Vessa's page takes the chat from its address; until that page is in this build the frame
+    // sends an unknown page on to Today, so the addresses visited are recorded.
+    await s.run(`
+      window.__visited = [];
+      for (const name of ['pushState', 'replaceState']) {
+        const real = history[name].bind(history);
+        history[name] = (state, title, url) => {
+          real(state, title, url);
+          window.__visited.push(location.hash);
+        };
+      }
+      const b = [...document.querySelectorAll('tr[data-chat="2026-03-09-sorting"] button')].find((e) => e.textContent === 'Resume');
+      b.click(); return true;`);
+    await s.waitFor(`window.__visited.length > 0`);
+    assert.equal(await s.eval(`window.__visited[0]`), '#/vessa?chat=2026-03-09-sorting');
   });
 });
