@@ -47,16 +47,21 @@ export function GraphTab({
 
   return (
     <div className="grid grid-cols-1 gap-4 lg:grid-cols-[minmax(0,1fr)_18rem]">
-      <GraphView
-        graph={graph}
-        loading={loading}
-        error={error}
-        hasVault={hasVault}
-        openPath={openPath}
-        onOpen={onOpen}
-        onRetry={() => setAttempt((a) => a + 1)}
-      />
-      <MostLinked graph={graph} hasVault={hasVault} openPath={openPath} onOpen={onOpen} />
+      <div className="min-w-0">
+        <GraphView
+          graph={graph}
+          loading={loading}
+          error={error}
+          hasVault={hasVault}
+          openPath={openPath}
+          onOpen={onOpen}
+          onRetry={() => setAttempt((a) => a + 1)}
+        />
+      </div>
+      {/* A section spans the page grid's twelve columns; the wrapper keeps it in its own cell. */}
+      <div className="min-w-0">
+        <MostLinked graph={graph} hasVault={hasVault} openPath={openPath} onOpen={onOpen} />
+      </div>
     </div>
   );
 }
