@@ -256,8 +256,8 @@ function GraphCanvas({
     if (effect.kind === 'pin') {
       const n = byId(effect.id);
       if (n) {
-        n.fx = n.x;
-        n.fy = n.y;
+        n.fx = effect.x;
+        n.fy = effect.y;
       }
     }
   };
