@@ -1,7 +1,7 @@
 // Brain: the whole notes folder on shelves, a search over it, and the reader.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { Button, Input, PageHeader, cn } from '../ui';
+import { Button, Input, PageHeader, SegmentedControl, cn } from '../ui';
 import { searchNotes, vaultRoot } from '../notes';
 import { ImportNotes } from '../notes/import/ImportNotes';
 import {
@@ -40,6 +40,19 @@ import { messageOf } from '../lib/errorText';
 import { ConfirmInline, Reader } from './Reader';
 import { SortPanel } from './SortPanel';
 import { captureLineToNote, unitOnNow } from './capture';
+import { GraphTab } from './graph/GraphTab';
+import { ChatsTab } from './chats/ChatsTab';
+import { MemoryTab } from './chats/MemoryTab';
+
+const brainTabs = [
+  { value: 'library', label: 'Library' },
+  { value: 'graph', label: 'Graph' },
+  { value: 'memory', label: 'Memory' },
+  { value: 'chats', label: 'Chats' },
+] as const;
+type BrainTab = (typeof brainTabs)[number]['value'];
+const brainTab = (value: string | null): BrainTab =>
+  brainTabs.find((t) => t.value === value)?.value ?? 'library';
 
 const noStudyData = (): Pick<FrameStudyData, 'units' | 'timetable'> => ({ units: [], timetable: null });
 const noBusyRecording = () => null;
@@ -207,10 +220,38 @@ export function BrainPage() {
     />
   );
 
+  const tab = brainTab(params.get('tab'));
+  const tabBar = full ? null : (
+    <SegmentedControl
+      label="Brain view"
+      value={tab}
+      options={brainTabs}
+      onChange={(v) => setParam({ tab: v === 'library' ? null : v })}
+      className="self-start"
+    />
+  );
+  if (tab !== 'library') {
+    const openInLibrary = (path: string) => setParam({ tab: null, note: path, shelf: null });
+    return (
+      <div className="flex flex-col gap-4 p-6">
+        {header}
+        {tabBar}
+        {folder === undefined ? null : tab === 'graph' ? (
+          <GraphTab hasVault={folder !== null} units={units} openPath={openPath} onOpen={openInLibrary} />
+        ) : tab === 'chats' ? (
+          <ChatsTab hasVault={folder !== null} />
+        ) : (
+          <MemoryTab hasVault={folder !== null} />
+        )}
+      </div>
+    );
+  }
+
   if (folder === null) {
     return (
       <div className="flex flex-col gap-4 p-6">
         {header}
+        {tabBar}
         <h2 className="font-semibold">No notes folder yet</h2>
         <p>Choose your notes folder in Settings to browse your notes here.</p>
       </div>
@@ -238,6 +279,7 @@ export function BrainPage() {
   return (
     <div className={cn('flex flex-col gap-4 p-6', full && 'fixed inset-0 z-40 overflow-auto bg-ground')}>
       {header}
+      {tabBar}
       {toast ? (
         <p role="status" className="rounded-md bg-surface-2 px-3 py-2 text-sm">
           {toast}

@@ -114,7 +114,11 @@ export const paths = {
       ['tab', tab],
       ['note', note],
     ])}`,
-  vessa: (project?: string | null) => `/vessa${queryString([['project', project]])}`,
+  vessa: (project?: string | null, chat?: string | null) =>
+    `/vessa${queryString([
+      ['project', project],
+      ['chat', chat],
+    ])}`,
   settings: (section: string = defaultSettingsSection) => `/settings/${section}`,
 };
 
