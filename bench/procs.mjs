@@ -1,4 +1,4 @@
-// CPU time of a process and everything it started (the web, network and GPU
+// CPU time and memory of a process and everything it started (the web, network and GPU
 // processes), read from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
@@ -49,6 +49,21 @@ export async function cpuShare(root, ms) {
   await new Promise((r) => setTimeout(r, ms));
   const after = cpuSeconds(tree(root));
   return (after - before) / ((performance.now() - start) / 1000);
+}
+
+/** The memory the tree holds in MiB: each process's proportional set size, so the pages that
+ * processes share are counted once among them. */
+export function memoryMiB(root) {
+  let kib = 0;
+  for (const pid of tree(root)) {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (m) kib += Number(m[1]);
+    } catch {
+      // gone since the listing
+    }
+  }
+  return kib / 1024;
 }
 
 /** The process of the app that WebKitWebDriver started: its only child that is not a helper. */
