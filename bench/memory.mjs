@@ -48,6 +48,8 @@ const seed = `
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mib = (n) => `${n.toFixed(0).padStart(5)} MiB`;
+const row = (label, m, against) =>
+  `${label.padEnd(24)}${mib(m.pss)} ${mib(m.private)} private${against ? `   ${against}` : ''}`;
 
 async function bare() {
   const dir = mkdtempSync(join(tmpdir(), 'lumora-bench-'));
@@ -69,9 +71,9 @@ await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
 await sleep(settleMs);
 const app = appPid(s.driver.pid);
 const start = memoryMiB(app);
-console.log('memory of the process and its helpers (proportional set size)');
-console.log(`${'bare web view'.padEnd(24)}${mib(base)}`);
-console.log(`${'app after start'.padEnd(24)}${mib(start)}   ${(start / base).toFixed(2)}× bare`);
+console.log('memory of the process and its web processes: proportional set size, and its private part');
+console.log(row('bare web view', base));
+console.log(row('app after start', start, `${(start.pss / base.pss).toFixed(2)}× bare`));
 const after = [];
 for (let loop = 1; loop <= loops; loop++) {
   for (const page of pages) {
@@ -84,17 +86,22 @@ for (let loop = 1; loop <= loops; loop++) {
   const used = memoryMiB(app);
   after.push(used);
   console.log(
-    `${`after loop ${loop}`.padEnd(24)}${mib(used)}   ${(used / start).toFixed(2)}× start   ${(used / base).toFixed(2)}× bare`,
+    row(
+      `after loop ${loop}`,
+      used,
+      `${(used.pss / start.pss).toFixed(2)}× start   ${(used.pss / base.pss).toFixed(2)}× bare`,
+    ),
   );
 }
 await s.stop();
-const worst = Math.max(...after) / start;
-const growth = (after.at(-1) - after[0]) / after[0];
+const worst = Math.max(...after.map((m) => m.pss)) / start.pss;
+// Judged on the private part: the shared part moves with whatever else runs on the machine.
+const growth = (after.at(-1).private - after[0].private) / after[0].private;
 console.log(
   `every page visited: ${worst.toFixed(2)}× start (goal within 2×): ${worst <= 2 ? 'meets' : 'misses'} the goal`,
 );
 console.log(
-  `loop ${loops} against loop 1: ${growth >= 0 ? '+' : ''}${(growth * 100).toFixed(1)} % (goal flat, within 5 %): ${
+  `private memory, loop ${loops} against loop 1: ${growth >= 0 ? '+' : ''}${(growth * 100).toFixed(1)} % (goal flat, within 5 %): ${
     Math.abs(growth) <= 0.05 ? 'meets' : 'misses'
   } the goal`,
 );

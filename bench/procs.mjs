@@ -51,19 +51,23 @@ export async function cpuShare(root, ms) {
   return (after - before) / ((performance.now() - start) / 1000);
 }
 
-/** The memory the tree holds in MiB: each process's proportional set size, so the pages that
- * processes share are counted once among them. */
+/** The memory the tree holds in MiB: the proportional set size (pages shared between processes
+ * counted once among them) and the private part alone, which other programs on the machine that
+ * map the same libraries cannot move. */
 export function memoryMiB(root) {
-  let kib = 0;
+  const sum = { pss: 0, private: 0 };
   for (const pid of tree(root)) {
+    let text;
     try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (m) kib += Number(m[1]);
+      text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     } catch {
-      // gone since the listing
+      continue; // gone since the listing
     }
+    const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+    sum.pss += kib('Pss') / 1024;
+    sum.private += (kib('Private_Clean') + kib('Private_Dirty')) / 1024;
   }
-  return kib / 1024;
+  return sum;
 }
 
 /** The process of the app that WebKitWebDriver started: its only child that is not a helper. */
