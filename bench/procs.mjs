@@ -1,4 +1,4 @@
-// CPU time of a process and everything it started (the web, network and GPU
+// CPU time and memory of a process and everything it started (the web, network and GPU
 // processes), read from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
@@ -49,6 +49,25 @@ export async function cpuShare(root, ms) {
   await new Promise((r) => setTimeout(r, ms));
   const after = cpuSeconds(tree(root));
   return (after - before) / ((performance.now() - start) / 1000);
+}
+
+/** The memory the tree holds in MiB: the proportional set size (pages shared between processes
+ * counted once among them) and the private part alone, which other programs on the machine that
+ * map the same libraries cannot move. */
+export function memoryMiB(root) {
+  const sum = { pss: 0, private: 0 };
+  for (const pid of tree(root)) {
+    let text;
+    try {
+      text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    } catch {
+      continue; // gone since the listing
+    }
+    const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+    sum.pss += kib('Pss') / 1024;
+    sum.private += (kib('Private_Clean') + kib('Private_Dirty')) / 1024;
+  }
+  return sum;
 }
 
 /** The process of the app that WebKitWebDriver started: its only child that is not a helper. */

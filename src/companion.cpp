@@ -7,6 +7,7 @@
 
 #include "args.hpp"
 #include "companion/notch/link.hpp"
+#include "companion/windows.hpp"
 #include "settings.hpp"
 
 namespace app_lib::companion {
@@ -71,7 +72,7 @@ shell::Window* popover_to_open(shell::App& app, std::shared_ptr<shell::Window>& 
     app.post_main([&app] { notch()->toggle(app); });
     return nullptr;
   }
-  holder = app.window("vessa-popover");
+  holder = popover_window(app);
   if (!holder) return nullptr;
   if (holder->is_visible()) {
     holder->hide();
@@ -133,7 +134,7 @@ void toggle_popover(shell::App& app) {
   std::shared_ptr<shell::Window> holder;
   shell::Window* popover = popover_to_open(app, holder);
   if (!popover) return;
-  auto orb = app.window("vessa-orb");
+  auto orb = app.window(kOrbLabel);
   if (orb && orb->is_visible()) {
     std::optional<Point> at;
     if (auto pos = orb->outer_position()) {
@@ -163,12 +164,12 @@ void show_main(shell::App& app) {
 }
 
 void apply_orb_enabled(shell::App& app, bool enabled) {
-  auto orb = app.window("vessa-orb");
-  if (!orb) return;
   if (!enabled) {
-    orb->hide();
+    if (auto orb = app.window(kOrbLabel)) orb->hide();
     return;
   }
+  auto orb = orb_window(app);
+  if (!orb) return;
   OrbRange r = orb_range(work_area(*orb));
   OrbSpot spot = load_state(app).spot;
   double ratio = std::isfinite(spot.ratio) ? std::clamp(spot.ratio, 0.0, 1.0) : 0.0;
@@ -190,7 +191,7 @@ void apply_orb_enabled(shell::App& app, bool enabled) {
 
 void orb_drag(shell::App& app, double dx, double dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-  auto orb = app.window("vessa-orb");
+  auto orb = app.window(kOrbLabel);
   if (!orb) return;
   auto pos = orb->outer_position();
   if (!pos) return;
@@ -219,7 +220,7 @@ void orb_drag(shell::App& app, double dx, double dy) {
 }
 
 void orb_drop(shell::App& app) {
-  auto orb = app.window("vessa-orb");
+  auto orb = app.window(kOrbLabel);
   if (!orb) return;
   auto pos = orb->outer_position();
   if (!pos) return;
@@ -253,7 +254,7 @@ void popover_close(shell::App& app) {
     app.post_main([&app] { notch()->body_closed(app, true); });
     return;
   }
-  if (auto popover = app.window("vessa-popover")) popover->hide();
+  if (auto popover = app.window(kPopoverLabel)) popover->hide();
 }
 
 void on_popover_drag(shell::App& app, const shell::DragDropEvent& event) {
@@ -276,8 +277,10 @@ void on_tray_event(shell::App& app, const shell::TrayIconEvent& event) {
     return;
   double scale = 1;
   if (event.physical) {
-    auto popover = app.window("vessa-popover");
-    scale = popover ? scale_of(*popover) : 1;
+    // The popover may not be made yet; the main window is on the same desktop.
+    auto near = app.window(kPopoverLabel);
+    if (!near) near = app.window("main");
+    scale = near ? scale_of(*near) : 1;
   }
   // Centred under the icon, not under its left edge.
   popover_at_tray(app, {(event.x + event.width / 2) / scale, (event.y + event.height) / scale});
@@ -293,7 +296,7 @@ void on_window_event(shell::App& app, shell::Window& window, shell::WindowEvent&
       !QUITTING.load(std::memory_order_seq_cst)) {
     event.prevent_close();
     window.hide();
-  } else if (event.kind == Kind::Unfocused && window.label() == "vessa-popover") {
+  } else if (event.kind == Kind::Unfocused && window.label() == kPopoverLabel) {
     if (CAPTURES_RUNNING.load() > 0) return;
     if (notch()->docked()) {
       app.post_main([&app] { notch()->body_closed(app, false); });

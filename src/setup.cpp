@@ -28,46 +28,6 @@ void choose_home(shell::App& app) {
   companion::save_state(app, state);
 }
 
-struct CompanionWindow {
-  const char* label;
-  const char* surface;
-  double width, height;
-  bool focus;
-  bool shadow;
-  bool accept_first_mouse;
-};
-
-constexpr CompanionWindow kOrb{"vessa-orb", "orb", 72, 72, false, false, true};
-constexpr CompanionWindow kPopover{"vessa-popover", "popover", 360, 520, true, true, false};
-
-shell::Status build_companion(shell::App& app, const CompanionWindow& w) {
-  shell::WindowConfig c;
-  c.label = w.label;
-  c.url = std::string("index.html?surface=") + w.surface;
-  c.title = "Vessa";
-  c.size = {w.width, w.height};
-  c.create_at_startup = false;
-  c.resizable = false;
-  c.visible = false;
-  c.transparent = true;
-  c.decorations = false;
-  c.always_on_top = true;
-  c.focus = w.focus;
-  c.shadow = w.shadow;
-  c.accept_first_mouse = w.accept_first_mouse;
-  shell::WindowBuilder builder{c, {}, {}, {}};
-  // The shell takes file drops from the popover's page; the notch decides what they mean.
-  if (c.label == std::string("vessa-popover"))
-    builder.on_drag_drop = [&app](const shell::DragDropEvent& e) {
-      companion::on_popover_drag(app, e);
-    };
-  auto built = app.build_window(window::attach_handlers(app, std::move(builder)));
-  if (!built) return shell::Status::failure(built.error());
-  // Asked for after the build; a desktop without workspaces only makes it fail.
-  built.value()->set_visible_on_all_workspaces(true);
-  return {};
-}
-
 shell::Status build_tray(shell::App& app) {
   shell::TrayBuilder tray;
   tray.id = "vessa";
@@ -101,12 +61,11 @@ void register_shortcut(shell::App& app) {
 shell::Status setup(shell::App& app) {
   if (auto s = window::build_main(app); !s) return s;
   choose_home(app);
-  if (auto s = build_companion(app, kOrb); !s) return s;
-  if (auto s = build_companion(app, kPopover); !s) return s;
   if (auto s = build_tray(app); !s) return s;
   register_shortcut(app);
   // The notch panel, then the first placement once the loop runs: the notch, the pill, the
-  // orb or nothing, as the settings and the displays say. Neither stops the start.
+  // orb or nothing, as the settings and the displays say. Neither stops the start. The orb's
+  // and the popover's windows are made when first shown.
   notch::install(app);
   notch::apply(app);
   return {};

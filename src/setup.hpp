@@ -7,7 +7,7 @@ namespace app_lib::setup {
 inline constexpr const char* kShortcut = "CmdOrCtrl+Shift+O";
 
 /// Runs once when the event loop is ready, before any window shows: the main window, the
-/// companion's first home, the orb and popover windows, the tray and the global shortcut.
+/// companion's first home, the tray and the global shortcut.
 shell::Status setup(shell::App& app);
 
 }  // namespace app_lib::setup

@@ -62,9 +62,9 @@ describe('the companion surfaces in the real app', () => {
   const shown = (label) =>
     until(`${label} to show`, async () => {
       const w = await win(label);
-      return w.visible && w;
+      return w?.visible && w;
     });
-  const hidden = (label) => until(`${label} to hide`, async () => !(await win(label)).visible);
+  const hidden = (label) => until(`${label} to hide`, async () => !(await win(label))?.visible);
   const publish = (event, payload) => call('plugin:event|emit', { event, payload });
   // The popover's visible text, read by a script run in its page.
   const popoverText = async () => {
@@ -79,10 +79,23 @@ describe('the companion surfaces in the real app', () => {
     });
     return texts.at(-1).payload;
   };
+  // The surface's window is made when first needed, so its page may still be loading when the
+  // window shows; this waits until the page has drawn.
+  const drawn = (label) =>
+    until(`${label} to draw its page`, async () => {
+      const before = (await heard('test://text')).length;
+      await call('test_eval', {
+        label,
+        script: `window.__LUMORA_IPC__?.invoke('plugin:event|emit', { event: 'test://text', payload: document.querySelector('#root')?.childElementCount > 0 ? 'drawn' : '' })`,
+      });
+      await sleep(100);
+      return (await heard('test://text')).slice(before).some((h) => h.payload === 'drawn');
+    });
   const heard = (event) => s.eval(`window.__heard.filter((h) => h.event === ${JSON.stringify(event)})`);
 
   test('the orb follows a drag, snaps to the nearest edge, and a click opens the popover', async () => {
     const orb = await shown('vessa-orb');
+    await drawn('vessa-orb');
     const from = { x: orb.x + 36, y: orb.y + 36 };
     const to = { x: 300, y: 700 };
     xdotool('mousemove', from.x, from.y);
@@ -104,7 +117,8 @@ describe('the companion surfaces in the real app', () => {
       return w.x < 100 && w;
     });
     assert.ok(Math.abs(snapped.y + 36 - to.y) < 40, JSON.stringify(snapped));
-    assert.equal((await win('vessa-popover')).visible, false, 'a drag never opens the popover');
+    // Not even made yet: a drag never opens the popover.
+    assert.equal(await win('vessa-popover'), null);
     await sleep(800);
     shoot(snapped, 'orb');
 

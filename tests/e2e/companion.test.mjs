@@ -80,14 +80,15 @@ describe('the companion in the real app', () => {
   });
 
   test('the shortcut opens the popover; it closes and shows the main window', async () => {
-    assert.equal((await win('vessa-popover')).visible, false);
+    // Its window, and the web process behind it, is made only when it first opens.
+    assert.equal(await win('vessa-popover'), null);
     // On a loaded machine the X server can take the key before the grab is in place; press again
     // until it opens rather than fail on a lost key.
     let pressed = 0;
     await until(
       'the popover to open',
       async () => {
-        if ((await win('vessa-popover')).visible) return true;
+        if ((await win('vessa-popover'))?.visible) return true;
         if (pressed++ % 100 === 0) xdotool('key', 'ctrl+shift+o');
         return false;
       },

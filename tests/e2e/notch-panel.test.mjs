@@ -76,7 +76,7 @@ describe('the notch panel in the real app, with a fake notch', () => {
     const status = JSON.parse(JSON.stringify(await call('vessa_notch_status')));
     assert.equal(status.placement, 'notch');
     assert.equal(status.notch, true);
-    assert.equal((await call('test_window', { label: 'vessa-orb' })).visible, false);
+    assert.ok(!(await call('test_window', { label: 'vessa-orb' }))?.visible);
   });
 
   test('hovering peeks, growing the panel through in-between sizes', async () => {
@@ -136,7 +136,7 @@ describe('the notch panel in the real app, with a fake notch', () => {
     xdotool('click', 1);
     const popover = await until('the docked popover', async () => {
       const w = await call('test_window', { label: 'vessa-popover' });
-      return w.visible && w;
+      return w?.visible && w;
     });
     const open = await until('the open body', () => panel().width === 668 && panel());
     assert.equal(open.height, 440);

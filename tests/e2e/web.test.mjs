@@ -85,6 +85,35 @@ describe('the built page in Chromium', () => {
     await context.close();
   });
 
+  test('the first screen is drawn in its own faces, never in a fallback swapped later', async () => {
+    const context = await chromium.browser.newContext({ viewport: { width: 1100, height: 700 } });
+    // At the first element React puts into #root: whether the first screen's faces had loaded.
+    await context.addInitScript(`(() => {
+      new MutationObserver((_, observer) => {
+        const root = document.getElementById('root');
+        if (!root || root.childElementCount === 0) return;
+        observer.disconnect();
+        window.__fontsAtFirstRender = {
+          sans: document.fonts.check('16px Geist'),
+          serif: document.fonts.check("28px 'Source Serif 4'"),
+        };
+      }).observe(document, { childList: true, subtree: true });
+    })();`);
+    const page = await context.newPage();
+    await page.goto(`${chromium.server.origin}/index.html`);
+    await page.waitForFunction(() => window.__fontsAtFirstRender);
+    assert.deepEqual(await page.evaluate(() => window.__fontsAtFirstRender), { sans: true, serif: true });
+    // Their files are asked for by the page itself, before any script has run.
+    const preloads = await page.evaluate(() =>
+      [...document.querySelectorAll('link[rel=preload][as=font]')].map((l) => new URL(l.href).pathname),
+    );
+    assert.deepEqual(preloads.sort(), [
+      '/fonts/geist-latin-wght-normal.woff2',
+      '/fonts/source-serif-4-latin-opsz-normal.woff2',
+    ]);
+    await context.close();
+  });
+
   test('with the shell bridge the page asks the shell whether its window is fullscreen', async () => {
     // A viewport as large as the screen counts as covering it; only then is the shell asked.
     const { page, context } = await open({

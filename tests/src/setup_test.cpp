@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "companion.hpp"
+#include "companion/windows.hpp"
 #include "config/app_config.hpp"
 #include "shell/log.hpp"
 #include "shell/plugins/global_shortcut/global_shortcut.hpp"
@@ -133,11 +134,24 @@ TEST_F(SetupHook, AStateFileThatNamesAHomeIsNeitherChangedNorRewritten) {
   EXPECT_EQ(fs::last_write_time(data() / "vessa.json"), before);
 }
 
-TEST_F(SetupHook, BuildsTheThreeWindowsWithTheCompanionSettings) {
-  ASSERT_TRUE(app_lib::setup::setup(app()));
+// Each companion window loads a web process of its own, so it is made when first asked for.
+TEST_F(SetupHook, BuildsTheMainWindowAtStartAndEachCompanionWindowWhenFirstAsked) {
+  auto& a = app();
+  ASSERT_TRUE(app_lib::setup::setup(a));
   const auto& built = app_.platform->built;
-  ASSERT_EQ(built.size(), 3u);
+  ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].config.label, "main");
+  // The first placement shows the orb (the default without a notch); the popover waits.
+  app_.platform->drain();
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_EQ(built[1].config.label, "vessa-orb");
+  EXPECT_FALSE(a.window("vessa-popover"));
+  auto orb = app_lib::companion::orb_window(a);
+  auto popover = app_lib::companion::popover_window(a);
+  ASSERT_TRUE(orb && popover);
+  EXPECT_EQ(app_lib::companion::orb_window(a), orb);
+  EXPECT_EQ(app_lib::companion::popover_window(a), popover);
+  ASSERT_EQ(built.size(), 3u);
   for (const auto& b : built) {
     EXPECT_TRUE(b.on_navigation) << b.config.label;  // the main window's link policy
     EXPECT_TRUE(b.on_new_window) << b.config.label;
@@ -165,7 +179,8 @@ TEST_F(SetupHook, BuildsTheThreeWindowsWithTheCompanionSettings) {
     EXPECT_EQ(c.shadow, e.shadow) << e.label;
     EXPECT_EQ(c.accept_first_mouse, e.first_mouse) << e.label;
     EXPECT_TRUE(window(e.label).on_all_workspaces) << e.label;
-    EXPECT_FALSE(window(e.label).visible) << e.label;
+    // Both are made hidden; only the first placement has shown the orb.
+    EXPECT_EQ(window(e.label).visible, std::string(e.label) == "vessa-orb") << e.label;
   }
 }
 
@@ -207,14 +222,15 @@ TEST_F(SetupHook, AShortcutHeldElsewhereIsLoggedOnceAndStartUpGoesOn) {
   EXPECT_NE(line.find("warn"), std::string::npos) << line;
   EXPECT_NE(line.find("app_lib::companion"), std::string::npos) << line;
   EXPECT_EQ(app_.platform->trays.size(), 1u);
-  EXPECT_TRUE(a.window("vessa-orb") && a.window("vessa-popover"));
+  EXPECT_TRUE(a.window("main"));
 }
 
 TEST_F(SetupHook, ThePressedShortcutTogglesThePopoverInTheTopRightCorner) {
   ASSERT_TRUE(app_lib::setup::setup(app()));
   ASSERT_EQ(shortcuts_->grabbed.count("Ctrl+Shift+O"), 1u);
-  auto& popover = window("vessa-popover");
+  EXPECT_FALSE(app_.app->window("vessa-popover"));
   shortcuts_->press("Ctrl+Shift+O");
+  auto& popover = window("vessa-popover");
   EXPECT_TRUE(popover.visible);
   // 12 from the work area's right edge, 8 below its top.
   EXPECT_EQ(popover.last_logical_position, std::make_pair(1920.0 - 372, 27.0 + 8));
@@ -246,7 +262,7 @@ TEST_F(SetupHook, ThePopoverOpensBesideAVisibleOrb) {
         w.scale = c.scale;
       };
     })));
-    auto& orb = window("vessa-orb");
+    auto& orb = dynamic_cast<FakeWindow&>(*app_lib::companion::orb_window(*app_.app));
     orb.visible = true;
     orb.position = c.orb;
     app_lib::companion::toggle_popover(*app_.app);
@@ -264,14 +280,14 @@ TEST_F(SetupHook, TheTrayOpensTheMainWindowQuitsAndTogglesThePopoverOnALeftClick
   EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "unminimize", "focus"}));
 
   using E = shell::TrayIconEvent;
-  auto& popover = window("vessa-popover");
   for (auto ignored : {E{E::Kind::Click, E::Button::Left, E::State::Down, 1800, 0, 24, 24},
                        E{E::Kind::Click, E::Button::Right, E::State::Up, 1800, 0, 24, 24},
                        E{E::Kind::DoubleClick, E::Button::Left, E::State::Up, 1800, 0, 24, 24}}) {
     tray().send(ignored);
-    EXPECT_FALSE(popover.visible);
+    EXPECT_FALSE(a.window("vessa-popover"));  // not even made
   }
   tray().send(E{E::Kind::Click, E::Button::Left, E::State::Up, 1800, 0, 24, 24});
+  auto& popover = window("vessa-popover");
   EXPECT_TRUE(popover.visible);
   EXPECT_EQ(popover.last_logical_position, std::make_pair(1548.0, 32.0));
   tray().send(E{E::Kind::Click, E::Button::Left, E::State::Up, 1800, 0, 24, 24});
@@ -296,7 +312,7 @@ TEST_F(SetupHook, ClosingTheMainWindowHidesItUnlessQuitting) {
   app_.app->handle_window_event(main, again);
   EXPECT_FALSE(again.close_prevented);
 
-  auto& popover = window("vessa-popover");
+  auto& popover = dynamic_cast<FakeWindow&>(*app_lib::companion::popover_window(*app_.app));
   popover.visible = true;
   shell::WindowEvent blur{shell::WindowEvent::Kind::Unfocused};
   app_.app->handle_window_event(popover, blur);
@@ -307,6 +323,8 @@ TEST_F(SetupHook, ThePopoversFileDropsGoToTheNotch) {
   auto notch = std::make_shared<companion_test::FakeNotch>();
   app_lib::companion::set_notch(notch);
   ASSERT_TRUE(app_lib::setup::setup(app()));
+  ASSERT_TRUE(app_lib::companion::orb_window(*app_.app) &&
+              app_lib::companion::popover_window(*app_.app));
   const shell::WindowBuilder* popover = nullptr;
   for (const auto& b : app_.platform->built) {
     if (b.config.label == "vessa-popover")
@@ -343,9 +361,11 @@ TEST_F(SetupHook, WithoutANotchTheDefaultHomeShowsTheOrbAtItsSpot) {
     put("settings.json", c.settings);
     ASSERT_TRUE(app_lib::setup::setup(app()));
     app_.platform->drain();
-    auto& orb = window("vessa-orb");
-    EXPECT_EQ(orb.visible, c.orb) << c.settings;
+    // An orb that is not shown is not even made.
+    ASSERT_EQ(bool(app_.app->window("vessa-orb")), c.orb) << c.settings;
     if (c.orb) {
+      auto& orb = window("vessa-orb");
+      EXPECT_TRUE(orb.visible) << c.settings;
       // The default spot: the right edge, 0.72 of the way down.
       EXPECT_EQ(orb.last_logical_position, std::make_pair(1836.0, 39 + 0.72 * 1077)) << c.settings;
       EXPECT_FALSE(orb.focused);
@@ -362,8 +382,9 @@ TEST_F(SetupHook, WhatFailsStartUpAndWhatOnlyDegradesIt) {
   };
   std::vector<Case> cases = {
       {"main window", [](auto& p) { p.fail_windows = {"main"}; }, false},
-      {"orb window", [](auto& p) { p.fail_windows = {"vessa-orb"}; }, false},
-      {"popover window", [](auto& p) { p.fail_windows = {"vessa-popover"}; }, false},
+      // Made only when first shown: one that fails leaves the rest of the app running.
+      {"orb window", [](auto& p) { p.fail_windows = {"vessa-orb"}; }, true},
+      {"popover window", [](auto& p) { p.fail_windows = {"vessa-popover"}; }, true},
       {"tray", [](auto& p) { p.fail_tray = true; }, false},
       {"all-workspaces request",
        [](auto& p) { p.prepare_window = [](FakeWindow& w) { w.fail_all_workspaces = true; }; },
@@ -373,6 +394,13 @@ TEST_F(SetupHook, WhatFailsStartUpAndWhatOnlyDegradesIt) {
     EXPECT_EQ(bool(app_lib::setup::setup(app(c.prepare))), c.ok) << c.name;
     app_.app.reset();
   }
+  // Asked for later, a popover that cannot be made is logged and nothing opens.
+  ASSERT_TRUE(app_lib::setup::setup(
+      app([](shell::testing::TestPlatform& p) { p.fail_windows = {"vessa-popover"}; })));
+  shortcuts_->press("Ctrl+Shift+O");
+  EXPECT_FALSE(app_.app->window("vessa-popover"));
+  EXPECT_NE(log_.str().find("Vessa's popover window could not be made"), std::string::npos)
+      << log_.str();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "companion/windows.hpp"
 #include "config/app_config.hpp"
 #include "lib.hpp"
 #include "shell/log.hpp"
@@ -182,8 +183,8 @@ TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
   bool checked = false;
   run({[&](shell::App& app) {
     EXPECT_TRUE(app.window("main"));
-    EXPECT_TRUE(app.window("vessa-orb"));
-    EXPECT_TRUE(app.window("vessa-popover"));
+    // The popover costs a web process of its own and is made when first opened.
+    EXPECT_FALSE(app.window("vessa-popover"));
     EXPECT_TRUE(app.tray("vessa"));
     checked = true;
     return true;
@@ -201,7 +202,9 @@ TEST_F(Desktop, AShortcutHeldByAnotherClientIsLoggedAndStartUpGoesOn) {
 TEST_F(Desktop, EveryWindowHasItsTitleTheApplicationsClassAndItsIcon) {
   const std::string id = app_lib::config::kIdentifier;
   std::vector<OtherClient::Named> windows;
-  run({[&](shell::App& app) { return app.window("main")->is_visible(); },
+  run({[&](shell::App& app) {
+         return app.window("main")->is_visible() && app_lib::companion::popover_window(app);
+       },
        [&](shell::App&) {
          windows = other_.titled_windows();
          return std::any_of(windows.begin(), windows.end(),
@@ -222,8 +225,10 @@ TEST_F(Desktop, EveryWindowHasItsTitleTheApplicationsClassAndItsIcon) {
 
 TEST_F(Desktop, PressingTheShortcutTogglesThePopover) {
   auto shown = [](bool visible) {
-    return
-        [visible](shell::App& app) { return app.window("vessa-popover")->is_visible() == visible; };
+    return [visible](shell::App& app) {
+      auto popover = app.window("vessa-popover");
+      return (popover && popover->is_visible()) == visible;
+    };
   };
   auto press = [&](shell::App&) {
     other_.press_ctrl_shift_o();

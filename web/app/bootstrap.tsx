@@ -2,11 +2,14 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installScrollThumbs } from '../shell/scrollThumbs';
 import { surfaceParam } from '../companion/surface';
+import { firstScreenFonts } from '../ui/fonts';
 
 /**
  * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
- * main application, whose areas start before it first renders. A chunk that fails to load is
- * announced by the module loader and rejects here; the page then stays empty.
+ * main application, whose areas start before it first renders. Either first renders once its
+ * fonts have loaded (or a short deadline has passed), so no text flashes from one face to
+ * another. A chunk that fails to load is announced by the module loader and rejects here; the
+ * page then stays empty.
  */
 export async function bootstrap(doc: Document = document): Promise<void> {
   installScrollThumbs(doc);
@@ -16,6 +19,7 @@ export async function bootstrap(doc: Document = document): Promise<void> {
       import('../companion/mount'),
       import('../appearance/ThemeProvider'),
       import('../ui/styles.css'),
+      firstScreenFonts(doc),
     ]);
     companion.mount(surface, doc, theme.ThemeProvider);
     return;
@@ -25,6 +29,7 @@ export async function bootstrap(doc: Document = document): Promise<void> {
     import('../notes'),
     import('../notes/desktop'),
     import('../ui/styles.css'),
+    firstScreenFonts(doc),
   ]);
   notesDesktop.connectDesktopNotes(notes.connectNotes);
   const root = doc.getElementById('root');

@@ -5,22 +5,25 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { basename, dirname, join } from 'node:path';
-import type { Plugin } from 'vite';
+import type { HtmlTagDescriptor, Plugin } from 'vite';
 
 interface Family {
   family: string;
   pkg: string;
   sheets: string[];
   licence: string;
+  /** Drawn on the first screen: its latin face is preloaded with the page. */
+  first?: true;
 }
 
 const FAMILIES: Family[] = [
-  { family: 'Geist', pkg: '@fontsource-variable/geist', sheets: ['wght.css'], licence: 'geist' },
+  { family: 'Geist', pkg: '@fontsource-variable/geist', sheets: ['wght.css'], licence: 'geist', first: true },
   {
     family: 'Source Serif 4',
     pkg: '@fontsource-variable/source-serif-4',
     sheets: ['opsz.css'],
     licence: 'source-serif-4',
+    first: true,
   },
   {
     family: 'IBM Plex Mono',
@@ -37,6 +40,8 @@ export interface FontFiles {
   css: string;
   /** Path under the web root (without a leading slash) to the file's bytes. */
   files: Map<string, Uint8Array>;
+  /** The files the first screen draws with, requested with the page instead of after it renders. */
+  preload: string[];
 }
 
 /** One @font-face rule of a fontsource sheet, rewritten to our family name and our font folder. */
@@ -60,6 +65,7 @@ export function rewriteFace(body: string, family: string): { css: string; file: 
 export function collectFontFiles(resolveFrom: string = process.cwd()): FontFiles {
   const require = createRequire(join(resolveFrom, 'package.json'));
   const files = new Map<string, Uint8Array>();
+  const preload: string[] = [];
   let css = '/* Fonts of the app, served from its own origin. Licences: /fonts/*-LICENSE.txt */\n';
   for (const f of FAMILIES) {
     const root = dirname(require.resolve(`${f.pkg}/package.json`));
@@ -70,13 +76,24 @@ export function collectFontFiles(resolveFrom: string = process.cwd()): FontFiles
         const face = rewriteFace(m[2], f.family);
         if (!face) continue;
         css += face.css;
+        if (f.first && /-latin-(?!ext-)/.test(m[1])) preload.push(`fonts/${face.file}`);
         files.set(`fonts/${face.file}`, readFileSync(join(root, 'files', basename(face.file))));
       }
     }
     files.set(`fonts/${f.licence}-LICENSE.txt`, readFileSync(join(root, 'LICENSE')));
   }
   files.set('fonts.css', new TextEncoder().encode(css));
-  return { css, files };
+  return { css, files, preload };
+}
+
+/** The page's preload links for the first screen's faces. */
+export function preloadTags(fonts: FontFiles): HtmlTagDescriptor[] {
+  return fonts.preload.map((href) => ({
+    tag: 'link',
+    // Fonts are fetched without credentials; a preload made otherwise would be fetched twice.
+    attrs: { rel: 'preload', as: 'font', type: 'font/woff2', href: `/${href}`, crossorigin: '' },
+    injectTo: 'head',
+  }));
 }
 
 /** Serves the fonts on the development server and writes them into the build output. */
@@ -98,6 +115,9 @@ export function fontFiles(): Plugin {
         res.setHeader('Content-Type', type);
         res.end(Buffer.from(body));
       });
+    },
+    transformIndexHtml() {
+      return preloadTags(get());
     },
     generateBundle() {
       for (const [fileName, source] of get().files) this.emitFile({ type: 'asset', fileName, source });

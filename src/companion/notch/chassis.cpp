@@ -321,7 +321,7 @@ void Chassis::close_body() {
   bool docked = with_shared([](Shared& s) { return std::exchange(s.docked, false); });
   view_.hole.reset();
   surface_->redraw(view_);
-  if (host_->popover() && docked) host_->hide_popover();
+  if (docked && host_->popover()) host_->hide_popover();
   host_->dock(false);
 }
 

@@ -26,7 +26,7 @@ class Host {
   virtual ~Host() = default;
   virtual NotchPrefs prefs() = 0;
   virtual void set_orb(bool on) = 0;
-  /// The popover window, when it exists.
+  /// The popover window, made when first asked for; null when it cannot be made.
   virtual std::shared_ptr<shell::Window> popover() = 0;
   virtual void show_popover() = 0;
   virtual void hide_popover() = 0;

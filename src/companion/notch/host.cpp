@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "companion.hpp"
+#include "companion/windows.hpp"
 #include "office/confine.hpp"
 #include "shell/log.hpp"
 
@@ -16,7 +17,7 @@ class AppHost : public Host {
 
   NotchPrefs prefs() override { return read_prefs(app_); }
   void set_orb(bool on) override { companion::apply_orb_enabled(app_, on); }
-  std::shared_ptr<shell::Window> popover() override { return app_.window("vessa-popover"); }
+  std::shared_ptr<shell::Window> popover() override { return companion::popover_window(app_); }
   void show_popover() override {
     if (auto p = popover()) {
       (void)p->show();
@@ -24,7 +25,7 @@ class AppHost : public Host {
     }
   }
   void hide_popover() override {
-    if (auto p = popover()) (void)p->hide();
+    if (auto p = app_.window(companion::kPopoverLabel)) (void)p->hide();
   }
   void dock(bool docked) override { app_.emit_to("vessa-popover", "vessa://dock", docked); }
   void dropped(const Held& held) override {
