@@ -4,8 +4,16 @@ import type { SpeakOptions, VoiceStream } from '../../voice';
 import { TalkLoop, stillBusyText, type AnswerProgress, type AnswerSource, type TalkPlayer } from './talkLoop';
 
 /** A recogniser whose segments the test says. */
-function fakeDictation() {
-  const d = {
+interface FakeDictation {
+  options: DictationOptions | null;
+  stopped: number;
+  n: number;
+  start(options: DictationOptions): Promise<{ stop: () => Promise<void> }>;
+  say(text: string, final?: boolean, id?: string): string;
+}
+
+function fakeDictation(): FakeDictation {
+  const d: FakeDictation = {
     options: null as DictationOptions | null,
     stopped: 0,
     n: 0,
