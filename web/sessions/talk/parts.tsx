@@ -39,7 +39,7 @@ export function TalkAvatar({
   const status =
     phase === 'listening' ? (
       <>
-        <span aria-hidden className="talk-wave" /> Listening
+        <span aria-hidden className="inline-block size-2 animate-pulse rounded-full bg-action" /> Listening
       </>
     ) : phase === 'thinking' ? (
       writing ? (
