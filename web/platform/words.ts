@@ -103,6 +103,33 @@ export const platformWords = {
     linux:
       'This computer cannot transcribe English on its own, and Lumora never sends audio anywhere. Installing the pocketsphinx-en-us package adds it.',
   },
+  talkMicDenied: {
+    macos:
+      "Lumora isn't allowed to use the microphone. Allow it in System Settings, Privacy & Security, Microphone.",
+    linux: "Lumora isn't allowed to use the microphone. Allow it in your system settings.",
+  },
+  talkNoRecogniser: {
+    macos:
+      'This Mac has no on-device speech recognition for English yet. Turn on Dictation in System Settings, Keyboard.',
+    linux:
+      'This computer has no on-device speech recognition for English yet. Installing the pocketsphinx-en-us package adds it.',
+  },
+  micRestricted: {
+    macos: 'The microphone is restricted on this Mac.',
+    linux: 'The microphone is restricted on this computer.',
+  },
+  talkNeedsApp: {
+    macos: 'Talking needs the Lumora app on a Mac.',
+    linux: 'Talking needs the Lumora desktop app.',
+  },
+  micUnavailable: {
+    macos: "The microphone isn't available on this Mac",
+    linux: "The microphone isn't available on this computer",
+  },
+  voiceInApp: {
+    macos: 'Vessa speaks in the Mac app. Here, replies show as text.',
+    linux: 'Vessa speaks in the desktop app. Here, replies show as text.',
+  },
   audioNotSaved: {
     macos: 'Lumora could not save the audio on this Mac. Check there is room on the disk and try again.',
     linux: 'Lumora could not save the audio on this computer. Check there is room on the disk and try again.',

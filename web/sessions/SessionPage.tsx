@@ -8,6 +8,7 @@ import { PageLink } from '../shell/PageLink';
 import { paths } from '../shell/paths';
 import { EmptyState } from '../ui';
 import { LectureSession } from './LectureSession';
+import { TalkPanel } from './talk/TalkPanel';
 import {
   emptySession,
   sessionKey,
@@ -139,20 +140,23 @@ export function SessionPage({
     readPage: (f: { name: string; path: string }, page: number) => readPageText(f, page),
   };
   return stream === 'lecture' ? (
-    <LectureSession
-      key={key}
-      unit={unit}
-      week={week}
-      record={record}
-      filing={filing}
-      canGenerate={aiAllowedFor(unit)}
-      modulesUrl={materials.modulesUrl}
-      {...host}
-      speech={speech}
-      onPatch={onPatch}
-      onSave={onSave}
-      ensureFolder={ensureFolder}
-    />
+    <>
+      <LectureSession
+        key={key}
+        unit={unit}
+        week={week}
+        record={record}
+        filing={filing}
+        canGenerate={aiAllowedFor(unit)}
+        modulesUrl={materials.modulesUrl}
+        {...host}
+        speech={speech}
+        onPatch={onPatch}
+        onSave={onSave}
+        ensureFolder={ensureFolder}
+      />
+      <TalkPanel unit={unit} week={week} />
+    </>
   ) : (
     <TutorialSession
       key={key}
