@@ -85,22 +85,13 @@ FsPlugin::FsPlugin() {
     if (!a) return call.responder->error(a.error());
     call.responder->json(std::move(a.value()));
   };
-  table_ = {on_disk("exists"),
-            on_disk("lstat"),
-            on_disk("stat"),
-            on_disk("mkdir"),
-            on_disk("read_dir"),
-            on_disk("read_file"),
-            on_disk("read_text_file"),
-            on_disk("read_text_files"),
-            on_disk("open"),
-            on_disk("write"),
-            on_disk("write_file"),
-            on_disk("write_text_file"),
-            on_disk("rename"),
-            on_disk("remove"),
-            {"watch", Runs::AtOnce, start_watch},
-            on_disk("unwatch")};
+  table_ = {
+      on_disk("exists"),         on_disk("lstat"),           on_disk("stat"),
+      on_disk("mkdir"),          on_disk("read_dir"),        on_disk("read_file"),
+      on_disk("read_text_file"), on_disk("read_text_files"), on_disk("open"),
+      on_disk("write"),          on_disk("write_file"),      on_disk("write_text_file"),
+      on_disk("rename"),         on_disk("remove"),          {"watch", Runs::AtOnce, start_watch},
+      on_disk("unwatch")};
 }
 
 std::unique_ptr<Plugin> make() { return std::make_unique<FsPlugin>(); }
