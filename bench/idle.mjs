@@ -6,6 +6,7 @@ import { join } from 'node:path';
 
 import { Session } from '../tests/e2e/webdriver.mjs';
 import { appPid, bareWebView, cpuShare } from './procs.mjs';
+import { weekSeed } from './seed.mjs';
 
 const settleMs = 10_000;
 const measureMs = 10_000;
@@ -23,26 +24,6 @@ const pages = [
   '/settings/help',
 ];
 
-// One unit with classes this week, so the timetable counts as connected and the connections
-// diagram has a path that flows.
-const seed = `
-  const day = (offset, h) => {
-    const d = new Date();
-    d.setHours(h, 0, 0, 0);
-    d.setDate(d.getDate() - ((d.getDay() + 6) % 7) + offset);
-    return d.toISOString();
-  };
-  localStorage.setItem('lumora-timetable', JSON.stringify({
-    events: [
-      { uid: 'l1', start: day(0, 9), end: day(0, 11), title: 'Lecture', unit: 'COMP1000', where: 'Quenby Hall' },
-      { uid: 't1', start: day(2, 14), end: day(2, 15), title: 'Tutorial', unit: 'COMP1000', where: 'Online' },
-    ],
-    source: { kind: 'file', label: 'week.ics', importedAt: new Date().toISOString() },
-  }));
-  location.reload();
-  return true;
-`;
-
 const pct = (share) => `${(share * 100).toFixed(2).padStart(6)} %`;
 
 async function bare() {
@@ -59,7 +40,7 @@ async function bare() {
 const base = await bare();
 const s = await Session.start();
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-await s.run(seed);
+await s.run(weekSeed);
 await new Promise((r) => setTimeout(r, 300));
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
 const app = appPid(s.driver.pid);

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 
 import { Session } from '../tests/e2e/webdriver.mjs';
 import { appPid, bareWebView, memoryMiB } from './procs.mjs';
+import { weekSeed } from './seed.mjs';
 
 const settleMs = 8_000;
 const dwellMs = 1_500;
@@ -27,25 +28,6 @@ const pages = [
   ...['connections', 'general', 'vessa', 'ai', 'memory', 'privacy', 'help'].map((s) => `/settings/${s}`),
 ];
 
-// One unit with classes this week and an assessment, so the pages draw something.
-const seed = `
-  const day = (offset, h) => {
-    const d = new Date();
-    d.setHours(h, 0, 0, 0);
-    d.setDate(d.getDate() - ((d.getDay() + 6) % 7) + offset);
-    return d.toISOString();
-  };
-  localStorage.setItem('lumora-timetable', JSON.stringify({
-    events: [
-      { uid: 'l1', start: day(0, 9), end: day(0, 11), title: 'Lecture', unit: 'COMP1000', where: 'Quenby Hall' },
-      { uid: 't1', start: day(2, 14), end: day(2, 15), title: 'Tutorial', unit: 'COMP1000', where: 'Online' },
-    ],
-    source: { kind: 'file', label: 'week.ics', importedAt: new Date().toISOString() },
-  }));
-  location.reload();
-  return true;
-`;
-
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mib = (n) => `${n.toFixed(0).padStart(5)} MiB`;
 const row = (label, m, against) =>
@@ -65,7 +47,7 @@ async function bare() {
 const base = await bare();
 const s = await Session.start();
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-await s.run(seed);
+await s.run(weekSeed);
 await sleep(300);
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
 await sleep(settleMs);

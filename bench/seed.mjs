@@ -1,0 +1,20 @@
+// The data the page benchmarks start from: one unit with a lecture and a tutorial this week, so
+// the timetable counts as connected, the connections diagram has a path that flows and the
+// pages draw something.
+export const weekSeed = `
+  const day = (offset, h) => {
+    const d = new Date();
+    d.setHours(h, 0, 0, 0);
+    d.setDate(d.getDate() - ((d.getDay() + 6) % 7) + offset);
+    return d.toISOString();
+  };
+  localStorage.setItem('lumora-timetable', JSON.stringify({
+    events: [
+      { uid: 'l1', start: day(0, 9), end: day(0, 11), title: 'Lecture', unit: 'COMP1000', where: 'Quenby Hall' },
+      { uid: 't1', start: day(2, 14), end: day(2, 15), title: 'Tutorial', unit: 'COMP1000', where: 'Online' },
+    ],
+    source: { kind: 'file', label: 'week.ics', importedAt: new Date().toISOString() },
+  }));
+  location.reload();
+  return true;
+`;
