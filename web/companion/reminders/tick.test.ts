@@ -167,15 +167,19 @@ describe('the reminder tick', () => {
     expect(desk.shown).toHaveLength(2);
   });
 
-  test('the first taking-in waits for the study data only so long', async () => {
+  test('the first taking-in waits for the rest of the study data only so long', async () => {
     const desk = fakeDesk();
     const h = harness(desk, nine);
+    // Nothing for a while (the student is still connecting things), then a first part arrives.
+    await h.run();
+    const arrived = 30 * minute;
+    h.at(arrived);
     h.set({ assessments: [quiz2] });
     await h.run();
-    h.at(seedWaitMs - minute);
+    h.at(arrived + seedWaitMs - minute);
     await h.run();
     expect(desk.seeds).toEqual([]);
-    h.at(seedWaitMs);
+    h.at(arrived + seedWaitMs);
     await h.run();
     expect(desk.seeds).toEqual([['due:101:1012']]);
   });

@@ -5,7 +5,7 @@ import { isoDate, minutesOfDay } from '../../study/terms/dates';
 import { recentNotices, reminderCandidates, reminderTexts, type ReminderInputs } from './texts';
 
 export const reminderTickMs = 60_000;
-/** How long the first taking-in waits for the study data to come in before it goes ahead. */
+/** How long the first taking-in waits for the rest of the study data once some of it is there. */
 export const seedWaitMs = 120_000;
 
 export interface ReminderSources extends ReminderInputs {
@@ -32,8 +32,8 @@ export interface ReminderTick {
 
 /** A tick with its own seeding flag, which lives as long as the window's page. */
 export function createReminderTick(ports: ReminderPorts): ReminderTick {
-  const startedAt = ports.now().getTime();
   let seeded = false;
+  let waitingSince: number | null = null;
   let running = false;
 
   async function once(): Promise<void> {
@@ -47,7 +47,10 @@ export function createReminderTick(ports: ReminderPorts): ReminderTick {
       if (all.length === 0) return;
       // Study data comes in stages (stored timetable, then the sync, then its notices); taking in
       // only the first stage would announce everything the later ones bring as new.
-      if (!sources.settled && now.getTime() - startedAt < seedWaitMs) return;
+      if (!sources.settled) {
+        waitingSince ??= now.getTime();
+        if (now.getTime() - waitingSince < seedWaitMs) return;
+      }
       seeded = true;
       if (await ports.seed(all.map((r) => r.id))) return;
     }
