@@ -7,7 +7,9 @@ import { clearCanvasCache } from '../../platform/canvasSync';
 import { installFakeCanvas, ok } from '../../platform/testing/fakeCanvas';
 import { resetStudySettingsForTests } from '../../study/data/studySettings';
 import { useZaz, ZazProvider, type ZazValue } from '../../study/data/ZazProvider';
-import { isoDate } from '../../study/terms/dates';
+import { isoDate, timeHHMM } from '../../study/terms/dates';
+import type { StudyBlockStore } from '../../shell/contracts/exams';
+import { createRegistry, RegistryContext, type Registry } from '../../shell/registry';
 import { Reminders, studyDataSettled } from './Reminders';
 
 beforeEach(() => {
@@ -127,23 +129,49 @@ function Refresh() {
   return null;
 }
 
-const app = () => (
-  <ZazProvider>
-    <ChangeDigestUpdater />
-    <Reminders />
-    <Refresh />
-  </ZazProvider>
+// A study block the student planned for eight minutes from now, from the calendar's store.
+function registryWithBlock(now: number) {
+  const start = new Date(now + 8 * minute);
+  const block = {
+    id: 'b1',
+    date: isoDate(start),
+    start: timeHHMM(start),
+    end: timeHHMM(new Date(now + 68 * minute)),
+    title: 'Quiz revision',
+    why: '',
+    unit: 'MERQ3243',
+    source: 'week' as const,
+  };
+  const studyBlockStore = {
+    allStudyBlocks: () => [{ unit: 'MERQ3243', block }],
+  } as unknown as StudyBlockStore;
+  return createRegistry([{ id: 'calendar', slots: { studyBlockStore } }]);
+}
+
+const app = (registry: Registry) => (
+  <RegistryContext.Provider value={registry}>
+    <ZazProvider>
+      <ChangeDigestUpdater />
+      <Reminders />
+      <Refresh />
+    </ZazProvider>
+  </RegistryContext.Provider>
 );
 
 test('a first run takes in the semester as it arrives; a mark released later is announced once', async () => {
   const now = Date.now();
   const { state, desk } = semester(now);
   const iso = (ms: number) => new Date(ms).toISOString();
-  const view = render(app());
+  const registry = registryWithBlock(now);
+  const view = render(app(registry));
   await waitFor(() => expect(desk.seeds).toHaveLength(1));
   // Everything the first run found, whichever stage brought it; the old mark and the announcement
   // that was there before are no news at all.
-  expect(desk.seeds[0]).toEqual([`class:lec:${isoDate(new Date(now + 10 * minute))}`, 'due:101:1012']);
+  expect(desk.seeds[0]).toEqual([
+    `block:b1:${isoDate(new Date(now + 8 * minute))}`,
+    `class:lec:${isoDate(new Date(now + 10 * minute))}`,
+    'due:101:1012',
+  ]);
   expect(desk.shown).toEqual([]);
 
   // The report's mark comes out and a new announcement is posted; the next sync brings both.
@@ -156,7 +184,7 @@ test('a first run takes in the semester as it arrives; a mark released later is 
 
   // A new page of the same install: already taken in, nothing is said twice.
   view.unmount();
-  const again = render(app());
+  const again = render(app(registry));
   await waitFor(() => expect(desk.seeds).toHaveLength(2));
   await new Promise((r) => setTimeout(r, 50));
   expect(desk.shown).toHaveLength(2);
