@@ -190,3 +190,21 @@ test('a first run takes in the semester as it arrives; a mark released later is 
   expect(desk.shown).toHaveLength(2);
   again.unmount();
 });
+
+test('a second reminders component in the same page stays quiet, so a first run is taken in once', async () => {
+  const now = Date.now();
+  const { desk } = semester(now);
+  render(
+    <RegistryContext.Provider value={registryWithBlock(now)}>
+      <ZazProvider>
+        <ChangeDigestUpdater />
+        <Reminders />
+        <Reminders />
+      </ZazProvider>
+    </RegistryContext.Provider>,
+  );
+  await waitFor(() => expect(desk.seeds).toHaveLength(1));
+  await new Promise((r) => setTimeout(r, 50));
+  expect(desk.seeds).toHaveLength(1);
+  expect(desk.shown).toEqual([]);
+});

@@ -16,7 +16,7 @@ import { useZaz, type ZazValue } from '../../study/data/ZazProvider';
 import { minutesOfDay } from '../../study/terms/dates';
 import { classItemsOn } from '../../study/timetable/classes';
 import { postVessaNotice as postNotice, vessaNotifySeed } from '../bridge';
-import { createReminderTick, reminderTickMs, type ReminderSources } from './tick';
+import { createReminderTick, reminderTickMs, type ReminderSources, type ReminderTick } from './tick';
 import type { ReminderBlock } from './texts';
 
 /** Offers a notice to the desktop with the student's local time of day; true when it was shown. */
@@ -56,6 +56,8 @@ export function reminderSources(
   };
 }
 
+let current: ReminderTick | null = null;
+
 /** Runs the reminders while the main window's page lives (in the desktop app only). */
 export function useReminders(): void {
   const study = useZaz();
@@ -89,15 +91,21 @@ export function useReminders(): void {
   );
 
   useEffect(() => {
-    if (!isDesktopApp()) return;
+    // One tick per page: a second one would find the install taken in by the first and announce
+    // everything the first run had found.
+    if (!isDesktopApp() || (current && current !== tick)) return;
+    current = tick;
     void tick.run();
     const timer = setInterval(() => void tick.run(), reminderTickMs);
-    return () => clearInterval(timer);
+    return () => {
+      clearInterval(timer);
+      if (current === tick) current = null;
+    };
   }, [tick]);
 
   // The first taking-in waits for the data; it need not wait for the next minute as well.
   useEffect(() => {
-    if (settled && isDesktopApp()) void tick.run();
+    if (settled && current === tick) void tick.run();
   }, [settled, tick]);
 }
 
