@@ -33,7 +33,7 @@ export function studyDataSettled(live: ZazValue['live'], feed: 'idle' | 'loading
 }
 
 /** What the tick reads of the study data at a moment. */
-export function reminderSources(
+function reminderSources(
   study: StudyView,
   blocks: readonly ReminderBlock[],
   settled: boolean,
