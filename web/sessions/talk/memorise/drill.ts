@@ -78,12 +78,12 @@ export class MemoriseDrill {
       const line = this.lines().find((l) => l.id === lineId);
       const record = run?.lines.find((l) => l.id === lineId);
       if (!run || !line || !record) break;
-      this.set({ line: line.id, phase: 'speaking' });
+      this.set({ line: line.id, phase: 'speaking', tried: null });
       if (record.cue === 0) {
         await this.speaker.say(line.text);
         if (!current()) return;
       }
-      this.set({ phase: 'listening', tried: null });
+      this.set({ phase: 'listening' });
       const heard = await hearOnce(this.ear, lineQuietMs);
       if (!current()) return;
       const ops = alignWords(line.words, spokenTokens(heard));
@@ -110,7 +110,8 @@ export class MemoriseDrill {
 
   /** Hands the recital over now instead of after the quiet time. */
   finishRecital() {
-    this.ear.done();
+    if (this.ear.state.get().heard) this.ear.done();
+    else this.stop();
   }
 
   stop() {

@@ -43,6 +43,8 @@ export class Rehearsal {
   private timer: ReturnType<typeof setInterval> | null = null;
   private handle: DictationHandle | null = null;
   private runNo = 0;
+  /** Whether the partial piece has no end yet, so it ends when it is read. */
+  private partialOpen = false;
 
   constructor(
     private readonly dictation: Pick<EarDictation, 'start'> = speechApi,
@@ -116,6 +118,7 @@ export class Rehearsal {
 
   private onSegment(s: Segment) {
     const { pieces } = this.state.get();
+    this.partialOpen = !s.final && s.endedAt === undefined;
     if (s.final) this.set({ pieces: [...pieces, this.piece(s)], partial: null });
     else this.set({ partial: this.piece(s) });
   }
@@ -145,7 +148,8 @@ export class Rehearsal {
     const totalMs = this.since(this.clock());
     this.stopClock();
     this.releaseMic();
-    const pieces = st.partial ? [...st.pieces, st.partial] : st.pieces;
+    const partial = st.partial && this.partialOpen ? { ...st.partial, endMs: totalMs } : st.partial;
+    const pieces = partial ? [...st.pieces, partial] : st.pieces;
     this.set({
       running: false,
       elapsedMs: totalMs,
