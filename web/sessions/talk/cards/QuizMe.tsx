@@ -1,15 +1,16 @@
 // "Quiz me": today's due cards of a unit, asked and answered out loud, graded into the same
 // schedules as the Revise page's review.
-import { useEffect, useRef, useSyncExternalStore } from 'react';
-import { runAssistant } from '../../../assistant/agent';
+import { useEffect, useRef } from 'react';
+import { useStore } from '../../../lib/store';
 import { aiAllowedFor, mayUseAiFor, useAiAllowedFor } from '../../../assistant/policy';
 import { plural } from '../../../lib/text';
 import { words } from '../../../platform/words';
 import type { DueCard } from '../../../shell/contracts/revision';
 import { useSlot } from '../../../shell/registry';
 import { useZazOptional } from '../../../study/data/ZazProvider';
-import { aiRuleLinesOf } from '../../../revision/aiGate';
-import { CallButton, MicNotice, PrivacyLine, TalkAvatar, VoiceNotice } from '../parts';
+import { askForUnit } from '../calls';
+import { useOnce } from '../hooks';
+import { AlertLine, CallButton, MicNotice, PrivacyLine, TalkAvatar, VoiceNotice } from '../parts';
 import { cardMarkPrompt } from './mark';
 import { SpokenQuiz } from './quiz';
 
@@ -23,31 +24,19 @@ export function QuizMe({ unit, onLive }: { unit: string; week?: number; onLive?:
   const latest = useRef({ grade, assessments: zaz?.assessments ?? [] });
   latest.current = { grade, assessments: zaz?.assessments ?? [] };
 
-  const quizRef = useRef<SpokenQuiz | null>(null);
-  if (!quizRef.current) {
-    quizRef.current = new SpokenQuiz({
-      grade: (key, g) => latest.current.grade?.(key, g),
-      askAssistant: async (card, said) => {
-        if (!aiAllowedFor(unit) || !(await mayUseAiFor(unit))) return null;
-        const code = unit.toUpperCase();
-        const result = await runAssistant({
-          messages: [{ role: 'user', content: cardMarkPrompt(card.front, card.back, said) }],
-          mode: 'quick',
-          rules: aiRuleLinesOf(latest.current.assessments.filter((a) => a.unit.toUpperCase() === code)),
-          scope: { kind: 'unit', unit, week: null },
-        });
-        return result.text ?? '';
-      },
-    });
-  }
-  const quiz = quizRef.current;
-  const s = useSyncExternalStore(quiz.state.subscribe, quiz.state.get, quiz.state.get);
-  const ear = useSyncExternalStore(quiz.ear.state.subscribe, quiz.ear.state.get, quiz.ear.state.get);
-  const voice = useSyncExternalStore(
-    quiz.speaker.state.subscribe,
-    quiz.speaker.state.get,
-    quiz.speaker.state.get,
+  const quiz = useOnce(
+    () =>
+      new SpokenQuiz({
+        grade: (key, g) => latest.current.grade?.(key, g),
+        askAssistant: async (card, said) => {
+          if (!aiAllowedFor(unit) || !(await mayUseAiFor(unit))) return null;
+          return askForUnit(cardMarkPrompt(card.front, card.back, said), unit, latest.current.assessments);
+        },
+      }),
   );
+  const s = useStore(quiz.state);
+  const ear = useStore(quiz.ear.state);
+  const voice = useStore(quiz.speaker.state);
 
   useEffect(() => {
     void quiz.ear.askAvailability();
@@ -66,11 +55,7 @@ export function QuizMe({ unit, onLive }: { unit: string; week?: number; onLive?:
         ) : (
           s.shown && <p role="status">{`${s.shown.word}. ${s.shown.back}`}</p>
         )}
-        {ear.error && (
-          <p role="alert" className="text-sm text-danger">
-            {ear.error}
-          </p>
-        )}
+        <AlertLine text={ear.error} />
         <CallButton live onPress={() => quiz.stop()} />
         <VoiceNotice />
       </section>
@@ -101,11 +86,7 @@ export function QuizMe({ unit, onLive }: { unit: string; week?: number; onLive?:
           )}
         </>
       )}
-      {ear.error && (
-        <p role="alert" className="text-sm text-danger">
-          {ear.error}
-        </p>
-      )}
+      <AlertLine text={ear.error} />
       <MicNotice availability={ear.availability} />
       <VoiceNotice />
     </section>

@@ -1,11 +1,13 @@
 // Memorise mode: paste a script, learn it line by line with fading help, then say it all from
 // memory. Everything is judged on this computer; the run is kept per unit.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { useStore } from '../../../lib/store';
 import { Button } from '../../../ui/button';
 import { Textarea } from '../../../ui/field';
 import { SegmentedControl } from '../../../ui/segmented';
 import { plural } from '../../../lib/text';
-import { CallButton, MicNotice, TalkAvatar, VoiceNotice } from '../parts';
+import { useOnce } from '../hooks';
+import { AlertLine, CallButton, MicNotice, TalkAvatar, VoiceNotice } from '../parts';
 import { weekMaterial } from '../weekMaterial';
 import { newRun, type MemoriseRun, type WordOp } from './align';
 import { MemoriseDrill } from './drill';
@@ -81,25 +83,20 @@ export function Memorise({
   // The drill reads the newest lines and run through refs, so one drill serves the view's life.
   const latest = useRef({ lines, run, text });
   latest.current = { lines, run, text };
-  const drillRef = useRef<MemoriseDrill | null>(null);
-  if (!drillRef.current) {
-    drillRef.current = new MemoriseDrill(() => latest.current.lines, {
-      get: () => latest.current.run,
-      set: (next) => {
-        latest.current.run = next;
-        writeMemorise(unit, latest.current.text, next);
-        setRun(next);
-      },
-    });
-  }
-  const drill = drillRef.current;
-  const s = useSyncExternalStore(drill.state.subscribe, drill.state.get, drill.state.get);
-  const ear = useSyncExternalStore(drill.ear.state.subscribe, drill.ear.state.get, drill.ear.state.get);
-  const voice = useSyncExternalStore(
-    drill.speaker.state.subscribe,
-    drill.speaker.state.get,
-    drill.speaker.state.get,
+  const drill = useOnce(
+    () =>
+      new MemoriseDrill(() => latest.current.lines, {
+        get: () => latest.current.run,
+        set: (next) => {
+          latest.current.run = next;
+          writeMemorise(unit, latest.current.text, next);
+          setRun(next);
+        },
+      }),
   );
+  const s = useStore(drill.state);
+  const ear = useStore(drill.ear.state);
+  const voice = useStore(drill.speaker.state);
 
   useEffect(() => {
     void drill.ear.askAvailability();
@@ -198,11 +195,7 @@ export function Memorise({
       ) : (
         <WholeThing drill={drill} state={s} heard={ear.heard} lines={lines} />
       )}
-      {error && (
-        <p role="alert" className="text-sm text-danger">
-          {error}
-        </p>
-      )}
+      <AlertLine text={error} />
       <MicNotice availability={ear.availability} />
       <VoiceNotice />
     </section>

@@ -1,21 +1,22 @@
 // Presentation rehearsal: the student presents as if for real while Vessa keeps quiet and keeps
 // time; the report shows pace, fillers, pauses and section times, all measured on this computer,
 // and on request Vessa's written feedback or the examiner's questions.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { runAssistant, assistantErrorText } from '../../../assistant/agent';
+import { useEffect, useMemo, useState } from 'react';
+import { assistantErrorText } from '../../../assistant/agent';
 import { rubricFromCanvasAssessment } from '../../../assistant/marking/platform';
 import { aiBlockedTexts, mayUseAiFor, useAiBlockReason } from '../../../assistant/policy';
 import { rubricPromptText } from '../../../assistant/workspace/prompts';
 import { MarkdownView } from '../../../notes/viewer/markdown/MarkdownView';
 import { words } from '../../../platform/words';
-import { aiRuleLinesOf } from '../../../revision/aiGate';
+import { useStore } from '../../../lib/store';
 import { useZazOptional } from '../../../study/data/ZazProvider';
 import { Button } from '../../../ui/button';
 import { Input, Textarea } from '../../../ui/field';
 import { cn } from '../../../ui/cn';
 import { speechApi, type Availability } from '../../dictation';
-import { examinerCall } from '../calls';
-import { CallButton, MicNotice, TalkAvatar } from '../parts';
+import { askForUnit, examinerCall } from '../calls';
+import { useOnce } from '../hooks';
+import { AlertLine, CallButton, MicNotice, TalkAvatar } from '../parts';
 import { SpokenCall } from '../SpokenCall';
 import {
   clockText,
@@ -96,10 +97,8 @@ export function PresentationRehearsal({
   });
   const blocked = useAiBlockReason(unit, chosen?.id ?? null);
 
-  const rehearsalRef = useRef<Rehearsal | null>(null);
-  if (!rehearsalRef.current) rehearsalRef.current = new Rehearsal();
-  const rehearsal = rehearsalRef.current;
-  const s = useSyncExternalStore(rehearsal.state.subscribe, rehearsal.state.get, rehearsal.state.get);
+  const rehearsal = useOnce(() => new Rehearsal());
+  const s = useStore(rehearsal.state);
 
   useEffect(() => {
     let live = true;
@@ -138,26 +137,16 @@ export function PresentationRehearsal({
     const rubric = await rubricText(chosen);
     if (!(await mayUseAiFor(unit, chosen.id))) return;
     setFeedback({ working: true, text: null, error: null });
-    const code = unit.toUpperCase();
+    const prompt = rehearsalFeedbackPrompt({
+      unit,
+      assessment: chosen.name,
+      rubric,
+      measured: measuredLines(report),
+      transcript: report.transcript,
+    });
     try {
-      const result = await runAssistant({
-        messages: [
-          {
-            role: 'user',
-            content: rehearsalFeedbackPrompt({
-              unit,
-              assessment: chosen.name,
-              rubric,
-              measured: measuredLines(report),
-              transcript: report.transcript,
-            }),
-          },
-        ],
-        mode: 'quick',
-        rules: aiRuleLinesOf(assessments.filter((a) => a.unit.toUpperCase() === code)),
-        scope: { kind: 'unit', unit, week: null, assessmentId: chosen.id },
-      });
-      setFeedback({ working: false, text: result.text ?? '', error: null });
+      const text = await askForUnit(prompt, unit, assessments, chosen.id);
+      setFeedback({ working: false, text, error: null });
     } catch (e) {
       setFeedback({ working: false, text: null, error: assistantErrorText(messageOf(e)) });
     }
@@ -209,11 +198,7 @@ export function PresentationRehearsal({
         <p className="text-sm text-ink-2">
           {latest || "Start when you're ready. Vessa is listening, not talking."}
         </p>
-        {s.error && (
-          <p role="alert" className="text-sm text-danger">
-            {s.error}
-          </p>
-        )}
+        <AlertLine text={s.error} />
         <div className="flex items-center gap-3">
           <CallButton live onPress={end} />
           <Button
@@ -304,11 +289,7 @@ export function PresentationRehearsal({
         <Button onClick={() => void start()}>Start presenting</Button>
       </div>
       <MicNotice availability={availability} />
-      {s.error && (
-        <p role="alert" className="text-sm text-danger">
-          {s.error}
-        </p>
-      )}
+      <AlertLine text={s.error} />
     </section>
   );
 }
@@ -410,11 +391,7 @@ function Report({
       <p className="text-xs text-ink-3">
         {`Fillers are counted from ${words.theComputer}'s transcript, which drops many "um"s, so the real number is likely higher.`}
       </p>
-      {error && (
-        <p role="alert" className="text-sm text-danger">
-          {error}
-        </p>
-      )}
+      <AlertLine text={error} />
       <div className="flex flex-wrap gap-2">
         <Button onClick={onAgain}>Run it again</Button>
         {blockedText ? (
@@ -438,11 +415,7 @@ function Report({
         </Button>
       </div>
       {feedback.text && <MarkdownView content={feedback.text} />}
-      {feedback.error && (
-        <p role="alert" className="text-sm text-danger">
-          {feedback.error}
-        </p>
-      )}
+      <AlertLine text={feedback.error} />
       <details>
         <summary>Transcript</summary>
         <p className="text-sm">{report.transcript || 'Nothing was heard.'}</p>
