@@ -4,12 +4,14 @@
 // each step goes on at once.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
+const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 const page = (talk) => `#/units/BIOL1010/weeks/3?talk=${talk}`;
 
 const home = freshHome();
@@ -17,6 +19,7 @@ const notes = join(home.HOME, 'Documents', 'Lumora');
 let s;
 
 before(async () => {
+  mkdirSync(screens, { recursive: true });
   mkdirSync(join(notes, 'BIOL1010', 'Revise'), { recursive: true });
   writeFileSync(
     join(notes, 'BIOL1010', 'Revise', 'directions.md'),
@@ -70,6 +73,13 @@ const typeInto = (selector, text) =>
     selector,
     text,
   );
+// The talk panel sits below the lecture's notes: it is scrolled into view for the picture.
+const shot = async (name) => {
+  await s.run(
+    `document.querySelector('section[aria-label="Talk with Vessa"]')?.scrollIntoView({ block: 'end' }); return true;`,
+  );
+  writeFileSync(join(screens, `${name}.png`), await s.screenshot());
+};
 const stored = (key) => s.eval(`JSON.parse(localStorage.getItem(${JSON.stringify(key)}) || '{}')`);
 const today = () =>
   s.eval(
@@ -93,6 +103,7 @@ test('memorise learns a pasted line out loud, keeps the run, and checks the whol
     `document.querySelector('section[aria-label="Memorise"]').textContent.includes('% word for word')`,
     40000,
   );
+  await shot('talk-memorise-line');
   const run = (await stored('lumora-memorise')).BIOL1010;
   assert.equal(run.text, 'Go forward ten meters.');
   assert.equal(run.run.lines[0].tries, 1);
@@ -115,6 +126,7 @@ test('memorise learns a pasted line out loud, keeps the run, and checks the whol
     `document.querySelector('section[aria-label="Memorise"] [aria-label="Try again"]') !== null`,
     40000,
   );
+  await shot('talk-memorise-whole');
   const text = await textOf('Memorise');
   assert.match(text, /\d+% word for word/);
   assert.ok(text.includes('Go forward ten meters.'), text);
@@ -130,6 +142,7 @@ test('the spoken quiz asks the due card, marks the answer and grades it into the
   await s.waitFor(
     `document.querySelector('section[aria-label="Quiz me"]').textContent.includes('Card 1 of 1')`,
   );
+  await shot('talk-quiz-live');
   await s.waitFor(
     `document.querySelector('section[aria-label="Quiz me"]').textContent.includes('Last quiz: 1 card reviewed.')`,
     60000,
@@ -155,12 +168,14 @@ test('a rehearsal keeps time over two sections and reports what it heard', async
     40000,
   );
   assert.ok((await textOf('Practice presentation')).includes('Should be on'));
+  await shot('talk-rehearsal-running');
   assert.equal(await press('Practice presentation', 'Next section'), true);
   assert.equal(await press('Practice presentation', 'End'), true);
 
   await s.waitFor(
     `document.querySelector('section[aria-label="Practice presentation"]').textContent.includes('Run it again')`,
   );
+  await shot('talk-rehearsal-report');
   const text = await textOf('Practice presentation');
   assert.match(text, /Pace\d+ wpm/);
   assert.ok(text.includes('Intro') && text.includes('Part 2'), text);
