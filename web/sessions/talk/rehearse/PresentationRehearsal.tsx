@@ -306,7 +306,7 @@ function Figure({ label, value, unit }: { label: string; value: string; unit?: s
   );
 }
 
-function Report({
+export function Report({
   report,
   last,
   error,
