@@ -1,13 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { extractText, setExtractWorkerFactory } from '../../../notes/extract';
+import { buildPptx } from '../../../notes/extract/testing/fixtures';
 import type { DictationOptions } from '../../dictation';
 import { micStoppedRunText, Rehearsal } from './rehearsal';
 
-// The text of a three-slide deck as the document reader gives it, presented slide by slide.
-const deck = [
-  'Osmosis in plant cells. Today, um, I will show how water moves.',
-  'Method. We soaked potato strips in, like, five salt solutions for an hour.',
-  'Findings. Strips in strong solutions lost mass, you know, as water left the cells.',
-];
+// A three-slide deck read by the document reader; the student presents each slide's lines.
+async function deckSlides(): Promise<{ title: string; said: string }[]> {
+  setExtractWorkerFactory(() => {
+    throw new Error('no workers in this test');
+  });
+  const bytes = buildPptx([
+    { paragraphs: ['Osmosis in plant cells', 'Today, um, I will show how water moves.'] },
+    { paragraphs: ['Method', 'We soaked potato strips in, like, five salt solutions for an hour.'] },
+    { paragraphs: ['Findings', 'Strips in strong solutions lost mass, you know, as water left the cells.'] },
+  ]);
+  const result = await extractText(bytes, { name: 'deck.pptx' });
+  setExtractWorkerFactory(null);
+  return (result.slides ?? []).map((s) => ({ title: s.title, said: [s.title, ...s.lines].join('. ') }));
+}
 
 let now = 0;
 const start = 1_000_000;
@@ -47,9 +57,14 @@ afterEach(() => vi.useRealTimers());
 
 describe('a rehearsal run', () => {
   it('times a deck presented slide by slide and reports its pace, fillers, pauses and sections', async () => {
+    vi.useRealTimers();
+    const slides = await deckSlides();
+    vi.useFakeTimers();
+    expect(slides.map((s) => s.title)).toEqual(['Osmosis in plant cells', 'Method', 'Findings']);
+    const deck = slides.map((s) => s.said);
     const mic = fakeRecogniser();
     const run = new Rehearsal(mic, () => now);
-    expect(await run.start('Intro 0.5\nMethod 1\nFindings 1', 150000)).toBe(true);
+    expect(await run.start(`${slides[0].title} 0.5\nMethod 1\nFindings, 1 min`, 150000)).toBe(true);
     mic.speak('a', deck[0], 0, 20);
     await at(20);
     expect(run.state.get().elapsedMs).toBe(20000);
@@ -62,7 +77,7 @@ describe('a rehearsal run', () => {
     await at(90);
     run.nextSection();
     expect(run.timedSections().map((s) => [s.title, s.startMs, s.targetMs])).toEqual([
-      ['Intro', 0, 30000],
+      ['Osmosis in plant cells', 0, 30000],
       ['Method', 25000, 60000],
       ['Findings', 60000, 60000],
       ['Part 4', 90000, undefined],
@@ -85,7 +100,7 @@ describe('a rehearsal run', () => {
         { word: 'you know', count: 1 },
       ],
       sectionTimes: [
-        { title: 'Intro', ms: 25000, targetMs: 30000, over: false },
+        { title: 'Osmosis in plant cells', ms: 25000, targetMs: 30000, over: false },
         { title: 'Method', ms: 35000, targetMs: 60000, over: false },
         { title: 'Findings', ms: 30000, targetMs: 60000, over: false },
         { title: 'Part 4', ms: 0, over: false },
