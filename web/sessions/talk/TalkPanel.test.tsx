@@ -37,6 +37,16 @@ describe('Talk with Vessa', () => {
     expect(screen.queryByText('Explain it to me')).toBeNull();
   });
 
+  it.each([
+    ['quiz', 'Quiz me', 'Nothing is due in BIOL1010 today.'],
+    ['present', 'Practice presentation', 'Start presenting'],
+    ['memorise', 'Memorise', 'Use my week 3 notes'],
+  ])('opens %s by its link without the page lending anything', (talk, section, text) => {
+    show(`/units/BIOL1010/weeks/3?talk=${talk}`);
+    const open = screen.getByRole('region', { name: section });
+    expect(open.textContent).toContain(text);
+  });
+
   it('shows an assistant failure in the live call, which stays open until ended', async () => {
     show('/units/BIOL1010/weeks/3');
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Start talking' })));
