@@ -133,10 +133,14 @@ export function PresentationRehearsal({
   };
 
   const askFeedback = async (report: RehearsalReport) => {
-    if (!chosen || !report.transcript) return;
-    const rubric = await rubricText(chosen);
-    if (!(await mayUseAiFor(unit, chosen.id))) return;
+    if (!chosen || !report.transcript || !(await mayUseAiFor(unit, chosen.id))) return;
+    // Working from here on: reading the platform's rubric can take a moment too.
     setFeedback({ working: true, text: null, error: null });
+    const rubric = await rubricText(chosen);
+    if (!(await mayUseAiFor(unit, chosen.id))) {
+      setFeedback({ working: false, text: null, error: null });
+      return;
+    }
     const prompt = rehearsalFeedbackPrompt({
       unit,
       assessment: chosen.name,
