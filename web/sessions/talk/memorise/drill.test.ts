@@ -96,4 +96,13 @@ describe('the whole thing from memory', () => {
     await pass(10);
     expect(drill.state.get()).toMatchObject({ live: false, whole: { score: 1 } });
   });
+
+  it('ends on End when nothing was heard, instead of waiting for words', async () => {
+    const { dictation, drill } = setup('Go forward.');
+    void drill.wholeThing();
+    await pass(10);
+    drill.finishRecital();
+    expect(drill.state.get()).toMatchObject({ live: false, phase: 'idle', whole: null });
+    expect(dictation.stops).toBe(1);
+  });
 });
