@@ -6,7 +6,7 @@ import { ChipGroup, FilterChip, PageHeader, Tabs, TabsList, TabsTrigger, cn, uni
 import { useSlots } from '../shell/registry';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CardsTab } from './CardsTab';
-import { readCardStore, gradeCardIn, writeCardStore } from './cardStore';
+import { gradeStoredCard } from './cardStore';
 import type { ReportedMisses } from './coverageRows';
 import { CoverageTab } from './CoverageTab';
 import type { ReviewEntry } from './deck';
@@ -132,7 +132,7 @@ export function ReviseView({ zaz }: { zaz: ZazValue }) {
   };
   const grade = useCallback(
     (entry: ReviewEntry, g: Grade) => {
-      writeCardStore(gradeCardIn(readCardStore(), entry.key, g, dayOf(day)));
+      gradeStoredCard(entry.key, g, dayOf(day));
       setGraded((n) => n + 1);
     },
     [day],

@@ -1,6 +1,7 @@
-// What revision lends: the study-block suggester behind "Plan my week", the flashcards due and
-// the practice panel. Without it, "Plan my week" has nothing to suggest, Today shows no cards due
-// and the Revise page and the Study page's exam mode have no practice panel.
+// What revision lends: the study-block suggester behind "Plan my week", the flashcards due, the
+// practice panel and the grading of cards reviewed elsewhere. Without it, "Plan my week" has
+// nothing to suggest, Today shows no cards due, the Revise page and the Study page's exam mode
+// have no practice panel and the spoken quiz has no cards.
 import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 
@@ -56,8 +57,19 @@ export interface PracticeMakerProps {
   onMisses?: (unit: string, misses: Record<number, number>) => void;
 }
 
+/** A card due today, in the order the Revise page asks it. */
+export interface DueCard {
+  key: string;
+  front: string;
+  back: string;
+}
+
 export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
   PracticeMaker?: ComponentType<PracticeMakerProps>;
+  /** Today's due cards of a unit; null while the cards are being read. */
+  useUnitDueCards?: (unit: string) => readonly DueCard[] | null;
+  /** Grades a card into its schedule on today's date, as the Revise page's review does. */
+  gradeCard?: (key: string, grade: number) => void;
 }
