@@ -162,7 +162,7 @@ describe('deleting a recording note in the real app', () => {
       );
       await seen('Deleted ABCD1234 Lecture');
       assert.ok(!existsSync(join(notes, note)), 'the note is deleted');
-      return s.eval(
+      return await s.eval(
         `[...document.querySelectorAll('[role=status]')].map((e) => e.textContent).find((t) => t.startsWith('Deleted')) ?? ''`,
       );
     } finally {
