@@ -1,0 +1,11 @@
+import type { AreaDescriptor } from '../shell/features';
+import { CompanionController } from './main/CompanionController';
+
+/**
+ * Vessa's companion as the main window holds it: the controller that mirrors the day and the chat
+ * to the orb, the popover and the notch, and answers what they ask.
+ */
+export const companionFeature: AreaDescriptor = {
+  id: 'companion',
+  background: [CompanionController],
+};
