@@ -38,9 +38,7 @@ function Header({
 }) {
   return (
     <header className="flex items-center gap-3">
-      {talking ? null : (
-        <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={compact ? 36 : 56} accent={c.accent} />
-      )}
+      {talking ? null : <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={compact ? 36 : 56} />}
       <Greeting name={c.snapshot.name} className={compact ? 'type-section' : undefined} />
     </header>
   );
