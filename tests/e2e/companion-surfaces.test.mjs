@@ -198,7 +198,7 @@ describe('the companion surfaces in the real app', () => {
     for (const line of ['Good ', 'Working on', 'MERQ3243', 'Paste link', 'Note this', 'Open Lumora'])
       assert.ok(text.includes(line), `${line} in ${text}`);
     assert.ok(!text.includes('Add your own AI key'), text);
-    await sleep(800);
+    await sleep(2000);
     shoot(popover, 'popover-floating');
     // A new look asks the main window for a fresh copy of everything.
     const asks = (await heard('vessa://ask-next-up')).length;
@@ -226,8 +226,15 @@ describe('the companion surfaces in the real app', () => {
       (await popoverText()).includes('Your Essay for MERQ3243 is next. See your deadlines.'),
     );
     assert.ok(mock.questions.at(-1).includes(question), mock.questions.at(-1));
-    await sleep(300);
+    await sleep(2000);
     shoot(popover, 'popover-floating-answer');
+    // Docked under a notch the same page draws its panel layout, dark.
+    await publish('vessa://dock', true);
+    await until('the docked layout', async () => (await popoverText()).includes('Due soon'));
+    await sleep(2000);
+    shoot(popover, 'popover-docked');
+    await publish('vessa://dock', false);
+    await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
     // A link in the answer opens its page in the main window.
     await call('test_hide_main');
     await until('the main window to hide', async () => !(await win('main')).visible);
@@ -239,13 +246,6 @@ describe('the companion surfaces in the real app', () => {
       const main = await win('main');
       return main.visible && (await s.eval('location.hash')).startsWith('#/deadlines');
     });
-    // Docked under a notch the same page draws its panel layout, dark.
-    await publish('vessa://dock', true);
-    await until('the docked layout', async () => (await popoverText()).includes('Due soon'));
-    await sleep(500);
-    shoot(popover, 'popover-docked');
-    await publish('vessa://dock', false);
-    await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
     await call('vessa_popover_close');
     await hidden('vessa-popover');
   });
