@@ -235,6 +235,31 @@ describe('the companion surfaces in the real app', () => {
     shoot(popover, 'popover-docked');
     await publish('vessa://dock', false);
     await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
+    // A page kept as the popover's Paste link keeps it: the main window files it under the unit
+    // being worked on and the desk shows it.
+    await publish('vessa://intent', {
+      kind: 'ref-add',
+      page: {
+        url: 'https://example.org/essay-guide',
+        title: 'Writing a persuasive essay',
+        site: 'example.org',
+      },
+    });
+    await until('the kept page', async () =>
+      (await popoverText()).includes('Kept: Writing a persuasive essay'),
+    );
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'References 1').click()`,
+    });
+    await until('the reference desk', async () => (await popoverText()).includes('Make a reference sheet'));
+    assert.ok((await popoverText()).includes('No author, published'), await popoverText());
+    await sleep(2000);
+    shoot(popover, 'popover-references');
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Back to Vessa').click()`,
+    });
     // A link in the answer opens its page in the main window.
     await call('test_hide_main');
     await until('the main window to hide', async () => !(await win('main')).visible);
