@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { VessaAvatar } from '../assistant/avatar/VessaAvatar';
 import { cn } from '../ui/cn';
 import { onNudge, orbDrag, orbDrop, popoverToggle } from './bridge';
+import { useEvent } from './useEvent';
 
 export type GlyphState = 'breathing' | 'nudge' | 'working' | 'searching';
 
@@ -35,24 +36,13 @@ export function Orb() {
   const [state, setState] = useState<GlyphState>('breathing');
   const press = useRef<Press | null>(null);
 
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let stop: (() => void) | undefined;
-    let live = true;
-    void onNudge(() => {
-      setState('nudge');
-      clearTimeout(timer);
-      timer = setTimeout(() => setState('breathing'), nudgeMs);
-    }).then((unlisten) => {
-      if (live) stop = unlisten;
-      else unlisten();
-    });
-    return () => {
-      live = false;
-      clearTimeout(timer);
-      stop?.();
-    };
-  }, []);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEvent(onNudge, () => {
+    setState('nudge');
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setState('breathing'), nudgeMs);
+  });
+  useEffect(() => () => clearTimeout(timer.current), []);
 
   const down = (e: PointerEvent<HTMLButtonElement>) => {
     if (e.button !== 0) return;
