@@ -39,6 +39,7 @@ function shoot(w, name) {
   ]);
 }
 
+const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
 const sse = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
 const answerText = 'Your **Essay** for MERQ3243 is next. See [your deadlines](/deadlines).';
 
@@ -99,6 +100,9 @@ describe('the companion surfaces in the real app', () => {
       return true;`);
     await sleep(300);
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    // The microphone hears a recording of "go forward ten meters"; the popover asks whether there is
+    // one when it first opens.
+    assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
     // The main page also records what the surfaces send.
     await s.run(record);
   });
@@ -271,6 +275,44 @@ describe('the companion surfaces in the real app', () => {
       const main = await win('main');
       return main.visible && (await s.eval('location.hash')).startsWith('#/deadlines');
     });
+    await call('vessa_popover_close');
+    await hidden('vessa-popover');
+  });
+
+  test('a question spoken to the popover is asked by the main window and its answer comes back', async () => {
+    await call('vessa_popover_toggle');
+    const popover = await shown('vessa-popover');
+    await drawn('vessa-popover');
+    const spoken = (await heard('vessa://question')).length;
+    await until('the call to start', async () => {
+      await call('test_eval', {
+        label: 'vessa-popover',
+        script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Speak' && !b.disabled)?.click()`,
+      });
+      await sleep(300);
+      return /\bEnd\b/.test(await popoverText());
+    });
+    const asked = await until(
+      'the spoken question',
+      async () => (await heard('vessa://question')).slice(spoken).at(0),
+      40000,
+    );
+    assert.equal(asked.payload.voice, true);
+    assert.equal(asked.payload.deep, false);
+    assert.match(asked.payload.text, /forward/);
+    // With no voice pack the answer shows on the call's stage as text.
+    await until(
+      'the spoken answer',
+      async () => (await popoverText()).includes('Your Essay for MERQ3243'),
+      20000,
+    );
+    await sleep(2000);
+    shoot(popover, 'popover-talking');
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'End').click()`,
+    });
+    await until('the call to end', async () => (await popoverText()).includes('Paste link'));
     await call('vessa_popover_close');
     await hidden('vessa-popover');
   });
