@@ -6,19 +6,10 @@ import type { ChatAttachment } from '../../assistant/attachments/attachments';
 import { forgetAttachments } from '../../assistant/attachments/attachments';
 import { aiBlockText } from '../../assistant/policy';
 import type { RecorderView } from '../../shell/contracts/sessions';
-import { VaultError } from '../../notes/errors';
 import { redirectLegacyPath } from '../../shell/paths';
 import {
-  fillReferencesPrompt,
-  applyFilledFields,
   isTargetFresh,
-  missingReferenceFields,
   moveReferences,
-  newReference,
-  referencesNote,
-  referencesNotePath,
-  referencesOfUnit,
-  referenceStyleLabels,
   referenceTarget,
   type ChosenTarget,
   type Reference,
@@ -39,7 +30,6 @@ import {
   publishNextUp,
   publishRecording,
   publishSaid,
-  refsCopy,
   takeDroppedFile,
   type Appearance,
   type Held,
@@ -49,6 +39,7 @@ import {
   type SaidLine,
   type SurfaceQuestion,
 } from '../bridge';
+import { addReference, fillMissing, writeSheet, type DeskWork } from './desk';
 import {
   chatMirror,
   freshOnOpen,
@@ -444,7 +435,7 @@ export class CompanionEngine {
       case 'capture':
         return this.capture(intent.text);
       case 'ref-add':
-        return this.addRef(intent.page);
+        return addReference(this.desk(), intent.page);
       case 'ref-delete':
         this.setRefs(this.refs.filter((r) => r.id !== intent.id));
         this.say({ text: 'Deleted.' });
@@ -460,10 +451,29 @@ export class CompanionEngine {
         return;
       }
       case 'ref-sheet':
-        return this.sheet();
+        return writeSheet(this.desk());
       case 'ref-fill':
-        return this.fill();
+        return fillMissing(this.desk());
     }
+  }
+
+  private setBusy(busy: boolean) {
+    this.busy = busy;
+    this.publishAll(false);
+  }
+
+  /** What the desk's work reads and changes of the controller. */
+  private desk(): DeskWork {
+    return {
+      refs: this.refs,
+      setRefs: (refs) => this.setRefs(refs),
+      target: this.target(),
+      style: this.style,
+      vault: this.inputs?.vault ?? false,
+      setBusy: (busy) => this.setBusy(busy),
+      say: (line) => this.say(line),
+      deps: this.deps,
+    };
   }
 
   private setRefs(refs: Reference[]) {
@@ -481,86 +491,6 @@ export class CompanionEngine {
       else this.say({ text: filed.path ? `Noted in ${filed.path}` : `Noted: ${filed.title}` });
     } catch {
       this.say({ text: notFiledText, bad: true });
-    }
-  }
-
-  private addRef(page: unknown) {
-    const p = page as { url?: unknown } | null;
-    if (!p || typeof p.url !== 'string' || !p.url.trim()) return;
-    const reference = newReference(p as Parameters<typeof newReference>[0], this.target(), this.deps.clock());
-    this.setRefs([...this.refs, reference]);
-    this.say({
-      text: reference.title
-        ? `Kept: ${reference.title}`
-        : 'Kept. That page gave no title, so the sheet will mark it.',
-    });
-  }
-
-  private setBusy(busy: boolean) {
-    this.busy = busy;
-    this.publishAll(false);
-  }
-
-  private async sheet() {
-    const unit = this.target().unit;
-    const own = referencesOfUnit(this.refs, unit);
-    if (own.length === 0) {
-      this.say({ text: 'Nothing to put on a sheet yet.' });
-      return;
-    }
-    this.setBusy(true);
-    const label = referenceStyleLabels[this.style];
-    const text = referencesNote(unit, own, this.style, new Date(this.deps.clock()));
-    let written: string | null = null;
-    let writeError: string | null = null;
-    if (this.inputs?.vault) {
-      try {
-        written = (await this.deps.writeNote(referencesNotePath(unit), text)).path;
-      } catch (e) {
-        writeError =
-          e instanceof VaultError && e.message
-            ? e.message
-            : 'That sheet could not be written to your notes folder';
-      }
-    }
-    const copied = await refsCopy(text);
-    this.setBusy(false);
-    if (written && copied) this.say({ text: `${label} sheet written to ${written} and copied.` });
-    else if (written) this.say({ text: `${label} sheet written to ${written}.` });
-    else if (copied)
-      this.say({ text: `Copied. ${writeError ?? 'No notes folder, so nothing was written.'}` });
-    else this.say({ text: writeError ?? 'That sheet could not be written or copied', bad: true });
-  }
-
-  private async fill() {
-    const unit = this.target().unit;
-    const refusal = aiBlockText(unit);
-    if (refusal) {
-      this.say({ text: refusal, bad: true });
-      return;
-    }
-    const own = referencesOfUnit(this.refs, unit);
-    const lacking = own.filter((r) => missingReferenceFields(r).length > 0);
-    if (lacking.length === 0) {
-      this.say({ text: 'Nothing is missing.' });
-      return;
-    }
-    this.setBusy(true);
-    try {
-      const reply = await this.deps.runQuick(fillReferencesPrompt(lacking));
-      const merged = applyFilledFields(own, reply);
-      const changed = merged.filter((r, k) => stableKey(r) !== stableKey(own[k])).length;
-      if (changed === 0) {
-        this.say({ text: 'Vessa could not find those without guessing, so nothing changed.' });
-      } else {
-        this.refs = [...this.refs.filter((r) => r.unit !== unit), ...merged];
-        this.deps.saveRefs(this.refs);
-        this.say({ text: `Vessa filled ${changed} of them. Every field it wrote is marked.` });
-      }
-    } catch (e) {
-      this.say({ text: message(e) || 'Vessa could not answer', bad: true });
-    } finally {
-      this.setBusy(false);
     }
   }
 }
