@@ -52,7 +52,7 @@ import {
 } from './mirror';
 
 export const notSentText = 'Not sent. Nothing left this Mac.';
-export const notAttachedText = 'That file could not be attached';
+export const attachFailedText = 'That file could not be attached';
 export const notFiledText = 'That line could not be filed';
 
 /** Everything the controller reads of the main window, handed in on every change. */
@@ -347,7 +347,7 @@ export class CompanionEngine {
     } catch (e) {
       forgetAttachments(prepared.map((p) => p.id));
       this.forgetHeld(files);
-      this.say({ text: message(e) || notAttachedText, bad: true });
+      this.say({ text: message(e) || attachFailedText, bad: true });
       return;
     }
     let taken = false;
