@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include <variant>
+
 #include "args.hpp"
 #include "canvas/download.hpp"
 #include "canvas/request.hpp"
@@ -115,11 +117,30 @@ constexpr std::string_view kCompanionCommands[] = {
 };
 
 // The microphone and the recordings answer only the main window: the student starts and ends them
-// there, and no other surface should switch the microphone on or reach the recorded audio.
+// there, and no other surface should record or reach the recorded audio.
 constexpr std::string_view kMainOnlyCommands[] = {
     "speech_start",     "speech_stop",     "recording_chunks",    "recording_chunk",
     "recording_delete", "recording_sweep", "recording_quit_done",
 };
+
+// The popover hosts the hands-free conversation with Vessa: it may dictate (never record) and
+// speak her answers aloud; the microphone's other uses stay with the main window.
+constexpr std::string_view kPopoverVoiceCommands[] = {
+    "speech_availability", "speech_start",    "speech_stop",
+    "voice_status",        "voice_sentences", "voice_speak",
+};
+
+bool popover_voice(const shell::Invoke& call) {
+  if (call.label != "vessa-popover") return false;
+  bool listed = false;
+  for (auto command : kPopoverVoiceCommands)
+    if (command == call.command) listed = true;
+  if (!listed || call.command != "speech_start") return listed;
+  const auto* args = std::get_if<shell::json>(&call.payload);
+  if (args == nullptr || !args->is_object()) return true;
+  auto record = args->find("record");
+  return record == args->end() || record->is_null();
+}
 
 bool main_only(std::string_view name) {
   for (auto command : kMainOnlyCommands)
@@ -151,11 +172,12 @@ const Row* find(std::string_view name) {
 bool dispatch(shell::Invoke& call) {
   const Row* row = find(call.command);
   if (!row) return false;
-  if (main_only(row->name) && call.label != "main") {
+  const bool voice = popover_voice(call);
+  if (main_only(row->name) && call.label != "main" && !voice) {
     call.responder->error(kMainOnlyRefused);
     return true;
   }
-  if (companion_window(call.label) && !companion_may_call(row->name)) {
+  if (companion_window(call.label) && !companion_may_call(row->name) && !voice) {
     call.responder->error(kCompanionRefused);
     return true;
   }

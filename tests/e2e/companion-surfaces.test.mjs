@@ -1,13 +1,16 @@
 // The orb and the popover pages in the real app: the orb's window follows a drag and snaps to an
-// edge, a click opens the popover, the popover asks the main window and shows what it mirrors back.
+// edge, a click opens the popover, the popover asks the main window, whose assistant answers from
+// a mock provider, and shows the answer the main window mirrors back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session } from './webdriver.mjs';
+import { startKeyring } from './keyring.mjs';
+import { freshHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -36,21 +39,77 @@ function shoot(w, name) {
   ]);
 }
 
+const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
+const sse = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
+const answerText = 'Your **Essay** for MERQ3243 is next. See [your deadlines](/deadlines).';
+
+// Anthropic's Messages API on 127.0.0.1, answering every question with the same short text.
+function mockProvider() {
+  const questions = [];
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (d) => (body += d));
+    req.on('end', () => {
+      const last = JSON.parse(body).messages.at(-1);
+      questions.push(JSON.stringify(last.content));
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      res.end(
+        sse('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
+          sse('content_block_start', { index: 0, content_block: { type: 'text', text: '' } }) +
+          sse('content_block_delta', { index: 0, delta: { type: 'text_delta', text: answerText } }) +
+          sse('content_block_stop', { index: 0 }) +
+          sse('message_delta', { delta: { stop_reason: 'end_turn' } }) +
+          sse('message_stop', {}),
+      );
+    });
+  });
+  return { server, questions };
+}
+
 describe('the companion surfaces in the real app', () => {
+  const home = freshHome();
+  let keyring;
+  let mock;
   let s;
+  const record = `
+    const ipc = window.__LUMORA_IPC__;
+    window.__heard = [];
+    for (const event of ['vessa://question', 'vessa://intent', 'vessa://ask-next-up', 'test://text'])
+      ipc.listen(event, (e) => window.__heard.push({ event, payload: e.payload }));
+    return true;`;
   before(async () => {
-    s = await Session.start();
-    // The main page stands in for the main window's side of the conversation: it records what
-    // the surfaces send and mirrors a chat back.
+    keyring = await startKeyring();
+    mock = mockProvider();
+    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
+    s = await Session.start({
+      home: {
+        ...home,
+        DBUS_SESSION_BUS_ADDRESS: keyring.address,
+        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${mock.server.address().port}`,
+      },
+    });
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
+    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
+    // One deadline of the student's own, for the main window to mirror as next up.
     await s.run(`
-      const ipc = window.__LUMORA_IPC__;
-      window.__heard = [];
-      for (const event of ['vessa://question', 'vessa://intent', 'vessa://ask-next-up', 'test://text'])
-        ipc.listen(event, (e) => window.__heard.push({ event, payload: e.payload }));
+      localStorage.setItem('lumora-manual', JSON.stringify([
+        { id: 'm1', unit: 'MERQ3243', name: 'Essay', weight: 30, due: new Date(Date.now() + 30 * 3600e3).toISOString(), kind: 'assignment' },
+      ]));
+      location.reload();
       return true;`);
+    await sleep(300);
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    // The microphone hears a recording of "go forward ten meters"; the popover asks whether there is
+    // one when it first opens.
+    assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
+    // The main page also records what the surfaces send.
+    await s.run(record);
   });
   after(async () => {
     await s?.stop();
+    mock?.server.close();
+    await keyring?.stop();
   });
 
   const call = async (cmd, args) => {
@@ -121,6 +180,10 @@ describe('the companion surfaces in the real app', () => {
     assert.equal(await win('vessa-popover'), null);
     await sleep(800);
     shoot(snapped, 'orb');
+    // A posted notification makes the orb pulse; the picture is taken at the pulse's widest.
+    await publish('vessa://nudge', null);
+    await sleep(600);
+    shoot(snapped, 'orb-nudge');
 
     xdotool('mousemove', snapped.x + 36, snapped.y + 36);
     xdotool('click', 1);
@@ -129,10 +192,18 @@ describe('the companion surfaces in the real app', () => {
     await hidden('vessa-popover');
   });
 
-  test('the popover asks the main window and shows the answer it mirrors back', async () => {
-    await publish('vessa://chat', { messages: [], pending: null, live: true, incognito: false });
+  test('the popover asks the main window and shows the answer its assistant gives', async () => {
     await call('vessa_popover_toggle');
     const popover = await shown('vessa-popover');
+    await drawn('vessa-popover');
+    // The main window mirrors the student's day and a chat that can answer.
+    await until('the mirrored next-up', async () => (await popoverText()).includes('Essay'));
+    const text = await popoverText();
+    for (const line of ['Good ', 'Working on', 'MERQ3243', 'Paste link', 'Note this', 'Open Lumora'])
+      assert.ok(text.includes(line), `${line} in ${text}`);
+    assert.ok(!text.includes('Add your own AI key'), text);
+    await sleep(2000);
+    shoot(popover, 'popover-floating');
     // A new look asks the main window for a fresh copy of everything.
     const asks = (await heard('vessa://ask-next-up')).length;
     await publish('vessa://appearance', { look: 'ring', accent: 'teal' });
@@ -140,29 +211,6 @@ describe('the companion surfaces in the real app', () => {
       'the popover to ask for next-up',
       async () => (await heard('vessa://ask-next-up')).length > asks,
     );
-    await publish('vessa://next-up', {
-      name: 'Ana',
-      loading: false,
-      next: {
-        kind: 'assessment',
-        title: 'Lab report',
-        unit: 'BIOL1001',
-        where: null,
-        at: new Date(Date.now() + 30 * 3600e3).toISOString(),
-        overdue: false,
-        to: '/deadlines',
-      },
-      today: [],
-      due: [],
-    });
-    await publish('vessa://chat', { messages: [], pending: null, live: true, incognito: false });
-    await until('the mirrored next-up', async () => (await popoverText()).includes('Lab report'));
-    const text = await popoverText();
-    for (const line of ['Good ', ', Ana', 'Working on', 'No unit', 'Paste link', 'Note this', 'Open Lumora'])
-      assert.ok(text.includes(line), `${line} in ${text}`);
-    assert.ok(!text.includes('Add your own AI key'), text);
-    await sleep(800);
-    shoot(popover, 'popover-floating');
     // The ask box takes the focus when the popover shows; typed keys reach it.
     const question = 'What is due next';
     const asked = await until(
@@ -178,26 +226,93 @@ describe('the companion surfaces in the real app', () => {
       15000,
     );
     assert.deepEqual(asked[0].payload, { text: question, deep: false });
-    await publish('vessa://chat', {
-      messages: [
-        { role: 'user', text: question, withImage: false },
-        { role: 'ai', text: 'Your **Lab report** for BIOL1001, due tomorrow.', streaming: false },
-      ],
-      pending: null,
-      live: true,
-      incognito: false,
-    });
     await until('the answer', async () =>
-      (await popoverText()).includes('Your Lab report for BIOL1001, due tomorrow.'),
+      (await popoverText()).includes('Your Essay for MERQ3243 is next. See your deadlines.'),
     );
+    assert.ok(mock.questions.at(-1).includes(question), mock.questions.at(-1));
+    await sleep(2000);
     shoot(popover, 'popover-floating-answer');
     // Docked under a notch the same page draws its panel layout, dark.
     await publish('vessa://dock', true);
     await until('the docked layout', async () => (await popoverText()).includes('Due soon'));
-    await sleep(500);
+    await sleep(2000);
     shoot(popover, 'popover-docked');
     await publish('vessa://dock', false);
     await until('the floating layout', async () => !(await popoverText()).includes('Due soon'));
+    // A page kept as the popover's Paste link keeps it: the main window files it under the unit
+    // being worked on and the desk shows it.
+    await publish('vessa://intent', {
+      kind: 'ref-add',
+      page: {
+        url: 'https://example.org/essay-guide',
+        title: 'Writing a persuasive essay',
+        site: 'example.org',
+      },
+    });
+    await until('the kept page', async () =>
+      (await popoverText()).includes('Kept: Writing a persuasive essay'),
+    );
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'References 1').click()`,
+    });
+    await until('the reference desk', async () => (await popoverText()).includes('Make a reference sheet'));
+    assert.ok((await popoverText()).includes('No author, published'), await popoverText());
+    await sleep(2000);
+    shoot(popover, 'popover-references');
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Back to Vessa').click()`,
+    });
+    // A link in the answer opens its page in the main window.
+    await call('test_hide_main');
+    await until('the main window to hide', async () => !(await win('main')).visible);
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `document.querySelector('[data-app-link="/deadlines"]').click()`,
+    });
+    await until('the main window on the deadlines', async () => {
+      const main = await win('main');
+      return main.visible && (await s.eval('location.hash')).startsWith('#/deadlines');
+    });
+    await call('vessa_popover_close');
+    await hidden('vessa-popover');
+  });
+
+  test('a question spoken to the popover is asked by the main window and its answer comes back', async () => {
+    await call('vessa_popover_toggle');
+    const popover = await shown('vessa-popover');
+    await drawn('vessa-popover');
+    const spoken = (await heard('vessa://question')).length;
+    await until('the call to start', async () => {
+      await call('test_eval', {
+        label: 'vessa-popover',
+        script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Speak' && !b.disabled)?.click()`,
+      });
+      await sleep(300);
+      return /\bEnd\b/.test(await popoverText());
+    });
+    const asked = await until(
+      'the spoken question',
+      async () => (await heard('vessa://question')).slice(spoken).at(0),
+      40000,
+    );
+    assert.equal(asked.payload.voice, true);
+    assert.equal(asked.payload.deep, false);
+    assert.match(asked.payload.text, /forward/);
+    // With no voice pack the answer shows on the call's stage as text.
+    await until(
+      'the spoken answer',
+      async () => (await popoverText()).includes('Your Essay for MERQ3243'),
+      20000,
+    );
+    await sleep(2000);
+    shoot(popover, 'popover-talking');
+    await call('test_eval', {
+      label: 'vessa-popover',
+      script: `[...document.querySelectorAll('button')].find((b) => b.textContent === 'End').click()`,
+    });
+    await until('the call to end', async () => (await popoverText()).includes('Paste link'));
     await call('vessa_popover_close');
     await hidden('vessa-popover');
   });
@@ -206,7 +321,8 @@ describe('the companion surfaces in the real app', () => {
     await call('test_tray_click', { x: 1400 });
     const popover = await shown('vessa-popover');
     assert.ok(Math.abs(popover.x + popover.width / 2 - 1412) < 2, JSON.stringify(popover));
-    assert.ok((await popoverText()).includes('Your Lab report for BIOL1001, due tomorrow.'));
+    // The popover opened again a moment after the answer still shows it.
+    assert.ok((await popoverText()).includes('Your Essay for MERQ3243 is next.'));
     // Escape reaches the page only while it has the keyboard.
     await until(
       'Escape to close the popover',

@@ -4,7 +4,7 @@ import { bootstrap } from './bootstrap';
 
 const mount = vi.fn();
 vi.mock('../companion/mount', () => ({
-  mount: (s: string, _doc: Document, theme: unknown) => mount(s, theme),
+  mount: (s: string, _doc: Document, theme: unknown, areas: unknown) => mount(s, theme, areas),
 }));
 vi.mock('./App', () => ({ default: () => <p>main application</p>, startApp: () => {} }));
 vi.mock('../ui/styles.css', () => ({}));
@@ -24,8 +24,13 @@ test.each([
   ['?surface=popover', 'popover'],
 ])('%s mounts the companion surface', async (query, surface) => {
   await boot(query);
-  // The surface follows the main window's theme.
-  expect(mount).toHaveBeenCalledWith(surface, (await import('../appearance/ThemeProvider')).ThemeProvider);
+  // The surface follows the main window's theme; the popover also borrows the conversation.
+  const areas = surface === 'popover' ? [(await import('../sessions/talkFeature')).talkFeature] : [];
+  expect(mount).toHaveBeenCalledWith(
+    surface,
+    (await import('../appearance/ThemeProvider')).ThemeProvider,
+    areas,
+  );
   expect(document.getElementById('root')).toBeEmptyDOMElement();
 });
 

@@ -15,13 +15,15 @@ export async function bootstrap(doc: Document = document): Promise<void> {
   installScrollThumbs(doc);
   const surface = surfaceParam(doc.location?.search ?? '');
   if (surface) {
-    const [companion, theme] = await Promise.all([
+    const [companion, theme, talk] = await Promise.all([
       import('../companion/mount'),
       import('../appearance/ThemeProvider'),
+      // Only the popover talks out loud; the orb stays small.
+      surface === 'popover' ? import('../sessions/talkFeature') : null,
       import('../ui/styles.css'),
       firstScreenFonts(doc),
     ]);
-    companion.mount(surface, doc, theme.ThemeProvider);
+    companion.mount(surface, doc, theme.ThemeProvider, talk ? [talk.talkFeature] : []);
     return;
   }
   const [app, notes, notesDesktop] = await Promise.all([

@@ -6,7 +6,7 @@ import { appearanceFeature } from '../appearance/feature';
 import { assistantFeature } from '../assistant/feature';
 import { brainFeature } from '../brain/feature';
 import { calendarFeature } from '../calendar/feature';
-import { remindersFeature } from '../companion/reminders/feature';
+import { companionFeature } from '../companion/feature';
 import { connectionsFeature } from '../connections/feature';
 import { deadlinesFeature } from '../deadlines/feature';
 import { helpFeature, privacyFeature } from '../help/feature';
@@ -15,6 +15,7 @@ import { notificationsFeature } from '../notifications/feature';
 import { onboardingFeature, wizardFeature } from '../onboarding/feature';
 import { revisionFeature } from '../revision/feature';
 import { sessionsFeature } from '../sessions/feature';
+import { talkFeature } from '../sessions/talkFeature';
 import { settingsFeature } from '../settings/feature';
 import { studyDataFeature } from '../study/feature';
 import { studyFeature } from '../studypage/feature';
@@ -37,18 +38,19 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   studyFeature,
   workspaceFeature,
   sessionsFeature,
+  talkFeature,
   settingsFeature,
   privacyFeature,
   wizardFeature,
   onboardingFeature,
   notificationsFeature,
-  remindersFeature,
   connectionsFeature,
   assistantFeature,
   notesFeature,
   brainFeature,
   revisionFeature,
   voiceFeature,
+  companionFeature,
   helpFeature,
   updatesFeature,
 ];

@@ -1,15 +1,12 @@
 // Quick capture: a line filed as a quick note of a unit, or into the inbox without one.
-import { newLooseNote, saveLooseNote, splitTitle } from '../assistant/quicknotes/looseNotes';
+import { captureLine } from '../assistant/quicknotes/looseNotes';
 import type { TimetableEvent } from '../study/timetable/ics';
 
 /** Files a line as a quick note of the unit; answers the failure sentence, or null. */
 export async function captureLineToNote(line: string, unit: string): Promise<string | null> {
-  const { title, text } = splitTitle(line);
-  let failure: string | null = null;
-  const note = { ...newLooseNote(unit), title, text };
-  const saved = await saveLooseNote(note, (message) => (failure = message));
+  const { note, failure } = await captureLine(line, unit);
   if (failure) return failure;
-  return saved.path ? null : 'That line was kept here but not written to your notes folder';
+  return note.path ? null : 'That line was kept here but not written to your notes folder';
 }
 
 /** The unit of the class on at this moment, from the timetable. */

@@ -1,38 +1,15 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
-import { vessaAccents } from '../ui/accents';
+import { VessaAvatar } from '../assistant/avatar/VessaAvatar';
 import { cn } from '../ui/cn';
 import { onNudge, orbDrag, orbDrop, popoverToggle } from './bridge';
+import { useEvent } from './useEvent';
 
 export type GlyphState = 'breathing' | 'nudge' | 'working' | 'searching';
 
 export const nudgeMs = 2400;
 const dragThreshold = 4;
 
-/** Vessa's mark: a ring in the accent colour, its inner dot turning while she thinks. */
-function Avatar({ size, state, accent }: { size: number; state: 'thinking' | 'idle'; accent: string }) {
-  const colour = (vessaAccents.find((a) => a.id === accent) ?? vessaAccents[0]).dark;
-  return (
-    <svg width={size} height={size} viewBox="0 0 56 56" aria-hidden="true">
-      <circle cx="28" cy="28" r="26" fill="#10131c" />
-      <circle cx="28" cy="28" r="18" fill="none" stroke={colour} strokeWidth="5" />
-      <circle cx="28" cy="28" r="6" fill={colour} opacity={state === 'thinking' ? 1 : 0.7}>
-        {state === 'thinking' ? (
-          <animate attributeName="r" values="5;8;5" dur="1.2s" repeatCount="indefinite" />
-        ) : null}
-      </circle>
-    </svg>
-  );
-}
-
-export function OrbGlyph({
-  state = 'breathing',
-  size = 56,
-  accent = 'navy',
-}: {
-  state?: GlyphState;
-  size?: number;
-  accent?: string;
-}) {
+export function OrbGlyph({ state = 'breathing', size = 56 }: { state?: GlyphState; size?: number }) {
   const avatar = state === 'working' || state === 'searching' ? 'thinking' : 'idle';
   const nudging = state === 'nudge';
   // A new element for each nudge restarts the pulse.
@@ -44,7 +21,7 @@ export function OrbGlyph({
       className={cn('inline-flex shrink-0 items-center justify-center', nudging && 'vessa-nudge')}
       style={{ width: size, height: size }}
     >
-      <Avatar size={size} state={avatar} accent={accent} />
+      <VessaAvatar size={size} state={avatar} />
     </span>
   );
 }
@@ -59,24 +36,13 @@ export function Orb() {
   const [state, setState] = useState<GlyphState>('breathing');
   const press = useRef<Press | null>(null);
 
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let stop: (() => void) | undefined;
-    let live = true;
-    void onNudge(() => {
-      setState('nudge');
-      clearTimeout(timer);
-      timer = setTimeout(() => setState('breathing'), nudgeMs);
-    }).then((unlisten) => {
-      if (live) stop = unlisten;
-      else unlisten();
-    });
-    return () => {
-      live = false;
-      clearTimeout(timer);
-      stop?.();
-    };
-  }, []);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEvent(onNudge, () => {
+    setState('nudge');
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setState('breathing'), nudgeMs);
+  });
+  useEffect(() => () => clearTimeout(timer.current), []);
 
   const down = (e: PointerEvent<HTMLButtonElement>) => {
     if (e.button !== 0) return;

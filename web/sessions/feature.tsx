@@ -11,7 +11,7 @@ import {
 } from './classNow';
 import { nextUpByUnit } from './nextUp';
 import { ClassAutoStart } from './ClassAutoStart';
-import { recordingNoteBusyMessage, startCapture, useRecordingNoteBusy } from './recorder';
+import { recordingNoteBusyMessage, startCapture, useRecorderView, useRecordingNoteBusy } from './recorder';
 import { recordingNoteFacts } from './recordingNote';
 import { recordingDelete } from './recordings';
 import { RecordingView } from './RecordingView';
@@ -39,6 +39,7 @@ export const sessionsFeature: FeatureDescriptor = {
   background: [RecorderHost],
   frameBackground: [ClassAutoStart],
   slots: {
+    useRecorderView: () => useRecorderView(),
     RecordingPill,
     ClassAutoStart,
     classOnNow,

@@ -6,6 +6,7 @@ import { deleteNote, noteExists, readVaultBytes, writeNoteAtomic } from '../note
 import { runAssistant } from '../assistant/agent/loop';
 import { aiAllowedFor } from '../assistant/policy';
 import type { AiRuleLine } from '../assistant/agent/prompt';
+import type { RecorderView } from '../shell/contracts/sessions';
 import type { ClassItem } from '../shell/contracts/studyData';
 import { teachingWeekOf } from '../study/terms/terms';
 import { currentClassInUnits } from './classNow';
@@ -639,6 +640,22 @@ export function useRecorder(recorder: Recorder = recorderStore) {
     stop: recorder.stop,
     rename: recorder.rename,
     retrySave: recorder.retrySave,
+  };
+}
+
+/** The recorder as a host outside the sessions' pages sees and drives it. */
+export function useRecorderView(recorder: Recorder = recorderStore): RecorderView {
+  const s = useStore(recorder.store);
+  return {
+    status: s.status,
+    title: s.title,
+    unit: s.unit,
+    kind: s.kind,
+    startedAt: s.startedAt,
+    saved: s.saved ? { where: s.saved.where, at: s.saved.at } : null,
+    error: s.error,
+    start: () => recorder.start(),
+    stop: () => recorder.stop(),
   };
 }
 

@@ -52,13 +52,3 @@ export function vessaHomeDescription(home: VessaHome, notchOnScreen: boolean, no
   if (noNotch === 'orb') return `${words.ThisComputer} has no notch right now, so Vessa is the floating orb.`;
   return `${words.ThisComputer} has no notch right now, so Vessa is only in the ${words.menuBar}.`;
 }
-
-/** Vessa's offer to move into the notch, shown once as a proposal. */
-export const notchOfferProposal = {
-  role: 'proposal',
-  id: 'vessa-home-offer',
-  text: 'Move Vessa to the notch',
-  why: 'In the notch Vessa takes no screen. Not now keeps the floating orb.',
-  state: 'open',
-  accept: 'Move Vessa to the notch',
-} as const;

@@ -77,11 +77,17 @@ TEST_F(SpeechCommands, RefusedGrantsAnswerPermissionDenied) {
 TEST_F(SpeechCommands, OnlyTheMainWindowReachesTheMicrophoneAndTheRecordings) {
   add_window("main");
   add_window("notes-preview");
-  for (const char* label : {"notes-preview", "vessa-popover", "vessa-orb"}) {
+  for (const char* label : {"notes-preview", "vessa-orb"}) {
     EXPECT_EQ(call("speech_start", with_channel(), label).error(), "permission_denied") << label;
     EXPECT_EQ(call("speech_stop", json{{"session", 1}}, label).error(), "permission_denied");
     EXPECT_EQ(call("recording_quit_done", json::object(), label).error(), "permission_denied");
   }
+  // The popover dictates for its conversation with Vessa, but never records.
+  json recording = with_channel();
+  recording["record"] = "2026-03-10-0900";
+  EXPECT_EQ(call("speech_start", recording, "vessa-popover").error(), "permission_denied");
+  EXPECT_EQ(call("recording_quit_done", json::object(), "vessa-popover").error(),
+            "permission_denied");
   EXPECT_TRUE(world.permissions->calls.empty());
   EXPECT_FALSE(app_lib::recordings::QUIT_FILED);
   EXPECT_FALSE(app_lib::speech::session_slot());

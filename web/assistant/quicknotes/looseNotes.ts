@@ -246,3 +246,14 @@ export async function removeLooseNote(note: LooseNote): Promise<void> {
   delete rest[note.id];
   keep(rest);
 }
+
+/** Files a line as a quick note of the unit, or of the inbox without one; with the failure sentence. */
+export async function captureLine(
+  line: string,
+  unit: string | null,
+): Promise<{ note: LooseNote; failure: string | null }> {
+  const { title, text } = splitTitle(line);
+  let failure: string | null = null;
+  const note = await saveLooseNote({ ...newLooseNote(unit), title, text }, (message) => (failure = message));
+  return { note, failure };
+}

@@ -34,6 +34,7 @@ import {
   type RecorderMirror,
   type SaidLine,
 } from '../bridge';
+import { useEvent } from '../useEvent';
 
 export type PopoverView = 'chat' | 'refs';
 export type PopoverPanelName = 'due' | 'chat' | 'refs';
@@ -55,29 +56,6 @@ export function holdFile(held: readonly Held[], file: Held): Held[] {
 /** The panel the docked layout shows: the student's choice, else the chat while Vessa works. */
 export function panelFor(choice: PopoverPanelName | null, chat: ChatMirror): PopoverPanelName {
   return choice ?? (chat.pending ? 'chat' : 'due');
-}
-
-/** Follows one companion event for the page's life, also when it unmounts before registering. */
-function useEvent<T>(
-  subscribe: (handler: (payload: T) => void) => Promise<() => void>,
-  handler: (payload: T) => void,
-) {
-  const latest = useRef(handler);
-  useEffect(() => {
-    latest.current = handler;
-  });
-  useEffect(() => {
-    let live = true;
-    let stop: (() => void) | undefined;
-    void subscribe((p) => latest.current(p)).then((unlisten) => {
-      if (live) stop = unlisten;
-      else unlisten();
-    });
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, [subscribe]);
 }
 
 function themeOf(root: HTMLElement): ColourMode {

@@ -4,6 +4,9 @@ import { ClipboardPaste, NotebookPen } from 'lucide-react';
 import { upcomingEvents, clockTime } from '../agenda';
 import { showMainWindow } from '../bridge';
 import { OrbGlyph } from '../orb';
+import { paths } from '../../shell/paths';
+import { useSlot } from '../../shell/registry';
+import type { Talk } from '../../shell/contracts/sessions';
 import { Button, SegmentedControl, cn } from '../../ui';
 import { AskArea } from './ask';
 import type { PopoverController, PopoverPanelName } from './controller';
@@ -17,26 +20,37 @@ import {
   RecordingBar,
   SaidLineView,
   WorkingOn,
+  openInMain,
   useClock,
 } from './panels';
 import { ScreenHelp } from './screenHelp';
 import { dropActionLabels, dropHint } from './texts';
 import { Transcript } from './transcript';
 
-function Header({ c, compact = false }: { c: PopoverController; compact?: boolean }) {
+function Header({
+  c,
+  talking,
+  compact = false,
+}: {
+  c: PopoverController;
+  talking: boolean;
+  compact?: boolean;
+}) {
   return (
     <header className="flex items-center gap-3">
-      <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={compact ? 36 : 56} accent={c.accent} />
+      {talking ? null : <OrbGlyph state={c.chat.pending?.orb ?? 'breathing'} size={compact ? 36 : 56} />}
       <Greeting name={c.snapshot.name} className={compact ? 'type-section' : undefined} />
     </header>
   );
 }
 
-function Actions({ c, end }: { c: PopoverController; end: 'refs' | 'open' }) {
+function Actions({ c, talk, end }: { c: PopoverController; talk: Talk | null; end: 'refs' | 'open' }) {
+  const TalkButton = useSlot('TalkButton');
   const refsToggle = c.refs.length > 0 || c.view === 'refs';
   return (
     <div className="flex flex-wrap items-center gap-1">
-      <RecordButton recording={c.recording} talking={false} onRecord={c.record} />
+      {talk && TalkButton && c.canAsk ? <TalkButton talk={talk} recording={c.recording !== null} /> : null}
+      <RecordButton recording={c.recording} talking={talk?.on ?? false} onRecord={c.record} />
       <Button variant="ghost" size="sm" disabled={c.pasting} onClick={() => void c.paste()}>
         <ClipboardPaste aria-hidden="true" />
         {c.pasting ? 'Reading' : 'Paste link'}
@@ -69,31 +83,57 @@ function Footnotes({ c }: { c: PopoverController }) {
   );
 }
 
-export function PopoverWindow({ c }: { c: PopoverController }) {
+/** The conversation's stage; its "Open" shows the assistant page in the main window. */
+function Stage({ talk, compact = false }: { talk: Talk; compact?: boolean }) {
+  const TalkStage = useSlot('TalkStage');
+  if (!TalkStage) return null;
+  const openAssistant = () => openInMain(paths.vessa());
+  return (
+    <div className="flex min-h-0 flex-1 flex-col justify-center overflow-y-auto" data-slot="talk-stage">
+      <TalkStage talk={talk} compact={compact} onOpen={openAssistant} />
+    </div>
+  );
+}
+
+export function PopoverWindow({ c, talk = null }: { c: PopoverController; talk?: Talk | null }) {
   const helping = c.chat.live && c.canAsk;
+  const talking = talk?.on ?? false;
   return (
     <div
       data-slot="popover-window"
       className="m-2 flex h-[calc(100vh-1rem)] flex-col gap-3 overflow-hidden rounded-2xl border border-edge bg-surface p-4 shadow-xl"
     >
-      <Header c={c} />
+      <Header c={c} talking={talking} />
       <hr className="border-edge" />
       {c.recording ? <RecordingBar recording={c.recording} onStop={c.stopRecording} /> : null}
-      <WorkingOn unit={c.desk.unit} session={c.desk.session} source={c.desk.source} units={c.desk.units} />
-      <section aria-label="Next up">
-        <div className="mb-1 text-xs text-ink-3">Next up</div>
-        <NextUp next={c.snapshot.next} loading={c.snapshot.loading} />
-      </section>
-      {c.view === 'refs' ? (
+      {talking ? null : (
+        <>
+          <WorkingOn
+            unit={c.desk.unit}
+            session={c.desk.session}
+            source={c.desk.source}
+            units={c.desk.units}
+          />
+          <section aria-label="Next up">
+            <div className="mb-1 text-xs text-ink-3">Next up</div>
+            <NextUp next={c.snapshot.next} loading={c.snapshot.loading} />
+          </section>
+        </>
+      )}
+      {talk && talking ? (
+        <Stage talk={talk} />
+      ) : c.view === 'refs' ? (
         <ReferenceDesk refs={c.refs} busy={c.desk.busy} canAsk={c.canAsk} />
       ) : (
         <Transcript chat={c.chat} docked={false} />
       )}
-      <div className="mt-auto flex flex-col gap-2">
-        <AskArea c={c} />
-        <Actions c={c} end="refs" />
-        <Footnotes c={c} />
-      </div>
+      {talking ? null : (
+        <div className="mt-auto flex flex-col gap-2">
+          <AskArea c={c} />
+          <Actions c={c} talk={talk} end="refs" />
+          <Footnotes c={c} />
+        </div>
+      )}
       <Button
         variant={helping ? 'outline' : 'default'}
         className="w-full"
@@ -149,8 +189,9 @@ function DropOverlay({ c }: { c: PopoverController }) {
   );
 }
 
-export function PopoverPanel({ c }: { c: PopoverController }) {
+export function PopoverPanel({ c, talk = null }: { c: PopoverController; talk?: Talk | null }) {
   const now = useClock();
+  const talking = talk?.on ?? false;
   const options: { value: PopoverPanelName; label: string }[] = [
     { value: 'due', label: 'Due soon' },
     { value: 'chat', label: 'Vessa' },
@@ -165,7 +206,7 @@ export function PopoverPanel({ c }: { c: PopoverController }) {
     >
       <div className="grid min-h-0 flex-1 grid-cols-2 gap-4">
         <div className="flex min-h-0 flex-col gap-3">
-          <Header c={c} compact />
+          <Header c={c} talking={false} compact />
           <WorkingOn
             unit={c.desk.unit}
             session={c.desk.session}
@@ -188,7 +229,9 @@ export function PopoverPanel({ c }: { c: PopoverController }) {
             options={options}
             onChange={c.setPanel}
           />
-          {c.panel === 'due' ? (
+          {talk && talking ? (
+            <Stage talk={talk} compact />
+          ) : c.panel === 'due' ? (
             <>
               <PopoverDeadlines due={c.snapshot.due ?? []} loading={c.snapshot.loading} />
               <p className="rounded-lg border border-dashed border-edge p-2 text-xs text-ink-3">
@@ -202,11 +245,13 @@ export function PopoverPanel({ c }: { c: PopoverController }) {
           )}
         </div>
       </div>
-      <div className="flex flex-col gap-2">
-        <AskArea c={c} />
-        <Actions c={c} end="open" />
-        <Footnotes c={c} />
-      </div>
+      {talking ? null : (
+        <div className="flex flex-col gap-2">
+          <AskArea c={c} />
+          <Actions c={c} talk={talk} end="open" />
+          <Footnotes c={c} />
+        </div>
+      )}
       <DropOverlay c={c} />
     </div>
   );

@@ -1,28 +1,15 @@
 import { useLayoutEffect, useRef } from 'react';
 import { paths } from '../../shell/paths';
-import { MarkdownView } from '../../notes/viewer/markdown/MarkdownView';
+import { InlineMarkdown } from '../../assistant/transcript/InlineMarkdown';
 import { AlertRow, Button, ProposalCard } from '../../ui';
-import {
-  sendIntent,
-  sendProposalAnswer,
-  showMainWindow,
-  type ChatMirror,
-  type MirrorMessage,
-} from '../bridge';
+import { openInMain } from './panels';
+import { sendIntent, sendProposalAnswer, type ChatMirror, type MirrorMessage } from '../bridge';
 
 const pinSlackPx = 24;
 
 function EarlierLink() {
   return (
-    <Button
-      variant="link"
-      size="sm"
-      className="self-center"
-      onClick={() => {
-        void sendIntent({ kind: 'open', to: paths.vessa() });
-        void showMainWindow();
-      }}
-    >
+    <Button variant="link" size="sm" className="self-center" onClick={() => openInMain(paths.vessa())}>
       Earlier chats are in Lumora
     </Button>
   );
@@ -85,7 +72,9 @@ function Message({ m }: { m: MirrorMessage }) {
     case 'ai':
       return (
         <div data-role="ai" aria-busy={m.streaming || undefined}>
-          <MarkdownView content={m.text} className="text-sm" />
+          <div className="text-sm">
+            <InlineMarkdown text={m.text} onLink={openInMain} />
+          </div>
         </div>
       );
     case 'proposal':

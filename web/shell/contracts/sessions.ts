@@ -1,6 +1,8 @@
 // What dictation, recordings and the class on now lend the frame: the recording pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
 import type { ComponentType } from 'react';
+import type { Talk } from '../../sessions/talk/hooks';
+import type { AnswerSource } from '../../sessions/talk/talkLoop';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { SessionStream } from '../paths';
 import type { ClassItem, FrameAssessment } from './studyData';
@@ -32,7 +34,28 @@ export interface RecordingNoteFacts {
   durationS: number | null;
 }
 
+/** The recorder as the companion mirrors it and drives it from the popover. */
+export interface RecorderView {
+  status: 'idle' | 'starting' | 'recording' | 'stopping';
+  title: string;
+  unit: string | null;
+  kind: 'lecture' | 'tutorial' | 'meeting' | 'other';
+  startedAt: number | null;
+  saved: { where: string; at: number } | null;
+  error: string | null;
+  start: () => Promise<void>;
+  stop: () => Promise<void>;
+}
+
+export type { AnswerSource, Talk };
+
 export interface SessionsSlots {
+  /** The recorder's state and its start and stop, for a host outside the sessions' pages. */
+  useRecorderView?: () => RecorderView;
+  /** The hands-free conversation over a host's answers, its button and its stage. */
+  useTalk?: (source: AnswerSource) => Talk;
+  TalkButton?: ComponentType<{ talk: Talk; recording?: boolean }>;
+  TalkStage?: ComponentType<{ talk: Talk; compact?: boolean; onOpen?: () => void }>;
   RecordingPill?: ComponentType;
   ClassAutoStart?: ComponentType;
   classOnNow?: (now: Date, items: readonly ClassItem[]) => ClassNow | null;
