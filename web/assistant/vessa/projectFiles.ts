@@ -1,6 +1,7 @@
 // The files of a Vessa project's folder: listed for the overview, and the student's own files
 // copied into its Knowledge folder after a check of their kind and size.
 import { createVaultFile } from '../../notes';
+import { fileBytes } from '../../notes/import/write';
 import { listFolderFiles, type WorkspaceFile } from '../../notes/workspaces';
 import { attachmentKindOf, maxAttachmentBytes } from '../attachments/attachments';
 import { isIncognito } from '../chats/incognito';
@@ -75,7 +76,7 @@ export async function addProjectFiles(
   });
   for (const file of passing) {
     try {
-      await writeFree(knowledgeFolder(project), file.name, new Uint8Array(await file.arrayBuffer()));
+      await writeFree(knowledgeFolder(project), file.name, await fileBytes(file));
       added.push(file.name);
     } catch (e) {
       problems.push(e instanceof Error ? e.message : String(e));
