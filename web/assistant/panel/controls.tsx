@@ -1,5 +1,5 @@
 // Small controls the assistant's pages and the Brain tabs are built from.
-import { Badge, Button, Progress } from '../../ui';
+import { Badge, Button, cn, Progress, Skeleton } from '../../ui';
 import { projectFolderText } from '../chats/history';
 import type { Project } from '../chats/projects';
 
@@ -46,5 +46,16 @@ export function ProjectHeader({
       </div>
       {project.description ? <p className="text-sm text-ink-2">{project.description}</p> : null}
     </header>
+  );
+}
+
+/** Placeholder rows while a list loads. */
+export function SkeletonRows({ rows = 3, className }: { rows?: number; className?: string }) {
+  return (
+    <div aria-busy="true" className={cn('flex flex-col gap-2', className)}>
+      {Array.from({ length: rows }, (_, i) => (
+        <Skeleton key={i} className="h-6" />
+      ))}
+    </div>
   );
 }

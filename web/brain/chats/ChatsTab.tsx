@@ -1,7 +1,7 @@
 // The Chats tab: every saved conversation, searched, resumed in Vessa's page or deleted.
 import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Badge, Button, EmptyState, Input, Section, Skeleton } from '../../ui';
+import { Badge, Button, EmptyState, Input, Section } from '../../ui';
 import {
   deleteChat,
   filterChats,
@@ -12,6 +12,7 @@ import {
 } from '../../assistant/chats/chats';
 import { relativeTime, searchWords } from '../../assistant/chats/history';
 import { useIncognito } from '../../assistant/chats/incognito';
+import { SkeletonRows } from '../../assistant/panel/controls';
 import { useAssistantOptional } from '../../assistant/controller';
 import { paths } from '../../shell/paths';
 import { messageOf } from '../../lib/errorText';
@@ -167,11 +168,7 @@ export function ChatsTab({ hasVault }: { hasVault: boolean }) {
             </Button>
           </div>
         ) : !shown ? (
-          <div aria-busy="true" className="flex flex-col gap-2 p-4">
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-          </div>
+          <SkeletonRows className="p-4" />
         ) : chats?.length === 0 ? (
           <EmptyState
             title="No chats yet"

@@ -1,6 +1,6 @@
 // The Memory tab: one memory note per conversation, read, edited and deleted.
 import { useCallback, useEffect, useState } from 'react';
-import { Badge, Button, EmptyState, Input, Section, Skeleton } from '../../ui';
+import { Badge, Button, EmptyState, Input, Section } from '../../ui';
 import {
   deleteMemory,
   editMemory,
@@ -10,6 +10,7 @@ import {
   type MemoryNote,
 } from '../../assistant/memory/notes';
 import { useIncognito } from '../../assistant/chats/incognito';
+import { SkeletonRows } from '../../assistant/panel/controls';
 import { useAssistantOptional, type AssistantApi } from '../../assistant/controller';
 import { turnsForSaving } from '../../assistant/controller/transcript';
 import { distilChat } from '../../assistant/memory/distil';
@@ -241,11 +242,7 @@ export function MemoryTab({ hasVault }: { hasVault: boolean }) {
             </Button>
           </div>
         ) : !memories ? (
-          <div aria-busy="true" className="flex flex-col gap-2">
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-          </div>
+          <SkeletonRows />
         ) : memories.length === 0 ? (
           <EmptyState
             size="sm"
