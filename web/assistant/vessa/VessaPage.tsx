@@ -231,7 +231,7 @@ function VessaLayout({ conversation }: VessaPageProps) {
   const emptyProjectChat = api.project !== null && api.chat.length === 0;
 
   return (
-    <div ref={ref} className="flex h-full min-h-0 w-full" data-vessa-page>
+    <div ref={ref} className="flex h-[calc(100vh-var(--chrome-top,3rem))] min-h-0 w-full" data-vessa-page>
       <aside
         className="shrink-0 border-r border-line bg-surface transition-[width]"
         style={{ width: railWidth(railOpen) }}
@@ -247,7 +247,7 @@ function VessaLayout({ conversation }: VessaPageProps) {
           onEditProject={(project) => setForm({ project })}
         />
       </aside>
-      <main className="flex min-w-0 flex-1 flex-col" aria-label="Conversation">
+      <section className="flex min-w-0 flex-1 flex-col" aria-label="Conversation">
         <div className="flex min-h-12 items-center gap-2 border-b border-line px-4" data-title-row>
           {api.project ? (
             <>
@@ -312,7 +312,7 @@ function VessaLayout({ conversation }: VessaPageProps) {
             </section>
           ) : null}
         </div>
-      </main>
+      </section>
       {shown ? (
         <SidePanel
           view={shown}
