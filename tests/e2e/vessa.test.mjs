@@ -182,4 +182,20 @@ describe("Vessa's page in the real app", () => {
       'true',
     );
   });
+
+  test('in No-AI mode the address goes on to Today with the word that Vessa is hidden', async () => {
+    await s.run(`
+      localStorage.setItem('lumora-ai-policy', JSON.stringify({ v: 1, noAi: true, unitsOff: [], rules: {} }));
+      location.hash = '#/today';
+      location.reload();
+      return true;`);
+    await s.waitFor(
+      `document.readyState === 'complete' && !!document.querySelector('[data-slot="page"]')`,
+      20000,
+    );
+    await s.run(`location.hash = '#/vessa'; return true;`);
+    await s.waitFor(`location.hash === '#/today'`, 15000);
+    await seen('No-AI mode is on, so Vessa is hidden.');
+    assert.equal(await s.eval(`!!document.querySelector('[data-vessa-page]')`), false);
+  });
 });
