@@ -8,6 +8,7 @@ import { projectFolderText } from '../chats/history';
 import {
   cleanLine,
   createProject,
+  projectNameProblem,
   removeProject,
   updateProject,
   type Project,
@@ -25,15 +26,6 @@ export interface ProjectFormProps {
   onClose: () => void;
   onSaved: (project: Project, created: boolean) => void;
   onRemoved: (project: Project) => void;
-}
-
-/** The problem with the name, as the project list's own check words it. */
-export function nameProblem(name: string, projects: readonly Project[], self: string | null): string | null {
-  const clean = cleanLine(name, 60);
-  if (!clean) return 'Give the project a name.';
-  if (projects.some((p) => p.id !== self && p.name.toLowerCase() === clean.toLowerCase()))
-    return 'You already have a project with that name.';
-  return null;
 }
 
 const fieldClass = 'rounded-md border border-line bg-surface px-2 py-1.5 text-md';
@@ -67,7 +59,7 @@ export function ProjectForm({ project, projects, units, onClose, onSaved, onRemo
   const [error, setError] = useState<string | null>(null);
   const [removing, setRemoving] = useState(false);
   const workspaces = useWorkspaces(!editing && kind === 'assessment');
-  const problem = nameProblem(name, projects, project?.id ?? null);
+  const problem = projectNameProblem(projects, name, project?.id ?? null);
 
   const folderChoice = (): ProjectFolderChoice | string => {
     if (kind === 'unit') return unit ? { kind: 'unit', unit } : 'Choose a unit.';

@@ -3,7 +3,7 @@
 import { createVaultFile } from '../../notes';
 import { fileBytes } from '../../notes/import/write';
 import { listFolderFiles, type WorkspaceFile } from '../../notes/workspaces';
-import { attachmentKindOf, maxAttachmentBytes } from '../attachments/attachments';
+import { attachmentKindOf, copyName, maxAttachmentBytes } from '../attachments/attachments';
 import { isIncognito } from '../chats/incognito';
 import type { Project } from '../chats/projects';
 import { scopeContext } from '../agent/scope';
@@ -38,17 +38,9 @@ export function numberedName(name: string, n: number): string {
   return dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
 }
 
-const plainName = (name: string) =>
-  name
-    .replace(/[/\\:\u0000-\u001f\u007f]/g, ' ')
-    .replace(/\s+/g, ' ')
-    .replace(/^[.\s]+/, '')
-    .trim()
-    .slice(0, 120) || 'File';
-
 /** Writes the bytes under the first free name in the folder; never over a file. */
 async function writeFree(folder: string, name: string, bytes: Uint8Array): Promise<string> {
-  const clean = plainName(name);
+  const clean = copyName(name, 'File');
   for (let n = 1; n <= maxFreeName; n++) {
     const path = `${folder}/${numberedName(clean, n)}`;
     if (await createVaultFile(path, bytes)) return path;
