@@ -36,7 +36,7 @@ export function ProjectHeader({
           {project.folder}
         </span>
         <span className="ms-auto flex gap-1">
-          <Button variant="outline" size="sm" onClick={onFiles}>
+          <Button variant="outline" size="sm" data-opens-panel="project-files" onClick={onFiles}>
             Files
           </Button>
           <Button variant="ghost" size="sm" onClick={onEdit}>

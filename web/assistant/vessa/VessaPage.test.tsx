@@ -10,7 +10,7 @@ import { ZazProvider } from '../../study/data/ZazProvider';
 import { uninstallFakeBridges } from '../../testing';
 import { writeChat } from '../chats/chats';
 import { setIncognito } from '../chats/incognito';
-import { AssistantProvider } from '../controller';
+import { AssistantProvider, useAssistant } from '../controller';
 import { reloadAiPolicy, setNoAiMode } from '../policy';
 import { VessaPage } from './VessaPage';
 
@@ -203,6 +203,41 @@ describe('the Vessa page', () => {
     renderPage('/vessa?chat=2026-03-09-sorting');
     await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Sorting'));
     expect(where()).toBe('/vessa');
+  });
+
+  it('opens an artifact when asked, counts artifacts while closed, and gives focus back on closing', async () => {
+    await chat('2026-03-09-sorting', 'Sorting', '2026-03-09T03:00:00.000Z', null);
+    t.put(
+      'Vessa/Artifacts/2026-03-09-sorting.json',
+      JSON.stringify({
+        artifacts: [
+          {
+            id: 'a1',
+            kind: 'table',
+            title: 'Sort costs',
+            versions: [{ n: 1, content: '| a | b |\n| - | - |', turn: 1 }],
+          },
+        ],
+      }),
+    );
+    let open: (id: string) => void = () => undefined;
+    function Opener() {
+      open = useAssistant().openArtifactPanel;
+      return null;
+    }
+    renderPage('/vessa?chat=2026-03-09-sorting', <Opener />);
+    const count = await waitFor(() => titleRowButton('1 artifact'));
+    act(() => count.focus());
+    fireEvent.click(count);
+    const panel = screen.getByRole('complementary', { name: 'Side panel' });
+    expect(within(panel).getByText('Sort costs')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: '1 artifact' })).toBeNull();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('complementary', { name: 'Side panel' })).toBeNull();
+    expect(document.activeElement).toBe(titleRowButton('1 artifact'));
+    // The controller's request opens it again, also for the artifact shown before.
+    act(() => open('a1'));
+    expect(await screen.findByRole('complementary', { name: 'Side panel' })).toBeTruthy();
   });
 
   it('in No-AI mode goes to Today', async () => {

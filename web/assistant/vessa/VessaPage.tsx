@@ -29,14 +29,13 @@ import { ProjectForm } from './ProjectForm';
 import { ProjectOverview } from './ProjectOverview';
 import { VessaRail } from './VessaRail';
 
-/** The attribute on the control that opened the panel, so focus can go back to it. */
-const openerMark = 'data-panel-opener';
+/** The marker on each control that opens the panel, so focus can go back to it on closing. */
+const openerMark = 'data-opens-panel';
 
-function markOpener() {
-  document.querySelector(`[${openerMark}]`)?.removeAttribute(openerMark);
-  const el = document.activeElement;
-  if (el instanceof HTMLElement && el !== document.body) el.setAttribute(openerMark, '');
-}
+const openerOf = (): string | null =>
+  document.activeElement instanceof HTMLElement
+    ? (document.activeElement.closest(`[${openerMark}]`)?.getAttribute(openerMark) ?? null)
+    : null;
 
 function asPanelDocument(doc: unknown): PanelDocument | null {
   if (!doc || typeof doc !== 'object') return null;
@@ -180,15 +179,24 @@ function VessaLayout({ conversation }: VessaPageProps) {
     if (next !== view) setView(next);
   }
 
+  // The control that opened the panel may be drawn anew once it closes, so it is found by its marker.
+  const opener = useRef<string | null>(null);
+  const closing = useRef(false);
   const closePanel = useCallback(() => {
+    closing.current = true;
     setView(null);
     api.setOpenArtifact(null);
     api.showDoc(null);
-    const opener = document.querySelector<HTMLElement>(`[${openerMark}]`);
-    opener?.removeAttribute(openerMark);
-    if (opener?.isConnected) opener.focus();
-    else document.querySelector<HTMLElement>('[data-vessa-conversation] textarea')?.focus();
   }, [api]);
+  useEffect(() => {
+    if (!closing.current) return;
+    closing.current = false;
+    const back = opener.current
+      ? document.querySelector<HTMLElement>(`[${openerMark}="${opener.current}"]`)
+      : null;
+    opener.current = null;
+    (back ?? document.querySelector<HTMLElement>('[data-vessa-conversation] textarea'))?.focus();
+  });
 
   const shown = shownView(view, {
     artifact: (id) => api.artifacts.some((a) => a.id === id),
@@ -202,13 +210,13 @@ function VessaLayout({ conversation }: VessaPageProps) {
   const openChat = (chat: ChatSummary) => void api.resume(chat.id);
   const openProject = (project: Project) => void api.enterProject(project);
   const openOverview = () => {
-    markOpener();
+    opener.current = openerOf();
     openView({ kind: 'project' });
   };
   const openLatestArtifact = () => {
     const last = api.artifacts[api.artifacts.length - 1];
     if (!last) return;
-    markOpener();
+    opener.current = openerOf();
     openView({ kind: 'artifact', id: last.id });
   };
 
@@ -262,12 +270,12 @@ function VessaLayout({ conversation }: VessaPageProps) {
           <h1 className="truncate text-md text-ink">{api.title}</h1>
           <span className="ms-auto flex gap-1">
             {api.project ? (
-              <Button variant="outline" size="sm" onClick={openOverview}>
+              <Button variant="outline" size="sm" data-opens-panel="files" onClick={openOverview}>
                 Files
               </Button>
             ) : null}
             {api.artifacts.length && !shown ? (
-              <Button variant="ghost" size="sm" onClick={openLatestArtifact}>
+              <Button variant="ghost" size="sm" data-opens-panel="artifacts" onClick={openLatestArtifact}>
                 {plural(api.artifacts.length, 'artifact', 'artifacts')}
               </Button>
             ) : null}
