@@ -139,8 +139,8 @@ describe('the Graph and Chats tabs of Brain in the real app', () => {
     await search('');
     await s.waitFor(`document.querySelectorAll('tr[data-chat]').length === 2`);
 
-    // Vessa's page takes the chat from its address; until that page is in this build the frame
-    // sends an unknown page on to Today, so the addresses visited are recorded.
+    // Vessa's page takes the chat from its address and then drops it, so the addresses visited
+    // are recorded to see the one Resume went to.
     await s.run(`
       window.__visited = [];
       for (const name of ['pushState', 'replaceState']) {

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
-import type { AreaDescriptor } from '../shell/features';
+import { lazyPage, type FeatureDescriptor } from '../shell/features';
+import { paths } from '../shell/paths';
 import { useSlot } from '../shell/registry';
 import type { AiRule } from '../ui/status';
 import { deleteConversation, readSavedChat } from './chats/conversation';
@@ -46,8 +47,17 @@ const statementOf = (
     offRecord: assessment.id ? offRecordUses(assessment.id) : 0,
   });
 
-export const assistantFeature: AreaDescriptor = {
-  id: 'assistant',
+const VessaRoute = lazyPage(() => import('./vessa/VessaRoute').then((m) => m.VessaRoute));
+
+export const assistantFeature: FeatureDescriptor = {
+  id: 'vessa',
+  label: 'Vessa',
+  group: 'study',
+  order: 3,
+  // Reached through the assistant button, the panel, links and the search palette.
+  hidden: true,
+  path: paths.vessa(),
+  routes: [{ path: '/vessa', element: <VessaRoute /> }],
   // The chat controller sits inside the study data, which every answer reads.
   Provider: AssistantProvider,
   background: [DocumentTextLink, AgentToolsLink],

@@ -158,14 +158,15 @@ export const documentExtractor: Extractor = async (file) => {
   }
 };
 
-function copyName(name: string): string {
+/** A file name safe to write: no separators or control characters, no leading dots, 120 at most. */
+export function copyName(name: string, fallback = 'Attachment'): string {
   const clean = name
     .replace(/[/\\:\u0000-\u001f\u007f]/g, ' ')
     .replace(/\s+/g, ' ')
     .replace(/^[.\s]+/, '')
     .slice(0, 120)
     .trim();
-  return clean || 'Attachment';
+  return clean || fallback;
 }
 
 function copyFolder(scope: AttachScope | null, chatId: string): string {

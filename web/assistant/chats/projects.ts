@@ -119,10 +119,22 @@ async function saveProjects(projects: Project[]): Promise<void> {
   await writeOwnFile(projectsPath, JSON.stringify({ v: 1, projects }, null, 1) + '\n');
 }
 
+/** What is wrong with a project's name among the others, or null. */
+export function projectNameProblem(
+  projects: readonly Project[],
+  name: string,
+  self: string | null,
+): string | null {
+  const clean = cleanLine(name, 60);
+  if (!clean) return 'Give the project a name.';
+  if (projects.some((p) => p.id !== self && p.name.toLowerCase() === clean.toLowerCase()))
+    return 'You already have a project with that name.';
+  return null;
+}
+
 function checkName(projects: readonly Project[], name: string, self: string | null): void {
-  if (!name) throw new OwnFileError('Give the project a name.');
-  if (projects.some((p) => p.id !== self && p.name.toLowerCase() === name.toLowerCase()))
-    throw new OwnFileError('You already have a project with that name.');
+  const problem = projectNameProblem(projects, name, self);
+  if (problem) throw new OwnFileError(problem);
 }
 
 function randomHex(): string {

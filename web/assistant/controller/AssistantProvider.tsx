@@ -59,3 +59,15 @@ export function useAssistantPending(): boolean {
     controller ? () => controller.state().busy : idle.state,
   );
 }
+
+const noController = { subscribe: () => () => {}, state: () => null };
+
+/** The controller's value, or null outside its provider (views that also draw without a chat). */
+export function useAssistantOptional(): AssistantApi | null {
+  const controller = useContext(AssistantContext);
+  const state = useSyncExternalStore(
+    controller?.subscribe ?? noController.subscribe,
+    controller ? controller.state : noController.state,
+  );
+  return controller && state ? { ...state, ...controller.actions } : null;
+}

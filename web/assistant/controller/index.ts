@@ -1,5 +1,10 @@
 // The chat controller, as the transcript, the assistant panel and the companion read it.
-export { AssistantProvider, useAssistant, useAssistantPending } from './AssistantProvider';
+export {
+  AssistantProvider,
+  useAssistant,
+  useAssistantOptional,
+  useAssistantPending,
+} from './AssistantProvider';
 export { createChatController, scopeKey, type ChatController, type ControllerDeps } from './controller';
 export type {
   AiMessage,

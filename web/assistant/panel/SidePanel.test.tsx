@@ -84,4 +84,31 @@ describe('the side panel', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledOnce();
   });
+
+  it('shows the version asked for, then each newer version as it arrives', () => {
+    const v = (n: number) => ({ n, content: `| v | ${n} |\n| - | - |`, at: '2026-03-10T00:00:00Z', turn: 0 });
+    const two: Artifact = { ...artifact('a1', 'Bond terms'), versions: [v(1), v(2)] };
+    const panel = (a: Artifact, asked: number | null) => (
+      <MemoryRouter>
+        <SidePanel
+          view={{ kind: 'artifact', id: 'a1' }}
+          onView={() => undefined}
+          onClose={() => undefined}
+          width={460}
+          onWidth={() => undefined}
+          maxWidth={800}
+          artifacts={[a]}
+          artifactVersion={asked}
+          saveTarget={target}
+        />
+      </MemoryRouter>
+    );
+    const shown = () => (screen.getByLabelText('Version') as HTMLSelectElement).value;
+    const { rerender } = render(panel(two, 1));
+    expect(shown()).toBe('1');
+    rerender(panel({ ...two, versions: [v(1), v(2), v(3)] }, 1));
+    expect(shown()).toBe('3');
+    rerender(panel({ ...two, versions: [v(1), v(2), v(3)] }, 2));
+    expect(shown()).toBe('2');
+  });
 });

@@ -36,15 +36,32 @@ export interface SidePanelProps {
   file?: { name: string; path: string } | null;
   saveTarget: SaveTarget;
   onCloseDocument?: () => void;
+  /** The artifact version asked for; the latest otherwise. */
+  artifactVersion?: number | null;
 }
 
 function viewKey(v: PanelView): string {
   return v.kind === 'artifact' ? `artifact:${v.id}` : v.kind === 'file' ? `file:${v.path}` : v.kind;
 }
 
-function ArtifactPanel({ artifact, target }: { artifact: Artifact; target: SaveTarget }) {
+function ArtifactPanel({
+  artifact,
+  target,
+  asked,
+}: {
+  artifact: Artifact;
+  target: SaveTarget;
+  asked: number | null;
+}) {
   const navigate = useNavigate();
-  const [shown, setShown] = useState(latestVersion(artifact).n);
+  const latest = latestVersion(artifact).n;
+  const [shown, setShown] = useState(asked ?? latest);
+  // A version the controller asks for is shown, and so is each newer one as it arrives.
+  const [followed, setFollowed] = useState({ asked, latest });
+  if (followed.asked !== asked || followed.latest !== latest) {
+    setFollowed({ asked, latest });
+    setShown(followed.latest !== latest ? latest : (asked ?? latest));
+  }
   const version = artifact.versions.find((v) => v.n === shown) ?? latestVersion(artifact);
   const { save, saving, savedPath, message, incognito } = useSaveArtifact(artifact, version, target);
   const [toast, setToast] = useState<string | null>(null);
@@ -126,6 +143,7 @@ export function SidePanel({
   file = null,
   saveTarget,
   onCloseDocument,
+  artifactVersion = null,
 }: SidePanelProps) {
   const tabs: { view: PanelView; label: string }[] = [
     ...artifacts.map((a) => ({ view: { kind: 'artifact', id: a.id } as PanelView, label: a.title })),
@@ -168,7 +186,7 @@ export function SidePanel({
   if (view.kind === 'artifact') {
     const artifact = artifacts.find((a) => a.id === view.id);
     body = artifact ? (
-      <ArtifactPanel key={artifact.id} artifact={artifact} target={saveTarget} />
+      <ArtifactPanel key={artifact.id} artifact={artifact} target={saveTarget} asked={artifactVersion} />
     ) : (
       <p className="text-sm text-ink-2">That artifact is not in this chat.</p>
     );

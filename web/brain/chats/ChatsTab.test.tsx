@@ -8,7 +8,10 @@ import { writeChat } from '../../assistant/chats/chats';
 import { setIncognito } from '../../assistant/chats/incognito';
 import { saveMemory } from '../../assistant/memory/notes';
 import { openTestVault, type TestVault } from '../../notes/testing/testVault';
-import { ChatsTab } from './ChatsTab';
+import { ChatsTab, savingLine } from './ChatsTab';
+import { AssistantProvider, useAssistant } from '../../assistant/controller';
+import { ZazProvider } from '../../study/data/ZazProvider';
+import { useEffect } from 'react';
 import { MemoryTab, pointLines } from './MemoryTab';
 
 let t: TestVault;
@@ -113,6 +116,32 @@ describe('the Chats tab', () => {
   });
 });
 
+describe('the saving line', () => {
+  it.each([
+    [
+      true,
+      true,
+      false,
+      'Incognito is on. This conversation was not saved. Turn it off to keep the next one.',
+    ],
+    [true, false, false, 'Incognito is on, so nothing from this chat reaches your notes.'],
+    [
+      false,
+      false,
+      true,
+      'Incognito was on during this conversation, so it stays unsaved. The next one is saved to Chats in your notes folder.',
+    ],
+    [
+      false,
+      false,
+      false,
+      'Chats are saved to Chats in your notes folder and can be distilled to one memory note.',
+    ],
+  ])('incognito %s, blocked %s, off the record %s: %s', (incognito, blocked, offRecord, line) => {
+    expect(savingLine(incognito, blocked, offRecord)).toBe(line);
+  });
+});
+
 describe('the Memory tab', () => {
   it('edits a memory one point per line and deletes it after asking', async () => {
     t = openTestVault();
@@ -141,6 +170,47 @@ describe('the Memory tab', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
     await screen.findByText('Distil a conversation above and it is filed in Memory in your notes folder.');
     expect(existsSync(join(t.vault, m.path))).toBe(false);
+  });
+
+  it('distils the open chat and saves it as one memory note, cited or not', async () => {
+    t = openTestVault();
+    await save('2026-03-10-stacks', 'Stacks', '2026-03-10T03:00:00.000Z', 'A stack is last in, first out.');
+    function Resume() {
+      const api = useAssistant();
+      const { resume } = api;
+      useEffect(() => void resume('2026-03-10-stacks'), [resume]);
+      return null;
+    }
+    render(
+      <MemoryRouter>
+        <ZazProvider>
+          <AssistantProvider>
+            <Resume />
+            <MemoryTab hasVault />
+          </AssistantProvider>
+        </ZazProvider>
+      </MemoryRouter>,
+    );
+    expect(screen.getByText('Nothing to distil yet')).toBeTruthy();
+    const draft = await waitFor(() => {
+      const el = document.querySelector('[data-memory-draft]');
+      if (!el) throw new Error('no draft yet');
+      return el as HTMLElement;
+    });
+    expect(draft.textContent).toContain('2 turns in, 1 points out');
+    expect(draft.textContent).toContain('A stack is last in, first out.');
+    expect(screen.getByText('2 messages')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Save memory' }));
+    expect(await screen.findByText(/^Saved as \u201c/)).toBeTruthy();
+    await waitFor(() => expect(document.querySelectorAll('li[data-memory]')).toHaveLength(1));
+
+    setIncognito(true);
+    await waitFor(() =>
+      expect((screen.getByRole('button', { name: 'Save memory' }) as HTMLButtonElement).disabled).toBe(true),
+    );
+    expect(screen.getAllByText('Incognito is on, so nothing is saved to your notes').length).toBeGreaterThan(
+      0,
+    );
   });
 
   it.each([

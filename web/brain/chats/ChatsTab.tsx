@@ -1,7 +1,7 @@
 // The Chats tab: every saved conversation, searched, resumed in Vessa's page or deleted.
 import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Badge, Button, EmptyState, Input, Section, Skeleton } from '../../ui';
+import { Badge, Button, EmptyState, Input, Section } from '../../ui';
 import {
   deleteChat,
   filterChats,
@@ -12,6 +12,8 @@ import {
 } from '../../assistant/chats/chats';
 import { relativeTime, searchWords } from '../../assistant/chats/history';
 import { useIncognito } from '../../assistant/chats/incognito';
+import { SkeletonRows } from '../../assistant/panel/controls';
+import { useAssistantOptional } from '../../assistant/controller';
 import { paths } from '../../shell/paths';
 import { messageOf } from '../../lib/errorText';
 
@@ -61,10 +63,14 @@ function useChatSearch(chats: readonly ChatSummary[] | null, query: string) {
   return full?.query === key ? full.chats : filterChats(chats, key);
 }
 
-function savingLine(incognito: boolean): string {
-  return incognito
-    ? 'Incognito is on, so nothing from this chat reaches your notes.'
-    : 'Chats are saved to Chats in your notes folder and can be distilled to one memory note.';
+export function savingLine(incognito: boolean, blocked: boolean, offRecord: boolean): string {
+  if (incognito)
+    return blocked
+      ? 'Incognito is on. This conversation was not saved. Turn it off to keep the next one.'
+      : 'Incognito is on, so nothing from this chat reaches your notes.';
+  if (offRecord)
+    return 'Incognito was on during this conversation, so it stays unsaved. The next one is saved to Chats in your notes folder.';
+  return 'Chats are saved to Chats in your notes folder and can be distilled to one memory note.';
 }
 
 const messages = (n: number) => `${n} ${n === 1 ? 'message' : 'messages'}`;
@@ -72,6 +78,8 @@ const messages = (n: number) => `${n} ${n === 1 ? 'message' : 'messages'}`;
 export function ChatsTab({ hasVault }: { hasVault: boolean }) {
   const navigate = useNavigate();
   const incognito = useIncognito();
+  const api = useAssistantOptional();
+  const openNow = (chat: ChatSummary) => (api?.conversationId === chat.id ? ', open now' : '');
   const { chats, error, reload } = useChats(hasVault);
   const [query, setQuery] = useState('');
   const [asking, setAsking] = useState<string | null>(null);
@@ -111,7 +119,7 @@ export function ChatsTab({ hasVault }: { hasVault: boolean }) {
 
   return (
     <div className="flex flex-col gap-4">
-      <p className="text-sm text-ink-2">{savingLine(incognito)}</p>
+      <p className="text-sm text-ink-2">{savingLine(incognito, !!api?.incognitoBlocked, !!api?.offRecord)}</p>
       {failure ? (
         <p role="alert" className="text-sm text-danger">
           {failure}
@@ -130,6 +138,7 @@ export function ChatsTab({ hasVault }: { hasVault: boolean }) {
           {newest.preview ? <p className="text-sm text-ink-2">{newest.preview}</p> : null}
           <p className="text-sm text-ink-3">
             {messages(newest.turns)}, {relativeTime(newest.updated)}
+            {openNow(newest)}
           </p>
         </Section>
       ) : null}
@@ -159,11 +168,7 @@ export function ChatsTab({ hasVault }: { hasVault: boolean }) {
             </Button>
           </div>
         ) : !shown ? (
-          <div aria-busy="true" className="flex flex-col gap-2 p-4">
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-          </div>
+          <SkeletonRows className="p-4" />
         ) : chats?.length === 0 ? (
           <EmptyState
             title="No chats yet"
@@ -215,7 +220,10 @@ export function ChatsTab({ hasVault }: { hasVault: boolean }) {
                       </span>
                     </td>
                     <td className="num px-2 py-2">{c.turns}</td>
-                    <td className="px-2 py-2 text-ink-2">{relativeTime(c.updated)}</td>
+                    <td className="px-2 py-2 text-ink-2">
+                      {relativeTime(c.updated)}
+                      {openNow(c)}
+                    </td>
                     <td className="px-4 py-2" onClick={(e) => e.stopPropagation()}>
                       {asking === c.id ? (
                         <span className="flex gap-1" role="group" aria-label={`Delete ${c.title}?`}>

@@ -1,6 +1,6 @@
 // The Memory tab: one memory note per conversation, read, edited and deleted.
 import { useCallback, useEffect, useState } from 'react';
-import { Badge, Button, EmptyState, Input, Section, Skeleton } from '../../ui';
+import { Badge, Button, EmptyState, Input, Section } from '../../ui';
 import {
   deleteMemory,
   editMemory,
@@ -10,6 +10,12 @@ import {
   type MemoryNote,
 } from '../../assistant/memory/notes';
 import { useIncognito } from '../../assistant/chats/incognito';
+import { SkeletonRows } from '../../assistant/panel/controls';
+import { useAssistantOptional, type AssistantApi } from '../../assistant/controller';
+import { turnsForSaving } from '../../assistant/controller/transcript';
+import { distilChat } from '../../assistant/memory/distil';
+import { incognitoText } from '../../assistant/memory/errors';
+import { useStudyView } from '../../shell/studyView';
 import { messageOf } from '../../lib/errorText';
 
 /** One point per line: bullets removed, blank lines dropped, at most `max`. */
@@ -98,8 +104,86 @@ function MemoryEditor({
   );
 }
 
+const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? '' : 's'}`;
+
+/** The memory drafted from the open chat, and saving it as one memory note. */
+function DistilSection({ api, onSaved }: { api: AssistantApi | null; onSaved: () => void }) {
+  const { units } = useStudyView();
+  const [said, setSaid] = useState<{ text: string; failed: boolean } | null>(null);
+  const turns = api ? turnsForSaving(api.chat) : [];
+  if (!api || turns.length < 2)
+    return (
+      <Section title="Distil this conversation" meta="No chat open">
+        <EmptyState
+          size="sm"
+          title="Nothing to distil yet"
+          body="Ask Vessa something first, then distil what it settled into one memory note."
+        />
+      </Section>
+    );
+  const draft = distilChat(
+    turns,
+    units.map((u) => u.code),
+    api.conversationId,
+  );
+  const save = async () => {
+    try {
+      const note = await api.saveCurrentMemory();
+      setSaid({ text: `Saved as \u201c${note.topic}\u201d`, failed: false });
+      onSaved();
+    } catch (e) {
+      setSaid({ text: messageOf(e, () => 'The memory could not be saved.'), failed: true });
+    }
+  };
+  return (
+    <Section
+      title="Distil this conversation"
+      meta={plural(api.chat.filter((m) => m.role === 'user' || m.role === 'ai').length, 'message')}
+      action={
+        <Button
+          size="sm"
+          disabled={api.incognito}
+          title={api.incognito ? incognitoText : undefined}
+          onClick={() => void save()}
+        >
+          Save memory
+        </Button>
+      }
+    >
+      <div className="flex flex-col gap-2" data-memory-draft>
+        <div className="flex flex-wrap items-center gap-2">
+          <h3 className="font-medium text-ink">{draft.topic}</h3>
+          {draft.units.map((u) => (
+            <Badge key={u}>{u}</Badge>
+          ))}
+          <span className="text-sm text-ink-3">
+            {draft.turns} turns in, {draft.established.length} points out
+          </span>
+        </div>
+        {draft.established.length ? (
+          <ul className="list-disc ps-5 text-sm">
+            {draft.established.map((p) => (
+              <li key={p}>{p}</li>
+            ))}
+          </ul>
+        ) : (
+          <p className="text-sm text-ink-2">Nothing in this conversation reads as settled yet.</p>
+        )}
+        {api.incognito ? <p className="text-sm text-ink-3">{incognitoText}</p> : null}
+        {said ? (
+          <p role={said.failed ? 'alert' : 'status'} className="text-sm text-ink-2">
+            {said.text}
+          </p>
+        ) : null}
+      </div>
+    </Section>
+  );
+}
+
 export function MemoryTab({ hasVault }: { hasVault: boolean }) {
   const incognito = useIncognito();
+  const api = useAssistantOptional();
+  const cited = new Set(api?.citedMemories.map((m) => m.id) ?? []);
   const [memories, setMemories] = useState<MemoryNote[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
@@ -142,13 +226,7 @@ export function MemoryTab({ hasVault }: { hasVault: boolean }) {
 
   return (
     <div className="flex flex-col gap-4">
-      <Section title="Distil this conversation" meta="No chat open">
-        <EmptyState
-          size="sm"
-          title="Nothing to distil yet"
-          body="Ask Vessa something first, then distil what it settled into one memory note."
-        />
-      </Section>
+      <DistilSection api={api} onSaved={reload} />
       <Section title="Saved memories" meta={memories ? String(memories.length) : undefined}>
         {failure ? (
           <p role="alert" className="text-sm text-danger">
@@ -164,11 +242,7 @@ export function MemoryTab({ hasVault }: { hasVault: boolean }) {
             </Button>
           </div>
         ) : !memories ? (
-          <div aria-busy="true" className="flex flex-col gap-2">
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-            <Skeleton className="h-6" />
-          </div>
+          <SkeletonRows />
         ) : memories.length === 0 ? (
           <EmptyState
             size="sm"
@@ -195,6 +269,7 @@ export function MemoryTab({ hasVault }: { hasVault: boolean }) {
                       {m.units.map((u) => (
                         <Badge key={u}>{u}</Badge>
                       ))}
+                      {cited.has(m.id) ? <Badge variant="action">Cited in this chat</Badge> : null}
                       <span className="text-sm text-ink-3">{m.turns} turns</span>
                     </div>
                     {m.established.length ? (

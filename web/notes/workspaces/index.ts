@@ -39,7 +39,13 @@ export {
 } from './workspace';
 export { readWorkspace, type WorkspaceContents } from './read';
 export { readRubric, writeWorkspaceRubric } from './rubric';
-export { addFileToWorkspace, listWorkspaceFiles, watchWorkspace, type WorkspaceFile } from './workspaceFiles';
+export {
+  addFileToWorkspace,
+  listFolderFiles,
+  listWorkspaceFiles,
+  watchWorkspace,
+  type WorkspaceFile,
+} from './workspaceFiles';
 export {
   EMPTY_STATE,
   parseWorkspaceState,

@@ -1,7 +1,7 @@
 // The student's own files in a workspace: listing them, adding one, and watching for changes.
 import { fileKindOf, type FileKind } from '../classify';
 import { invalidateNotesIndex } from '../stale';
-import { abs, ensureFolder, listDir, listFilesUnder } from './files';
+import { abs, ensureFolder, listDir, listFilesUnder, readingFolder } from './files';
 import { locateWorkspace, type WorkspaceRef } from './locate';
 import { MAX_ADD_BYTES, sanitiseSegment, WORKSPACE_STATE, WorkspaceError } from './naming';
 
@@ -17,6 +17,12 @@ export interface WorkspaceFile {
 export async function listWorkspaceFiles(ref: WorkspaceRef): Promise<WorkspaceFile[]> {
   const ws = await locateWorkspace(ref);
   const files = await listFilesUnder(ws, ws.dir, { workspace: true });
+  return files.map((f) => ({ ...f, kind: fileKindOf(f.name) }));
+}
+
+/** The files under any folder of the notes folder, listed as a workspace's are. */
+export async function listFolderFiles(dir: string): Promise<WorkspaceFile[]> {
+  const files = await listFilesUnder(await readingFolder(), dir.replace(/\/+$/, ''));
   return files.map((f) => ({ ...f, kind: fileKindOf(f.name) }));
 }
 
