@@ -21,6 +21,9 @@ import { sessionHasWork } from './sessionRecord';
 import { sessionStore } from './sessionStore';
 import { SessionPage } from './SessionPage';
 import { WeekStatusLine } from './WeekStatusLine';
+import { micBusyText, speechAvailability, startDictation } from './dictation';
+import { useTalk, type Talk } from './talk/hooks';
+import { TalkStage } from './talk/TalkStage';
 
 /**
  * The study sessions, dictation and recordings: the page of one lecture or tutorial, the
@@ -56,5 +59,13 @@ export const sessionsFeature: FeatureDescriptor = {
     recordingNoteBusyMessage: (path) => recordingNoteBusyMessage(path),
     RecordingView,
     deleteRecordingAudio: recordingDelete,
+    dictation: {
+      availability: speechAvailability,
+      start: ({ locale, onSegment, onError }) => startDictation({ locale, onSegment, onError }),
+      busyText: () => micBusyText('other'),
+    },
+    useTalk,
+    // The stage is only ever handed the conversation `useTalk` made.
+    TalkStage: ({ talk, ...rest }) => <TalkStage talk={talk as Talk} {...rest} />,
   },
 };

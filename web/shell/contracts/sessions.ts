@@ -1,6 +1,6 @@
 // What dictation, recordings and the class on now lend the frame: the recording pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
-import type { ComponentType } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { SessionStream } from '../paths';
 import type { ClassItem, FrameAssessment } from './studyData';
@@ -32,7 +32,56 @@ export interface RecordingNoteFacts {
   durationS: number | null;
 }
 
+/** A dictation session's recognised text: one segment, whose text may be replaced as it improves. */
+export interface DictatedSegment {
+  id: string;
+  text: string;
+}
+
+/** On-device dictation, as a text box outside the sessions uses it. */
+export interface DictationService {
+  /** `available`, `permission_undetermined`, `permission_denied`, `on_device_unavailable`, `restricted` or `not_supported`. */
+  availability: () => Promise<string>;
+  /** Fails with an error whose message is a sentence for the student. */
+  start: (options: {
+    locale: string;
+    onSegment: (segment: DictatedSegment) => void;
+    onError: (code: string) => void;
+  }) => Promise<{ stop: () => Promise<void> }>;
+  /** The sentence while a recording or another feature holds the microphone, else null. */
+  busyText: () => string | null;
+}
+
+/** What the hands-free conversation asks of the assistant it talks for. */
+export interface TalkAnswerSource {
+  ask: (question: string) => boolean | void | Promise<boolean | void>;
+  answerTo: (
+    question: string,
+  ) => {
+    text: string;
+    done: boolean;
+    failed?: string | null;
+    cutOff?: string | null;
+    made?: string | null;
+  } | null;
+  cancel: () => void;
+}
+
+/** The hands-free conversation's state, as a view draws it. */
+export interface TalkHandle {
+  on: boolean;
+  availability: string | null;
+  start: () => Promise<void> | void;
+  end: () => void;
+}
+
 export interface SessionsSlots {
+  /** Dictation for text boxes elsewhere; without it they offer none. */
+  dictation?: DictationService;
+  /** The hands-free conversation for the view's life, over an assistant's answers. */
+  useTalk?: (source: TalkAnswerSource) => TalkHandle;
+  /** The live stage of that conversation, with a visual from the assistant beside it. */
+  TalkStage?: ComponentType<{ talk: TalkHandle; compact?: boolean; visual?: ReactNode; onOpen?: () => void }>;
   RecordingPill?: ComponentType;
   ClassAutoStart?: ComponentType;
   classOnNow?: (now: Date, items: readonly ClassItem[]) => ClassNow | null;
