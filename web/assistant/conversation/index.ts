@@ -3,7 +3,7 @@ export { ConversationView, type ConversationViewProps } from './ConversationView
 export { AssistantSheet } from './AssistantSheet';
 export { AssistantComposer } from './AssistantComposer';
 export { AssistantHeader, StarterPrompts } from './Home';
-export { TalkButton } from './talk';
+export { TalkButton, panelAnswerSource } from './talk';
 export { ScopeBar } from './ScopeBar';
 export {
   assessmentOfPath,

@@ -2,7 +2,7 @@
 // the chat controller's answers, and the button that starts it.
 import { Mic } from 'lucide-react';
 import { words } from '../../platform/words';
-import type { TalkHandle } from '../../shell/contracts/sessions';
+import type { TalkAnswerSource, TalkHandle } from '../../shell/contracts/sessions';
 import { useSlot } from '../../shell/registry';
 import { Button } from '../../ui/button';
 import type { AssistantApi } from '../controller';
@@ -14,15 +14,24 @@ export const micAvailable = (availability: string | null) => !noMic.includes(ava
 
 const noTalk = (): TalkHandle | null => null;
 
-/** The conversation over the controller: ask with the voice on, cancel is Stop, and the answer a question got. */
+type ChatView = Pick<AssistantApi, 'chat' | 'busy' | 'artifacts' | 'ask' | 'stop'>;
+
+/** What the conversation asks of the chat: ask with the voice on, cancel is Stop, and the answer a question got. */
+export function panelAnswerSource(chat: () => ChatView): TalkAnswerSource {
+  return {
+    ask: (question) => chat().ask(question, { voice: true }),
+    cancel: () => chat().stop(),
+    answerTo: (question) => {
+      const c = chat();
+      return answerToOf(c.chat, question, c.busy, c.artifacts);
+    },
+  };
+}
+
 export function usePanelTalk(api: AssistantApi): TalkHandle | null {
   const useTalk = useSlot('useTalk');
   const useOne = useTalk ?? noTalk;
-  return useOne({
-    ask: (question) => api.ask(question, { voice: true }),
-    cancel: api.stop,
-    answerTo: (question) => answerToOf(api.chat, question, api.busy, api.artifacts),
-  });
+  return useOne(panelAnswerSource(() => api));
 }
 
 export function TalkButton({ conversation }: { conversation: TalkHandle }) {

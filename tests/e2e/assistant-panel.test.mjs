@@ -1,0 +1,202 @@
+// Vessa's side panel in the real app: opened from a page with its button and with Ctrl+J, a
+// question answered as it streams from a mock provider, an answer stopped part way, a file
+// attached from the box, and the welcome tour's assistant targets present.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startKeyring } from './keyring.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
+
+const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
+const opening =
+  event('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
+  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } });
+const delta = (text) => event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } });
+const closing =
+  event('content_block_stop', { index: 0 }) +
+  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
+  event('message_stop', {});
+const answer = ['Osmosis is water moving', ' across a membrane', ' towards more solute.'];
+
+// A question with "long" in it gets an answer that would run for a minute.
+function mockAnthropic() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (d) => (body += d));
+    req.on('end', () => {
+      const seen = { body: JSON.parse(body), text: body, closedAt: null };
+      requests.push(seen);
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      res.on('close', () => {
+        if (!res.writableFinished) seen.closedAt = Date.now();
+      });
+      const last = seen.body.messages.at(-1);
+      const asked = JSON.stringify(last?.content ?? '');
+      if (!asked.includes('long')) {
+        const pieces = (opening + answer.map(delta).join('') + closing).match(/[\s\S]{1,41}/g);
+        const next = () => (pieces.length ? res.write(pieces.shift(), () => setTimeout(next, 5)) : res.end());
+        next();
+        return;
+      }
+      res.write(opening);
+      let n = 0;
+      const timer = setInterval(() => {
+        if (res.destroyed || n >= 1500) {
+          clearInterval(timer);
+          if (!res.destroyed) res.end(closing);
+          return;
+        }
+        n += 1;
+        res.write(delta(`word${n} `));
+      }, 40);
+    });
+  });
+  return { server, requests };
+}
+
+// Helpers the page runs: the panel's box filled the way typing fills it, and a wait.
+const helpers = `
+  const wait = async (fn, ms = 15000) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const v = fn();
+      if (v) return v;
+      if (Date.now() > end) throw new Error('timed out: ' + fn);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  const panel = () => document.getElementById('agent-panel');
+  const box = () => panel()?.querySelector('textarea');
+  const type = (text) => {
+    const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+    set.call(box(), text);
+    box().dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const enter = () => box().dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+  const buttonNamed = (name) =>
+    [...panel().querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === name);
+`;
+
+describe('the assistant panel in the app', () => {
+  const home = freshHome();
+  const notes = join(home.HOME, 'Documents', 'Lumora');
+  let keyring;
+  let mock;
+  let s;
+
+  before(async () => {
+    keyring = await startKeyring();
+    mock = mockAnthropic();
+    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
+    mkdirSync(notes, { recursive: true });
+    mkdirSync(appDataDir(home), { recursive: true });
+    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    s = await Session.start({
+      home: {
+        ...home,
+        DBUS_SESSION_BUS_ADDRESS: keyring.address,
+        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${mock.server.address().port}`,
+      },
+    });
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
+    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
+    await s.run(
+      `localStorage.setItem('lumora-tour', JSON.stringify({ how: 'skipped' })); location.hash = '#/calendar'; location.reload(); return true;`,
+    );
+    await new Promise((r) => setTimeout(r, 300));
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]") && location.hash === "#/calendar"');
+  });
+  after(async () => {
+    await s?.stop();
+    mock?.server.close();
+    await keyring?.stop();
+  });
+
+  test('the button and Ctrl+J open and close the panel from a page; the tour finds its targets', async () => {
+    const r = await s.run(`${helpers}
+      const out = {};
+      out.avatar = !!document.querySelector('[data-tour="vessa-avatar"] button');
+      out.closedHidden = panel().getAttribute('aria-hidden') === 'true' && panel().hasAttribute('inert');
+      document.querySelector('[data-tour="nav-ask"]').click();
+      await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().getBoundingClientRect().width > 300);
+      out.width = Math.round(panel().getBoundingClientRect().width);
+      out.title = panel().querySelector('h2')?.textContent;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', ctrlKey: true, bubbles: true, cancelable: true }));
+      await wait(() => panel().hasAttribute('inert'));
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', ctrlKey: true, bubbles: true, cancelable: true }));
+      await wait(() => !panel().hasAttribute('inert'));
+      out.greeting = await wait(() => panel().querySelector('[data-slot=assistant-header] h2')?.textContent);
+      out.box = !!box();
+      return out;`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.equal(r.avatar, true);
+    assert.equal(r.closedHidden, true);
+    assert.ok(r.width <= 440 && r.width > 300, `width ${r.width}`);
+    assert.equal(r.title, 'Vessa');
+    assert.match(r.greeting, /^Good (morning|afternoon|evening)\.$/);
+    assert.equal(r.box, true);
+  });
+
+  test('a question gets the streamed answer from the provider', async () => {
+    const r = await s.run(`${helpers}
+      type('What is osmosis?');
+      enter();
+      await wait(() => panel().querySelector('[data-message=user]'));
+      const text = await wait(() => {
+        const a = panel().querySelector('[data-message=ai]');
+        return a && a.textContent.includes('towards more solute.') && !buttonNamed('Stop') ? a.textContent : null;
+      });
+      return { text, asked: panel().querySelector('[data-message=user]').textContent, left: box().value };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.match(r.asked, /What is osmosis\?/);
+    assert.match(r.text, /Osmosis is water moving across a membrane towards more solute\./);
+    assert.equal(r.left, '');
+    const sent = mock.requests.at(-1).body;
+    assert.equal(sent.model, 'claude-sonnet-5');
+    assert.ok(JSON.stringify(sent.messages).includes('What is osmosis?'));
+  });
+
+  test('Stop ends a long answer part way and closes the connection', async () => {
+    const before = mock.requests.length;
+    const r = await s.run(`${helpers}
+      type('Give me a long answer');
+      enter();
+      await wait(() => [...panel().querySelectorAll('[data-message=ai]')].at(-1)?.textContent.includes('word3'));
+      buttonNamed('Stop').click();
+      const said = await wait(() => [...panel().querySelectorAll('[data-message=ai]')].at(-1)?.textContent.includes('Stopped.'));
+      await wait(() => !buttonNamed('Stop'));
+      return { said };`);
+    assert.equal(r.__error, undefined, r.__error);
+    const sent = mock.requests.at(-1);
+    assert.equal(mock.requests.length, before + 1);
+    const deadline = Date.now() + 5000;
+    while (sent.closedAt === null && Date.now() < deadline) await new Promise((res) => setTimeout(res, 20));
+    assert.notEqual(sent.closedAt, null, 'the provider connection stayed open after Stop');
+  });
+
+  test('a file picked in the box goes with the next question', async () => {
+    const r = await s.run(`${helpers}
+      const input = panel().querySelector('input[type=file]');
+      const dt = new DataTransfer();
+      dt.items.add(new File(['Mitochondria make ATP for the cell.'], 'cell-notes.txt', { type: 'text/plain' }));
+      input.files = dt.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+      const chip = await wait(() => panel().querySelector('[data-chip="cell-notes.txt"]'));
+      type('Summarise this file');
+      enter();
+      await wait(() => !panel().querySelector('[data-chip="cell-notes.txt"]'));
+      await wait(() => [...panel().querySelectorAll('[data-message=user]')].at(-1)?.textContent.includes('cell-notes.txt'));
+      await wait(() => !buttonNamed('Stop'));
+      return { chip: chip.textContent };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.match(r.chip, /cell-notes\.txt/);
+    const sent = mock.requests.at(-1).text;
+    assert.ok(sent.includes('Mitochondria make ATP for the cell.'), 'the file text went to the provider');
+  });
+});
