@@ -1,6 +1,6 @@
 // The chat box wired to the chat controller: its draft, toggles, attachments and context, the
 // scope chooser and mark-my-work in front, and the notice that applies first.
-import { useRef, type RefObject } from 'react';
+import { useRef, type ReactNode, type RefObject } from 'react';
 import { useNavigate } from 'react-router';
 import { paths } from '../../shell/paths';
 import { useZaz } from '../../study/data/ZazProvider';
@@ -62,6 +62,7 @@ export function AssistantComposer({
   disabled = false,
   docked = false,
   onShowAttachment,
+  trailing,
 }: {
   autoFocus?: boolean;
   draft?: string;
@@ -71,6 +72,8 @@ export function AssistantComposer({
   /** In the side panel: opening a file also goes to the Vessa page. */
   docked?: boolean;
   onShowAttachment?: (id: string) => void;
+  /** Beside the main button: the talk button, where a spoken conversation can start. */
+  trailing?: ReactNode;
 }) {
   const api = useAssistant();
   const navigate = useNavigate();
@@ -178,6 +181,7 @@ export function AssistantComposer({
       })}
       autoFocus={autoFocus}
       textarea={box}
+      trailing={trailing}
     />
   );
 }

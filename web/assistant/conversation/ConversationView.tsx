@@ -20,7 +20,7 @@ import { AssistantComposer } from './AssistantComposer';
 import { AssistantHeader, StarterPrompts } from './Home';
 import { scopeAiTarget, scopeStarters } from './scope';
 import { callArtifact, transcriptSourceOf } from './source';
-import { micAvailable, usePanelTalk } from './talk';
+import { micAvailable, TalkButton, usePanelTalk } from './talk';
 
 export interface ConversationViewProps {
   variant: 'panel' | 'page';
@@ -166,7 +166,12 @@ export function ConversationView({ variant, open, header, home }: ConversationVi
     if (a) api.showDoc(a);
   };
   const composer = (autoFocus: boolean) => (
-    <AssistantComposer autoFocus={autoFocus && open} docked={compact} onShowAttachment={showPending} />
+    <AssistantComposer
+      autoFocus={autoFocus && open}
+      docked={compact}
+      onShowAttachment={showPending}
+      trailing={talk && live ? <TalkButton conversation={talk} /> : null}
+    />
   );
   const pick = (text: string) => api.setDraft(text);
 

@@ -3,6 +3,10 @@ import { isUnitCode, paths, teachingWeek } from '../../shell/paths';
 import type { ChatScope } from '../agent/request';
 import { aiRuleOf } from '../policy';
 import type { AiRule } from '../../ui/status';
+import { isSafeWorkspacePath } from '../../notes/workspaces/state';
+import { isAssignmentFolder } from '../tools/project';
+
+export { isAssignmentFolder };
 
 /** An assessment as the study data holds it, as far as the scope reads it. */
 export interface ScopeAssessment {
@@ -28,10 +32,6 @@ const decode = (text: string) => {
     return null;
   }
 };
-
-// A folder the page names must stay a plain notes-folder path, whatever a link put in the address.
-const plainFolder = (dir: string) =>
-  dir.split('/').every((s) => s !== '' && s !== '.' && s !== '..' && !s.includes('\\'));
 
 /** The scope of an assignment workspace, labelled by its assessment when the study data has it. */
 export function projectScope(
@@ -82,7 +82,8 @@ export function scopeOfPath(
     }
     if (parts[2] === 'assessments' && parts.length >= 4) {
       const dir = decode(parts.slice(3).join('/'));
-      if (dir && plainFolder(dir)) {
+      // A folder the page names must stay a plain notes-folder path, whatever a link put in the address.
+      if (dir && isSafeWorkspacePath(dir)) {
         const ws = workspaces.find((w) => w.path === dir);
         const linked = ws?.assessmentId ? assessments.find((a) => a.id === ws.assessmentId) : null;
         return {
@@ -155,12 +156,6 @@ export function scopeAiTarget(
 export type Starter = { label: string; text: string } | { label: string; link: string; hint: string };
 
 export const isLinkStarter = (s: Starter): s is Extract<Starter, { link: string }> => 'link' in s;
-
-/** Whether a folder is an assessment's workspace: "<unit>/Assignments/<name>". */
-export function isAssignmentFolder(dir: string): boolean {
-  const parts = dir.split('/').filter(Boolean);
-  return parts.length === 3 && parts[1] === 'Assignments';
-}
 
 const ask = (label: string, text: string): Starter => ({ label, text });
 

@@ -3,6 +3,7 @@
 import type { AssistantRequest } from '../../shell/layout/assistantOpen';
 import type { ChatScope } from '../agent/request';
 import type { ChatAttachment } from '../attachments/attachments';
+import { collapse } from '../chats/text';
 import { attachmentSummary } from '../attachments/request';
 import { kindPhrases, type Artifact } from '../artifacts/model';
 import type { AssistantApi, ChatContext, ChatMessage, ReceiveInput } from '../controller';
@@ -74,8 +75,6 @@ export function transcriptSourceOf(
     renderMark: o.renderMark,
   };
 }
-
-const collapse = (t: string) => t.replace(/\s+/g, ' ').trim();
 
 /** The answer to the student's latest turn with that text, as the spoken conversation follows it. */
 export function answerToOf(
