@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -19,6 +20,7 @@ const closing =
   event('content_block_stop', { index: 0 }) +
   event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
   event('message_stop', {});
+const screens = join(process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens'), 'assistant-panel');
 const answer = ['Osmosis is water moving', ' across a membrane', ' towards more solute.'];
 
 // A question with "long" in it gets an answer that would run for a minute.
@@ -131,6 +133,7 @@ describe('the assistant panel in the app', () => {
       await wait(() => panel().hasAttribute('inert'));
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', ctrlKey: true, bubbles: true, cancelable: true }));
       await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().style.transform === 'translateX(0%)');
       out.greeting = await wait(() => panel().querySelector('[data-slot=assistant-header] h2')?.textContent);
       out.box = !!box();
       return out;`);
@@ -157,6 +160,8 @@ describe('the assistant panel in the app', () => {
     assert.match(r.asked, /What is osmosis\?/);
     assert.match(r.text, /Osmosis is water moving across a membrane towards more solute\./);
     assert.equal(r.left, '');
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'answer.png'), await s.screenshot());
     const sent = mock.requests.at(-1).body;
     assert.equal(sent.model, 'claude-sonnet-5');
     assert.ok(JSON.stringify(sent.messages).includes('What is osmosis?'));

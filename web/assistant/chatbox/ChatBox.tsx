@@ -299,7 +299,7 @@ export function ChatBox({
             }
           }}
         />
-        <div className="flex items-center gap-1">
+        <div className="flex flex-wrap items-center gap-1">
           <Button
             type="button"
             variant="ghost"
