@@ -204,4 +204,72 @@ describe('the assistant panel in the app', () => {
     const sent = mock.requests.at(-1).text;
     assert.ok(sent.includes('Mitochondria make ATP for the cell.'), 'the file text went to the provider');
   });
+  test("the welcome tour's assistant steps ring their targets, the panel open", async () => {
+    const tour = `${helpers}
+      const key = (k, extra = {}) =>
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }));
+      const step = () => document.querySelector('[data-tour-overlay] [data-tour-step]')?.getAttribute('data-tour-step');
+      // A key pressed while the tour still looks for a step's target is swallowed, so press again.
+      const onward = async () => {
+        const was = await wait(() => step(), 20000);
+        for (let i = 0; i < 10 && step() === was; i++) {
+          key('ArrowRight');
+          const end = Date.now() + 1500;
+          while (step() === was && Date.now() < end) await new Promise((res) => setTimeout(res, 50));
+        }
+        return await wait(() => step(), 20000);
+      };
+      const settled = async () => {
+        const spot = document.querySelector('[data-slot=tour-spotlight]');
+        let last = '';
+        for (let i = 0; i < 40; i++) {
+          await new Promise((res) => setTimeout(res, 100));
+          const r = spot.getBoundingClientRect();
+          const now = [r.left, r.top, r.width, r.height].map(Math.round).join(',');
+          if (now === last) return r;
+          last = now;
+        }
+        return spot.getBoundingClientRect();
+      };
+      const close = (a, b) => Math.abs(a.left - b.left) < 12 && Math.abs(a.top - b.top) < 12 && Math.abs(a.width - b.width) < 24;
+    `;
+    const started = await s.run(`${tour}
+      if (!panel().hasAttribute('inert')) buttonNamed('Close Vessa').click();
+      await wait(() => panel().hasAttribute('inert'));
+      key('k', { ctrlKey: true });
+      const find = await wait(() => document.querySelector('[role=combobox]'));
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      set.call(find, 'tour');
+      find.dispatchEvent(new Event('input', { bubbles: true }));
+      (await wait(() => [...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('Take the tour')))).click();
+      return await wait(() => step());`);
+    assert.equal(started.__error, undefined, started.__error);
+    const seen = [started];
+    while (seen.at(-1) !== 'ask' && seen.length < 20)
+      seen.push(await s.run(`${tour} return await onward();`));
+    assert.equal(seen.at(-1), 'ask', seen.join(', '));
+    const r = await s.run(`${tour}
+      const avatar = document.querySelector('[data-tour="vessa-avatar"]').getBoundingClientRect();
+      const navAsk = document.querySelector('[data-tour="nav-ask"]').getBoundingClientRect();
+      const onAsk = step() === 'ask' ? await settled() : null;
+      const next = step() === 'ask' ? await onward() : step();
+      if (next !== 'panel') return { next };
+      await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().style.transform === 'translateX(0%)');
+      const onPanel = await settled();
+      const shown = panel().getBoundingClientRect();
+      key('Escape');
+      await wait(() => !document.querySelector('[data-tour-overlay]'));
+      await wait(() => panel().hasAttribute('inert'));
+      return {
+        next,
+        ask: !onAsk || close(onAsk, avatar) || close(onAsk, navAsk),
+        panel: close(onPanel, shown),
+        rects: JSON.stringify({ onAsk, avatar, navAsk, onPanel, shown }),
+      };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.equal(r.next, 'panel');
+    assert.equal(r.ask, true, r.rects);
+    assert.equal(r.panel, true, r.rects);
+  });
 });
