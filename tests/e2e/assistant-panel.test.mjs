@@ -204,7 +204,7 @@ describe('the assistant panel in the app', () => {
     const sent = mock.requests.at(-1).text;
     assert.ok(sent.includes('Mitochondria make ATP for the cell.'), 'the file text went to the provider');
   });
-  test("the welcome tour's assistant steps ring their targets, the panel open", async () => {
+  test("the welcome tour's assistant steps ring the avatar and the open panel", async () => {
     const tour = `${helpers}
       const key = (k, extra = {}) =>
         window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }));
@@ -214,7 +214,7 @@ describe('the assistant panel in the app', () => {
         const was = await wait(() => step(), 20000);
         for (let i = 0; i < 10 && step() === was; i++) {
           key('ArrowRight');
-          const end = Date.now() + 1500;
+          const end = Date.now() + 5000;
           while (step() === was && Date.now() < end) await new Promise((res) => setTimeout(res, 50));
         }
         return await wait(() => step(), 20000);
@@ -251,8 +251,8 @@ describe('the assistant panel in the app', () => {
     const r = await s.run(`${tour}
       const avatar = document.querySelector('[data-tour="vessa-avatar"]').getBoundingClientRect();
       const navAsk = document.querySelector('[data-tour="nav-ask"]').getBoundingClientRect();
-      const onAsk = step() === 'ask' ? await settled() : null;
-      const next = step() === 'ask' ? await onward() : step();
+      const onAsk = await settled();
+      const next = await onward();
       if (next !== 'panel') return { next };
       await wait(() => !panel().hasAttribute('inert'));
       await wait(() => panel().style.transform === 'translateX(0%)');
@@ -263,7 +263,7 @@ describe('the assistant panel in the app', () => {
       await wait(() => panel().hasAttribute('inert'));
       return {
         next,
-        ask: !onAsk || close(onAsk, avatar) || close(onAsk, navAsk),
+        ask: close(onAsk, avatar) || close(onAsk, navAsk),
         panel: close(onPanel, shown),
         rects: JSON.stringify({ onAsk, avatar, navAsk, onPanel, shown }),
       };`);
