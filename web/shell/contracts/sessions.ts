@@ -55,9 +55,7 @@ export interface DictationService {
 /** What the hands-free conversation asks of the assistant it talks for. */
 export interface TalkAnswerSource {
   ask: (question: string) => boolean | void | Promise<boolean | void>;
-  answerTo: (
-    question: string,
-  ) => {
+  answerTo: (question: string) => {
     text: string;
     done: boolean;
     failed?: string | null;
