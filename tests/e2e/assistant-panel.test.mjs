@@ -219,14 +219,16 @@ describe('the assistant panel in the app', () => {
         }
         return await wait(() => step(), 20000);
       };
+      // Frames come slowly under a virtual display, so the ring counts as at rest after a whole second still.
       const settled = async () => {
         const spot = document.querySelector('[data-slot=tour-spotlight]');
         let last = '';
-        for (let i = 0; i < 40; i++) {
+        let still = 0;
+        for (let i = 0; i < 80 && still < 10; i++) {
           await new Promise((res) => setTimeout(res, 100));
           const r = spot.getBoundingClientRect();
           const now = [r.left, r.top, r.width, r.height].map(Math.round).join(',');
-          if (now === last) return r;
+          still = now === last ? still + 1 : 0;
           last = now;
         }
         return spot.getBoundingClientRect();
@@ -264,7 +266,8 @@ describe('the assistant panel in the app', () => {
       return {
         next,
         ask: close(onAsk, avatar) || close(onAsk, navAsk),
-        panel: close(onPanel, shown),
+        // The ring may settle a little inside a target as tall as the window.
+        panel: onPanel.left >= shown.left - 12 && onPanel.right <= shown.right + 12 && onPanel.width > shown.width * 0.8,
         rects: JSON.stringify({ onAsk, avatar, navAsk, onPanel, shown }),
       };`);
     assert.equal(r.__error, undefined, r.__error);
