@@ -14,6 +14,7 @@ import { attachmentSummary } from '../attachments/request';
 import type { ChatScope } from '../agent/request';
 import { isAssignmentFolder, projectScope, scopeAiTarget } from './scope';
 import { ScopeBar } from './ScopeBar';
+import { askConsent } from '../workspace/consent';
 
 export const heavyPdfPages = 100;
 
@@ -112,6 +113,7 @@ export function AssistantComposer({
   };
   const markable = scope.kind === 'project' && (!scope.vessa || isAssignmentFolder(scope.dir)) ? scope : null;
   const active = status?.active;
+  const publisher = active && isProviderId(active) ? providerCompanies[active] : null;
   const lead = (
     <>
       <ScopeBar
@@ -142,9 +144,17 @@ export function AssistantComposer({
           files={api.projectFiles}
           busy={api.busy}
           off={blocked}
-          publisher={active && isProviderId(active) ? providerCompanies[active] : null}
+          publisher={publisher}
           composer={box.current}
-          onMark={(t, name) => void api.markMyWork(t, name)}
+          onMark={(t, name) =>
+            void api.markMyWork(t, name, (_mode, items) =>
+              askConsent({
+                to: publisher ?? 'your AI provider',
+                purpose: 'check my work against the rubric',
+                items,
+              }),
+            )
+          }
         />
       ) : null}
     </>

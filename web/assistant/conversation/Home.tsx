@@ -1,6 +1,6 @@
 // The starters row under a box, the standalone box that asks on the Vessa page, and the compact
 // panel's greeting with a suggestion typed out.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { useOpenAssistant } from '../../shell/layout/assistantOpen';
 import { Button } from '../../ui/button';
@@ -23,15 +23,36 @@ function StarterRow({
   oneRow?: boolean;
 }) {
   const navigate = useNavigate();
+  const row = useRef<HTMLDivElement | null>(null);
+  // One row only: a starter that would wrap is hidden, and so is every one after it.
+  useLayoutEffect(() => {
+    const el = row.current;
+    if (!oneRow || !el) return;
+    const fit = () => {
+      const items = [...el.children] as HTMLElement[];
+      items.forEach((c) => (c.hidden = false));
+      const top = items[0]?.offsetTop ?? 0;
+      let over = false;
+      for (const c of items) {
+        over = over || c.offsetTop > top;
+        c.hidden = over;
+      }
+    };
+    fit();
+    if (typeof ResizeObserver === 'undefined') return;
+    const watch = new ResizeObserver(fit);
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, [oneRow, starters]);
   if (!starters.length) return null;
   return (
     <div
+      ref={row}
       data-slot="starters"
       className={cn(
         'flex flex-wrap gap-2',
         align === 'center' && 'justify-center',
-        // One row only: the starters that do not fit wrap out of sight.
-        oneRow && 'h-7 gap-x-5 overflow-hidden',
+        oneRow && 'gap-x-5 gap-y-0',
       )}
     >
       {starters.map((s) =>
