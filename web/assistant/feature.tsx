@@ -16,6 +16,9 @@ import { registerAgentTools } from './tools';
 import { AssistantProvider, useAssistant } from './controller';
 import { aiRuleOf, isNoAiMode, setAiRule, useAiPolicy, useAiRuleOf } from './policy';
 import { getProvidersStatus, isProviderId, modelFor, subscribeProvidersStatus } from './providers';
+import { AssistantSheet } from './conversation';
+import { AskedQuestions, FrameVessaButton, askAssistant } from './conversation/frame';
+import { VessaNavIcon } from './avatar/VessaAvatar';
 
 /**
  * The AI policy (No-AI mode and each assessment's rule), the providers' status and models, and the
@@ -61,7 +64,12 @@ export const assistantFeature: FeatureDescriptor = {
   // The chat controller sits inside the study data, which every answer reads.
   Provider: AssistantProvider,
   background: [DocumentTextLink, AgentToolsLink],
+  frameBackground: [AskedQuestions],
   slots: {
+    AssistantSheet,
+    VessaButton: FrameVessaButton,
+    VessaNavIcon,
+    askAssistant,
     readAiUseLog,
     readLoggedAiUse: readAiUseLog,
     aiStatementText: (assessment, entries, appendix) => statementOf(assessment, entries, appendix),

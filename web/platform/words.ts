@@ -123,6 +123,22 @@ export const platformWords = {
     linux: 'Talking needs the Lumora desktop app.',
   },
   quizOnTheGo: { macos: 'Good for a walk with AirPods.', linux: 'Good for a walk with earphones.' },
+  dictationNotAllowed: {
+    macos:
+      'Dictation needs microphone and speech recognition access. Turn them on for Lumora in System Settings, Privacy and Security.',
+    linux:
+      'Dictation needs microphone and speech recognition access. Allow them for Lumora in your system settings.',
+  },
+  dictationNotOnDevice: {
+    macos:
+      'On-device dictation is not available on this Mac, and Lumora never sends your voice to a server to make up for it.',
+    linux:
+      'On-device dictation is not available on this computer, and Lumora never sends your voice to a server to make up for it.',
+  },
+  dictationRestricted: {
+    macos: 'Dictation is restricted on this Mac.',
+    linux: 'Dictation is restricted on this computer.',
+  },
   micUnavailable: {
     macos: "The microphone isn't available on this Mac",
     linux: "The microphone isn't available on this computer",

@@ -21,6 +21,7 @@ import { sessionHasWork } from './sessionRecord';
 import { sessionStore } from './sessionStore';
 import { SessionPage } from './SessionPage';
 import { WeekStatusLine } from './WeekStatusLine';
+import { micBusyText, speechAvailability, startDictation } from './dictation';
 
 /**
  * The study sessions, dictation and recordings: the page of one lecture or tutorial, the
@@ -57,5 +58,10 @@ export const sessionsFeature: FeatureDescriptor = {
     recordingNoteBusyMessage: (path) => recordingNoteBusyMessage(path),
     RecordingView,
     deleteRecordingAudio: recordingDelete,
+    dictation: {
+      availability: speechAvailability,
+      start: ({ locale, onSegment, onError }) => startDictation({ locale, onSegment, onError }),
+      busyText: () => micBusyText('other'),
+    },
   },
 };

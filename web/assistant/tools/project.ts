@@ -30,7 +30,8 @@ export const readLimit = 12000;
 const listLimit = 300;
 const folderLimit = 1500;
 
-const isAssignmentFolder = (dir: string) => {
+/** Whether a folder is an assessment's workspace: "<unit>/Assignments/<name>". */
+export const isAssignmentFolder = (dir: string) => {
   const parts = dir.split('/').filter(Boolean);
   return parts.length === 3 && parts[1] === 'Assignments';
 };

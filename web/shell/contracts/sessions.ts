@@ -1,6 +1,6 @@
 // What dictation, recordings and the class on now lend the frame: the recording pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
-import type { ComponentType } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { Talk } from '../../sessions/talk/hooks';
 import type { AnswerSource } from '../../sessions/talk/talkLoop';
 import type { TimetableEvent } from '../../study/timetable/ics';
@@ -49,13 +49,35 @@ export interface RecorderView {
 
 export type { AnswerSource, Talk };
 
+/** A dictation session's recognised text: one segment, whose text may be replaced as it improves. */
+export interface DictatedSegment {
+  id: string;
+  text: string;
+}
+
+/** On-device dictation, as a text box outside the sessions uses it. */
+export interface DictationService {
+  /** `available`, `permission_undetermined`, `permission_denied`, `on_device_unavailable`, `restricted` or `not_supported`. */
+  availability: () => Promise<string>;
+  /** Fails with an error whose message is a sentence for the student. */
+  start: (options: {
+    locale: string;
+    onSegment: (segment: DictatedSegment) => void;
+    onError: (code: string) => void;
+  }) => Promise<{ stop: () => Promise<void> }>;
+  /** The sentence while a recording or another feature holds the microphone, else null. */
+  busyText: () => string | null;
+}
+
 export interface SessionsSlots {
+  /** Dictation for text boxes elsewhere; without it they offer none. */
+  dictation?: DictationService;
   /** The recorder's state and its start and stop, for a host outside the sessions' pages. */
   useRecorderView?: () => RecorderView;
-  /** The hands-free conversation over a host's answers, its button and its stage. */
+  /** The hands-free conversation over a host's answers, its button and its stage (with a visual from the host beside it). */
   useTalk?: (source: AnswerSource) => Talk;
   TalkButton?: ComponentType<{ talk: Talk; recording?: boolean }>;
-  TalkStage?: ComponentType<{ talk: Talk; compact?: boolean; onOpen?: () => void }>;
+  TalkStage?: ComponentType<{ talk: Talk; compact?: boolean; visual?: ReactNode; onOpen?: () => void }>;
   RecordingPill?: ComponentType;
   ClassAutoStart?: ComponentType;
   classOnNow?: (now: Date, items: readonly ClassItem[]) => ClassNow | null;

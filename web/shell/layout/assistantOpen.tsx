@@ -11,6 +11,7 @@ import {
   type ReactNode,
 } from 'react';
 import { useNavigate } from 'react-router';
+import { useNoAiMode } from '../noAi';
 import { useHasPage, useSlot } from '../registry';
 
 export interface AssistantRequest {
@@ -107,4 +108,29 @@ export function useHoldAssistant(condition: boolean): void {
 
 export function useAssistantHeld(): boolean {
   return useContext(AssistantHoldContext)?.on ?? false;
+}
+
+/** Opens the assistant with a request; ignored in No-AI mode, the page's requests go to the Vessa page. */
+export function useOpenAssistant(): (request: AssistantRequest) => void {
+  return useAssistantOpen().openAssistant;
+}
+
+/** The side panel's open state; toggling does nothing in No-AI mode. */
+export function useAssistantPanel(): Pick<AssistantOpenValue, 'open' | 'setOpen' | 'toggle' | 'close'> {
+  const { open, setOpen, toggle, close } = useAssistantOpen();
+  return useMemo(() => ({ open, setOpen, toggle, close }), [open, setOpen, toggle, close]);
+}
+
+/** The request waiting for the assistant, and `take`, which gives it and clears it. */
+export function useAssistantQueue(): {
+  queued: AssistantRequest | null;
+  take: () => AssistantRequest | null;
+} {
+  const { queued, takeQueued } = useAssistantOpen();
+  return useMemo(() => ({ queued, take: takeQueued }), [queued, takeQueued]);
+}
+
+/** False in No-AI mode. */
+export function useAiAllowed(): boolean {
+  return !useNoAiMode();
 }

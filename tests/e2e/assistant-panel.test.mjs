@@ -1,0 +1,278 @@
+// Vessa's side panel in the real app: opened from a page with its button and with Ctrl+J, a
+// question answered as it streams from a mock provider, an answer stopped part way, a file
+// attached from the box, and the welcome tour's assistant targets present.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startKeyring } from './keyring.mjs';
+import { appDataDir, freshHome, Session } from './webdriver.mjs';
+
+const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
+const opening =
+  event('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
+  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } });
+const delta = (text) => event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } });
+const closing =
+  event('content_block_stop', { index: 0 }) +
+  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
+  event('message_stop', {});
+const screens = join(process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens'), 'assistant-panel');
+const answer = ['Osmosis is water moving', ' across a membrane', ' towards more solute.'];
+
+// A question with "long" in it gets an answer that would run for a minute.
+function mockAnthropic() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (d) => (body += d));
+    req.on('end', () => {
+      const seen = { body: JSON.parse(body), text: body, closedAt: null };
+      requests.push(seen);
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      res.on('close', () => {
+        if (!res.writableFinished) seen.closedAt = Date.now();
+      });
+      const last = seen.body.messages.at(-1);
+      const asked = JSON.stringify(last?.content ?? '');
+      if (!asked.includes('long')) {
+        const pieces = (opening + answer.map(delta).join('') + closing).match(/[\s\S]{1,41}/g);
+        const next = () => (pieces.length ? res.write(pieces.shift(), () => setTimeout(next, 5)) : res.end());
+        next();
+        return;
+      }
+      res.write(opening);
+      let n = 0;
+      const timer = setInterval(() => {
+        if (res.destroyed || n >= 1500) {
+          clearInterval(timer);
+          if (!res.destroyed) res.end(closing);
+          return;
+        }
+        n += 1;
+        res.write(delta(`word${n} `));
+      }, 40);
+    });
+  });
+  return { server, requests };
+}
+
+// Helpers the page runs: the panel's box filled the way typing fills it, and a wait.
+const helpers = `
+  const wait = async (fn, ms = 15000) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const v = fn();
+      if (v) return v;
+      if (Date.now() > end) throw new Error('timed out: ' + fn);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  const panel = () => document.getElementById('agent-panel');
+  const box = () => panel()?.querySelector('textarea');
+  const type = (text) => {
+    const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+    set.call(box(), text);
+    box().dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const enter = () => box().dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+  const buttonNamed = (name) =>
+    [...panel().querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === name);
+`;
+
+describe('the assistant panel in the app', () => {
+  const home = freshHome();
+  const notes = join(home.HOME, 'Documents', 'Lumora');
+  let keyring;
+  let mock;
+  let s;
+
+  before(async () => {
+    keyring = await startKeyring();
+    mock = mockAnthropic();
+    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
+    mkdirSync(notes, { recursive: true });
+    mkdirSync(appDataDir(home), { recursive: true });
+    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    s = await Session.start({
+      home: {
+        ...home,
+        DBUS_SESSION_BUS_ADDRESS: keyring.address,
+        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${mock.server.address().port}`,
+      },
+    });
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
+    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
+    await s.run(
+      `localStorage.setItem('lumora-tour', JSON.stringify({ how: 'skipped' })); location.hash = '#/calendar'; location.reload(); return true;`,
+    );
+    await new Promise((r) => setTimeout(r, 300));
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]") && location.hash === "#/calendar"');
+  });
+  after(async () => {
+    await s?.stop();
+    mock?.server.close();
+    await keyring?.stop();
+  });
+
+  test('the button and Ctrl+J open and close the panel from a page; the tour finds its targets', async () => {
+    const r = await s.run(`${helpers}
+      const out = {};
+      out.avatar = !!document.querySelector('[data-tour="vessa-avatar"] button');
+      out.closedHidden = panel().getAttribute('aria-hidden') === 'true' && panel().hasAttribute('inert');
+      document.querySelector('[data-tour="nav-ask"]').click();
+      await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().getBoundingClientRect().width > 300);
+      out.width = Math.round(panel().getBoundingClientRect().width);
+      out.title = panel().querySelector('h2')?.textContent;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', ctrlKey: true, bubbles: true, cancelable: true }));
+      await wait(() => panel().hasAttribute('inert'));
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', ctrlKey: true, bubbles: true, cancelable: true }));
+      await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().style.transform === 'translateX(0%)');
+      out.greeting = await wait(() => panel().querySelector('[data-slot=assistant-header] h2')?.textContent);
+      out.box = !!box();
+      return out;`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.equal(r.avatar, true);
+    assert.equal(r.closedHidden, true);
+    assert.ok(r.width <= 440 && r.width > 300, `width ${r.width}`);
+    assert.equal(r.title, 'Vessa');
+    assert.match(r.greeting, /^Good (morning|afternoon|evening)\.$/);
+    assert.equal(r.box, true);
+  });
+
+  test('a question gets the streamed answer from the provider', async () => {
+    const r = await s.run(`${helpers}
+      type('What is osmosis?');
+      enter();
+      await wait(() => panel().querySelector('[data-message=user]'));
+      const text = await wait(() => {
+        const a = panel().querySelector('[data-message=ai]');
+        return a && a.textContent.includes('towards more solute.') && !buttonNamed('Stop') ? a.textContent : null;
+      });
+      return { text, asked: panel().querySelector('[data-message=user]').textContent, left: box().value };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.match(r.asked, /What is osmosis\?/);
+    assert.match(r.text, /Osmosis is water moving across a membrane towards more solute\./);
+    assert.equal(r.left, '');
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'answer.png'), await s.screenshot());
+    const sent = mock.requests.at(-1).body;
+    assert.equal(sent.model, 'claude-sonnet-5');
+    assert.ok(JSON.stringify(sent.messages).includes('What is osmosis?'));
+  });
+
+  test('Stop ends a long answer part way and closes the connection', async () => {
+    const before = mock.requests.length;
+    const r = await s.run(`${helpers}
+      type('Give me a long answer');
+      enter();
+      await wait(() => [...panel().querySelectorAll('[data-message=ai]')].at(-1)?.textContent.includes('word3'));
+      buttonNamed('Stop').click();
+      const said = await wait(() => [...panel().querySelectorAll('[data-message=ai]')].at(-1)?.textContent.includes('Stopped.'));
+      await wait(() => !buttonNamed('Stop'));
+      return { said };`);
+    assert.equal(r.__error, undefined, r.__error);
+    const sent = mock.requests.at(-1);
+    assert.equal(mock.requests.length, before + 1);
+    const deadline = Date.now() + 5000;
+    while (sent.closedAt === null && Date.now() < deadline) await new Promise((res) => setTimeout(res, 20));
+    assert.notEqual(sent.closedAt, null, 'the provider connection stayed open after Stop');
+  });
+
+  test('a file picked in the box goes with the next question', async () => {
+    const r = await s.run(`${helpers}
+      const input = panel().querySelector('input[type=file]');
+      const dt = new DataTransfer();
+      dt.items.add(new File(['Mitochondria make ATP for the cell.'], 'cell-notes.txt', { type: 'text/plain' }));
+      input.files = dt.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+      const chip = await wait(() => panel().querySelector('[data-chip="cell-notes.txt"]'));
+      type('Summarise this file');
+      enter();
+      await wait(() => !panel().querySelector('[data-chip="cell-notes.txt"]'));
+      await wait(() => [...panel().querySelectorAll('[data-message=user]')].at(-1)?.textContent.includes('cell-notes.txt'));
+      await wait(() => !buttonNamed('Stop'));
+      return { chip: chip.textContent };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.match(r.chip, /cell-notes\.txt/);
+    const sent = mock.requests.at(-1).text;
+    assert.ok(sent.includes('Mitochondria make ATP for the cell.'), 'the file text went to the provider');
+  });
+  test("the welcome tour's assistant steps ring the avatar and the open panel", async () => {
+    const tour = `${helpers}
+      const key = (k, extra = {}) =>
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }));
+      const step = () => document.querySelector('[data-tour-overlay] [data-tour-step]')?.getAttribute('data-tour-step');
+      // A key pressed while the tour still looks for a step's target is swallowed, so press again.
+      const onward = async () => {
+        const was = await wait(() => step(), 20000);
+        for (let i = 0; i < 10 && step() === was; i++) {
+          key('ArrowRight');
+          const end = Date.now() + 5000;
+          while (step() === was && Date.now() < end) await new Promise((res) => setTimeout(res, 50));
+        }
+        return await wait(() => step(), 20000);
+      };
+      // Frames come slowly under a virtual display, so the ring counts as at rest after a whole second still.
+      const settled = async () => {
+        const spot = document.querySelector('[data-slot=tour-spotlight]');
+        let last = '';
+        let still = 0;
+        for (let i = 0; i < 80 && still < 10; i++) {
+          await new Promise((res) => setTimeout(res, 100));
+          const r = spot.getBoundingClientRect();
+          const now = [r.left, r.top, r.width, r.height].map(Math.round).join(',');
+          still = now === last ? still + 1 : 0;
+          last = now;
+        }
+        return spot.getBoundingClientRect();
+      };
+      const close = (a, b) => Math.abs(a.left - b.left) < 12 && Math.abs(a.top - b.top) < 12 && Math.abs(a.width - b.width) < 24;
+    `;
+    const started = await s.run(`${tour}
+      if (!panel().hasAttribute('inert')) buttonNamed('Close Vessa').click();
+      await wait(() => panel().hasAttribute('inert'));
+      key('k', { ctrlKey: true });
+      const find = await wait(() => document.querySelector('[role=combobox]'));
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      set.call(find, 'tour');
+      find.dispatchEvent(new Event('input', { bubbles: true }));
+      (await wait(() => [...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('Take the tour')))).click();
+      return await wait(() => step());`);
+    assert.equal(started.__error, undefined, started.__error);
+    const seen = [started];
+    while (seen.at(-1) !== 'ask' && seen.length < 20)
+      seen.push(await s.run(`${tour} return await onward();`));
+    assert.equal(seen.at(-1), 'ask', seen.join(', '));
+    const r = await s.run(`${tour}
+      const avatar = document.querySelector('[data-tour="vessa-avatar"]').getBoundingClientRect();
+      const navAsk = document.querySelector('[data-tour="nav-ask"]').getBoundingClientRect();
+      const onAsk = await settled();
+      const next = await onward();
+      if (next !== 'panel') return { next };
+      await wait(() => !panel().hasAttribute('inert'));
+      await wait(() => panel().style.transform === 'translateX(0%)');
+      const onPanel = await settled();
+      const shown = panel().getBoundingClientRect();
+      key('Escape');
+      await wait(() => !document.querySelector('[data-tour-overlay]'));
+      await wait(() => panel().hasAttribute('inert'));
+      return {
+        next,
+        ask: close(onAsk, avatar) || close(onAsk, navAsk),
+        // The ring may settle a little inside a target as tall as the window.
+        panel: onPanel.left >= shown.left - 12 && onPanel.right <= shown.right + 12 && onPanel.width > shown.width * 0.8,
+        rects: JSON.stringify({ onAsk, avatar, navAsk, onPanel, shown }),
+      };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.equal(r.next, 'panel');
+    assert.equal(r.ask, true, r.rects);
+    assert.equal(r.panel, true, r.rects);
+  });
+});
