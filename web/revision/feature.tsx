@@ -11,6 +11,7 @@ import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } fro
 import { minutesText } from './schedule';
 import { suggestStudyBlocks } from './studyBlocks';
 import { PracticeMaker } from './PracticeMaker';
+import { CardReview } from './CardReview';
 
 /** Milliseconds from the time to the next local midnight. */
 export function untilMidnight(now: Date): number {
@@ -80,5 +81,6 @@ export const revisionFeature: FeatureDescriptor = {
     examSchedule,
     suggestStudyBlocks,
     PracticeMaker,
+    CardReview,
   },
 };

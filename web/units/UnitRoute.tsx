@@ -1,7 +1,7 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
-import { Link, Navigate, useParams } from 'react-router';
+import { Link, Navigate, useLocation, useNavigate, useParams } from 'react-router';
 import {
   Badge,
   BusyButton,
@@ -35,7 +35,7 @@ import {
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isOpenStatus } from './unitRules';
 import { WhereYouStand } from './WhereYouStand';
-import { isUnitCode, paths } from '../shell/paths';
+import { isSessionStream, isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useRuleOf } from '../study/assessments/aiRules';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
@@ -142,6 +142,71 @@ export function UnitRouteView({
   );
 }
 
+/**
+ * /units/<code>/weeks lists the unit's weeks, under the notice of an automatic start; a week,
+ * /units/<code>/weeks/<week>?stream=…, is studied on the Study page, which this hands over to with
+ * the navigation state kept.
+ */
+export function UnitWeeksRoute({ render }: { render: (unit: Unit, data: ZazValue) => ReactNode }) {
+  const { code, week } = useParams();
+  const location = useLocation();
+  if (code && isUnitCode(code) && week !== undefined) {
+    const stream = new URLSearchParams(location.search).get('stream');
+    return (
+      <Navigate
+        to={paths.studyUnit(code, week, isSessionStream(stream) ? stream : 'lecture')}
+        replace
+        state={location.state}
+      />
+    );
+  }
+  return <UnitWeeksList code={code} render={render} />;
+}
+
+function UnitWeeksList({
+  code,
+  render,
+}: {
+  code: string | undefined;
+  render: (unit: Unit, data: ZazValue) => ReactNode;
+}) {
+  const data = useZaz();
+  const Notice = useSlot('AutoStartNotice');
+  return (
+    <UnitRouteView
+      code={code}
+      data={data}
+      render={(unit, d) => (
+        <>
+          {Notice ? <Notice unit={unit.code} /> : null}
+          {render(unit, d)}
+        </>
+      )}
+    />
+  );
+}
+
+/** /units/<code>/assessments/<id>: the unit's assessments with that one open; closing it goes back to them. */
+export function UnitAssessmentsRoute() {
+  const { code, id } = useParams();
+  const navigate = useNavigate();
+  const data = useZaz();
+  return (
+    <UnitRouteView
+      code={code}
+      data={data}
+      render={(unit, d) => (
+        <UnitAssessmentsView
+          unit={unit}
+          data={d}
+          openId={id ?? null}
+          onClose={() => navigate(paths.unitAssessments(unit.code), { replace: true })}
+        />
+      )}
+    />
+  );
+}
+
 /** Opening a unit makes its hub and folders in the notes folder when they are missing. */
 function UnitFolderKeeper({ code }: { code: string }) {
   const ensure = useSlot('ensureUnitFolder');
@@ -239,19 +304,35 @@ function OwnFolders({
   );
 }
 
-export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue }) {
+/**
+ * A unit's assessments; `openId` (an assessment id, or the path of its workspace folder) opens that
+ * assessment at once, and `onClose` is told when it is closed.
+ */
+export function UnitAssessmentsView({
+  unit,
+  data,
+  openId = null,
+  onClose,
+}: {
+  unit: Unit;
+  data: ZazValue;
+  openId?: string | null;
+  onClose?: () => void;
+}) {
   const now = data.today;
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
   const done = rows.filter((a) => !isOpenStatus(a.status)).length;
   const [weightsOpen, setWeightsOpen] = useState(false);
-  const [chosen, setChosen] = useState<string | null>(null);
+  const [picked, setChosen] = useState<string | null>(null);
   const listWorkspaces = useSlot('listWorkspaces');
   const { load, retry } = useLoad(() => readWorkspaces(listWorkspaces, unit.code), unit.code);
   const [made, setMade] = useState<UnitWorkspace[]>([]);
   const folders = [...(load.phase === 'ready' ? load.value : []), ...made];
   const workspaceOf = (id: string) => folders.find((w) => w.assessmentId === id) ?? null;
+  const asked = openId ? (folders.find((w) => w.path === openId)?.assessmentId ?? openId) : null;
+  const chosen = picked ?? asked;
   const selected = rows.find((a) => a.id === chosen) ?? null;
   const warning = weightsOf(rows);
   return (
@@ -349,7 +430,10 @@ export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue
           workspace={workspaceOf(selected.id)}
           onReveal={() => digestActions.revealAssessment(selected.id)}
           onStarted={(w) => setMade((held) => [...held, w])}
-          onClose={() => setChosen(null)}
+          onClose={() => {
+            setChosen(null);
+            onClose?.();
+          }}
           toast={data.toast}
         />
       ) : null}

@@ -1,8 +1,10 @@
-// What revision lends: the study-block suggester behind "Plan my week", the flashcards due and
-// the practice panel. Without it, "Plan my week" has nothing to suggest, Today shows no cards due
-// and the Revise page and the Study page's exam mode have no practice panel.
+// What revision lends: the study-block suggester behind "Plan my week", the flashcards due, the
+// practice panel and the review. Without it, "Plan my week" has nothing to suggest, Today shows no
+// cards due, the Revise page and the Study page's exam mode have no practice panel, and the Study
+// page reviews no cards in place.
 import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
+import type { UnitColour } from '../../ui/units';
 
 /** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
 export interface SuggestedBlock {
@@ -56,8 +58,17 @@ export interface PracticeMakerProps {
   onMisses?: (unit: string, misses: Record<number, number>) => void;
 }
 
+/** One unit's review of the cards due, hosted in place by a page; `onStop` is Esc or Stop. */
+export interface CardReviewProps {
+  unit: string;
+  today: Date;
+  tone: (code: string) => UnitColour | null;
+  onStop: () => void;
+}
+
 export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
   PracticeMaker?: ComponentType<PracticeMakerProps>;
+  CardReview?: ComponentType<CardReviewProps>;
 }

@@ -1,6 +1,6 @@
 // What dictation, recordings and the class on now lend the frame: the recording pill, the class
 // auto-start, and the class rules the sidebar and the redirects use.
-import type { ComponentType } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { SessionStream } from '../paths';
 import type { ClassItem, FrameAssessment } from './studyData';
@@ -30,6 +30,19 @@ export interface RecordingNoteFacts {
   /** The recording id while its audio is kept, else null. */
   recording: string | null;
   durationS: number | null;
+}
+
+/** What a page that hosts a class's workspace hands it. */
+export interface SessionWorkspaceProps {
+  unit: string;
+  week: number;
+  stream: SessionStream;
+  /** A navigation row of the host's, above the workspace's heading. */
+  nav?: ReactNode;
+  /** A row of the host's above the document column. */
+  stageHead?: ReactNode;
+  /** Content in place of the lecture's document column. */
+  stage?: ReactNode;
 }
 
 export interface SessionsSlots {
@@ -66,4 +79,10 @@ export interface SessionsSlots {
   RecordingView?: ComponentType<{ content: string }>;
   /** Deletes a recording's audio. */
   deleteRecordingAudio?: (id: string) => Promise<void>;
+  /** The lecture or tutorial workspace of one unit week. */
+  SessionWorkspace?: ComponentType<SessionWorkspaceProps>;
+  /** The spoken study modes of a unit week, opening on the given one. */
+  TalkPanel?: ComponentType<{ unit: string; week: number; initial?: 'memorise' }>;
+  /** Why a page opened by itself for a class on now, with the way back; nothing otherwise. */
+  AutoStartNotice?: ComponentType<{ unit: string }>;
 }
