@@ -16,6 +16,7 @@ import { termsInForce } from '../study/terms/terms';
 import { lastStudyKey, pickStudyUnit } from '../studypage/study';
 import { StudyRouteView } from '../studypage/StudyRoute';
 import { lending, renderWithFeatures } from '../testing/features';
+import type { FeatureSlots } from '../shell/features';
 import { nextUpByUnit } from '../sessions/nextUp';
 
 // Week 3 of the first term, a Wednesday.
@@ -63,9 +64,9 @@ function Where() {
   return <span data-testid="where">{pathname + search}</span>;
 }
 
-function open(path: string, value = data(), state?: unknown) {
+function open(path: string, value = data(), state?: unknown, extra: FeatureSlots = {}) {
   return renderWithFeatures(
-    [sessionsFeature, revisionFeature, lending({ classItemsOn })],
+    [sessionsFeature, revisionFeature, lending({ classItemsOn, ...extra })],
     <MemoryRouter
       initialEntries={[
         { pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state },
@@ -217,6 +218,26 @@ describe('the page of a unit', () => {
     cleanup();
     open('/units/WXYZ5678/weeks/4');
     await waitFor(() => expect(where()).toBe('/study/WXYZ5678?week=4&mode=lecture'));
+  });
+
+  test('files picked on the board open the import of the unit with them, one batch at a time', async () => {
+    const opened: { unit: string; names: string[] }[] = [];
+    let closeImport = () => {};
+    const importNotes = (unit: string, batch?: { raws: readonly { path: string }[] }) => {
+      opened.push({ unit, names: (batch?.raws ?? []).map((r) => r.path) });
+      return new Promise<void>((resolve) => (closeImport = resolve));
+    };
+    open('/study/WXYZ5678', data(), undefined, { importNotes });
+    const input = screen.getByLabelText('Files to add to WXYZ5678') as HTMLInputElement;
+    expect(input.multiple).toBe(true);
+    expect(input.accept).toContain('.pdf');
+    const slides = new File(['%PDF'], 'week3.pdf', { type: 'application/pdf' });
+    fireEvent.change(input, { target: { files: [slides] } });
+    await waitFor(() => expect(opened).toEqual([{ unit: 'WXYZ5678', names: ['week3.pdf'] }]));
+    expect(where()).toBe('/study/WXYZ5678?week=3&mode=dump');
+    await act(async () => closeImport());
+    expect(where()).toBe('/study/WXYZ5678?week=3');
+    expect(screen.getByLabelText('Folder to add to WXYZ5678').hasAttribute('webkitdirectory')).toBe(true);
   });
 
   test('Talk with Vessa and Memorise open the spoken practice beside the notes', () => {

@@ -12,6 +12,7 @@ import { teachingWeekNear } from '../study/terms/terms';
 import { useUnitCardsDue } from '../revision/sources';
 import { Button, cn, unitDotClass } from '../ui';
 import { AutoStartNotice } from './OnNowNotice';
+import type { ImportBatch } from '../shell/contracts/noteImport';
 import { AssignmentMode, CardsDueMode, ExamMode } from './modes';
 import { PickerMenu } from './PickerMenu';
 import {
@@ -148,21 +149,29 @@ export function ModeTabs({ mode, onPick }: { mode: StudyMode; onPick: (mode: Stu
   );
 }
 
-/** The import for the unit while the dump mode is on; closing it goes back to the board. */
-function ImportStage({ unit, onClose }: { unit: string; onClose: () => void }) {
+/** The import for the unit while the dump mode is on, holding the batch picked or dropped; closing it goes back to the board. */
+function ImportStage({
+  unit,
+  batch,
+  onClose,
+}: {
+  unit: string;
+  batch: (ImportBatch & { n: number }) | null;
+  onClose: () => void;
+}) {
   const importNotes = useSlot('importNotes');
   useEffect(() => {
     if (!importNotes) return;
     let gone = false;
-    void importNotes(unit).finally(() => {
+    void importNotes(unit, batch ?? undefined).finally(() => {
       if (!gone) onClose();
     });
     return () => {
       gone = true;
     };
-    // Opened once per visit to the mode.
+    // Opened once per visit to the mode and per batch.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [unit]);
+  }, [unit, batch?.n]);
   return null;
 }
 
@@ -177,6 +186,7 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
   const { week, mode } = studyAddress(unit.code, search, now);
   const code = unit.code;
   const [syncing, setSyncing] = useState(false);
+  const [batch, setBatch] = useState<(ImportBatch & { n: number }) | null>(null);
 
   useEffect(() => saveLastStudied(code), [code]);
 
@@ -237,7 +247,14 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
             setSyncing(true);
             void data.refresh().finally(() => setSyncing(false));
           }}
-          onImport={slots.importNotes ? () => go({ mode: 'dump' }) : null}
+          onImport={
+            slots.importNotes
+              ? (files) => {
+                  setBatch((b) => ({ ...files, n: (b?.n ?? 0) + 1 }));
+                  go({ mode: 'dump' });
+                }
+              : null
+          }
         />
       }
     />
@@ -258,7 +275,14 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
       case 'dump':
         return (
           <>
-            <ImportStage unit={code} onClose={() => go({ mode: null })} />
+            <ImportStage
+              unit={code}
+              batch={batch}
+              onClose={() => {
+                setBatch(null);
+                go({ mode: null });
+              }}
+            />
             {board}
           </>
         );
