@@ -77,6 +77,8 @@ test('at the class time the Study page offers that class and starts its session'
     `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Skip tour')?.click(); return true;`,
   );
   await s.waitFor(`![...document.querySelectorAll('button')].some((b) => b.textContent === 'Skip tour')`);
+  // The tour's callout fades out first.
+  await new Promise((r) => setTimeout(r, 800));
   await shoot('study-board');
 
   const week = Number(/Week (\d+)/.exec(board.card)[1]);
