@@ -130,6 +130,20 @@ describe('the workspace of a class', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('its storage is full');
   });
 
+  test.each(['lecture', 'tutorial'] as const)(
+    'the %s workspace closes in a browser whose scroll answers a promise',
+    (stream) => {
+      const scroll = Element.prototype.scrollIntoView;
+      Element.prototype.scrollIntoView = () => Promise.resolve() as unknown as void;
+      try {
+        const view = show(makeSessionStore(io(), memoryStorage()), fakeSpeech().speech, stream);
+        expect(() => view.unmount()).not.toThrow();
+      } finally {
+        Element.prototype.scrollIntoView = scroll;
+      }
+    },
+  );
+
   test('the tutorial stream shows the three fields', () => {
     const store = makeSessionStore(io(), memoryStorage());
     show(store, fakeSpeech().speech, 'tutorial');
