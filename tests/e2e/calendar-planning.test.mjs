@@ -68,8 +68,29 @@ describe('planning on the Calendar over the fixture semester', () => {
     const accept = region.getByRole('button', { name: /^Accept all \d+$/ });
     const count = Number((await accept.textContent()).replace('Accept all ', ''));
     await page.screenshot({ path: join(screens, 'calendar-plan-my-week-fixture.png') });
+
+    // A storage filled to its limit refuses the blocks: the suggestions stay and nothing is claimed.
+    const fillers = await page.evaluate(() => {
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1)
+        try {
+          for (;;) localStorage.setItem(`filler-${n++}`, 'x'.repeat(size));
+        } catch {
+          // Full at this size; try a smaller one.
+        }
+      return n;
+    });
+    await accept.click();
+    await page.getByText("Lumora couldn't save that change, so nothing changed.").waitFor();
+    assert.deepEqual(await stored(), []);
+    assert.ok(await accept.isVisible());
+    await page.evaluate((n) => {
+      for (let i = 0; i < n; i++) localStorage.removeItem(`filler-${i}`);
+    }, fillers);
+
     await accept.click();
     await region.waitFor({ state: 'detached' });
+    await page.getByText(`${count} study blocks added`).waitFor();
     const blocks = await stored();
     assert.equal(blocks.length, count);
     const names = new Set(blocks.map((b) => b.title));

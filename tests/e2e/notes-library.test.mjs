@@ -140,3 +140,63 @@ describe('notes import and the library in the real app', () => {
     assert.ok(existsSync(join(notes, 'Welcome.md')), 'nothing else is touched');
   });
 });
+
+describe('deleting a recording note in the real app', () => {
+  const id = 'rec-20260316-090000';
+  const note = 'ABCD1234/Lectures/Week 03/recording-2026-03-16-0900.md';
+  const text = `---\nkind: recording\nrecording_kind: lecture\nunit: ABCD1234\nrecording: ${id}\n---\n\n# ABCD1234 Lecture\n\n## Transcript\n\n[00:00:02] welcome back\n`;
+
+  /** Opens the note and deletes it, answering what the toast said. */
+  async function deleteIn(home, notes) {
+    const s = await Session.start({ home });
+    try {
+      const seen = (t) => s.waitFor(`document.body.innerText.includes(${JSON.stringify(t)})`, 15000);
+      await s.run(`location.hash = '#/brain?note=' + encodeURIComponent(arguments[0]); return true;`, note);
+      await seen('welcome back');
+      await s.run(
+        `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Delete').click(); return true;`,
+      );
+      await seen('This also deletes its audio.');
+      await s.run(
+        `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Delete note').click(); return true;`,
+      );
+      await seen('Deleted ABCD1234 Lecture');
+      assert.ok(!existsSync(join(notes, note)), 'the note is deleted');
+      return await s.eval(
+        `[...document.querySelectorAll('[role=status]')].map((e) => e.textContent).find((t) => t.startsWith('Deleted')) ?? ''`,
+      );
+    } finally {
+      await s.stop();
+    }
+  }
+
+  function homeWithNote() {
+    const home = freshHome();
+    const notes = join(home.HOME, 'Documents', 'Lumora');
+    mkdirSync(join(notes, 'ABCD1234/Lectures/Week 03'), { recursive: true });
+    writeFileSync(join(notes, note), text);
+    const data = appDataDir(home);
+    mkdirSync(data, { recursive: true });
+    writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    return { home, notes, data };
+  }
+
+  test('its audio goes with it, and audio that cannot be removed is not claimed as deleted', async () => {
+    const ok = homeWithNote();
+    mkdirSync(join(ok.data, 'recordings', id), { recursive: true });
+    writeFileSync(
+      join(ok.data, 'recordings', id, 'meta.json'),
+      JSON.stringify({ id, startedAt: 1, chunks: [] }),
+    );
+    assert.equal(await deleteIn(ok.home, ok.notes), 'Deleted ABCD1234 Lecture');
+    assert.ok(!existsSync(join(ok.data, 'recordings', id)), 'the audio is deleted');
+
+    // A file where the recordings folder should be: the audio's folder cannot be removed.
+    const stuck = homeWithNote();
+    writeFileSync(join(stuck.data, 'recordings'), 'not a folder');
+    assert.equal(
+      await deleteIn(stuck.home, stuck.notes),
+      'Deleted ABCD1234 Lecture. The audio could not be removed.',
+    );
+  });
+});

@@ -1,6 +1,6 @@
 // Starts the real application under WebKitWebDriver and runs scripts in its main window.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -47,6 +47,29 @@ export function freshHome({ firstRun = false } = {}) {
   return home;
 }
 
+/** The state letter and parent of a process, or null when it is gone. */
+function procStat(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { state, ppid: Number(ppid) };
+  } catch {
+    return null;
+  }
+}
+
+const alive = (pid) => {
+  const st = procStat(pid);
+  return st !== null && st.state !== 'Z';
+};
+
+/** The processes whose parent is `parent`. */
+function childrenOf(parent) {
+  return readdirSync('/proc')
+    .filter((pid) => /^\d+$/.test(pid) && procStat(pid)?.ppid === parent)
+    .map(Number);
+}
+
 async function request(base, method, path, body) {
   const res = await fetch(base + path, {
     method,
@@ -83,6 +106,8 @@ export class Session {
       },
     });
     const s = new Session(driver, base, created.sessionId, home);
+    // The driver's child is the app; kept so that stop() can end a copy the driver left behind.
+    s.apps = childrenOf(driver.pid);
     await s.waitFor('!!window.__LUMORA_IPC__ && document.readyState === "complete"');
     return s;
   }
@@ -168,7 +193,23 @@ export class Session {
     } catch {
       /* the app may already have quit */
     }
-    this.driver.kill();
-    await new Promise((r) => this.driver.once('exit', r));
+    if (this.driver.exitCode === null && this.driver.signalCode === null) {
+      const exited = new Promise((r) => this.driver.once('exit', r));
+      this.driver.kill();
+      await exited;
+    }
+    // On a loaded machine the driver can give up on closing the app and leave it running, still
+    // holding the desktop's shortcut and the single-instance socket for the next test.
+    for (const [signal, ms] of [
+      [null, 10000],
+      ['SIGTERM', 10000],
+      ['SIGKILL', 5000],
+    ]) {
+      const left = (this.apps ?? []).filter(alive);
+      if (left.length === 0) return;
+      if (signal) for (const pid of left) process.kill(pid, signal);
+      const end = Date.now() + ms;
+      while (left.some(alive) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+    }
   }
 }

@@ -6,6 +6,7 @@ import { appearanceFeature } from '../appearance/feature';
 import { assistantFeature } from '../assistant/feature';
 import { brainFeature } from '../brain/feature';
 import { calendarFeature } from '../calendar/feature';
+import { remindersFeature } from '../companion/reminders/feature';
 import { connectionsFeature } from '../connections/feature';
 import { deadlinesFeature } from '../deadlines/feature';
 import { helpFeature, privacyFeature } from '../help/feature';
@@ -41,6 +42,7 @@ export const registeredFeatures: readonly AreaDescriptor[] = [
   wizardFeature,
   onboardingFeature,
   notificationsFeature,
+  remindersFeature,
   connectionsFeature,
   assistantFeature,
   notesFeature,

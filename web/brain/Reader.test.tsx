@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadLibrary, type LibraryNote } from '../notes/library';
 import { openTestVault, type TestVault } from '../notes/testing/testVault';
 import { lending, renderWithFeatures } from '../testing/features';
-import { Reader } from './Reader';
+import { audioLeftText, Reader } from './Reader';
 
 const path = 'ABCD1234/Lectures/Week 03/recording-2026-03-16-0900.md';
 const text = [
@@ -109,5 +109,14 @@ describe('a recording note in the reader', () => {
     await waitFor(() => expect(toasts).toContain('Deleted ABCD1234 Lecture'));
     expect(existsSync(join(t.vault, path))).toBe(false);
     expect(deleteAudio).toHaveBeenCalledWith('rec-20260316-090000');
+  });
+
+  it('says the audio stayed when it could not be removed, though the note is gone', async () => {
+    deleteAudio.mockRejectedValueOnce(new Error('unreadable'));
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Delete note' })));
+    await waitFor(() => expect(toasts).toEqual([`Deleted ABCD1234 Lecture. ${audioLeftText}`]));
+    expect(existsSync(join(t.vault, path))).toBe(false);
   });
 });

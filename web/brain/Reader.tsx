@@ -65,6 +65,8 @@ export function ConfirmInline({
 }
 
 const linksText = (n: number) => (n === 1 ? '1 note links' : `${n} notes link`);
+/** Said after the note when its recording's audio stayed behind. */
+export const audioLeftText = 'The audio could not be removed.';
 const two = (n: number) => String(n).padStart(2, '0');
 const when = new Intl.DateTimeFormat('en-AU', { dateStyle: 'medium', timeStyle: 'short' });
 
@@ -149,8 +151,10 @@ export function Reader({
     try {
       await removeNote(note.path);
       const audio = note.recording?.recording;
-      if (audio && deleteAudio) await deleteAudio(audio).catch(() => {});
-      toast(`Deleted ${note.title}`);
+      // The note is gone either way; audio left behind is not claimed as deleted with it.
+      let audioLeft = false;
+      if (audio && deleteAudio) await deleteAudio(audio).catch(() => (audioLeft = true));
+      toast(audioLeft ? `Deleted ${note.title}. ${audioLeftText}` : `Deleted ${note.title}`);
       onDeleted();
     } catch (e) {
       toast(messageOf(e, () => "That didn't work. Try again."));

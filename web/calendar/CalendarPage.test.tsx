@@ -9,6 +9,8 @@ import type { ExamSlots } from '../shell/contracts/exams';
 import type { RevisionSlots, SuggestedBlock } from '../shell/contracts/revision';
 import { CalendarView, readHiddenLayers, weekRangeText } from './CalendarPage';
 import { allStudyBlocks, saveStudyBlock } from './studyBlocks';
+import { saveFailedText } from '../ui/settingsToast';
+import { whileStorageIsFull } from '../testing/fullStorage';
 
 // What the areas lend in these tests; the registry is built from them when a test renders.
 const exams: ExamSlots = {};
@@ -112,7 +114,7 @@ describe('Calendar page, week view', () => {
     expect(screen.getAllByRole('button', { name: /Final exam/ })).toHaveLength(1);
   });
 
-  test('removing an exam-plan block says so and skips it', () => {
+  test('removing an exam-plan block says so and skips it; a refused write keeps it and says so', () => {
     saveStudyBlock('MERQ3243', {
       id: 'exam:a1:2026-03-04',
       date: '2026-03-04',
@@ -126,8 +128,13 @@ describe('Calendar page, week view', () => {
     });
     const data = fake();
     show(data);
-    fireEvent.click(screen.getByRole('button', { name: 'Remove MERQ3243 Past paper, 14:00 to 15:30' }));
-    expect(data.toast).toHaveBeenCalledWith('MERQ3243 exam plan block removed');
+    const remove = () =>
+      fireEvent.click(screen.getByRole('button', { name: 'Remove MERQ3243 Past paper, 14:00 to 15:30' }));
+    whileStorageIsFull(remove);
+    expect(data.toast).toHaveBeenLastCalledWith(saveFailedText);
+    expect(allStudyBlocks()).toHaveLength(1);
+    remove();
+    expect(data.toast).toHaveBeenLastCalledWith('MERQ3243 exam plan block removed');
     expect(allStudyBlocks()).toEqual([]);
   });
 
@@ -217,6 +224,26 @@ describe('Plan my week', () => {
     expect(data.toast).toHaveBeenLastCalledWith('2 study blocks added');
     expect(allStudyBlocks().map((e) => e.block.id)).toEqual(['s1', 's2', 's4']);
     expect(screen.queryByRole('region', { name: 'Suggested study blocks' })).toBeNull();
+  });
+
+  test('a full storage keeps the suggestions and says nothing was added', () => {
+    revision.suggestStudyBlocks = () => [
+      suggested('s1', '2026-03-04', '16:00', '17:30'),
+      suggested('s2', '2026-03-05', '10:00', '11:00'),
+    ];
+    const data = fake({ timetable: withClasses([]) as unknown as ZazValue['timetable'] });
+    show(data);
+    fireEvent.click(screen.getByRole('button', { name: 'Plan my week' }));
+    const region = screen.getByRole('region', { name: 'Suggested study blocks' });
+    for (const name of ['Accept', 'Accept all 2']) {
+      whileStorageIsFull(() => fireEvent.click(within(region).getByRole('button', { name })));
+      expect(data.toast).toHaveBeenLastCalledWith(saveFailedText);
+      expect(allStudyBlocks()).toEqual([]);
+      expect(within(region).getByText(/^1 of 2/)).toBeTruthy();
+    }
+    fireEvent.click(within(region).getByRole('button', { name: 'Accept all 2' }));
+    expect(data.toast).toHaveBeenLastCalledWith('2 study blocks added');
+    expect(allStudyBlocks().map((e) => e.block.id)).toEqual(['s1', 's2']);
   });
 
   test('moving to another week clears the suggestions, and a past week cannot be planned', () => {

@@ -70,11 +70,12 @@ import {
 import {
   allStudyBlocks,
   removeStudyBlock,
-  saveStudyBlock,
+  saveStudyBlocks,
   type StudyBlock,
   type UnitBlock,
 } from './studyBlocks';
 import { words } from '../platform/words';
+import { saveFailedText } from '../ui/settingsToast';
 
 const hiddenKey = 'lumora-calendar-hidden';
 const gridHours = 14;
@@ -203,18 +204,24 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
   };
 
   const accept = (list: readonly SuggestedBlock[]) => {
-    for (const s of list)
-      saveStudyBlock(s.unit, {
-        id: s.id,
-        date: s.date,
-        start: s.start,
-        end: s.end,
+    const saved = saveStudyBlocks(
+      list.map((s) => ({
         unit: s.unit,
-        title: s.title,
-        why: s.why,
-        source: 'week',
-        ...(s.assessmentId ? { assessmentId: s.assessmentId } : {}),
-      });
+        block: {
+          id: s.id,
+          date: s.date,
+          start: s.start,
+          end: s.end,
+          unit: s.unit,
+          title: s.title,
+          why: s.why,
+          source: 'week' as const,
+          ...(s.assessmentId ? { assessmentId: s.assessmentId } : {}),
+        },
+      })),
+    );
+    // A refused write keeps the suggestions, so the student can accept them again.
+    if (!saved) return data.toast(saveFailedText);
     setBlocks(allStudyBlocks());
     drop(list.map((s) => s.id));
     data.toast(list.length === 1 ? 'Study block added' : `${list.length} study blocks added`);
@@ -234,7 +241,7 @@ export function CalendarView({ data, now }: { data: ZazValue; now: Date }) {
   };
 
   const removeBlock = (unit: string, block: StudyBlock) => {
-    removeStudyBlock(unit, block.id);
+    if (!removeStudyBlock(unit, block.id)) return data.toast(saveFailedText);
     setBlocks(allStudyBlocks());
     data.toast(block.source === 'exam' ? `${unit} exam plan block removed` : `${unit} study block removed`);
   };

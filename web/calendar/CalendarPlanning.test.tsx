@@ -11,6 +11,7 @@ import { revisionFeature } from '../revision/feature';
 import { readExamEntries } from '../revision/examSchedule';
 import { ReviseView } from '../revision/RevisePage';
 import { calendarFeature } from './feature';
+import { whileStorageIsFull } from '../testing/fullStorage';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -221,10 +222,7 @@ describe("the exam plan on the Revise page, over the calendar's study blocks", (
     const data = fake([exam]);
     showPlan(data);
     fireEvent.click(within(card()).getByRole('checkbox', { name: 'Plan for MERQ3243 Final exam' }));
-    const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
-      throw new DOMException('full', 'QuotaExceededError');
-    });
-    try {
+    whileStorageIsFull(() => {
       fireEvent.click(within(card()).getByRole('button', { name: 'Add to calendar' }));
       expect(data.toast).toHaveBeenLastCalledWith("Lumora couldn't save that change, so nothing changed.");
       expect(examBlocks()).toEqual([]);
@@ -237,9 +235,7 @@ describe("the exam plan on the Revise page, over the calendar's study blocks", (
       fireEvent.change(within(sheet).getByLabelText('Venue'), { target: { value: 'Hall 4' } });
       fireEvent.click(within(sheet).getByRole('button', { name: 'Save details' }));
       expect(data.toast).toHaveBeenLastCalledWith("Lumora couldn't save that change, so nothing changed.");
-    } finally {
-      full.mockRestore();
-    }
+    });
     expect(readExamEntries()).toEqual({});
   });
 });

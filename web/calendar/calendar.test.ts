@@ -22,10 +22,12 @@ import {
   readSkippedExamPlans,
   removeStudyBlock,
   saveStudyBlock,
+  saveStudyBlocks,
   studyBlocksKey,
   type StudyBlock,
 } from './studyBlocks';
 import { foldLine, studyPlanIcs } from './studyPlanIcs';
+import { whileStorageIsFull } from '../testing/fullStorage';
 
 const block = (over: Partial<StudyBlock> & { id: string }): StudyBlock => ({
   date: '2026-03-02',
@@ -116,6 +118,17 @@ describe('the study-block store', () => {
     expect(allStudyBlocks().map((e) => e.block.id)).toEqual(['2', '1']);
     localStorage.setItem(studyBlocksKey, '[1]');
     expect(allStudyBlocks()).toEqual([]);
+  });
+
+  it('a refused write answers so and leaves the blocks as they were', () => {
+    const kept = block({ id: '1' });
+    expect(saveStudyBlock('A', kept)).toEqual([kept]);
+    whileStorageIsFull(() => {
+      expect(saveStudyBlock('A', block({ id: '2' }))).toBeNull();
+      expect(saveStudyBlocks([{ unit: 'B', block: block({ id: '3' }) }])).toBe(false);
+      expect(removeStudyBlock('A', '1')).toBe(false);
+    });
+    expect(allStudyBlocks()).toEqual([{ unit: 'A', block: kept }]);
   });
 
   it('a removed exam-plan block is skipped until a new plan for its assessment', () => {

@@ -59,13 +59,18 @@ export function allStudyBlocks(): UnitBlock[] {
   );
 }
 
-export function saveStudyBlock(unit: string, block: StudyBlock): StudyBlock[] {
+/** Adds the blocks under their units, replacing ones with their ids, in one write; false when storage refused it. */
+export function saveStudyBlocks(entries: readonly UnitBlock[]): boolean {
   const map = readMap();
-  const list = (map[unit] ?? []).filter((b) => b.id !== block.id);
-  list.push(block);
-  map[unit] = list.sort(byDateStart);
-  writeMap(map);
-  return map[unit];
+  for (const { unit, block } of entries)
+    map[unit] = [...(map[unit] ?? []).filter((b) => b.id !== block.id), block].sort(byDateStart);
+  return writeMap(map);
+}
+
+/** Adds a block under its unit, replacing one with its id: the unit's blocks, or null when storage refused it. */
+export function saveStudyBlock(unit: string, block: StudyBlock): StudyBlock[] | null {
+  if (!saveStudyBlocks([{ unit, block }])) return null;
+  return readMap()[unit] ?? [];
 }
 
 export const isExamBlock = (block: StudyBlock, assessmentId?: string) =>
@@ -78,18 +83,20 @@ export function readSkippedExamPlans(): Set<string> {
 
 const writeSkipped = (ids: Set<string>) => writeJson(skippedExamPlansKey, ids.size ? [...ids].sort() : null);
 
-export function removeStudyBlock(unit: string, id: string): void {
+/** False when storage refused to take the block out. */
+export function removeStudyBlock(unit: string, id: string): boolean {
   const map = readMap();
   const block = map[unit]?.find((b) => b.id === id);
-  if (!block) return;
+  if (!block) return true;
   map[unit] = map[unit].filter((b) => b.id !== id);
   if (map[unit].length === 0) delete map[unit];
-  writeMap(map);
+  if (!writeMap(map)) return false;
   if (isExamBlock(block)) {
     const skipped = readSkippedExamPlans();
     skipped.add(block.id);
     writeSkipped(skipped);
   }
+  return true;
 }
 
 /** "exam:<assessment id>:<YYYY-MM-DD>" names the assessment it plans for. */

@@ -45,10 +45,11 @@ import { FixError, useNow, fieldWiring } from './checkRun';
 import { useConnectionRow } from './useConnectionRow';
 import { ConfirmInline } from './ConfirmInline';
 import { copyText } from '../lib/clipboard';
-import { postVessaNotice } from './texts';
 import { timeAgo } from '../lib/text';
 import { openExternalUrl } from '../bridge';
 import { words } from '../platform/words';
+import type { RemindersSlots } from '../shell/contracts/reminders';
+import { useSlot } from '../shell/registry';
 
 export const noticeHiddenKey = 'lumora.canvas-token.notice-hidden';
 
@@ -421,25 +422,29 @@ export function CanvasTokenExpiryNotice({ className }: { className?: string }) {
 
 export const reminderEveryMs = 900_000;
 
-/** Asks the companion for a notification a week before the token expires. */
-export async function remindTokenExpiry(now: Date = new Date()): Promise<boolean> {
+/** Asks Vessa for a desktop notice a week before the token expires; true when it was shown. */
+export async function remindTokenExpiry(
+  post: NonNullable<RemindersSlots['postVessaNotice']>,
+  now: Date = new Date(),
+): Promise<boolean> {
   const [expiry, configured] = await Promise.all([
     readStudySetting('canvasTokenExpires').catch(() => undefined),
     secretExists('canvas_token'),
   ]);
   const notice = tokenExpiryNotification(expiry ?? null, now, configured);
   if (!notice) return false;
-  return postVessaNotice(notice, now);
+  return post(notice, now);
 }
 
 export function CanvasTokenReminder() {
+  const post = useSlot('postVessaNotice');
   useEffect(() => {
-    if (!isDesktopApp()) return;
-    const remind = () => void remindTokenExpiry().catch(() => {});
+    if (!isDesktopApp() || !post) return;
+    const remind = () => void remindTokenExpiry(post).catch(() => {});
     remind();
     const timer = setInterval(remind, reminderEveryMs);
     return () => clearInterval(timer);
-  }, []);
+  }, [post]);
   return null;
 }
 

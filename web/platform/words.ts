@@ -122,6 +122,7 @@ export const platformWords = {
     macos: 'Talking needs the Lumora app on a Mac.',
     linux: 'Talking needs the Lumora desktop app.',
   },
+  quizOnTheGo: { macos: 'Good for a walk with AirPods.', linux: 'Good for a walk with earphones.' },
   micUnavailable: {
     macos: "The microphone isn't available on this Mac",
     linux: "The microphone isn't available on this computer",

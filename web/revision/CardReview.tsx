@@ -2,7 +2,7 @@
 // same review screen as the Revise page, each grade stored in the card schedules at once.
 import { useCallback, useMemo, useState } from 'react';
 import type { CardReviewProps } from '../shell/contracts/revision';
-import { readCardStore, gradeCardIn, writeCardStore } from './cardStore';
+import { gradeStoredCard } from './cardStore';
 import type { ReviewEntry } from './deck';
 import { useReviseSets } from './reviseDeck';
 import { ReviewSession } from './ReviewSession';
@@ -13,7 +13,7 @@ export function useCardGrading(day: Date) {
   const [graded, setGraded] = useState(0);
   const grade = useCallback(
     (entry: ReviewEntry, g: Grade) => {
-      writeCardStore(gradeCardIn(readCardStore(), entry.key, g, dayOf(day)));
+      gradeStoredCard(entry.key, g, dayOf(day));
       setGraded((n) => n + 1);
     },
     [day],

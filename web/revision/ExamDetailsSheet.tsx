@@ -11,6 +11,7 @@ import {
   saveExamEntry,
   type ExamScheduleEntry,
 } from './examSchedule';
+import { saveFailedText } from '../ui/settingsToast';
 
 interface Props {
   exam: ExamScheduleEntry | null;
@@ -21,7 +22,6 @@ interface Props {
 }
 
 const orNotSet = (text: string) => text || 'Not set';
-const notSaved = "Lumora couldn't save that change, so nothing changed.";
 
 export function ExamDetailsSheet({ exam, today, onClose, onChanged, toast }: Props) {
   const [editing, setEditing] = useState<string | null>(null);
@@ -97,7 +97,7 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
   const save = (e: FormEvent) => {
     e.preventDefault();
     const saved = saveExamEntry(exam.assessment.id, { when, venue, seat, conditions });
-    onDone(saved ? words.examDetailsSaved : notSaved);
+    onDone(saved ? words.examDetailsSaved : saveFailedText);
   };
   return (
     <form onSubmit={save} className="flex flex-col gap-3">
@@ -131,7 +131,7 @@ function ExamForm({ exam, onDone }: { exam: ExamScheduleEntry; onDone: (message:
               onDone(
                 cleared
                   ? 'Your details are cleared. The exam is back to Canvas and your timetable'
-                  : notSaved,
+                  : saveFailedText,
               );
             }}
           >

@@ -13,6 +13,7 @@ import { examPlanMarkdown, hoursText, planMinutes } from './examPlan';
 import { examWhenText } from './examSchedule';
 import { asScheduleEntry, examPlanView, type PlanChoices } from './examPlanView';
 import { ExamDetailsSheet } from './ExamDetailsSheet';
+import { saveFailedText } from '../ui/settingsToast';
 
 const noChoices: PlanChoices = { ticks: {}, skips: {} };
 const shownAtFirst = 5;
@@ -60,7 +61,7 @@ export function ExamPlanCard({ exams, entries, events, today, onChanged, toast, 
       );
       if (!saved) {
         onChanged();
-        toast("Lumora couldn't save that change, so nothing changed.");
+        toast(saveFailedText);
         return;
       }
       setChoices(noChoices);

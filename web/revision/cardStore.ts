@@ -85,6 +85,11 @@ export function gradeCardIn(s: CardStore, key: string, grade: number, day: strin
   return { ...s, [key]: nextSchedule(s[key] ?? newSchedule(day), grade, day) };
 }
 
+/** Grades one card into the stored schedules on the day. */
+export function gradeStoredCard(key: string, grade: number, day: string): void {
+  writeCardStore(gradeCardIn(readCardStore(), key, grade, day));
+}
+
 /** Gives each key without a schedule a new one due on the day; the same store when none was added. */
 export function acceptCards(s: CardStore, keys: readonly string[], day: string): CardStore {
   let out: Record<string, CardSchedule> | null = null;

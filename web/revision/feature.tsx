@@ -4,7 +4,7 @@ import { lazyPage, type FeatureDescriptor, type Glance } from '../shell/features
 import { paths } from '../shell/paths';
 import type { CardsDue } from '../shell/contracts/revision';
 import { dayOf } from './schedule';
-import { useCardsDue } from './sources';
+import { gradeCardToday, useCardsDue, useUnitDueCards } from './sources';
 import { loadTimetable } from '../study/data/studyStorage';
 import type { ExamSitting } from '../shell/contracts/exams';
 import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } from './examSchedule';
@@ -82,5 +82,7 @@ export const revisionFeature: FeatureDescriptor = {
     suggestStudyBlocks,
     PracticeMaker,
     CardReview,
+    useUnitDueCards,
+    gradeCard: gradeCardToday,
   },
 };

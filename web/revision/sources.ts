@@ -1,8 +1,9 @@
 // The day's study sets and week cards, read once and shared, and the counts the frame shows.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
+import type { DueCard } from '../shell/contracts/revision';
 import { useStore } from '../lib/store';
 import { cardSourcesCache, cardSourcesVersion } from './cardCache';
-import { readCardStore, useCardStore, writeCardStore } from './cardStore';
+import { gradeStoredCard, readCardStore, useCardStore, writeCardStore } from './cardStore';
 import { activeEntries, dueQueue, migrateSchedules, reviewEntries } from './deck';
 import { dayOf, isDue, reviewMinutes } from './schedule';
 import { listStudySets } from './sets';
@@ -89,4 +90,26 @@ export function useUnitCardsDue(
   for (const e of mine) if (e.week !== null) weeks.add(e.week);
   const due = mine.filter((e) => isDue(e.sched, day));
   return { due: due.length, minutes: reviewMinutes(due), weeks, loading: false };
+}
+
+/** A unit's cards due on the date's day, in the order they are asked; null until the cards arrive. */
+export function useUnitDueCards(unit: string, date: Date = new Date()): readonly DueCard[] | null {
+  const day = dayOf(date);
+  const sources = useSources(day);
+  const store = useCardStore();
+  return useMemo(() => {
+    if (!sources) return null;
+    const code = unit.toUpperCase();
+    return dueQueue(
+      sources.sets.filter((s) => s.unit?.toUpperCase() === code),
+      store,
+      day,
+      sources.weekCards.filter((c) => c.unit.toUpperCase() === code),
+    ).map((e) => ({ key: e.key, front: e.card.front, back: e.card.back }));
+  }, [sources, store, day, unit]);
+}
+
+/** Grades a card on today's date. */
+export function gradeCardToday(key: string, grade: number): void {
+  gradeStoredCard(key, grade, dayOf(new Date()));
 }

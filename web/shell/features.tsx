@@ -14,6 +14,7 @@ import type { NoteImportSlots } from './contracts/noteImport';
 import type { NotesSlots } from './contracts/notes';
 import type { OnboardingSlots } from './contracts/onboarding';
 import type { PageSlots } from './contracts/pages';
+import type { RemindersSlots } from './contracts/reminders';
 import type { RevisionSlots } from './contracts/revision';
 import type { RubricSlots } from './contracts/rubrics';
 import type { SessionsSlots } from './contracts/sessions';
@@ -60,6 +61,7 @@ export type FeatureSlots = AiUseSlots &
   NotesSlots &
   OnboardingSlots &
   PageSlots &
+  RemindersSlots &
   RevisionSlots &
   RubricSlots &
   SessionsSlots &

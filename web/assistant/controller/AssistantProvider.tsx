@@ -21,7 +21,8 @@ export function AssistantProvider({
   const store = useSlot('studyBlockStore');
   // A block the student accepted in the chat is an ordinary study block of its unit.
   const saveStudyBlock = store?.saveStudyBlock
-    ? (unit: string, block: PlannedBlock) => void store.saveStudyBlock?.(unit, { ...block, source: 'week' })
+    ? (unit: string, block: PlannedBlock) =>
+        store.saveStudyBlock?.(unit, { ...block, source: 'week' }) != null
     : null;
   const [controller] = useState(() =>
     createChatController({ ...deps, accept: { saveStudyBlock, ...deps?.accept } }),

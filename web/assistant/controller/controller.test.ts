@@ -24,6 +24,7 @@ import type { AiMessage, ChatMessage, ProposalMessage } from './types';
 import { createAssignmentWorkspace } from '../../notes/workspaces';
 import { rubricToMarkdown } from '../../notes/rubric/file';
 import { writeVaultText } from '../../notes/vaultFiles';
+import { saveFailedText } from '../../ui/settingsToast';
 
 const status = {
   active: 'anthropic' as const,
@@ -50,6 +51,28 @@ afterEach(() => {
 
 const answer = (text: string): ScriptedRound => ({ events: anthropicRound([{ text }], 'end_turn') });
 
+/** A turn that offers one study block, then answers. */
+const blockOffer = (): ScriptedRound[] => [
+  {
+    events: anthropicRound(
+      [
+        {
+          tool: 'propose_study_block',
+          id: 'toolu_2',
+          json: JSON.stringify({
+            unit_code: 'MERQ3243',
+            start: '2026-03-20T14:50',
+            minutes: 45,
+            why: 'quiz Friday',
+          }),
+        },
+      ],
+      'tool_use',
+    ),
+  },
+  answer('Offered.'),
+];
+
 function setup(rounds: ScriptedRound[], over: Partial<ControllerDeps> = {}) {
   const stream = scriptedStream(rounds);
   const tools = new ToolRegistry();
@@ -66,7 +89,7 @@ function setup(rounds: ScriptedRound[], over: Partial<ControllerDeps> = {}) {
   const saved: { unit: string; block: unknown }[] = [];
   const c = createChatController({
     runOptions,
-    accept: { saveStudyBlock: (unit, block) => void saved.push({ unit, block }) },
+    accept: { saveStudyBlock: (unit, block) => saved.push({ unit, block }) > 0 },
     ...over,
   });
   c.setStudy({
@@ -214,26 +237,7 @@ describe('asking', () => {
   });
 
   it('puts an accepted study block on the plan under its unit', async () => {
-    const t = setup([
-      {
-        events: anthropicRound(
-          [
-            {
-              tool: 'propose_study_block',
-              id: 'toolu_2',
-              json: JSON.stringify({
-                unit_code: 'MERQ3243',
-                start: '2026-03-20T14:50',
-                minutes: 45,
-                why: 'quiz Friday',
-              }),
-            },
-          ],
-          'tool_use',
-        ),
-      },
-      answer('Offered.'),
-    ]);
+    const t = setup(blockOffer());
     await t.a.ask('Plan some study');
     await t.a.acceptProposal('toolu_2');
     expect(t.saved).toEqual([
@@ -254,6 +258,22 @@ describe('asking', () => {
       state: 'done',
       result: 'Kept for Fri 20 Mar at 14:50',
       href: '/calendar',
+    });
+  });
+
+  it('keeps a study block offer open, saying so, when storage refuses it', async () => {
+    let room = 0;
+    const saveStudyBlock = vi.fn(() => room-- > 0);
+    const t = setup(blockOffer(), { accept: { saveStudyBlock } });
+    await t.a.ask('Plan some study');
+    await t.a.acceptProposal('toolu_2');
+    expect(t.last<ProposalMessage>()).toMatchObject({ state: 'open', error: saveFailedText });
+    room = 1;
+    await t.a.acceptProposal('toolu_2');
+    expect(saveStudyBlock).toHaveBeenCalledTimes(2);
+    expect(t.last<ProposalMessage>()).toMatchObject({
+      state: 'done',
+      result: 'Kept for Fri 20 Mar at 14:50',
     });
   });
 

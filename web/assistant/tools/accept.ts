@@ -4,6 +4,7 @@ import { canvasGetObject } from '../../platform/canvasClient';
 import { createAssignmentWorkspace, createSession } from '../../notes/workspaces';
 import type { PlannedBlock } from '../../shell/contracts/calendar';
 import { paths } from '../../shell/paths';
+import { saveFailedText } from '../../ui/settingsToast';
 import { newLooseNote, saveLooseNote } from '../quicknotes/looseNotes';
 import { shortDate, type Proposal } from './proposals';
 
@@ -19,8 +20,8 @@ export interface KnownAssessment {
 export interface AcceptDeps {
   /** The assessment in the study data, or null. */
   findAssessment: (id: string) => KnownAssessment | null;
-  /** Null when the calendar is not there to keep it. */
-  saveStudyBlock: ((unit: string, block: PlannedBlock) => void) | null;
+  /** Null when the calendar is not there to keep it; answers false when storage refused the block. */
+  saveStudyBlock: ((unit: string, block: PlannedBlock) => boolean) | null;
   /** The platform's assignment record (description and rubric), or null when it cannot be had. */
   platformAssignment?: (id: string) => Promise<Record<string, unknown> | null>;
 }
@@ -88,7 +89,7 @@ export async function acceptAction(
     }
     case 'block': {
       if (!deps.saveStudyBlock) throw new Error(noCalendarText);
-      deps.saveStudyBlock(p.unit, {
+      const kept = deps.saveStudyBlock(p.unit, {
         id: `${p.unit}-ask-${p.date}-${p.start.replace(':', '')}`,
         date: p.date,
         start: p.start,
@@ -97,6 +98,7 @@ export async function acceptAction(
         title: 'Study block',
         why: p.why,
       });
+      if (!kept) throw new Error(saveFailedText);
       return { result: `Kept for ${shortDate(p.date)} at ${p.start}`, href: paths.calendar() };
     }
   }

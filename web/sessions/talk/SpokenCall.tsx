@@ -6,7 +6,16 @@ import { dayOf } from '../../revision/schedule';
 import { Button } from '../../ui/button';
 import type { CallDescription } from './calls';
 import { useSpokenChat } from './hooks';
-import { CallButton, MicNotice, PrivacyLine, TalkAvatar, TalkCaption, TurnList, VoiceNotice } from './parts';
+import {
+  AlertLine,
+  CallButton,
+  MicNotice,
+  PrivacyLine,
+  TalkAvatar,
+  TalkCaption,
+  TurnList,
+  VoiceNotice,
+} from './parts';
 import { keptInText, saveTalkTranscript, talkTranscriptNote, type Turn } from './transcript';
 
 const messageOf = (e: unknown) => (e instanceof Error && e.message ? e.message : String(e));
@@ -102,11 +111,7 @@ export function SpokenCall({
           heard={chat.heard}
           reply={chat.reply}
         />
-        {error && (
-          <p role="alert" className="text-sm text-danger">
-            {error}
-          </p>
-        )}
+        <AlertLine text={error} />
         <CallButton live onPress={() => void end()} />
         <VoiceNotice />
       </section>
@@ -123,11 +128,7 @@ export function SpokenCall({
       <PrivacyLine sent={`${call.materialLabel} and what you say, as text,`} />
       <MicNotice availability={chat.ear.availability} />
       <VoiceNotice />
-      {error && (
-        <p role="alert" className="text-sm text-danger">
-          {error}
-        </p>
-      )}
+      <AlertLine text={error} />
       {onClose && (
         <Button variant="ghost" onClick={onClose}>
           Back to your run

@@ -6,10 +6,10 @@ import { keepCall } from './SpokenCall';
 import { TalkPanel } from './TalkPanel';
 import type { Turn } from './transcript';
 
-const show = (at: string, modes = {}) =>
+const show = (at: string) =>
   render(
     <MemoryRouter initialEntries={[at]}>
-      <TalkPanel unit="BIOL1010" week={3} modes={modes} />
+      <TalkPanel unit="BIOL1010" week={3} />
     </MemoryRouter>,
   );
 
@@ -32,9 +32,19 @@ describe('Talk with Vessa', () => {
 
   it('opens memorise under No-AI mode even when the link asks for explain', () => {
     setNoAiMode(true);
-    show('/units/BIOL1010/weeks/3?talk=explain', { memorise: () => <p>Memorise mode</p> });
-    expect(screen.getByText('Memorise mode')).toBeTruthy();
+    show('/units/BIOL1010/weeks/3?talk=explain');
+    expect(screen.getByRole('heading', { name: 'Memorise' })).toBeTruthy();
     expect(screen.queryByText('Explain it to me')).toBeNull();
+  });
+
+  it.each([
+    ['quiz', 'Quiz me', 'Nothing is due in BIOL1010 today.'],
+    ['present', 'Practice presentation', 'Start presenting'],
+    ['memorise', 'Memorise', 'Use my week 3 notes'],
+  ])('opens %s by its link without the page lending anything', (talk, section, text) => {
+    show(`/units/BIOL1010/weeks/3?talk=${talk}`);
+    const open = screen.getByRole('region', { name: section });
+    expect(open.textContent).toContain(text);
   });
 
   it('shows an assistant failure in the live call, which stays open until ended', async () => {

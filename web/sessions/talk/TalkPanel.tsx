@@ -1,20 +1,24 @@
 // "Talk with Vessa" under a unit week: the chooser of spoken modes and the open mode above it.
-// The modes that work without the assistant are lent by their hosts through `modes`.
 import { BookOpen, Mic, Presentation } from 'lucide-react';
-import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { useSearchParams } from 'react-router';
 import { useAiPolicy } from '../../assistant/policy';
 import { cn } from '../../ui/cn';
 import { weekCall } from './calls';
+import { QuizMe } from './cards/QuizMe';
 import { activeTalkChoice, shownGroups, type TalkChoiceId, type TalkGroupId } from './choices';
+import { Memorise } from './memorise/Memorise';
+import { PresentationRehearsal } from './rehearse/PresentationRehearsal';
 import { SpokenCall } from './SpokenCall';
 import { weekMaterial } from './weekMaterial';
 
-export type TalkModeView = (props: {
-  unit: string;
-  week: number;
-  onLive: (live: boolean) => void;
-}) => ReactNode;
+type TalkModeView = (props: { unit: string; week: number; onLive: (live: boolean) => void }) => ReactNode;
+
+const modeViews: Record<Exclude<TalkChoiceId, 'explain' | 'teachback'>, TalkModeView> = {
+  memorise: Memorise,
+  present: PresentationRehearsal,
+  quiz: QuizMe,
+};
 
 const groupIcons: Record<TalkGroupId, typeof Mic> = {
   learn: BookOpen,
@@ -22,25 +26,11 @@ const groupIcons: Record<TalkGroupId, typeof Mic> = {
   practice: Presentation,
 };
 
-export function TalkPanel({
-  unit,
-  week,
-  initial,
-  modes = {},
-}: {
-  unit: string;
-  week: number;
-  initial?: TalkChoiceId;
-  modes?: Partial<Record<Exclude<TalkChoiceId, 'explain' | 'teachback'>, TalkModeView>>;
-}) {
+export function TalkPanel({ unit, week, initial }: { unit: string; week: number; initial?: TalkChoiceId }) {
   const { noAi } = useAiPolicy();
   const [params, setParams] = useSearchParams();
   const [live, setLive] = useState(false);
-  const has = useCallback(
-    (id: TalkChoiceId) => id === 'explain' || id === 'teachback' || id in modes,
-    [modes],
-  );
-  const groups = useMemo(() => shownGroups(noAi, has), [noAi, has]);
+  const groups = useMemo(() => shownGroups(noAi), [noAi]);
   const active = activeTalkChoice(params.get('talk'), groups, noAi, initial);
   if (!active) return null;
 
@@ -66,8 +56,8 @@ export function TalkPanel({
       />
     );
   } else {
-    const Mode = modes[active];
-    view = Mode ? <Mode key={unit} unit={unit} week={week} onLive={setLive} /> : null;
+    const Mode = modeViews[active];
+    view = <Mode key={unit} unit={unit} week={week} onLive={setLive} />;
   }
 
   return (

@@ -1,5 +1,6 @@
 // Telling the student's words from the voice's own echo in the room: words that match what the
 // voice is saying are echo; a stop word, two own words in a row or three in all are a barge-in.
+import { editDistance } from '../../lib/text';
 
 const fillers = new Set(['um', 'uh', 'er', 'erm', 'mm', 'hmm', 'ah', 'oh']);
 export const stopWords = new Set([
@@ -28,24 +29,11 @@ export function spokenWords(text: string): string[] {
     .filter((w) => w !== '');
 }
 
-function editDistance(a: string, b: string): number {
-  if (Math.abs(a.length - b.length) > 1) return 2;
-  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
-  for (let i = 1; i <= a.length; i++) {
-    const row = [i];
-    for (let j = 1; j <= b.length; j++) {
-      row[j] = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
-    }
-    prev = row;
-  }
-  return prev[b.length];
-}
-
 export function sameSpokenWord(a: string, b: string): boolean {
   if (a === b) return true;
   const [s, l] = a.length <= b.length ? [a, b] : [b, a];
   if (s.length >= 4 && l.length >= 5 && l.startsWith(s)) return true;
-  return s.length >= 5 && editDistance(a, b) <= 1;
+  return s.length >= 5 && l.length - s.length <= 1 && editDistance(a, b) <= 1;
 }
 
 export interface BargeInScore {

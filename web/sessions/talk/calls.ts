@@ -1,6 +1,7 @@
 // The spoken calls with the assistant and their instruction texts. Student material and anything
 // from the learning platform reach the model only fenced, as data.
-import { untrustedFence, type UntrustedFence } from '../../assistant/agent';
+import { runAssistant, untrustedFence, type UntrustedFence } from '../../assistant/agent';
+import { aiRuleLinesOf } from '../../revision/aiGate';
 
 export const talkNotesChars = 36000;
 
@@ -113,4 +114,21 @@ export function examinerCall(unit: string, assessment: string, transcript: strin
     materialLabel: 'Your presentation transcript',
     cards: false,
   };
+}
+
+/** One written question to the assistant for a unit, with the AI-use rules of its assessments. */
+export async function askForUnit(
+  prompt: string,
+  unit: string,
+  assessments: readonly { id: string; unit: string; name: string; ai?: string }[],
+  assessmentId?: string,
+): Promise<string> {
+  const code = unit.toUpperCase();
+  const result = await runAssistant({
+    messages: [{ role: 'user', content: prompt }],
+    mode: 'quick',
+    rules: aiRuleLinesOf(assessments.filter((a) => a.unit.toUpperCase() === code)),
+    scope: { kind: 'unit', unit, week: null, ...(assessmentId ? { assessmentId } : {}) },
+  });
+  return result.text ?? '';
 }

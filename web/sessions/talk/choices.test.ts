@@ -19,8 +19,6 @@ describe('the open spoken mode', () => {
 
   it('shows only the groups with modes that work without the assistant under No-AI mode', () => {
     expect(shownGroups(true).map((g) => g.id)).toEqual(['memorise', 'practice']);
-    expect(shownGroups(false, (id) => id === 'explain' || id === 'teachback').map((g) => g.id)).toEqual([
-      'learn',
-    ]);
+    expect(shownGroups(false).map((g) => g.id)).toEqual(['learn', 'memorise', 'practice']);
   });
 });

@@ -44,11 +44,8 @@ export const talkChoices: readonly TalkGroup[] = [
 ];
 
 /** The groups shown: under No-AI mode only the modes that work without the assistant. */
-export function shownGroups(noAi: boolean, has: (id: TalkChoiceId) => boolean = () => true): TalkGroup[] {
-  return talkChoices
-    .filter((g) => !noAi || g.id !== 'learn')
-    .map((g) => ({ ...g, choices: g.choices.filter((c) => has(c.id)) }))
-    .filter((g) => g.choices.length > 0);
+export function shownGroups(noAi: boolean): TalkGroup[] {
+  return talkChoices.filter((g) => !noAi || g.id !== 'learn');
 }
 
 /** The open choice: the `talk` parameter when shown, else the page's, else the default. */

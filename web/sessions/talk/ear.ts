@@ -147,3 +147,12 @@ export class Ear {
     this.set({ heard: '', error: null });
   }
 }
+
+/** Listens for one utterance; when the ear is closed first the promise is simply never kept. */
+export function hearOnce(ear: Ear, quietMs: number): Promise<string> {
+  return new Promise((resolve) => {
+    ear.quietMs = quietMs;
+    ear.onDone = (text) => resolve(text);
+    void ear.listen();
+  });
+}

@@ -10,7 +10,8 @@ import { SpokenChat } from './spokenChat';
 import { TalkLoop, type AnswerSource } from './talkLoop';
 import { thinkingTone } from './tone';
 
-function useOnce<T>(make: () => T): T {
+/** One object made on the first render and kept for the component's life. */
+export function useOnce<T>(make: () => T): T {
   const ref = useRef<T | null>(null);
   if (ref.current === null) ref.current = make();
   return ref.current;

@@ -159,6 +159,15 @@ export function PrivacyLine({
   );
 }
 
+/** The last problem of a spoken mode, announced when it appears. */
+export function AlertLine({ text }: { text: string | null | undefined }) {
+  return text ? (
+    <p role="alert" className="text-sm text-danger">
+      {text}
+    </p>
+  ) : null;
+}
+
 export function micNoticeText(availability: Availability | null): string | null {
   switch (availability) {
     case null:

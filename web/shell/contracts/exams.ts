@@ -62,8 +62,8 @@ export interface PlanStore {
 /** The study-block store as the Revise page reads it: the plan card's store and every stored block. */
 export interface StudyBlockStore extends PlanStore {
   allStudyBlocks: () => PlanEntry[];
-  /** Adds a study block under its unit, replacing one with its id. */
-  saveStudyBlock?: (unit: string, block: PlanEntry['block']) => unknown;
+  /** Adds a study block under its unit, replacing one with its id; null when storage refused it. */
+  saveStudyBlock?: (unit: string, block: PlanEntry['block']) => readonly PlanEntry['block'][] | null;
 }
 
 export interface ExamPlanCardProps {

@@ -1,7 +1,8 @@
 // What revision lends: the study-block suggester behind "Plan my week", the flashcards due, the
-// practice panel and the review. Without it, "Plan my week" has nothing to suggest, Today shows no
-// cards due, the Revise page and the Study page's exam mode have no practice panel, and the Study
-// page reviews no cards in place.
+// practice panel, the review and the grading of cards reviewed elsewhere. Without it, "Plan my
+// week" has nothing to suggest, Today shows no cards due, the Revise page and the Study page's exam
+// mode have no practice panel, the Study page reviews no cards in place and the spoken quiz has no
+// cards.
 import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
 import type { UnitColour } from '../../ui/units';
@@ -66,9 +67,20 @@ export interface CardReviewProps {
   onStop: () => void;
 }
 
+/** A card due today, in the order the Revise page asks it. */
+export interface DueCard {
+  key: string;
+  front: string;
+  back: string;
+}
+
 export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
   PracticeMaker?: ComponentType<PracticeMakerProps>;
   CardReview?: ComponentType<CardReviewProps>;
+  /** Today's due cards of a unit; null while the cards are being read. */
+  useUnitDueCards?: (unit: string) => readonly DueCard[] | null;
+  /** Grades a card into its schedule on today's date, as the Revise page's review does. */
+  gradeCard?: (key: string, grade: number) => void;
 }

@@ -33,6 +33,8 @@ export interface FrameStudyData {
 }
 
 export interface ClassItem {
+  /** The timetable's key of the class. */
+  key?: string;
   start: Date;
   end: Date;
   title: string;

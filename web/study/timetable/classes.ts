@@ -47,7 +47,7 @@ export function classItemsOn(
     const start = new Date(e.start);
     const end = new Date(e.end);
     if (Number.isNaN(start.getTime()) || Number.isNaN(end.getTime()) || !sameDay(start, date)) continue;
-    items.push({ start, end, title: e.title, unit: e.unit ?? null, where: e.where ?? null });
+    items.push({ key: e.uid, start, end, title: e.title, unit: e.unit ?? null, where: e.where ?? null });
   }
   return items.sort((a, b) => a.start.getTime() - b.start.getTime());
 }

@@ -1,10 +1,11 @@
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { lending, renderWithFeatures } from '../../../testing/features';
 import { setIncognito } from '../../chats/incognito';
 import type { Artifact, ArtifactKind } from '../model';
 import { ArtifactView, ArtifactVersionPicker } from './ArtifactView';
 import { ArtifactSurroundingsProvider } from './context';
+import { saveFailedText } from '../../../ui/settingsToast';
 
 const artifact = (kind: ArtifactKind, ...contents: string[]): Artifact => ({
   id: 'a1',
@@ -14,8 +15,8 @@ const artifact = (kind: ArtifactKind, ...contents: string[]): Artifact => ({
   versions: contents.map((content, i) => ({ n: i + 1, content, at: '2026-03-01T00:00:00Z', turn: 0 })),
 });
 
-/** A calendar store that adds or replaces by id, as the calendar's does. */
-function calendar() {
+/** A calendar store that adds or replaces by id, as the calendar's does; it refuses once `room` is used up. */
+function calendar(room = Infinity) {
   const blocks = new Map<string, { unit: string; title: string; id: string }>();
   const area = lending({
     studyBlockStore: {
@@ -24,7 +25,9 @@ function calendar() {
       readSkippedExamPlans: () => new Set<string>(),
       exportCalendar: async () => 'saved' as const,
       saveStudyBlock: (unit, block) => {
+        if (!blocks.has(block.id) && blocks.size >= room) return null;
         blocks.set(block.id, { unit, title: block.title, id: block.id });
+        return [block];
       },
     },
   });
@@ -90,6 +93,26 @@ describe('a study plan', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Add to calendar' }));
     expect(screen.getByRole('status').textContent).toBe('3 study blocks added to your calendar');
     expect(store.blocks.get('HIST2040-vessa-chat-1-a1-2026-03-07-1030')?.title).toBe('Catch up');
+  });
+
+  it('says so when storage refuses the blocks, and leaves the button to try again', () => {
+    const store = calendar(0);
+    show(artifact('study_plan', plan), { store });
+    const button = () => screen.getByRole('button', { name: 'Add to calendar' }) as HTMLButtonElement;
+    fireEvent.click(button());
+    expect(screen.getByRole('status').textContent).toBe(saveFailedText);
+    expect(button().disabled).toBe(false);
+    expect(screen.queryByRole('button', { name: 'Open Calendar' })).toBeNull();
+
+    const partly = calendar(1);
+    cleanup();
+    show(artifact('study_plan', plan), { store: partly });
+    fireEvent.click(button());
+    expect(screen.getByRole('status').textContent).toBe(
+      "1 study block added to your calendar. Lumora couldn't save the rest, so try again.",
+    );
+    expect(partly.blocks.size).toBe(1);
+    expect(button().disabled).toBe(false);
   });
 
   it('cannot be added while every block lacks a unit and none is picked', () => {

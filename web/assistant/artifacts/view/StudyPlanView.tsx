@@ -4,6 +4,7 @@ import { words } from '../../../platform/words';
 import { paths } from '../../../shell/paths';
 import { useSlot } from '../../../shell/registry';
 import { Button } from '../../../ui/button';
+import { saveFailedText } from '../../../ui/settingsToast';
 import type { PlanBlock } from '../content';
 import { UnitPicker, useArtifactSurroundings } from './context';
 
@@ -29,6 +30,8 @@ export const planBlockId = (unit: string, chatId: string, artifactId: string, bl
 
 export const addedText = (n: number) =>
   n === 1 ? '1 study block added to your calendar' : `${n} study blocks added to your calendar`;
+
+export const partlyAddedText = (n: number) => `${addedText(n)}. Lumora couldn't save the rest, so try again.`;
 
 export function StudyPlanView({
   blocks,
@@ -63,7 +66,7 @@ export function StudyPlanView({
       for (const b of blocks) {
         const owner = b.unit ?? (picked || null);
         if (!owner) continue;
-        saveStudyBlock!(owner, {
+        const kept = saveStudyBlock!(owner, {
           id: planBlockId(owner, chatId, artifactId, b),
           date: b.date,
           start: b.start,
@@ -73,6 +76,8 @@ export function StudyPlanView({
           why: b.why || `From Vessa: ${title}`,
           source: 'week',
         });
+        // The button stays, so a second press adds the rest: the ids replace what already landed.
+        if (kept === null) return setMessage(n ? partlyAddedText(n) : saveFailedText);
         n++;
       }
       setAdded(true);
