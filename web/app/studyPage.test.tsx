@@ -244,7 +244,12 @@ describe('the page of a unit', () => {
     open('/study/WXYZ5678?mode=talk');
     const column = screen.getByRole('region', { name: 'Class document' });
     expect(within(column).getByRole('region', { name: 'Talk with Vessa' })).toBeTruthy();
+    expect(within(column).queryByRole('region', { name: 'Memorise' })).toBeNull();
     expect(screen.getByRole('textbox', { name: 'My notes' })).toBeTruthy();
+    cleanup();
+    open('/study/WXYZ5678?mode=memorise');
+    const memorise = screen.getByRole('region', { name: 'Class document' });
+    expect(within(memorise).getByRole('region', { name: 'Memorise' })).toBeTruthy();
   });
 
   test('an automatic start says why, and Not now goes back where it came from', async () => {
