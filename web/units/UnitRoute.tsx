@@ -1,7 +1,7 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
-import { Link, Navigate, useLocation, useNavigate, useParams } from 'react-router';
+import { Link, Navigate, useLocation, useParams } from 'react-router';
 import {
   Badge,
   BusyButton,
@@ -186,27 +186,6 @@ function UnitWeeksList({
   );
 }
 
-/** /units/<code>/assessments/<id>: the unit's assessments with that one open; closing it goes back to them. */
-export function UnitAssessmentsRoute() {
-  const { code, id } = useParams();
-  const navigate = useNavigate();
-  const data = useZaz();
-  return (
-    <UnitRouteView
-      code={code}
-      data={data}
-      render={(unit, d) => (
-        <UnitAssessmentsView
-          unit={unit}
-          data={d}
-          openId={id ?? null}
-          onClose={() => navigate(paths.unitAssessments(unit.code), { replace: true })}
-        />
-      )}
-    />
-  );
-}
-
 /** Opening a unit makes its hub and folders in the notes folder when they are missing. */
 function UnitFolderKeeper({ code }: { code: string }) {
   const ensure = useSlot('ensureUnitFolder');
@@ -304,35 +283,19 @@ function OwnFolders({
   );
 }
 
-/**
- * A unit's assessments; `openId` (an assessment id, or the path of its workspace folder) opens that
- * assessment at once, and `onClose` is told when it is closed.
- */
-export function UnitAssessmentsView({
-  unit,
-  data,
-  openId = null,
-  onClose,
-}: {
-  unit: Unit;
-  data: ZazValue;
-  openId?: string | null;
-  onClose?: () => void;
-}) {
+export function UnitAssessmentsView({ unit, data }: { unit: Unit; data: ZazValue }) {
   const now = data.today;
   const digest = useChangeDigest();
   const held = heldMarkIds(digest, data.assessments);
   const rows = data.assessments.filter((a) => a.unit === unit.code).sort(byDueThenName);
   const done = rows.filter((a) => !isOpenStatus(a.status)).length;
   const [weightsOpen, setWeightsOpen] = useState(false);
-  const [picked, setChosen] = useState<string | null>(null);
+  const [chosen, setChosen] = useState<string | null>(null);
   const listWorkspaces = useSlot('listWorkspaces');
   const { load, retry } = useLoad(() => readWorkspaces(listWorkspaces, unit.code), unit.code);
   const [made, setMade] = useState<UnitWorkspace[]>([]);
   const folders = [...(load.phase === 'ready' ? load.value : []), ...made];
   const workspaceOf = (id: string) => folders.find((w) => w.assessmentId === id) ?? null;
-  const asked = openId ? (folders.find((w) => w.path === openId)?.assessmentId ?? openId) : null;
-  const chosen = picked ?? asked;
   const selected = rows.find((a) => a.id === chosen) ?? null;
   const warning = weightsOf(rows);
   return (
@@ -430,10 +393,7 @@ export function UnitAssessmentsView({
           workspace={workspaceOf(selected.id)}
           onReveal={() => digestActions.revealAssessment(selected.id)}
           onStarted={(w) => setMade((held) => [...held, w])}
-          onClose={() => {
-            setChosen(null);
-            onClose?.();
-          }}
+          onClose={() => setChosen(null)}
           toast={data.toast}
         />
       ) : null}

@@ -2,13 +2,7 @@ import type { ReactNode } from 'react';
 import { BookOpen } from 'lucide-react';
 import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
-import {
-  UnitAssessmentsRoute,
-  UnitAssessmentsView,
-  UnitOverview,
-  UnitRoute,
-  UnitWeeksRoute,
-} from './UnitRoute';
+import { UnitAssessmentsView, UnitOverview, UnitRoute, UnitWeeksRoute } from './UnitRoute';
 
 const UnitFilesView = lazyPage(() => import('./UnitFilesView').then((m) => m.UnitFilesView));
 const UnitFileView = lazyPage(() => import('./UnitFileView').then((m) => m.UnitFileView));
@@ -38,7 +32,6 @@ export const unitsFeature: FeatureDescriptor = {
       path: '/units/:code/assessments',
       element: <UnitRoute render={(unit, data) => <UnitAssessmentsView unit={unit} data={data} />} />,
     },
-    { path: '/units/:code/assessments/:id', element: <UnitAssessmentsRoute /> },
     {
       path: '/units/:code/files',
       element: <UnitRoute render={(unit, data) => <UnitFilesView unit={unit} data={data} />} />,
