@@ -43,7 +43,7 @@ export function WeekCard({ week, line }: { week: number; line?: string | null })
     >
       <span className="text-sm text-ink-3">Week of semester</span>
       <span className="flex items-baseline gap-1">
-        <span className="text-5xl font-semibold num">{week}</span>
+        <span className="type-hero">{week}</span>
         <span className="text-ink-3">of 13</span>
       </span>
       {line ? <span className="text-sm text-ink-2">{line}</span> : null}
