@@ -99,6 +99,16 @@ test('at the class time the Study page offers that class and starts its session'
   await s.waitFor(`(localStorage.getItem('lumora-notes') ?? '').includes('Limits first.')`);
   await shoot('study-lecture');
 
+  // Talk with Vessa puts the spoken practice beside the notes.
+  const talkTab = `[...document.querySelectorAll('[role=group][aria-label="What you are studying"] button')].find((b) => b.textContent === 'Talk with Vessa')`;
+  await s.waitFor(`!!${talkTab}`);
+  await s.run(`${talkTab}.click(); return true;`);
+  await s.waitFor(`location.hash === '#/study/MATH1131?week=${week}&mode=talk'`);
+  await s.waitFor(
+    `!!document.querySelector('section[aria-label="Class document"] section[aria-label="Talk with Vessa"]')`,
+  );
+  await shoot('study-talk');
+
   // A week under the unit's address hands over to the Study page, in the stream it names.
   await s.run(`location.hash = '#/units/COMP1000/weeks/2?stream=tutorial'; return true;`);
   await s.waitFor(`location.hash === '#/study/COMP1000?week=2&mode=tutorial'`);
