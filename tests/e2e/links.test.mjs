@@ -72,6 +72,12 @@ after(async () => {
 
 const pathOf = (hash) => decodeURIComponent(hash.replace(/^#/, '').split('?')[0]);
 
+// A unit's week is studied on the Study page: its address under the unit hands over to it.
+const landsOn = (to) => {
+  const week = /^\/units\/([^/]+)\/weeks\/\d+$/.exec(to);
+  return week ? `/study/${week[1]}` : to;
+};
+
 /** Goes to a route and answers where the window is once the router has settled. */
 async function visit(to) {
   await s.run(`location.hash = arguments[0]; return true;`, `#${to}`);
@@ -95,12 +101,12 @@ test('every link on every page opens a page', async () => {
   const dead = [];
   for (const start of starts) {
     const at = await visit(start);
-    assert.equal(pathOf(at), pathOf(`#${start}`), `${start} itself is a page`);
+    assert.equal(pathOf(at), landsOn(pathOf(`#${start}`)), `${start} itself is a page`);
     for (const to of await linksHere()) {
       if (checked.has(to)) continue;
       const landed = await visit(to);
       checked.set(to, landed);
-      if (pathOf(landed) !== pathOf(`#${to}`)) dead.push(`${start}: ${to} → ${landed}`);
+      if (pathOf(landed) !== landsOn(pathOf(`#${to}`))) dead.push(`${start}: ${to} → ${landed}`);
       await visit(start);
     }
   }

@@ -53,6 +53,16 @@ describe('a lecture session in the real app', () => {
     );
     s = await Session.start({ home });
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    // The class is one of the student's units, as the Study page that hosts it asks.
+    await s.run(`
+      localStorage.setItem('lumora-manual', JSON.stringify([
+        { id: 'm1', unit: 'COMP1000', name: 'Lab report', weight: 10, due: null, kind: 'assignment' },
+      ]));
+      location.reload();
+      return true;
+    `);
+    await new Promise((r) => setTimeout(r, 300));
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   });
   after(async () => {
     await s?.stop();

@@ -56,6 +56,13 @@ test('at the class time the Study page offers that class and starts its session'
   await s.run(`location.hash = '#/study'; return true;`);
   await s.waitFor(`location.hash.startsWith('#/study/MATH1131')`);
   await s.waitFor('!!document.querySelector("[data-slot=study-stage]")');
+  // The board stands in the week's lecture workspace, in place of the slides.
+  assert.equal(
+    await s.eval(
+      `!!document.querySelector('[data-testid=lecture-session] section[aria-label="Class document"] [data-slot=study-stage]')`,
+    ),
+    true,
+  );
   const board = await s.eval(`({
     card: document.querySelector('[data-slot=week-card]')?.getAttribute('aria-label') ?? '',
     unit: document.querySelector('[data-slot=study-page] nav button[aria-haspopup=menu]')?.getAttribute('aria-label') ?? '',
@@ -70,12 +77,19 @@ test('at the class time the Study page offers that class and starts its session'
     `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Skip tour')?.click(); return true;`,
   );
   await s.waitFor(`![...document.querySelectorAll('button')].some((b) => b.textContent === 'Skip tour')`);
+  // The tour's callout fades out first.
+  await new Promise((r) => setTimeout(r, 800));
   await shoot('study-board');
 
   const week = Number(/Week (\d+)/.exec(board.card)[1]);
   await s.run(`document.querySelector('[data-mode=lecture]').click(); return true;`);
-  await s.waitFor(`location.hash === '#/units/MATH1131/weeks/${week}?stream=lecture'`);
+  await s.waitFor(`location.hash === '#/study/MATH1131?week=${week}&mode=lecture'`);
   await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
+  assert.equal(await s.eval(`!!document.querySelector('[data-slot=study-stage]')`), false);
+  assert.equal(
+    await s.eval(`document.querySelector('[data-testid=lecture-session] h1')?.textContent`),
+    `Week ${week} lecture, MATH1131`,
+  );
   await s.run(`
     const field = document.querySelector('textarea[aria-label="My notes"]');
     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(field, 'Limits first.');
@@ -84,6 +98,22 @@ test('at the class time the Study page offers that class and starts its session'
   `);
   await s.waitFor(`(localStorage.getItem('lumora-notes') ?? '').includes('Limits first.')`);
   await shoot('study-lecture');
+
+  // Talk with Vessa puts the spoken practice beside the notes.
+  const talkTab = `[...document.querySelectorAll('[role=group][aria-label="What you are studying"] button')].find((b) => b.textContent === 'Talk with Vessa')`;
+  await s.waitFor(`!!${talkTab}`);
+  await s.run(`${talkTab}.click(); return true;`);
+  await s.waitFor(`location.hash === '#/study/MATH1131?week=${week}&mode=talk'`);
+  await s.waitFor(
+    `!!document.querySelector('section[aria-label="Class document"] section[aria-label="Talk with Vessa"]')`,
+  );
+  await shoot('study-talk');
+
+  // A week under the unit's address hands over to the Study page, in the stream it names.
+  await s.run(`location.hash = '#/units/COMP1000/weeks/2?stream=tutorial'; return true;`);
+  await s.waitFor(`location.hash === '#/study/COMP1000?week=2&mode=tutorial'`);
+  await s.waitFor(`!!document.querySelector('textarea[aria-label="My attempt"]')`);
+  await shoot('study-tutorial');
 
   // Today's glance tiles, the cards due among them, sit above its cards.
   await s.run(`location.hash = '#/today'; return true;`);

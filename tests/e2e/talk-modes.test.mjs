@@ -1,7 +1,7 @@
 // The spoken modes that run on this computer, in the real app: memorise, the spoken quiz and the
-// presentation rehearsal on the lecture page's talk panel. The recogniser hears a recording (every
-// listen plays it from the start) and the voice pack is not installed, so nothing is spoken and
-// each step goes on at once.
+// presentation rehearsal in the Study page's Talk with Vessa, beside the week's notes. The
+// recogniser hears a recording (every listen plays it from the start) and the voice pack is not
+// installed, so nothing is spoken and each step goes on at once.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,7 +12,7 @@ import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
-const page = (talk) => `#/units/BIOL1010/weeks/3?talk=${talk}`;
+const page = (talk) => `#/study/BIOL1010?week=3&mode=talk&talk=${talk}`;
 
 const home = freshHome();
 const notes = join(home.HOME, 'Documents', 'Lumora');
@@ -42,6 +42,18 @@ before(async () => {
   mkdirSync(appDataDir(home), { recursive: true });
   writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
   s = await Session.start({ home });
+  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  // The unit is one of the student's, as the Study page asks; its one assessment is handed in,
+  // so the rehearsal has none to pick.
+  await s.run(`
+    localStorage.setItem('lumora-manual', JSON.stringify([
+      { id: 'b1', unit: 'BIOL1010', name: 'Field report', weight: 20, due: null, kind: 'assignment' },
+    ]));
+    localStorage.setItem('lumora-status', JSON.stringify({ b1: 'submitted' }));
+    location.reload();
+    return true;
+  `);
+  await new Promise((r) => setTimeout(r, 300));
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
 });

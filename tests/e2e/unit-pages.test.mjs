@@ -120,7 +120,7 @@ describe('unit pages over the fixture semester', () => {
     console.log(`screenshots: ${screens}`);
   });
 
-  async function open(route) {
+  async function open(route, moreFiles = {}) {
     const context = await chromium.browser.newContext({
       viewport: { width: 1360, height: 1000 },
       timezoneId: 'Australia/Sydney',
@@ -129,7 +129,11 @@ describe('unit pages over the fixture semester', () => {
     });
     await context.addInitScript(watchProblems);
     await context.addInitScript(
-      shell({ canvas: platform.canvas, files: notesFolder.files, vault: '/home/alex/Documents/Lumora' }),
+      shell({
+        canvas: platform.canvas,
+        files: { ...notesFolder.files, ...moreFiles },
+        vault: '/home/alex/Documents/Lumora',
+      }),
     );
     const page = await context.newPage();
     // Dates read the fixed time; timers run as usual.
@@ -296,6 +300,33 @@ describe('unit pages over the fixture semester', () => {
     await page.getByRole('button', { name: 'All choices' }).focus();
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => location.hash === '#/study/MERQ3243?week=5');
+    assert.deepEqual(await page.evaluate(() => window.__problems), []);
+    await context.close();
+  });
+
+  test('the flashcards mode by keyboard: the cards due are reviewed in place and graded', async () => {
+    const { page, context } = await open('/study/MERQ3243?mode=flashcards', {
+      'MERQ3243/Revise/markets.md':
+        '# Markets\n\n## Cards\n\n### What sets a price?\nSupply and demand.\n\n### What is a spread?\nThe gap between bid and ask.\n',
+    });
+    await sees(page, '2 cards due');
+    await sees(page, 'MERQ3243 · about a minute. Space shows the answer, 1 to 4 grades it, Esc stops.');
+    await page.getByRole('button', { name: 'Start review' }).focus();
+    await page.keyboard.press('Enter');
+    const front = page.locator('[data-slot=review-front]');
+    await front.waitFor();
+    const first = await front.textContent();
+    await page.keyboard.press('Space');
+    await page.locator('[data-slot=review-back]').waitFor();
+    await shot(page, '9-study-flashcards');
+    await page.keyboard.press('3');
+    await page.waitForFunction((was) => {
+      const now = document.querySelector('[data-slot=review-front]')?.textContent;
+      return now && now !== was;
+    }, first);
+    await page.keyboard.press('Escape');
+    await sees(page, '1 card due');
+    assert.equal(await page.evaluate(() => location.hash), '#/study/MERQ3243?mode=flashcards');
     assert.deepEqual(await page.evaluate(() => window.__problems), []);
     await context.close();
   });

@@ -1,9 +1,14 @@
 // The Study page over the sessions' class-on-now rules and the study data's day of classes, as
 // the app puts them together: which unit it opens on, its address, and its keyboard paths.
-import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { sessionsFeature } from '../sessions/feature';
+import { revisionFeature } from '../revision/feature';
+import { readCardStore } from '../revision/cardStore';
+import { invalidateCardSources } from '../revision/sources';
+import { openTestVault, type TestVault } from '../notes/testing/testVault';
+import { UnitWeeksRoute } from '../units/UnitRoute';
 import { classItemsOn } from '../study/timetable/classes';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { addDays } from '../study/terms/dates';
@@ -11,6 +16,7 @@ import { termsInForce } from '../study/terms/terms';
 import { lastStudyKey, pickStudyUnit } from '../studypage/study';
 import { StudyRouteView } from '../studypage/StudyRoute';
 import { lending, renderWithFeatures } from '../testing/features';
+import type { FeatureSlots } from '../shell/features';
 import { nextUpByUnit } from '../sessions/nextUp';
 
 // Week 3 of the first term, a Wednesday.
@@ -58,9 +64,9 @@ function Where() {
   return <span data-testid="where">{pathname + search}</span>;
 }
 
-function open(path: string, value = data(), state?: unknown) {
+function open(path: string, value = data(), state?: unknown, extra: FeatureSlots = {}) {
   return renderWithFeatures(
-    [sessionsFeature, lending({ classItemsOn })],
+    [sessionsFeature, revisionFeature, lending({ classItemsOn, ...extra })],
     <MemoryRouter
       initialEntries={[
         { pathname: path.split('?')[0]!, search: path.includes('?') ? `?${path.split('?')[1]}` : '', state },
@@ -70,7 +76,7 @@ function open(path: string, value = data(), state?: unknown) {
       <Routes>
         <Route path="/study" element={<StudyRouteView data={value} />} />
         <Route path="/study/:code" element={<StudyRouteView data={value} />} />
-        <Route path="/units/:code/weeks/:week" element={<p>The session page</p>} />
+        <Route path="/units/:code/weeks/:week" element={<UnitWeeksRoute render={() => null} />} />
         <Route path="/units" element={<p>Units page</p>} />
       </Routes>
     </MemoryRouter>,
@@ -189,11 +195,61 @@ describe('the page of a unit', () => {
     expect(where()).toBe('/study/WXYZ5678?week=3');
   });
 
-  test('Lecture and Tutorial open the session of the week', () => {
+  test('the board stands in the lecture workspace of the week; Lecture and Tutorial open their own', () => {
     open('/study/WXYZ5678?week=5');
+    expect(screen.getByRole('heading', { name: 'Week 5 lecture, WXYZ5678' })).toBeTruthy();
+    const column = screen.getByRole('region', { name: 'Class document' });
+    expect(column.textContent).toContain('What are you studying?');
     fireEvent.click(screen.getByText('Tutorial'));
-    expect(where()).toBe('/units/WXYZ5678/weeks/5?stream=tutorial');
-    expect(screen.getByText('The session page')).toBeTruthy();
+    expect(where()).toBe('/study/WXYZ5678?week=5&mode=tutorial');
+    expect(screen.getByRole('heading', { name: 'Week 5 tutorial, WXYZ5678' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Tutorial', pressed: true })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Lecture' }));
+    expect(where()).toBe('/study/WXYZ5678?week=5&mode=lecture');
+    expect(screen.getByRole('heading', { name: 'Week 5 lecture, WXYZ5678' })).toBeTruthy();
+    expect(screen.queryByText('What are you studying?')).toBeNull();
+  });
+
+  test('a week under the unit hands over to the Study page in the stream asked for', async () => {
+    const from = { autoStart: { unit: 'WXYZ5678', stream: 'tutorial', from: '/today' } };
+    open('/units/WXYZ5678/weeks/3?stream=tutorial', data(), from);
+    await waitFor(() => expect(where()).toBe('/study/WXYZ5678?week=3&mode=tutorial'));
+    expect(screen.getByText('Opened your WXYZ5678 tutorial notes because it is on now.')).toBeTruthy();
+    cleanup();
+    open('/units/WXYZ5678/weeks/4');
+    await waitFor(() => expect(where()).toBe('/study/WXYZ5678?week=4&mode=lecture'));
+  });
+
+  test('files picked on the board open the import of the unit with them, one batch at a time', async () => {
+    const opened: { unit: string; names: string[] }[] = [];
+    let closeImport = () => {};
+    const importNotes = (unit: string, batch?: { raws: readonly { path: string }[] }) => {
+      opened.push({ unit, names: (batch?.raws ?? []).map((r) => r.path) });
+      return new Promise<void>((resolve) => (closeImport = resolve));
+    };
+    open('/study/WXYZ5678', data(), undefined, { importNotes });
+    const input = screen.getByLabelText('Files to add to WXYZ5678') as HTMLInputElement;
+    expect(input.multiple).toBe(true);
+    expect(input.accept).toContain('.pdf');
+    const slides = new File(['%PDF'], 'week3.pdf', { type: 'application/pdf' });
+    fireEvent.change(input, { target: { files: [slides] } });
+    await waitFor(() => expect(opened).toEqual([{ unit: 'WXYZ5678', names: ['week3.pdf'] }]));
+    expect(where()).toBe('/study/WXYZ5678?week=3&mode=dump');
+    await act(async () => closeImport());
+    expect(where()).toBe('/study/WXYZ5678?week=3');
+    expect(screen.getByLabelText('Folder to add to WXYZ5678').hasAttribute('webkitdirectory')).toBe(true);
+  });
+
+  test('Talk with Vessa and Memorise open the spoken practice beside the notes', () => {
+    open('/study/WXYZ5678?mode=talk');
+    const column = screen.getByRole('region', { name: 'Class document' });
+    expect(within(column).getByRole('region', { name: 'Talk with Vessa' })).toBeTruthy();
+    expect(within(column).queryByRole('region', { name: 'Memorise' })).toBeNull();
+    expect(screen.getByRole('textbox', { name: 'My notes' })).toBeTruthy();
+    cleanup();
+    open('/study/WXYZ5678?mode=memorise');
+    const memorise = screen.getByRole('region', { name: 'Class document' });
+    expect(within(memorise).getByRole('region', { name: 'Memorise' })).toBeTruthy();
   });
 
   test('an automatic start says why, and Not now goes back where it came from', async () => {
@@ -201,5 +257,42 @@ describe('the page of a unit', () => {
     expect(screen.getByText('Opened your WXYZ5678 lecture notes because it is on now.')).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Not now' })));
     expect(where()).toBe('/units');
+  });
+});
+
+describe('flashcards on the Study page', () => {
+  let vault: TestVault;
+  beforeEach(() => {
+    vi.setSystemTime(at(wednesday, 12));
+    vault = openTestVault();
+    invalidateCardSources();
+  });
+  afterEach(() => vault.cleanup());
+
+  test('the cards due are reviewed in place from the keyboard, each grade kept at once', async () => {
+    vault.put(
+      'WXYZ5678/Revise/waves.md',
+      '# Waves\n\n## Cards\n\n### What is a node?\nA point that stays still.\n\n### What is an antinode?\nWhere it moves most.\n',
+    );
+    open('/study/WXYZ5678?mode=flashcards');
+    expect(await screen.findByText('2 cards due')).toBeTruthy();
+    expect(
+      screen.getByText('WXYZ5678 · about a minute. Space shows the answer, 1 to 4 grades it, Esc stops.'),
+    ).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Start review' }));
+    const front = () => document.querySelector('[data-slot=review-front]')?.textContent;
+    await waitFor(() => expect(front()).toBeTruthy());
+    const first = front();
+    // A key typed into the notes beside the review is the student's, not a grade.
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'My notes' }), { key: ' ' });
+    expect(document.querySelector('[data-slot=review-back]')).toBeNull();
+    fireEvent.keyDown(window, { key: ' ' });
+    expect(document.querySelector('[data-slot=review-back]')).toBeTruthy();
+    fireEvent.keyDown(window, { key: '3' });
+    await waitFor(() => expect(front()).not.toBe(first));
+    expect(Object.keys(readCardStore())).toHaveLength(1);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(await screen.findByText('1 card due')).toBeTruthy();
+    expect(where()).toBe('/study/WXYZ5678?mode=flashcards');
   });
 });

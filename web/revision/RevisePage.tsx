@@ -6,10 +6,10 @@ import { ChipGroup, FilterChip, PageHeader, Tabs, TabsList, TabsTrigger, cn, uni
 import { useSlots } from '../shell/registry';
 import { useZaz, type ZazValue } from '../study/data/ZazProvider';
 import { CardsTab } from './CardsTab';
-import { gradeStoredCard } from './cardStore';
+import { useCardGrading } from './CardReview';
+import type { ReviewEntry } from './deck';
 import type { ReportedMisses } from './coverageRows';
 import { CoverageTab } from './CoverageTab';
-import type { ReviewEntry } from './deck';
 import { examSchedule } from './examSchedule';
 import { ExamPlanCard } from './ExamPlanCard';
 import { PracticeMaker } from './PracticeMaker';
@@ -25,7 +25,7 @@ import {
 } from './reviseQuery';
 import { useReviseSets } from './reviseDeck';
 import { ReviewSession, type UnitTone } from './ReviewSession';
-import { dayOf, minutesText, reviewMinutes, type Grade } from './schedule';
+import { minutesText, reviewMinutes } from './schedule';
 import { StudySetDrawer } from './StudySetDrawer';
 import { StudySetMaker } from './StudySetMaker';
 import { invalidateCardSources } from './cardCache';
@@ -104,7 +104,6 @@ export function ReviseView({ zaz }: { zaz: ZazValue }) {
   const tone: UnitTone = useCallback((code) => zaz.unitTone[code.toUpperCase()] ?? null, [zaz.unitTone]);
   const deck = useReviseSets(unit, day);
   const [opened, setOpened] = useState<ReadonlySet<ExamPrepTab>>(() => new Set([tab]));
-  const [graded, setGraded] = useState(0);
   const [examsChanged, setExamsChanged] = useState(0);
   const [misses, setMisses] = useState<ReportedMisses | null>(null);
   if (!opened.has(tab)) setOpened(new Set([...opened, tab]));
@@ -126,17 +125,11 @@ export function ReviseView({ zaz }: { zaz: ZazValue }) {
   );
 
   const go = (next: URLSearchParams) => setQuery(next);
+  const { graded, grade, restart } = useCardGrading(day);
   const start = () => {
-    setGraded(0);
+    restart();
     go(startingReview(query));
   };
-  const grade = useCallback(
-    (entry: ReviewEntry, g: Grade) => {
-      gradeStoredCard(entry.key, g, dayOf(day));
-      setGraded((n) => n + 1);
-    },
-    [day],
-  );
   const stop = useCallback(() => setQuery((q) => stoppingReview(q)), [setQuery]);
 
   if (review)

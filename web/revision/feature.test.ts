@@ -19,9 +19,13 @@ it.each([
 });
 
 it('registers the Revise page and shows the Today tile only while cards are due', () => {
-  expect([revisionFeature.path, revisionFeature.label, revisionFeature.routes.map((r) => r.path)]).toEqual([
-    '/revise',
+  const { id, label, group, order, path, routes } = revisionFeature;
+  expect([id, label, group, order, path, routes.map((r) => r.path)]).toEqual([
+    'revise',
     'Revise',
+    'plan',
+    5,
+    '/revise',
     ['/revise'],
   ]);
   expect(cardsDueGlance(null)).toEqual([]);

@@ -11,6 +11,7 @@ import { examSchedule, readUnitExamDetails, unitExamGuess, withUnitDetails } fro
 import { minutesText } from './schedule';
 import { suggestStudyBlocks } from './studyBlocks';
 import { PracticeMaker } from './PracticeMaker';
+import { CardReview } from './CardReview';
 
 /** Milliseconds from the time to the next local midnight. */
 export function untilMidnight(now: Date): number {
@@ -59,14 +60,14 @@ export function examSitting(unit: string): ExamSitting {
 /**
  * Revision: the Revise page with flashcards, study sets, practice papers, the exam plan and
  * coverage; it lends the frame the count of cards due, the calendar its planners and the pages
- * that host it the practice panel.
+ * that host it the practice panel and the review.
  */
 export const revisionFeature: FeatureDescriptor = {
-  id: 'revision',
+  id: 'revise',
   label: 'Revise',
   icon: Layers,
-  group: 'study',
-  order: 3,
+  group: 'plan',
+  order: 5,
   path: paths.revise(),
   routes: [{ path: '/revise', element: (<RevisePage />) as ReactNode }],
   useBadge() {
@@ -80,6 +81,7 @@ export const revisionFeature: FeatureDescriptor = {
     examSchedule,
     suggestStudyBlocks,
     PracticeMaker,
+    CardReview,
     useUnitDueCards,
     gradeCard: gradeCardToday,
   },

@@ -73,12 +73,12 @@ export function useCardsDue(date: Date): CardsDueState {
 export function useUnitCardsDue(
   unit: string | null,
   date: Date,
-): { due: number; weeks: ReadonlySet<number>; loading: boolean } {
+): { due: number; minutes: number; weeks: ReadonlySet<number>; loading: boolean } {
   const day = dayOf(date);
   const sources = useSources(day);
   const store = useCardStore();
-  if (!unit) return { due: 0, weeks: new Set(), loading: false };
-  if (!sources) return { due: 0, weeks: new Set(), loading: true };
+  if (!unit) return { due: 0, minutes: 0, weeks: new Set(), loading: false };
+  if (!sources) return { due: 0, minutes: 0, weeks: new Set(), loading: true };
   const code = unit.toUpperCase();
   const mine = activeEntries(
     sources.sets.filter((s) => s.unit?.toUpperCase() === code),
@@ -88,7 +88,8 @@ export function useUnitCardsDue(
   );
   const weeks = new Set<number>();
   for (const e of mine) if (e.week !== null) weeks.add(e.week);
-  return { due: mine.filter((e) => isDue(e.sched, day)).length, weeks, loading: false };
+  const due = mine.filter((e) => isDue(e.sched, day));
+  return { due: due.length, minutes: reviewMinutes(due), weeks, loading: false };
 }
 
 /** A unit's cards due on the date's day, in the order they are asked; null until the cards arrive. */

@@ -107,7 +107,10 @@ export function LectureSession(props: LectureProps) {
   const top = useRef<HTMLDivElement>(null);
   const transcriptRef = useRef<HTMLElement>(null);
   useHoldAssistant(true);
-  useEffect(() => top.current?.scrollIntoView?.({ block: 'start' }), []);
+  // Browsers that answer the scroll with a promise must not hand it to React as a cleanup.
+  useEffect(() => {
+    void top.current?.scrollIntoView?.({ block: 'start' });
+  }, []);
 
   const shown = record.slides ?? (useDeck ? (props.deck ?? null) : null);
   const doc = useDocumentPage(shown?.path ?? null);

@@ -86,7 +86,10 @@ export function TutorialSession(props: TutorialProps) {
   const assistant = useContext(AssistantOpenContext);
   const top = useRef<HTMLDivElement>(null);
   useHoldAssistant(true);
-  useEffect(() => top.current?.scrollIntoView?.({ block: 'start' }), []);
+  // Browsers that answer the scroll with a promise must not hand it to React as a cleanup.
+  useEffect(() => {
+    void top.current?.scrollIntoView?.({ block: 'start' });
+  }, []);
   useAutoPatch(values, record, props.onPatch);
 
   const solutionShown = selected === 'solution' && !!record.solutionFile;

@@ -1,7 +1,4 @@
-import type { ReactNode } from 'react';
-import { NotebookPen } from 'lucide-react';
-import type { FeatureDescriptor } from '../shell/features';
-import { paths } from '../shell/paths';
+import type { AreaDescriptor } from '../shell/features';
 import {
   claimClassAutoStart,
   classNotesLink,
@@ -19,24 +16,18 @@ import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
 import { sessionHasWork } from './sessionRecord';
 import { sessionStore } from './sessionStore';
-import { SessionPage } from './SessionPage';
+import { SessionWorkspace } from './SessionWorkspace';
+import { TalkPanel } from './talk/TalkPanel';
 import { WeekStatusLine } from './WeekStatusLine';
 import { micBusyText, speechAvailability, startDictation } from './dictation';
 
 /**
- * The study sessions, dictation and recordings: the page of one lecture or tutorial, the
+ * The study sessions, dictation and recordings: the workspace of one lecture or tutorial, the
  * recording pill of the top bar, the host that connects the recorder to the study data and the
  * quit handshake, the class-on-now rules, and what other pages ask of the session store.
  */
-export const sessionsFeature: FeatureDescriptor = {
+export const sessionsFeature: AreaDescriptor = {
   id: 'sessions',
-  label: 'Class notes',
-  icon: NotebookPen,
-  group: 'study',
-  order: 5,
-  path: paths.units(),
-  hidden: true,
-  routes: [{ path: '/units/:code/weeks/:week', element: (<SessionPage />) as ReactNode }],
   background: [RecorderHost],
   frameBackground: [ClassAutoStart],
   slots: {
@@ -63,5 +54,7 @@ export const sessionsFeature: FeatureDescriptor = {
       start: ({ locale, onSegment, onError }) => startDictation({ locale, onSegment, onError }),
       busyText: () => micBusyText('other'),
     },
+    SessionWorkspace,
+    TalkPanel,
   },
 };

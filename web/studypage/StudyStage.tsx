@@ -1,6 +1,6 @@
 // The board the Study page shows before a mode is picked: the week, the ways to study with what
 // each has waiting, and how slides and notes get in.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState, type DragEvent } from 'react';
 import {
   BookOpen,
   Brain,
@@ -18,6 +18,9 @@ import { words } from '../platform/words';
 import { Button, cn } from '../ui';
 import { canvasFilesStateText, studyDropHints, studyModes, syncedWhen, type StudyMode } from './study';
 import type { CanvasWeeks } from './useUnitCanvasWeeks';
+import type { ImportBatch } from '../shell/contracts/noteImport';
+import { collectDropped } from '../notes/import/drop';
+import { importAccept, pickedFiles } from '../notes/import/filter';
 
 const modeIcons: Record<StudyMode, LucideIcon> = {
   lecture: Presentation,
@@ -40,7 +43,7 @@ export function WeekCard({ week, line }: { week: number; line?: string | null })
     >
       <span className="text-sm text-ink-3">Week of semester</span>
       <span className="flex items-baseline gap-1">
-        <span className="text-5xl font-semibold num">{week}</span>
+        <span className="type-hero">{week}</span>
         <span className="text-ink-3">of 13</span>
       </span>
       {line ? <span className="text-sm text-ink-2">{line}</span> : null}
@@ -107,9 +110,26 @@ export function GetMaterialsIn({
   syncing: boolean;
   syncedAt: Date | null;
   onSync: () => void;
-  onImport: (() => void) | null;
+  onImport: ((batch: ImportBatch) => void) | null;
 }) {
   const now = useMinute();
+  const files = useRef<HTMLInputElement>(null);
+  const folder = useRef<HTMLInputElement>(null);
+  const [over, setOver] = useState(false);
+  const picked = (input: HTMLInputElement) => {
+    const raws = pickedFiles(input.files ?? []);
+    // The same file picked again is a new batch.
+    input.value = '';
+    if (raws.length > 0) onImport?.({ raws, hidden: 0, packages: 0 });
+  };
+  const drop = (e: DragEvent) => {
+    e.preventDefault();
+    setOver(false);
+    if (!onImport) return;
+    void collectDropped(e.dataTransfer).then(({ raws, hidden, packages }) => {
+      if (raws.length > 0 || hidden > 0 || packages > 0) onImport({ raws, hidden, packages });
+    });
+  };
   const sync = syncing ? 'Syncing' : syncedAt ? `Synced ${syncedWhen(syncedAt, now)}` : 'Not synced yet';
   return (
     <section aria-labelledby="materials-title" data-slot="get-materials-in" className="flex flex-col gap-3">
@@ -143,19 +163,52 @@ export function GetMaterialsIn({
             </>
           )}
         </div>
-        <div className="flex flex-col gap-2 rounded-lg border border-dashed border-line p-3">
+        <div
+          data-slot="study-drop"
+          onDragOver={(e) => {
+            if (!onImport) return;
+            e.preventDefault();
+            setOver(true);
+          }}
+          onDragLeave={() => setOver(false)}
+          onDrop={drop}
+          className={cn(
+            'flex flex-col gap-2 rounded-lg border border-dashed border-line p-3',
+            over && 'border-action bg-action-tint',
+          )}
+        >
           <h4 className="font-semibold">Add your own</h4>
           <p className="text-sm text-ink-2">
             {`Drag slides, PDFs, notes or a whole folder here, or press Add files. Lumora files them under the right week in your notes folder. They stay on ${words.yourComputer}.`}
           </p>
           {onImport ? (
             <div className="flex flex-wrap gap-2">
-              <Button size="sm" variant="outline" aria-label={`Files to add to ${unit}`} onClick={onImport}>
+              <Button size="sm" variant="outline" onClick={() => files.current?.click()}>
                 Add files
               </Button>
-              <Button size="sm" variant="outline" aria-label={`Folder to add to ${unit}`} onClick={onImport}>
+              <Button size="sm" variant="outline" onClick={() => folder.current?.click()}>
                 Add a folder
               </Button>
+              <input
+                ref={files}
+                type="file"
+                multiple
+                accept={importAccept}
+                aria-label={`Files to add to ${unit}`}
+                className="hidden"
+                onChange={(e) => picked(e.currentTarget)}
+              />
+              <input
+                ref={(el) => {
+                  folder.current = el;
+                  // A folder picker is a file input told to take directories.
+                  el?.setAttribute('webkitdirectory', '');
+                }}
+                type="file"
+                aria-label={`Folder to add to ${unit}`}
+                className="hidden"
+                onChange={(e) => picked(e.currentTarget)}
+              />
             </div>
           ) : null}
           <p className="text-sm text-ink-3">PDF, Word, PowerPoint, text, Markdown and pictures.</p>

@@ -1,19 +1,21 @@
-// One unit's Study page: the unit and week pickers, the board of study modes or the mode picked,
-// all driven by the address (/study/<code>?week=N&mode=M), which changes in place.
+// One unit's Study page: the week's session workspace with the unit and week pickers above it and
+// the board of study modes, or the panel of the mode picked, in place of its document; all driven
+// by the address (/study/<code>?week=N&mode=M), which changes in place.
 import { useEffect, useState } from 'react';
-import { Navigate, useLocation, useNavigate, useSearchParams } from 'react-router';
+import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import { PageLink } from '../shell/PageLink';
 import { paths } from '../shell/paths';
-import { useHasPage, useSlot, useSlots } from '../shell/registry';
+import { useSlot, useSlots } from '../shell/registry';
 import type { ZazValue } from '../study/data/ZazProvider';
 import type { Unit } from '../study/data/studyMerge';
 import { teachingWeekNear } from '../study/terms/terms';
 import { useUnitCardsDue } from '../revision/sources';
 import { Button, cn, unitDotClass } from '../ui';
+import { AutoStartNotice } from './OnNowNotice';
+import type { ImportBatch } from '../shell/contracts/noteImport';
 import { AssignmentMode, CardsDueMode, ExamMode } from './modes';
 import { PickerMenu } from './PickerMenu';
 import {
-  isAutoStartState,
   modeStatusLine,
   nextOfKind,
   saveLastStudied,
@@ -147,44 +149,29 @@ export function ModeTabs({ mode, onPick }: { mode: StudyMode; onPick: (mode: Stu
   );
 }
 
-export function OnNowNotice({
+/** The import for the unit while the dump mode is on, holding the batch picked or dropped; closing it goes back to the board. */
+function ImportStage({
   unit,
-  stream,
-  onNotNow,
+  batch,
+  onClose,
 }: {
   unit: string;
-  stream: string;
-  onNotNow: () => void;
+  batch: (ImportBatch & { n: number }) | null;
+  onClose: () => void;
 }) {
-  return (
-    <div
-      role="status"
-      data-slot="on-now-notice"
-      className="flex flex-wrap items-center gap-3 rounded-lg bg-surface-2 p-3"
-    >
-      <p>{`Opened your ${unit} ${stream} notes because it is on now.`}</p>
-      <Button size="sm" variant="ghost" onClick={onNotNow}>
-        Not now
-      </Button>
-    </div>
-  );
-}
-
-/** The import for the unit while the dump mode is on; closing it goes back to the board. */
-function ImportStage({ unit, onClose }: { unit: string; onClose: () => void }) {
   const importNotes = useSlot('importNotes');
   useEffect(() => {
     if (!importNotes) return;
     let gone = false;
-    void importNotes(unit).finally(() => {
+    void importNotes(unit, batch ?? undefined).finally(() => {
       if (!gone) onClose();
     });
     return () => {
       gone = true;
     };
-    // Opened once per visit to the mode.
+    // Opened once per visit to the mode and per batch.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [unit]);
+  }, [unit, batch?.n]);
   return null;
 }
 
@@ -193,11 +180,13 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
   const navigate = useNavigate();
   const [search] = useSearchParams();
   const slots = useSlots();
-  const hasPage = useHasPage();
+  const Workspace = slots.SessionWorkspace;
+  const Talk = slots.TalkPanel;
   const now = new Date();
   const { week, mode } = studyAddress(unit.code, search, now);
   const code = unit.code;
   const [syncing, setSyncing] = useState(false);
+  const [batch, setBatch] = useState<(ImportBatch & { n: number }) | null>(null);
 
   useEffect(() => saveLastStudied(code), [code]);
 
@@ -233,67 +222,82 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
     now,
   };
   const available = (m: StudyMode) => {
-    if (m === 'talk' || m === 'memorise') return false;
+    if (m === 'talk' || m === 'memorise') return !!Talk;
     if (m === 'dump') return !!slots.importNotes;
-    if (m === 'lecture' || m === 'tutorial') return hasPage(paths.unitWeeks(code, week));
+    if (m === 'lecture' || m === 'tutorial') return !!Workspace;
     return true;
   };
 
-  const auto = isAutoStartState(location.state) ? location.state.autoStart : null;
-  const notice =
-    auto && auto.unit.toUpperCase() === code ? (
-      <OnNowNotice
-        unit={code}
-        stream={auto.stream}
-        onNotNow={() => navigate(auto.from || paths.today(), { replace: true })}
-      />
-    ) : null;
-
-  // The lecture and tutorial workspaces are the session page of that week.
-  if (mode === 'lecture' || mode === 'tutorial')
-    return <Navigate to={paths.unitWeeks(code, week, sessionStream(mode))} replace state={location.state} />;
+  const board = (
+    <StudyStage
+      unit={code}
+      week={week}
+      nextLine={nextLine(code)}
+      statusOf={(m) => modeStatusLine(m, facts)}
+      available={available}
+      onPick={(m) => go({ mode: m })}
+      materials={
+        <GetMaterialsIn
+          unit={code}
+          canvas={canvas}
+          connected={connected}
+          syncing={syncing || data.live.state === 'syncing'}
+          syncedAt={data.live.syncedAt}
+          onSync={() => {
+            setSyncing(true);
+            void data.refresh().finally(() => setSyncing(false));
+          }}
+          onImport={
+            slots.importNotes
+              ? (files) => {
+                  setBatch((b) => ({ ...files, n: (b?.n ?? 0) + 1 }));
+                  go({ mode: 'dump' });
+                }
+              : null
+          }
+        />
+      }
+    />
+  );
 
   const stage = (() => {
     switch (mode) {
+      case 'lecture':
+      case 'tutorial':
+        // The workspace shows the session's own document.
+        return null;
       case 'exam':
         return <ExamMode unit={code} exam={exam} now={now} />;
       case 'flashcards':
-        return <CardsDueMode unit={code} now={now} />;
+        return <CardsDueMode unit={code} now={now} tone={(c: string) => data.unitTone[c] ?? null} />;
       case 'assignment':
         return <AssignmentMode unit={code} assessments={data.assessments} now={now} />;
       case 'dump':
-        return <ImportStage unit={code} onClose={() => go({ mode: null })} />;
-      default:
         return (
-          <StudyStage
-            unit={code}
-            week={week}
-            nextLine={nextLine(code)}
-            statusOf={(m) => modeStatusLine(m, facts)}
-            available={available}
-            onPick={(m) => go({ mode: m })}
-            materials={
-              <GetMaterialsIn
-                unit={code}
-                canvas={canvas}
-                connected={connected}
-                syncing={syncing || data.live.state === 'syncing'}
-                syncedAt={data.live.syncedAt}
-                onSync={() => {
-                  setSyncing(true);
-                  void data.refresh().finally(() => setSyncing(false));
-                }}
-                onImport={slots.importNotes ? () => go({ mode: 'dump' }) : null}
-              />
-            }
-          />
+          <>
+            <ImportStage
+              unit={code}
+              batch={batch}
+              onClose={() => {
+                setBatch(null);
+                go({ mode: null });
+              }}
+            />
+            {board}
+          </>
         );
+      case 'talk':
+        return Talk ? <Talk unit={code} week={week} /> : null;
+      case 'memorise':
+        return Talk ? <Talk unit={code} week={week} initial="memorise" /> : null;
+      default:
+        return board;
     }
   })();
 
-  return (
-    <div data-slot="study-page" className="flex flex-col gap-4">
-      {notice}
+  const nav = (
+    <>
+      <AutoStartNotice unit={code} />
       <nav aria-label="Study" className="flex flex-wrap items-center gap-2">
         <UnitPicker
           unit={unit}
@@ -312,7 +316,28 @@ export function StudyUnitPage({ unit, data }: { unit: Unit; data: ZazValue }) {
           View all notes
         </PageLink>
       </nav>
-      {mode ? <ModeTabs mode={mode} onPick={(m) => go({ mode: m })} /> : null}
+    </>
+  );
+  const stageHead = mode ? <ModeTabs mode={mode} onPick={(m) => go({ mode: m })} /> : null;
+
+  // The week's session workspace, with the board or the mode's panel in place of its document.
+  if (Workspace)
+    return (
+      <div data-slot="study-page" data-mode={mode ?? 'board'}>
+        <Workspace
+          unit={code}
+          week={week}
+          stream={sessionStream(mode)}
+          nav={nav}
+          stageHead={stageHead}
+          stage={stage}
+        />
+      </div>
+    );
+  return (
+    <div data-slot="study-page" data-mode={mode ?? 'board'} className="flex flex-col gap-4">
+      {nav}
+      {stageHead}
       {stage}
     </div>
   );

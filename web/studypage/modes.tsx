@@ -1,10 +1,12 @@
 // The Study page's own panels: the unit's cards due, its exam preparation and its open work.
+import { useState } from 'react';
 import { PageLink } from '../shell/PageLink';
 import { paths } from '../shell/paths';
 import { useSlot } from '../shell/registry';
 import { plural } from '../lib/text';
 import { useUnitCardsDue } from '../revision/sources';
-import { dueText, EmptyState, Skeleton } from '../ui';
+import { minutesText } from '../revision/schedule';
+import { Button, dueText, EmptyState, Skeleton, type UnitColour } from '../ui';
 import { openAssessments } from './study';
 
 interface Open {
@@ -16,8 +18,20 @@ interface Open {
   status: string;
 }
 
-export function CardsDueMode({ unit, now }: { unit: string; now: Date }) {
+export function CardsDueMode({
+  unit,
+  now,
+  tone,
+}: {
+  unit: string;
+  now: Date;
+  tone: (code: string) => UnitColour | null;
+}) {
   const cards = useUnitCardsDue(unit, now);
+  const Review = useSlot('CardReview');
+  const [reviewing, setReviewing] = useState(false);
+  if (reviewing && Review)
+    return <Review unit={unit} today={now} tone={tone} onStop={() => setReviewing(false)} />;
   if (cards.loading) return <Skeleton aria-busy="true" className="h-24" />;
   if (cards.due === 0)
     return (
@@ -30,11 +44,17 @@ export function CardsDueMode({ unit, now }: { unit: string; now: Date }) {
   return (
     <div data-slot="cards-due-mode" className="flex flex-col gap-2">
       <p className="type-title">{`${plural(cards.due, 'card')} due`}</p>
-      <p className="text-ink-2">{`${unit}. Space shows the answer, 1 to 4 grades it, Esc stops.`}</p>
-      <div className="flex flex-wrap gap-3">
-        <PageLink to={`${paths.revise(unit)}&review=1`} className="font-semibold">
-          Start review
-        </PageLink>
+      <p className="text-ink-2">
+        {`${unit} · ${minutesText(cards.minutes)}. Space shows the answer, 1 to 4 grades it, Esc stops.`}
+      </p>
+      <div className="flex flex-wrap items-center gap-3">
+        {Review ? (
+          <Button onClick={() => setReviewing(true)}>Start review</Button>
+        ) : (
+          <PageLink to={`${paths.revise(unit)}&review=1`} className="font-semibold">
+            Start review
+          </PageLink>
+        )}
         <PageLink to={paths.revise(unit)}>{`All of ${unit}'s cards`}</PageLink>
       </div>
     </div>

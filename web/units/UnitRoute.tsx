@@ -1,7 +1,7 @@
 // A unit's pages: the route's unit resolved against the study data, the header with its
 // section tabs, and the overview and assessments views.
 import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
-import { Link, Navigate, useParams } from 'react-router';
+import { Link, Navigate, useLocation, useParams } from 'react-router';
 import {
   Badge,
   BusyButton,
@@ -35,7 +35,7 @@ import {
 import { WeightsDialog, byDueThenName } from './WeightsDialog';
 import { isOpenStatus } from './unitRules';
 import { WhereYouStand } from './WhereYouStand';
-import { isUnitCode, paths } from '../shell/paths';
+import { isSessionStream, isUnitCode, paths } from '../shell/paths';
 import { AssessmentAiChip, useRuleOf } from '../study/assessments/aiRules';
 import { workspaceNotMadeText } from '../deadlines/workspaceCache';
 import { shortDate, timeHHMM } from '../study/terms/dates';
@@ -139,6 +139,50 @@ export function UnitRouteView({
       <UnitFolderKeeper code={unit.code} />
       {render(unit, data)}
     </div>
+  );
+}
+
+/**
+ * /units/<code>/weeks lists the unit's weeks, under the notice of an automatic start; a week,
+ * /units/<code>/weeks/<week>?stream=…, is studied on the Study page, which this hands over to with
+ * the navigation state kept.
+ */
+export function UnitWeeksRoute({ render }: { render: (unit: Unit, data: ZazValue) => ReactNode }) {
+  const { code, week } = useParams();
+  const location = useLocation();
+  if (code && isUnitCode(code) && week !== undefined) {
+    const stream = new URLSearchParams(location.search).get('stream');
+    return (
+      <Navigate
+        to={paths.studyUnit(code, week, isSessionStream(stream) ? stream : 'lecture')}
+        replace
+        state={location.state}
+      />
+    );
+  }
+  return <UnitWeeksList code={code} render={render} />;
+}
+
+function UnitWeeksList({
+  code,
+  render,
+}: {
+  code: string | undefined;
+  render: (unit: Unit, data: ZazValue) => ReactNode;
+}) {
+  const data = useZaz();
+  const Notice = useSlot('AutoStartNotice');
+  return (
+    <UnitRouteView
+      code={code}
+      data={data}
+      render={(unit, d) => (
+        <>
+          {Notice ? <Notice unit={unit.code} /> : null}
+          {render(unit, d)}
+        </>
+      )}
+    />
   );
 }
 

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { BookOpen } from 'lucide-react';
 import { lazyPage, type FeatureDescriptor } from '../shell/features';
 import { paths } from '../shell/paths';
-import { UnitAssessmentsView, UnitOverview, UnitRoute } from './UnitRoute';
+import { UnitAssessmentsView, UnitOverview, UnitRoute, UnitWeeksRoute } from './UnitRoute';
 
 const UnitFilesView = lazyPage(() => import('./UnitFilesView').then((m) => m.UnitFilesView));
 const UnitFileView = lazyPage(() => import('./UnitFileView').then((m) => m.UnitFileView));
@@ -10,7 +10,7 @@ const UnitNotesView = lazyPage(() => import('./UnitNotesView').then((m) => m.Uni
 const UnitWeeksView = lazyPage(() => import('./UnitWeeksView').then((m) => m.UnitWeeksView));
 const UnitsPage = lazyPage(() => import('./UnitsPage').then((m) => m.UnitsPage));
 
-const weeks = <UnitRoute render={(unit, data) => <UnitWeeksView unit={unit} data={data} />} />;
+const weeks = <UnitWeeksRoute render={(unit, data) => <UnitWeeksView unit={unit} data={data} />} />;
 
 export const unitsFeature: FeatureDescriptor = {
   id: 'units',
@@ -25,8 +25,9 @@ export const unitsFeature: FeatureDescriptor = {
       path: '/units/:code',
       element: <UnitRoute render={(unit, data) => <UnitOverview unit={unit} data={data} />} />,
     },
-    // A week's own session page, /units/:code/weeks/:week, belongs to the study area.
     { path: '/units/:code/weeks', element: weeks },
+    // A week is studied on the Study page; its address here hands over to it.
+    { path: '/units/:code/weeks/:week', element: weeks },
     {
       path: '/units/:code/assessments',
       element: <UnitRoute render={(unit, data) => <UnitAssessmentsView unit={unit} data={data} />} />,

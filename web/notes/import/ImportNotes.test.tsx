@@ -24,6 +24,12 @@ describe('folders in the import list', () => {
     expect(folder('Old notes').open).toBe(true);
   });
 
+  it('counts the hidden and package folders of a batch handed in as left out', () => {
+    render(<ImportNotes incoming={raws(2, 'Week 3')} incomingClosed={{ hidden: 2, packages: 1 }} />);
+    expect(screen.getByText(/^2 system or hidden files were skipped/)).toBeTruthy();
+    expect(screen.getByText(/^1 file is inside a Keynote, Pages or Numbers package/)).toBeTruthy();
+  });
+
   it('closes folders on a longer list, naming the first files, and shows 60 rows until Show all', () => {
     render(<ImportNotes incoming={raws(61, 'Old notes')} />);
     const f = folder('Old notes');

@@ -40,6 +40,8 @@ export interface ImportNotesProps {
   week?: number | null;
   stream?: 'lecture' | 'tutorial' | null;
   incoming?: readonly RawFile[] | null;
+  /** The hidden and package folders left closed in the batch handed in. */
+  incomingClosed?: { hidden: number; packages: number } | null;
   embedded?: boolean;
   primary?: boolean;
   onClose?: () => void;
@@ -78,6 +80,7 @@ export function ImportNotes({
   week = null,
   stream = null,
   incoming,
+  incomingClosed,
   embedded,
   primary,
   onClose,
@@ -121,7 +124,8 @@ export function ImportNotes({
   };
 
   useEffect(() => {
-    if (incoming?.length) add(incoming);
+    if (incoming?.length || incomingClosed?.hidden || incomingClosed?.packages)
+      add(incoming ?? [], incomingClosed ?? {});
     // Only the batch handed in when the panel opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);

@@ -1,9 +1,11 @@
 // What revision lends: the study-block suggester behind "Plan my week", the flashcards due, the
-// practice panel and the grading of cards reviewed elsewhere. Without it, "Plan my week" has
-// nothing to suggest, Today shows no cards due, the Revise page and the Study page's exam mode
-// have no practice panel and the spoken quiz has no cards.
+// practice panel, the review and the grading of cards reviewed elsewhere. Without it, "Plan my
+// week" has nothing to suggest, Today shows no cards due, the Revise page and the Study page's exam
+// mode have no practice panel, the Study page reviews no cards in place and the spoken quiz has no
+// cards.
 import type { ComponentType } from 'react';
 import type { TimetableEvent } from '../../study/timetable/ics';
+import type { UnitColour } from '../../ui/units';
 
 /** A block the suggester proposes; it reaches the calendar only when the student accepts it. */
 export interface SuggestedBlock {
@@ -57,6 +59,14 @@ export interface PracticeMakerProps {
   onMisses?: (unit: string, misses: Record<number, number>) => void;
 }
 
+/** One unit's review of the cards due, hosted in place by a page; `onStop` is Esc or Stop. */
+export interface CardReviewProps {
+  unit: string;
+  today: Date;
+  tone: (code: string) => UnitColour | null;
+  onStop: () => void;
+}
+
 /** A card due today, in the order the Revise page asks it. */
 export interface DueCard {
   key: string;
@@ -68,6 +78,7 @@ export interface RevisionSlots {
   suggestStudyBlocks?: (input: SuggestInput) => readonly SuggestedBlock[];
   useCardsDue?: () => CardsDue | null;
   PracticeMaker?: ComponentType<PracticeMakerProps>;
+  CardReview?: ComponentType<CardReviewProps>;
   /** Today's due cards of a unit; null while the cards are being read. */
   useUnitDueCards?: (unit: string) => readonly DueCard[] | null;
   /** Grades a card into its schedule on today's date, as the Revise page's review does. */

@@ -69,6 +69,19 @@ export interface DictationService {
   busyText: () => string | null;
 }
 
+/** What a page that hosts a class's workspace hands it. */
+export interface SessionWorkspaceProps {
+  unit: string;
+  week: number;
+  stream: SessionStream;
+  /** A navigation row of the host's, above the workspace's heading. */
+  nav?: ReactNode;
+  /** A row of the host's above the document column. */
+  stageHead?: ReactNode;
+  /** Content in place of the lecture's document column. */
+  stage?: ReactNode;
+}
+
 export interface SessionsSlots {
   /** Dictation for text boxes elsewhere; without it they offer none. */
   dictation?: DictationService;
@@ -111,4 +124,10 @@ export interface SessionsSlots {
   RecordingView?: ComponentType<{ content: string }>;
   /** Deletes a recording's audio. */
   deleteRecordingAudio?: (id: string) => Promise<void>;
+  /** The lecture or tutorial workspace of one unit week. */
+  SessionWorkspace?: ComponentType<SessionWorkspaceProps>;
+  /** The spoken study modes of a unit week, opening on the given one. */
+  TalkPanel?: ComponentType<{ unit: string; week: number; initial?: 'memorise' }>;
+  /** Why a page opened by itself for a class on now, with the way back; nothing otherwise. */
+  AutoStartNotice?: ComponentType<{ unit: string }>;
 }

@@ -1,14 +1,12 @@
-// The page of one class, /units/:code/weeks/:week (?stream=tutorial for the tutorial): files the
-// session when the student saves and hands the workspace its record.
+// The workspace of one class, lecture or tutorial, for the page that hosts it: files the session
+// when the student saves and hands the workspace its record and the week's materials.
 import { useCallback, useState } from 'react';
-import { useParams, useSearchParams } from 'react-router';
 import { isDesktopApp } from '../bridge';
 import { createSession, unitFolder, weekFolder } from '../notes/workspaces';
 import { PageLink } from '../shell/PageLink';
 import { paths } from '../shell/paths';
 import { EmptyState } from '../ui';
 import { LectureSession } from './LectureSession';
-import { TalkPanel } from './talk/TalkPanel';
 import {
   emptySession,
   sessionKey,
@@ -18,6 +16,7 @@ import {
 } from './sessionRecord';
 import { desktopSpeech, type SessionSpeech } from './sessionSpeech';
 import { sessionStore, useSessionsState, type SessionStore } from './sessionStore';
+import type { SessionWorkspaceProps } from '../shell/contracts/sessions';
 import { sessionFolderOf } from './sessionParts';
 import { TutorialSession } from './TutorialSession';
 import { readPageText } from './classDocument';
@@ -40,23 +39,24 @@ export async function fileSession(unit: string, stream: SessionStream, week: num
   }
 }
 
-export function SessionPage({
+export function SessionWorkspace({
   store = sessionStore(),
   speech = desktopSpeech,
   file = fileSession,
   materialServices = desktopMaterials,
-}: {
+  nav,
+  stageHead,
+  stage,
+  ...props
+}: SessionWorkspaceProps & {
   store?: SessionStore;
   speech?: SessionSpeech;
   file?: typeof fileSession;
   materialServices?: MaterialsServices;
 }) {
   const [notice, setNotice] = useState<string | null>(null);
-  const params = useParams();
-  const [search] = useSearchParams();
-  const unit = (params.code ?? '').toUpperCase();
-  const week = Number(params.week);
-  const stream: SessionStream = search.get('stream') === 'tutorial' ? 'tutorial' : 'lecture';
+  const unit = props.unit.toUpperCase();
+  const { week, stream } = props;
   const state = useSessionsState(store);
   const key = sessionKey(unit, stream, week);
   const record: StudySession = state.map[key] ?? emptySession(unit, stream, week);
@@ -133,6 +133,8 @@ export function SessionPage({
     notice,
   };
   const host = {
+    nav,
+    stageHead,
     deck: materials.deck,
     items: materials.items,
     materials: materials.phase,
@@ -140,23 +142,21 @@ export function SessionPage({
     readPage: (f: { name: string; path: string }, page: number) => readPageText(f, page),
   };
   return stream === 'lecture' ? (
-    <>
-      <LectureSession
-        key={key}
-        unit={unit}
-        week={week}
-        record={record}
-        filing={filing}
-        canGenerate={aiAllowedFor(unit)}
-        modulesUrl={materials.modulesUrl}
-        {...host}
-        speech={speech}
-        onPatch={onPatch}
-        onSave={onSave}
-        ensureFolder={ensureFolder}
-      />
-      <TalkPanel unit={unit} week={week} />
-    </>
+    <LectureSession
+      key={key}
+      unit={unit}
+      week={week}
+      record={record}
+      filing={filing}
+      canGenerate={aiAllowedFor(unit)}
+      modulesUrl={materials.modulesUrl}
+      {...host}
+      speech={speech}
+      onPatch={onPatch}
+      onSave={onSave}
+      ensureFolder={ensureFolder}
+      stage={stage}
+    />
   ) : (
     <TutorialSession
       key={key}

@@ -1,8 +1,8 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { MemoryRouter } from 'react-router';
 import { describe, expect, test } from 'vitest';
 import { renderWithFeatures } from '../testing/features';
-import { SessionPage } from './SessionPage';
+import { SessionWorkspace } from './SessionWorkspace';
 import type { SessionSpeech, SpeechHandlers } from './sessionSpeech';
 import { makeSessionStore, type SessionFileIo, type SessionStorage, type SessionStore } from './sessionStore';
 
@@ -44,18 +44,13 @@ function fakeSpeech() {
 function show(
   store: SessionStore,
   speech: SessionSpeech,
-  at = '/units/COMP1000/weeks/3',
+  stream: 'lecture' | 'tutorial' = 'lecture',
   file?: (unit: string, stream: 'lecture' | 'tutorial', week: number) => Promise<string | null>,
 ) {
   return renderWithFeatures(
     [],
-    <MemoryRouter initialEntries={[at]}>
-      <Routes>
-        <Route
-          path="/units/:code/weeks/:week"
-          element={<SessionPage store={store} speech={speech} file={file} />}
-        />
-      </Routes>
+    <MemoryRouter>
+      <SessionWorkspace unit="COMP1000" week={3} stream={stream} store={store} speech={speech} file={file} />
     </MemoryRouter>,
   );
 }
@@ -63,7 +58,7 @@ function show(
 const transcriptField = () => screen.getByRole('textbox', { name: 'Transcript' }) as HTMLTextAreaElement;
 const openTranscript = () => fireEvent.click(screen.getByRole('button', { name: /^Transcript/ }));
 
-describe('the lecture page', () => {
+describe('the workspace of a class', () => {
   test('typed and dictated transcript survives closing the page and is offered again', async () => {
     const store = makeSessionStore(io(), memoryStorage());
     const { speech, live } = fakeSpeech();
@@ -135,9 +130,23 @@ describe('the lecture page', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('its storage is full');
   });
 
+  test.each(['lecture', 'tutorial'] as const)(
+    'the %s workspace closes in a browser whose scroll answers a promise',
+    (stream) => {
+      const scroll = Element.prototype.scrollIntoView;
+      Element.prototype.scrollIntoView = () => Promise.resolve() as unknown as void;
+      try {
+        const view = show(makeSessionStore(io(), memoryStorage()), fakeSpeech().speech, stream);
+        expect(() => view.unmount()).not.toThrow();
+      } finally {
+        Element.prototype.scrollIntoView = scroll;
+      }
+    },
+  );
+
   test('the tutorial stream shows the three fields', () => {
     const store = makeSessionStore(io(), memoryStorage());
-    show(store, fakeSpeech().speech, '/units/COMP1000/weeks/3?stream=tutorial');
+    show(store, fakeSpeech().speech, 'tutorial');
     expect(screen.getByRole('heading', { name: 'Week 3 tutorial, COMP1000' })).toBeInTheDocument();
     expect(screen.getByRole('tab', { name: 'Went wrong' })).toBeInTheDocument();
   });
