@@ -12,6 +12,9 @@ namespace {
 
 Status gone() { return Status::failure("the window no longer exists"); }
 
+// GTK places and sizes windows in ints; a value outside their range cannot be converted.
+constexpr double kFar = std::numeric_limits<int>::max() / 2.0;
+
 PhysicalRect physical(const GdkRectangle& r, int scale) {
   return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
 }
@@ -90,6 +93,10 @@ void GtkWebWindow::create() {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
+  // A web view asks for no size of its own, and GTK makes a fixed-size window whose content
+  // asks for nothing 200 by 200 whatever its default size; asking for one pixel keeps the
+  // default size in charge.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   platform_.track(view_, label_);
 
@@ -139,8 +146,6 @@ Result<double> GtkWebWindow::scale_factor() const {
 }
 
 Status GtkWebWindow::set_position(double x, double y) {
-  // GTK positions are ints; a value outside their range cannot be converted.
-  constexpr double kFar = std::numeric_limits<int>::max() / 2.0;
   if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kFar || std::abs(y) > kFar)
     return Status::failure("that position is off every display");
   return on_main([this, x, y] {
@@ -157,8 +162,14 @@ Result<Size> GtkWebWindow::inner_size() const {
 }
 
 Status GtkWebWindow::set_size(double width, double height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width > kFar ||
+      height > kFar)
+    return Status::failure("a window cannot have that size");
   return on_main([this, width, height] {
-    gtk_window_resize(window_, static_cast<int>(width), static_cast<int>(height));
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    // GTK never makes a fixed-size window smaller than its default size.
+    if (!gtk_window_get_resizable(window_)) gtk_window_set_default_size(window_, w, h);
+    gtk_window_resize(window_, w, h);
     return Status{};
   });
 }

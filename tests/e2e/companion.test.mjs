@@ -75,8 +75,9 @@ describe('the companion in the real app', () => {
       const w = await win('vessa-orb');
       return w.visible && w;
     });
-    // The default spot: the right edge of the 1920-wide screen.
+    // The default spot: the right edge of the 1920-wide screen, wholly on it.
     assert.equal(orb.x, 1920 - 72 - 12);
+    assert.deepEqual({ width: orb.width, height: orb.height }, { width: 72, height: 72 });
   });
 
   test('the shortcut opens the popover; it closes and shows the main window', async () => {

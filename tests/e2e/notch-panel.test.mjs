@@ -141,7 +141,11 @@ describe('the notch panel in the real app, with a fake notch', () => {
     const open = await until('the open body', () => panel().width === 668 && panel());
     assert.equal(open.height, 440);
     assert.equal((await call('vessa_notch_status')).docked, true);
-    assert.deepEqual({ x: popover.x, width: popover.width }, { x: open.x + 14 + 12, width: 616 });
+    // Inside the body, below the notch: smaller than the popover's own size as well as wider.
+    assert.deepEqual(
+      { x: popover.x, width: popover.width, height: popover.height },
+      { x: open.x + 14 + 12, width: 616, height: 440 - 32 - 16 },
+    );
     assert.equal(await call('vessa_popover_close'), null);
     await until('the body to close', () => panel().height === 32);
     assert.equal((await call('test_window', { label: 'vessa-popover' })).visible, false);
