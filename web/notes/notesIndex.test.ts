@@ -348,6 +348,17 @@ describe('rebuilding the index', () => {
     expect(reads.texts).toBe(8);
   });
 
+  it('stands as it was when only a folder was made since it was built', async () => {
+    const reads = { texts: 0 };
+    t = openTestVault(nodeBatchRead(reads));
+    fixture();
+    const first = await notesIndex();
+    await fsp.mkdir(join(t.vault, 'Week 2'));
+    invalidateNotesIndex();
+    expect(await notesIndex()).toBe(first);
+    expect(reads.texts).toBe(3);
+  });
+
   it('leaves out a note the batch read could not read', async () => {
     t = openTestVault({
       async readTextFiles(paths) {
