@@ -251,11 +251,15 @@ interface Build {
 }
 
 let cached: { key: string; generation: number; at: number; index: NotesIndex } | null = null;
+// The last index built, even one a write made stale before it finished: its notes' sizes and
+// times still tell which of them need no new read.
+let lender: { key: string; index: NotesIndex } | null = null;
 let inFlight: Build | null = null;
 
 /** Forgets the cache and any build in flight (a new platform was connected). */
 export function resetNotesIndex(): void {
   cached = null;
+  lender = null;
   inFlight = null;
 }
 
@@ -285,13 +289,14 @@ export async function notesIndex(options: { force?: boolean } = {}): Promise<Not
     fs,
     root,
     include,
-    !options.force && cached?.key === key ? cached.index : null,
+    !options.force && lender?.key === key ? lender.index : null,
   );
   const build: Build = { key, generation, at, promise };
   inFlight = build;
   try {
     const index = await promise;
     if (notesGeneration() === generation) cached = { key, generation, at, index };
+    lender = { key, index };
     return index;
   } finally {
     if (inFlight === build) inFlight = null;
