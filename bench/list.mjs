@@ -7,11 +7,13 @@ import { join } from 'node:path';
 
 import { Session } from '../tests/e2e/webdriver.mjs';
 import { startBare } from './bare.mjs';
+import { seenTour } from './seed.mjs';
 
 const count = 10_000;
 const scrollMs = 3000;
 
 const seed = `
+  ${seenTour}
   const day = (offset) => {
     const d = new Date();
     d.setHours(17, 0, 0, 0);

@@ -5,6 +5,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { appDataDir, freshHome, Session } from '../tests/e2e/webdriver.mjs';
+import { seenTour } from './seed.mjs';
 
 const count = 10_000;
 const filler = 'Cells divide by mitosis; the phases are prophase, metaphase, anaphase and telophase. '.repeat(
@@ -39,6 +40,7 @@ function plainRead() {
 }
 
 const seed = `
+  ${seenTour}
   const day = new Date(); day.setHours(17, 0, 0, 0);
   localStorage.setItem('lumora-manual', JSON.stringify([
     { id: 'm1', unit: 'COMP1000', name: 'Essay', weight: 40, due: day.toISOString(), kind: 'assignment' },
