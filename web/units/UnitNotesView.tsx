@@ -275,7 +275,9 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
       allTree: folderTree(others),
     };
   }, [notes]);
+  // One pass over the notes per key; each group then only looks its notes up.
   const shown = useMemo(() => notes.filter((n) => noteMatches(n, query)), [notes, query]);
+  const shownSet = useMemo(() => new Set(shown), [shown]);
 
   // The week asked for in the address comes into view once, when its fold is first drawn.
   const weekAnchor = (el: HTMLElement | null) => {
@@ -326,7 +328,7 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
     );
   else {
     const { byWeek, weeks, others, revision, allTree } = groups;
-    const matches = (n: UnitNote) => !filtering || noteMatches(n, query);
+    const matches = (n: UnitNote) => !filtering || shownSet.has(n);
     const noteRow = (note: UnitNote, depth: number): Row => ({ kind: 'note', note, depth });
 
     const weekRows: Row[] = [];
