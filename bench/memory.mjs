@@ -90,7 +90,9 @@ console.log(
   `every page visited: ${worst.toFixed(2)}× start (goal within 2×): ${worst <= 2 ? 'meets' : 'misses'} the goal`,
 );
 const step = (after.at(-1).private - after.at(-2).private) / after.at(-2).private;
-console.log(`private memory, the last loop against the one before: +${(step * 100).toFixed(1)} %`);
+console.log(
+  `private memory, the last loop against the one before: ${step >= 0 ? '+' : ''}${(step * 100).toFixed(1)} %`,
+);
 console.log(
   `private memory, loop ${loops} against loop 1: ${growth >= 0 ? '+' : ''}${(growth * 100).toFixed(1)} % (goal flat, within 5 %): ${
     Math.abs(growth) <= 0.05 ? 'meets' : 'misses'
