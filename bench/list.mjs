@@ -1,17 +1,20 @@
 // Deadlines with 10,000 assessments in the real app: the time from opening the page to its first
-// row drawn, the nodes in the list, and the frame rate while it scrolls; beside a plain list of
-// the same length in a bare WebKitGTK window. Run under a display (bench/README.md).
+// row drawn, the nodes in the list, and the frame rate while it scrolls, the first time (code not
+// yet compiled, layers not yet made) and again; beside a plain list of the same length in a bare
+// WebKitGTK window, scrolled the same way. Run under a display (bench/README.md).
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { Session } from '../tests/e2e/webdriver.mjs';
 import { startBare } from './bare.mjs';
+import { seenTour } from './seed.mjs';
 
 const count = 10_000;
 const scrollMs = 3000;
 
 const seed = `
+  ${seenTour}
   const day = (offset) => {
     const d = new Date();
     d.setHours(17, 0, 0, 0);
@@ -66,8 +69,9 @@ async function app() {
   `);
   const nodes = await s.eval(`document.querySelector('[data-slot=data-grid]').querySelectorAll('*').length`);
   const fps = await s.run(scrollScript);
+  const warm = await s.run(scrollScript);
   await s.stop();
-  return { first, nodes, fps };
+  return { first, nodes, fps, warm };
 }
 
 async function bare() {
@@ -89,17 +93,20 @@ async function bare() {
   );
   const nodes = await view.eval(`document.querySelector('ul').querySelectorAll('*').length`);
   const fps = await view.run(scrollScript);
+  const warm = await view.run(scrollScript);
   await view.stop();
-  return { first, nodes, fps };
+  return { first, nodes, fps, warm };
 }
 
 const b = await bare();
 const a = await app();
 const row = (name, x) =>
-  `${name.padEnd(12)}${x.first.toFixed(0).padStart(8)} ms${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps`;
-console.log(`a list of ${count.toLocaleString('en')} rows: first screen, nodes in the list, scrolling`);
+  `${name.padEnd(12)}${x.first.toFixed(0).padStart(8)} ms${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
+console.log(
+  `a list of ${count.toLocaleString('en')} rows: first screen, nodes in the list, scrolling the first time and again`,
+);
 console.log(row('Deadlines', a));
 console.log(row('bare list', b));
 console.log(
-  `first screen goal < 200 ms; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list, goal >= 0.90 x`,
+  `first screen goal < 200 ms; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list the first time, ${(a.warm / b.warm).toFixed(2)} x again; goal >= 0.90 x`,
 );

@@ -5,6 +5,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { appDataDir, freshHome, Session } from '../tests/e2e/webdriver.mjs';
+import { seenTour } from './seed.mjs';
 
 const count = 10_000;
 const filler = 'Cells divide by mitosis; the phases are prophase, metaphase, anaphase and telophase. '.repeat(
@@ -39,6 +40,7 @@ function plainRead() {
 }
 
 const seed = `
+  ${seenTour}
   const day = new Date(); day.setHours(17, 0, 0, 0);
   localStorage.setItem('lumora-manual', JSON.stringify([
     { id: 'm1', unit: 'COMP1000', name: 'Essay', weight: 40, due: day.toISOString(), kind: 'assignment' },
@@ -59,17 +61,19 @@ const ready = (path) => `
   return performance.now() - start;
 `;
 
-// Types one letter and waits for the list's count to change.
+// Types the filter and waits for the frame that shows the narrowed list. Only the list's own
+// section is read each frame, so the wait costs about what the plain filter's one frame does.
 const keystroke = `
   const input = document.querySelector('input[aria-label="Filter notes"]');
+  const list = input.closest('[data-slot=section]');
   const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-  const before = document.body.innerText;
+  const before = list.textContent;
   const start = performance.now();
   set.call(input, 'Note 99');
   input.dispatchEvent(new Event('input', { bubbles: true }));
   for (;;) {
     await new Promise((r) => requestAnimationFrame(r));
-    if (document.body.innerText !== before) break;
+    if (list.textContent !== before) break;
     if (performance.now() - start > 30000) throw new Error('the filter never answered');
   }
   const ms = performance.now() - start;

@@ -51,23 +51,47 @@ export async function cpuShare(root, ms) {
   return (after - before) / ((performance.now() - start) / 1000);
 }
 
+// One process's proportional set size and private memory in MiB, or null once it is gone.
+function memoryOf(pid) {
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  } catch {
+    return null;
+  }
+  const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+  return { pss: kib('Pss') / 1024, private: (kib('Private_Clean') + kib('Private_Dirty')) / 1024 };
+}
+
 /** The memory the tree holds in MiB: the proportional set size (pages shared between processes
  * counted once among them) and the private part alone, which other programs on the machine that
  * map the same libraries cannot move. */
 export function memoryMiB(root) {
   const sum = { pss: 0, private: 0 };
   for (const pid of tree(root)) {
-    let text;
-    try {
-      text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    } catch {
-      continue; // gone since the listing
-    }
-    const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
-    sum.pss += kib('Pss') / 1024;
-    sum.private += (kib('Private_Clean') + kib('Private_Dirty')) / 1024;
+    const m = memoryOf(pid);
+    if (!m) continue;
+    sum.pss += m.pss;
+    sum.private += m.private;
   }
   return sum;
+}
+
+/** The private memory in MiB of each process of the tree by its name, so a rise can be placed in
+ * the app's own process or in one of its web processes. */
+export function privateByProcess(root) {
+  const out = {};
+  for (const pid of tree(root)) {
+    const m = memoryOf(pid);
+    let name;
+    try {
+      name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+    } catch {
+      continue;
+    }
+    if (m) out[name] = (out[name] ?? 0) + m.private;
+  }
+  return out;
 }
 
 /** The process of the app that WebKitWebDriver started: its only child that is not a helper. */

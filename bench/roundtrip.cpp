@@ -79,9 +79,9 @@ struct Gaps {
     if (seen++ > 200) ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
     last = now;
   }
+  double at(double q) const { return ms[std::min(ms.size() - 1, std::size_t(q * ms.size()))]; }
   void print(const char* what) {
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * ms.size()))]; };
     std::printf("%-28s p50 %.3f ms  p99 %.3f ms  (%zu calls)\n", what, at(0.5), at(0.99),
                 ms.size());
   }
@@ -158,5 +158,7 @@ int main(int argc, char** argv) {
   app.value()->run({});
   app.value().reset();
   run_raw();
+  std::printf("p50 ratio %.2f x the raw message, goal <= 1.30 x\n",
+              shell_gaps.at(0.5) / raw_gaps.at(0.5));
   return 0;
 }

@@ -1,7 +1,14 @@
+// A student who has used the app before: the welcome tour was seen, so its overlay is not open
+// over the page being measured.
+export const seenTour = `
+  localStorage.setItem('lumora-tour', JSON.stringify({ version: 1, how: 'skipped', at: new Date().toISOString() }));
+`;
+
 // The data the page benchmarks start from: one unit with a lecture and a tutorial this week, so
 // the timetable counts as connected, the connections diagram has a path that flows and the
 // pages draw something.
 export const weekSeed = `
+  ${seenTour}
   const day = (offset, h) => {
     const d = new Date();
     d.setHours(h, 0, 0, 0);

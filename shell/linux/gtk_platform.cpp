@@ -1,10 +1,13 @@
 #include "gtk_platform.hpp"
 
 #include <glib-unix.h>
+#include <sys/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "../bounded_json.hpp"
 #include "../locale.hpp"
@@ -78,6 +81,55 @@ bool same_origin(const std::string& uri, const std::string& origin) {
   return uri == origin || uri.rfind(origin + "/", 0) == 0 || uri.rfind(origin + "?", 0) == 0;
 }
 
+const char* const kRefusedCaller = "the command channel only serves the app's own pages";
+constexpr std::size_t kHeldAnswers = 32;
+// A held byte answer's path: a command's name is sent encoded, so it never holds a "/".
+constexpr std::string_view kHeldPath = "/held/";
+
+// The web view whose content manager a message arrived on.
+struct MessageSender {
+  GtkPlatform* platform;
+  std::string label;
+};
+
+std::string random_key() {
+  std::uint8_t bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string key;
+  for (auto b : bytes) {
+    key += digits[b >> 4];
+    key += digits[b & 15];
+  }
+  return key;
+}
+
+bool same_key(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// Item `i` of the message's array when it is a string, NUL characters kept.
+std::optional<std::string> string_at(JSCValue* message, unsigned i) {
+  JSCValue* v = jsc_value_object_get_property_at_index(message, i);
+  std::optional<std::string> out;
+  if (jsc_value_is_string(v)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(v);
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    out.emplace(data ? data : "", size);
+    g_bytes_unref(bytes);
+  }
+  g_object_unref(v);
+  return out;
+}
+
 }  // namespace
 
 GtkPlatform::GtkPlatform(bool automation) : automation_(automation) {}
@@ -85,7 +137,6 @@ GtkPlatform::GtkPlatform(bool automation) : automation_(automation) {}
 GtkPlatform::~GtkPlatform() {
   closed_ = true;
   clipboard_.reset();
-  if (content_) g_object_unref(content_);
   if (context_) g_object_unref(context_);
 }
 
@@ -122,15 +173,7 @@ Status GtkPlatform::init(App& app) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }
 
-  content_ = webkit_user_content_manager_new();
-  std::string allow = app.app_origin() + "/*";
-  const char* allow_list[] = {allow.c_str(), nullptr};
-  std::string source(kBridgeScript);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content_, script);
-  webkit_user_script_unref(script);
+  channel_key_ = random_key();
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -199,6 +242,32 @@ Result<std::shared_ptr<TrayIcon>> GtkPlatform::create_tray(App& app, TrayBuilder
   return std::shared_ptr<TrayIcon>(tray);
 }
 
+WebKitUserContentManager* GtkPlatform::new_content_manager(const std::string& label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string allow = app_->app_origin() + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  // The key goes first and the bridge takes it away before any script of the page runs.
+  std::string key =
+      "Object.defineProperty(window, '__LUMORA_IPC_KEY__', { value: " + to_script(channel_key_) +
+      ", configurable: true });";
+  std::string bridge(kBridgeScript);
+  for (const std::string* source : {&key, &bridge}) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumora",
+                                                                         nullptr);
+  g_signal_connect_data(
+      content, "script-message-with-reply-received::lumora", G_CALLBACK(&on_message),
+      new MessageSender{this, label},
+      [](gpointer sender, GClosure*) { delete static_cast<MessageSender*>(sender); },
+      GConnectFlags(0));
+  return content;
+}
+
 void GtkPlatform::track(WebKitWebView* view, const std::string& label) { labels_[view] = label; }
 void GtkPlatform::untrack(WebKitWebView* view) { labels_.erase(view); }
 
@@ -258,11 +327,26 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
   if (label.empty() || header(request, "Origin") != origin || !view_uri ||
       !same_origin(view_uri, origin) || !method || std::strcmp(method, "POST") != 0) {
     log::target("shell::ipc")->warn("refused a command call from outside the app's pages");
-    std::string msg = to_script("the command channel only serves the app's own pages");
+    std::string msg = to_script(kRefusedCaller);
     respond(request, 403, "application/json", Bytes(msg.begin(), msg.end()), cors);
     return;
   }
   std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.rfind(kHeldPath, 0) == 0) {
+    std::string id = path.substr(kHeldPath.size());
+    auto& held = p->held_answers_;
+    auto it = std::find_if(held.begin(), held.end(),
+                           [&](const HeldAnswer& h) { return h.id == id && h.label == label; });
+    if (it == held.end()) {
+      std::string msg = to_script("that answer is not held any more");
+      respond(request, 400, "application/json", Bytes(msg.begin(), msg.end()), cors);
+      return;
+    }
+    Bytes bytes = std::move(it->bytes);
+    held.erase(it);
+    respond(request, 200, "application/octet-stream", std::move(bytes), cors);
+    return;
+  }
   std::string name = percent_decode(path.empty() ? path : path.substr(1));
   Bytes body = read_body(request);
 
@@ -318,6 +402,77 @@ void GtkPlatform::serve_ipc(WebKitURISchemeRequest* request, gpointer self) {
     call.payload = std::move(args);
   }
   app.handle_invoke(std::move(call));
+}
+
+gboolean GtkPlatform::on_message(WebKitUserContentManager*, JSCValue* message,
+                                 WebKitScriptMessageReply* reply, gpointer data) {
+  auto* sender = static_cast<MessageSender*>(data);
+  GtkPlatform* p = sender->platform;
+  App& app = *p->app_;
+  JSCContext* context = jsc_value_get_context(message);
+  auto answer = [p, label = sender->label, context, reply](Answer&& a) {
+    JSCValue* v = nullptr;
+    if (a.kind == Answer::Kind::Bytes) {
+      // A reply carries no bytes: the page fetches them over the scheme, once, by the id.
+      std::string id = random_key();
+      p->held_answers_.push_back({id, label, std::move(a.bytes)});
+      // A page that never comes for its answer (it was reloaded) leaves it here: the oldest go.
+      while (p->held_answers_.size() > kHeldAnswers) p->held_answers_.pop_front();
+      v = jsc_value_new_string(context, ("B" + id).c_str());
+    } else {
+      // "J" and the value's JSON, or "E" and the error's, in one string the page parses once.
+      std::string text =
+          a.kind == Answer::Kind::Json ? "J" + to_script(a.value) : "E" + to_script(a.error);
+      v = jsc_value_new_string(context, text.c_str());
+    }
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+  };
+
+  // A call is [key, command, arguments as JSON text] from the app's own page in this view.
+  std::optional<std::string> key, name, args;
+  if (jsc_value_is_array(message)) {
+    key = string_at(message, 0);
+    name = string_at(message, 1);
+    args = string_at(message, 2);
+  }
+  WebKitWebView* view = p->view_of(sender->label);
+  const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!key || !name || !args || !same_key(*key, p->channel_key_) || !view_uri ||
+      !same_origin(view_uri, app.app_origin())) {
+    log::target("shell::ipc")->warn("refused a command message from outside the app's pages");
+    answer(Answer::failure(kRefusedCaller));
+    return TRUE;
+  }
+
+  g_object_ref(context);
+  webkit_script_message_reply_ref(reply);
+  auto release = [context, reply] {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  };
+  auto deliver = [p, answer, release](Answer a) {
+    auto finish = [answer, release, a = std::move(a)]() mutable {
+      answer(std::move(a));
+      release();
+    };
+    if (p->on_main_thread())
+      finish();
+    else if (!p->post_main(std::move(finish)))
+      release();
+  };
+  Invoke call;
+  call.command = std::move(*name);
+  call.label = sender->label;
+  call.responder = std::make_shared<Responder>(std::move(deliver));
+  json parsed = args->empty() ? json::object() : parse_bounded(*args);
+  if (parsed.is_discarded()) {
+    call.responder->error("the command's arguments are not valid JSON");
+    return TRUE;
+  }
+  call.payload = std::move(parsed);
+  app.handle_invoke(std::move(call));
+  return TRUE;
 }
 
 void GtkPlatform::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <thread>
@@ -28,7 +29,9 @@ class GtkPlatform : public Platform {
   Clipboard* clipboard() override;
 
   WebKitWebContext* context() const { return context_; }
-  WebKitUserContentManager* content_manager() const { return content_; }
+  /// A content manager of the window's own, with the bridge script and the message channel that
+  /// answers the web view labelled `label`; the caller owns it.
+  WebKitUserContentManager* new_content_manager(const std::string& label);
   bool automation() const { return automation_; }
   void track(WebKitWebView* view, const std::string& label);
   void untrack(WebKitWebView* view);
@@ -38,6 +41,8 @@ class GtkPlatform : public Platform {
  private:
   static void serve_app(WebKitURISchemeRequest* request, gpointer self);
   static void serve_ipc(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer sender);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
 
@@ -48,7 +53,16 @@ class GtkPlatform : public Platform {
   std::atomic<bool> closed_{false};
   int exit_code_ = 0;
   WebKitWebContext* context_ = nullptr;
-  WebKitUserContentManager* content_ = nullptr;
+  // Given to the app's pages alone at load, so a message without it did not come from them.
+  std::string channel_key_;
+  // Byte answers to script messages, which carry no bytes: each waits, under an id given in the
+  // reply, for its page to fetch it once over the scheme. Main thread only.
+  struct HeldAnswer {
+    std::string id;
+    std::string label;
+    Bytes bytes;
+  };
+  std::deque<HeldAnswer> held_answers_;
   std::map<WebKitWebView*, std::string> labels_;
   std::unique_ptr<GtkTextClipboard> clipboard_;
 };

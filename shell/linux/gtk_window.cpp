@@ -79,10 +79,12 @@ void GtkWebWindow::create() {
   // only in reply to a click: by default WebKit holds audio back until the page is clicked.
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  WebKitUserContentManager* content = platform_.new_content_manager(label_);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", platform_.context(),
-                                       "user-content-manager", platform_.content_manager(),
-                                       "website-policies", policies, "is-controlled-by-automation",
+                                       "user-content-manager", content, "website-policies",
+                                       policies, "is-controlled-by-automation",
                                        platform_.automation() && label_ == "main", nullptr));
+  g_object_unref(content);
   g_object_unref(policies);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, platform_.automation());

@@ -75,6 +75,29 @@ describe('the command channel in a real web view', () => {
     });
   });
 
+  test("a message without the page's key is refused, the page cannot read the key, and held bytes cannot be guessed", async () => {
+    const r = await s.run(`
+      const post = (m) => window.webkit.messageHandlers.lumora.postMessage(m);
+      return {
+        key: window.__LUMORA_IPC_KEY__ === undefined && !Object.getOwnPropertyNames(window).includes('__LUMORA_IPC_KEY__'),
+        wrongKey: await post(['0'.repeat(32), 'test_echo', '{}']),
+        notAnArray: await post({ cmd: 'test_echo' }),
+        missingArgs: await post(['0'.repeat(32), 'test_echo']),
+        stillServed: await window.__LUMORA_IPC__.invoke('test_echo', { a: 1 }),
+        guessedBytes: await fetch('ipc://localhost/held/' + '0'.repeat(32), { method: 'POST' }).then((r) => r.status),
+      };
+    `);
+    const refused = 'E"the command channel only serves the app\'s own pages"';
+    assert.deepEqual(r, {
+      key: true,
+      wrongKey: refused,
+      notAnArray: refused,
+      missingArgs: refused,
+      stillServed: { a: 1 },
+      guessedBytes: 400,
+    });
+  });
+
   test('1,000 channel messages arrive in order', async () => {
     const r = await s.run(`
       const seen = [];
@@ -177,21 +200,22 @@ describe('the command channel in a real web view', () => {
   });
 
   test('a window that covers the screen makes the shell ask the back end whether it is fullscreen', async () => {
-    // The bridge's own object is frozen; its requests go through the page's fetch, which can be watched.
+    // The bridge's own object is frozen; its calls go through the page's message handler, which can
+    // be watched.
     await s.eval(`(() => {
-      const fetch = window.fetch.bind(window);
+      const handler = window.webkit.messageHandlers.lumora;
+      const post = handler.postMessage.bind(handler);
       window.__asked = [];
-      window.fetch = (url, init) => {
-        const answer = fetch(url, init);
-        if (String(url).endsWith(encodeURIComponent('plugin:window|is_fullscreen')))
-          answer.then((r) => r.clone().text()).then((t) => window.__asked.push(t));
+      handler.postMessage = (message) => {
+        const answer = post(message);
+        if (message[1] === 'plugin:window|is_fullscreen') answer.then((r) => window.__asked.push(r));
         return answer;
       };
       return true;
     })()`);
     await s.setRect({ x: 0, y: 0, width: 1920, height: 1200 });
     await s.waitFor('window.__asked.length > 0');
-    assert.deepEqual(await s.eval('window.__asked'), ['false']);
+    assert.deepEqual(await s.eval('window.__asked'), ['Jfalse']);
     assert.equal(await s.eval('document.documentElement.hasAttribute("data-fullscreen")'), false);
   });
 });

@@ -280,6 +280,30 @@ describe('the index cache', () => {
     expect(await notesIndex()).toBe(fresh);
   });
 
+  it('lends the notes of a build made stale while it ran, so the next reads only what changed', async () => {
+    const gate = deferred();
+    const reading = deferred();
+    let reads = 0;
+    t = openTestVault({
+      readTextFile: async (path) => {
+        reads++;
+        reading.resolve();
+        await gate.promise;
+        return nodeNotesFs().readTextFile(path);
+      },
+    });
+    t.put('a.md', 'a');
+    t.put('b.md', 'b');
+    const during = notesIndex();
+    await reading.promise;
+    await writeNote('c.md', '# C');
+    gate.resolve();
+    await during;
+    const before = reads;
+    expect((await notesIndex()).notes.has('c.md')).toBe(true);
+    expect(reads - before).toBe(1);
+  });
+
   it('does not cache a build that finished after a write, even with no caller waiting', async () => {
     const { gate, reading } = openGatedVault();
     const during = notesIndex();
@@ -346,6 +370,17 @@ describe('rebuilding the index', () => {
     expect(reads.texts).toBe(5);
     await notesIndex({ force: true });
     expect(reads.texts).toBe(8);
+  });
+
+  it('stands as it was when only a folder was made since it was built', async () => {
+    const reads = { texts: 0 };
+    t = openTestVault(nodeBatchRead(reads));
+    fixture();
+    const first = await notesIndex();
+    await fsp.mkdir(join(t.vault, 'Week 2'));
+    invalidateNotesIndex();
+    expect(await notesIndex()).toBe(first);
+    expect(reads.texts).toBe(3);
   });
 
   it('leaves out a note the batch read could not read', async () => {

@@ -47,13 +47,17 @@ interface Walk {
 
 async function walk(fs: NotesFs, root: string): Promise<Walk> {
   const found: Walk = { candidates: [], folders: new Set(), unitFolders: new Set() };
-  const visit = async (abs: string, rel: string): Promise<void> => {
+  // Sibling folders are listed at once, each one call to the shell; the notes still come out in
+  // the order a one-by-one walk gives (a folder's own notes, then each subfolder's in turn), which
+  // link resolution counts on.
+  const visit = async (abs: string, rel: string): Promise<string[]> => {
     let entries;
     try {
       entries = await fs.readDir(abs);
     } catch {
-      return;
+      return [];
     }
+    const here: string[] = [];
     const subfolders: string[] = [];
     for (const entry of entries) {
       const childRel = rel ? `${rel}/${entry.name}` : entry.name;
@@ -65,16 +69,19 @@ async function walk(fs: NotesFs, root: string): Promise<Walk> {
         if (rel !== '' && !rel.includes('/') && entry.name.toLowerCase() === '_unit.md') {
           found.unitFolders.add(rel.toLowerCase());
         }
-        if (entry.name.endsWith('.md') && !entry.name.startsWith('.')) found.candidates.push(childRel);
+        if (entry.name.endsWith('.md') && !entry.name.startsWith('.')) here.push(childRel);
       }
     }
-    for (const name of subfolders) {
-      const childRel = rel ? `${rel}/${name}` : name;
-      found.folders.add(childRel.toLowerCase());
-      await visit(joinPath(abs, name), childRel);
-    }
+    const below = await Promise.all(
+      subfolders.map((name) => {
+        const childRel = rel ? `${rel}/${name}` : name;
+        found.folders.add(childRel.toLowerCase());
+        return visit(joinPath(abs, name), childRel);
+      }),
+    );
+    return here.concat(...below);
   };
-  await visit(root, '');
+  found.candidates = await visit(root, '');
   return found;
 }
 
@@ -116,14 +123,15 @@ async function readNoteFile(fs: NotesFs, root: string, path: string, prior?: Not
     const info = await fs.stat(abs);
     if (info.isDirectory || info.size > maxNoteBytes) return null;
     const mtimeMs = info.mtime ? info.mtime.getTime() : null;
-    if (prior && same(prior, info.size, mtimeMs)) return kept(prior);
+    if (prior && same(prior, info.size, mtimeMs)) return prior;
     return parseNote(path, await fs.readTextFile(abs), mtimeMs, info.size);
   } catch {
     return null;
   }
 }
 
-/** Reads the notes through the platform's batch read; notes already held are not read again. */
+/** Reads the notes through the platform's batch read; notes already held are not read again, and
+ * come back as they were held. */
 async function readNoteBatches(
   fs: NotesFs & Required<Pick<NotesFs, 'readTextFiles'>>,
   root: string,
@@ -155,7 +163,7 @@ async function readNoteBatches(
         if (!a || a.error !== undefined || a.isDirectory) return null;
         const mtimeMs = a.mtime ? a.mtime.getTime() : null;
         const prior = previous?.get(path);
-        if (a.same && prior) return kept(prior);
+        if (a.same && prior) return prior;
         if (a.text === undefined) return null;
         return parseNote(path, a.text, mtimeMs, a.size ?? 0);
       });
@@ -210,8 +218,18 @@ export async function buildNotesIndex(
     await Promise.all(Array.from({ length: Math.min(readsInFlight, keptPaths.length) }, worker));
   }
 
+  // Nothing changed since the last index (a folder was made, say): it stands as it was, links and
+  // all, and whatever was worked out from it still holds.
+  const found = read.filter((note): note is Note => note !== null);
+  const unchanged =
+    previous !== null &&
+    held !== null &&
+    found.length === held.size &&
+    found.every((note) => held.get(note.path) === note);
+  if (unchanged && previous.includeWarning === warning) return previous;
+
   const notes = new Map<string, Note>();
-  for (const note of read) if (note) notes.set(note.path, note);
+  for (const note of found) notes.set(note.path, held?.get(note.path) === note ? kept(note) : note);
   const graph = buildLinkGraph([...notes.values()]);
   for (const note of notes.values()) note.links = graph.links.get(note.path) ?? new Map();
 
@@ -233,11 +251,15 @@ interface Build {
 }
 
 let cached: { key: string; generation: number; at: number; index: NotesIndex } | null = null;
+// The last index built, even one a write made stale before it finished: its notes' sizes and
+// times still tell which of them need no new read.
+let lender: { key: string; index: NotesIndex } | null = null;
 let inFlight: Build | null = null;
 
 /** Forgets the cache and any build in flight (a new platform was connected). */
 export function resetNotesIndex(): void {
   cached = null;
+  lender = null;
   inFlight = null;
 }
 
@@ -267,13 +289,14 @@ export async function notesIndex(options: { force?: boolean } = {}): Promise<Not
     fs,
     root,
     include,
-    !options.force && cached?.key === key ? cached.index : null,
+    !options.force && lender?.key === key ? lender.index : null,
   );
   const build: Build = { key, generation, at, promise };
   inFlight = build;
   try {
     const index = await promise;
     if (notesGeneration() === generation) cached = { key, generation, at, index };
+    lender = { key, index };
     return index;
   } finally {
     if (inFlight === build) inFlight = null;

@@ -156,9 +156,12 @@ describe('chooseNotesFolder', () => {
     expect(await chooseNotesFolder('local')).toBeNull();
     expect(t.settings.get('vaultPath')).toBe(t.vault);
     expect(await notesIndex()).toBe(first);
+    // Held within its 15 seconds until a folder is chosen; then built again and the new note found.
+    t.put('Later.md', '# Later\n');
+    expect(await notesIndex()).toBe(first);
     t.dialogAnswer = [t.vault];
     expect(await chooseNotesFolder()).toBe(t.vault);
-    expect(await notesIndex()).not.toBe(first);
+    expect((await notesIndex()).notes.has('Later.md')).toBe(true);
   });
 
   it('opens at the stored folder when the home folder cannot be resolved', async () => {

@@ -1,6 +1,6 @@
 // A unit's notes from the notes folder: by week, the other folders as a tree, and revision, with a
 // filter and a reading pane for the note chosen in the address.
-import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useSearchParams } from 'react-router';
 import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVariants, cn } from '../ui';
 import { MarkdownView, readNote, vaultFileExists } from '../notes';
@@ -8,6 +8,7 @@ import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import type { Unit } from '../study/data/studyMerge';
 import { UnitHeader } from './UnitRoute';
+import { useWindowedList } from '../ui/windowed';
 import { readUnitNotes, useLoad } from './unitLoads';
 import { noteMatches, openByDefault, unitFilePath, type UnitNote } from './unitRules';
 import { messageOf } from '../lib/errorText';
@@ -17,50 +18,92 @@ import { words } from '../platform/words';
 const countText = (shown: number, total: number, filtering: boolean) =>
   filtering ? `${shown} of ${total}` : String(total);
 
-function Fold({
-  id,
-  label,
-  count,
-  open,
-  onToggle,
-  children,
-  anchor,
-}: {
-  id: string;
-  label: string;
-  count: string;
-  open: boolean;
-  onToggle: (id: string) => void;
-  children: ReactNode;
-  anchor?: (el: HTMLElement | null) => void;
-}) {
-  return (
-    <li ref={anchor} data-group={id}>
-      <button
-        type="button"
-        aria-expanded={open}
-        onClick={() => onToggle(id)}
-        className="flex w-full items-center gap-2 py-1.5 text-left"
-      >
-        <span className="text-ink">{label}</span>
-        <span className="num ms-auto text-sm text-ink-3">{count}</span>
-      </button>
-      {open ? <ul className="ms-3 border-s border-line ps-3">{children}</ul> : null}
-    </li>
-  );
+// The list is flat: each fold and note is one row, indented by its depth, so a long list draws only
+// the rows near the view (web/ui/windowed.ts).
+type Row =
+  | { kind: 'fold'; id: string; label: string; count: string; open: boolean; depth: number }
+  | { kind: 'note'; note: UnitNote; depth: number };
+
+const rowHeight = 30;
+
+/** The guide lines of the folders a row sits in, as the nested lists drew them. */
+function Indent({ depth, children }: { depth: number; children: ReactNode }) {
+  let out = children;
+  for (let i = 0; i < depth; i++) out = <div className="ms-3 border-s border-line ps-3">{out}</div>;
+  return <>{out}</>;
 }
 
-function NoteLink({ code, note, selected }: { code: string; note: UnitNote; selected: boolean }) {
+function GroupRows({
+  rows,
+  code,
+  selected,
+  onToggle,
+  anchor,
+}: {
+  rows: readonly Row[];
+  code: string;
+  selected: string | null;
+  onToggle: (id: string) => void;
+  /** The row to bring into view once, and what does it: given the row when it is drawn, or
+   * nothing once the list has scrolled to a row it had not drawn. */
+  anchor: { index: number; ref: (el: HTMLElement | null) => void } | null;
+}) {
+  const box = useRef<HTMLUListElement>(null);
+  const list = useWindowedList(box, { count: rows.length, estimateSize: rowHeight });
+  const { windowed, scrollToIndex } = list;
+  const anchorIndex = anchor?.index ?? -1;
+  const anchorRef = anchor?.ref;
+  useEffect(() => {
+    // A row not drawn yet cannot scroll itself into view; the list brings it there.
+    if (windowed && anchorIndex >= 0 && anchorRef) {
+      scrollToIndex(anchorIndex);
+      anchorRef(null);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [windowed, anchorIndex]);
+
+  const draw = (row: Row, index: number, measure?: (el: Element | null) => void) => {
+    const ref = (el: HTMLLIElement | null) => {
+      measure?.(el);
+      if (index === anchorIndex && !windowed) anchorRef?.(el);
+    };
+    if (row.kind === 'note')
+      return (
+        <li key={row.note.path} ref={ref} data-index={index}>
+          <Indent depth={row.depth}>
+            <Link
+              to={paths.unitNotes(code, row.note.path, row.note.week)}
+              aria-current={row.note.path === selected ? 'page' : undefined}
+              className={cn('block truncate py-1 text-sm', row.note.path === selected && 'font-semibold')}
+            >
+              {row.note.title}
+            </Link>
+          </Indent>
+        </li>
+      );
+    return (
+      <li key={row.id} ref={ref} data-index={index} data-group={row.id}>
+        <Indent depth={row.depth}>
+          <button
+            type="button"
+            aria-expanded={row.open}
+            onClick={() => onToggle(row.id)}
+            className="flex w-full items-center gap-2 py-1.5 text-left"
+          >
+            <span className="text-ink">{row.label}</span>
+            <span className="num ms-auto text-sm text-ink-3">{row.count}</span>
+          </button>
+        </Indent>
+      </li>
+    );
+  };
+  if (!windowed) return <ul ref={box}>{rows.map((row, i) => draw(row, i))}</ul>;
   return (
-    <li>
-      <Link
-        to={paths.unitNotes(code, note.path, note.week)}
-        aria-current={selected ? 'page' : undefined}
-        className={cn('block truncate py-1 text-sm', selected && 'font-semibold')}
-      >
-        {note.title}
-      </Link>
-    </li>
+    <ul ref={box}>
+      <li aria-hidden style={{ height: list.before }} />
+      {list.items.map((item) => draw(rows[item.index], item.index, list.measure))}
+      <li aria-hidden style={{ height: list.after }} />
+    </ul>
   );
 }
 
@@ -69,28 +112,28 @@ interface FolderNode {
   key: string;
   notes: UnitNote[];
   folders: Map<string, FolderNode>;
+  count: number;
 }
 
 function folderTree(notes: readonly UnitNote[]): FolderNode {
-  const root: FolderNode = { name: '', key: '', notes: [], folders: new Map() };
+  const root: FolderNode = { name: '', key: '', notes: [], folders: new Map(), count: 0 };
   for (const n of notes) {
     let node = root;
+    node.count++;
     for (const part of n.folder ? n.folder.split('/') : []) {
       const key = node.key ? `${node.key}/${part}` : part;
       let next = node.folders.get(part);
       if (!next) {
-        next = { name: part, key, notes: [], folders: new Map() };
+        next = { name: part, key, notes: [], folders: new Map(), count: 0 };
         node.folders.set(part, next);
       }
       node = next;
+      node.count++;
     }
     node.notes.push(n);
   }
   return root;
 }
-
-const nodeCount = (node: FolderNode): number =>
-  node.notes.length + [...node.folders.values()].reduce((n, f) => n + nodeCount(f), 0);
 
 function ReadingPane({ code, path, onBack }: { code: string; path: string | null; onBack: () => void }) {
   const documents = useSlots();
@@ -200,7 +243,6 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
     [notes, askedWeek, selected],
   );
   const filtering = query.trim() !== '';
-  const shown = notes.filter((n) => noteMatches(n, query));
   const isOpenGroup = (id: string) => {
     if (filtering) return true;
     const held = toggled.get(id);
@@ -212,11 +254,36 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
   };
   const toggle = (id: string) => setToggled((m) => new Map(m).set(id, !isOpenGroup(id)));
 
-  const weekAnchor = (week: number) => (el: HTMLElement | null) => {
-    if (el && week === askedWeek && !scrolled.current) {
-      scrolled.current = true;
-      el.scrollIntoView?.({ block: 'nearest' });
+  // The groups of every note, worked out once per load rather than at each key.
+  const groups = useMemo(() => {
+    const byWeek = new Map<number, UnitNote[]>();
+    const others: UnitNote[] = [];
+    const revision: UnitNote[] = [];
+    for (const n of notes) {
+      if (n.group === 'week') {
+        const held = byWeek.get(n.week!);
+        if (held) held.push(n);
+        else byWeek.set(n.week!, [n]);
+      } else if (n.group === 'other') others.push(n);
+      else revision.push(n);
     }
+    return {
+      byWeek,
+      weeks: [...byWeek.keys()].sort((x, y) => x - y),
+      others,
+      revision,
+      allTree: folderTree(others),
+    };
+  }, [notes]);
+  // One pass over the notes per key; each group then only looks its notes up.
+  const shown = useMemo(() => notes.filter((n) => noteMatches(n, query)), [notes, query]);
+  const shownSet = useMemo(() => new Set(shown), [shown]);
+
+  // The week asked for in the address comes into view once, when its fold is first drawn.
+  const weekAnchor = (el: HTMLElement | null) => {
+    if (scrolled.current) return;
+    scrolled.current = true;
+    el?.scrollIntoView?.({ block: 'nearest' });
   };
 
   let list: ReactNode;
@@ -260,43 +327,67 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
       />
     );
   else {
-    const byWeek = new Map<number, UnitNote[]>();
-    for (const n of notes) if (n.group === 'week') byWeek.set(n.week!, [...(byWeek.get(n.week!) ?? []), n]);
-    const weeks = [...byWeek.keys()].sort((a, b) => a - b);
-    const others = notes.filter((n) => n.group === 'other');
-    const revision = notes.filter((n) => n.group === 'revision');
-    const tree = folderTree(others.filter((n) => noteMatches(n, query)));
-    const allTree = folderTree(others);
-    const renderNode = (node: FolderNode, whole: FolderNode | undefined): ReactNode => (
-      <>
-        {[...node.folders.values()]
-          .sort((a, b) => a.name.localeCompare(b.name))
-          .map((f) => (
-            <Fold
-              key={f.key}
-              id={`folder:${f.key}`}
-              label={f.name}
-              count={countText(
-                nodeCount(f),
-                whole?.folders.get(f.name) ? nodeCount(whole.folders.get(f.name)!) : 0,
-                filtering,
-              )}
-              open={isOpenGroup(`folder:${f.key}`)}
-              onToggle={toggle}
-            >
-              {renderNode(f, whole?.folders.get(f.name))}
-            </Fold>
-          ))}
-        {node.notes.map((n) => (
-          <NoteLink key={n.path} code={code} note={n} selected={n.path === selected} />
-        ))}
-      </>
-    );
+    const { byWeek, weeks, others, revision, allTree } = groups;
+    const matches = (n: UnitNote) => !filtering || shownSet.has(n);
+    const noteRow = (note: UnitNote, depth: number): Row => ({ kind: 'note', note, depth });
+
+    const weekRows: Row[] = [];
+    let anchorRow = -1;
+    for (const w of weeks) {
+      const all = byWeek.get(w)!;
+      const here = all.filter(matches);
+      if (filtering && here.length === 0) continue;
+      const id = `week:${w}`;
+      const open = isOpenGroup(id);
+      if (w === askedWeek) anchorRow = weekRows.length;
+      weekRows.push({
+        kind: 'fold',
+        id,
+        label: `Week ${w}`,
+        count: countText(here.length, all.length, filtering),
+        open,
+        depth: 0,
+      });
+      if (open) for (const n of here) weekRows.push(noteRow(n, 1));
+    }
+
+    const tree = filtering ? folderTree(others.filter(matches)) : allTree;
+    const otherRows: Row[] = [];
+    const addFolder = (node: FolderNode, whole: FolderNode | undefined, depth: number) => {
+      for (const f of [...node.folders.values()].sort((x, y) => x.name.localeCompare(y.name))) {
+        const id = `folder:${f.key}`;
+        const open = isOpenGroup(id);
+        const wholeF = whole?.folders.get(f.name);
+        otherRows.push({
+          kind: 'fold',
+          id,
+          label: f.name,
+          count: countText(f.count, wholeF?.count ?? 0, filtering),
+          open,
+          depth,
+        });
+        if (open) addFolder(f, wholeF, depth + 1);
+      }
+      for (const n of node.notes) otherRows.push(noteRow(n, depth));
+    };
+    addFolder(tree, allTree, 0);
+
+    const revisionShown = revision.filter(matches);
+    const weekShown = shown.filter((n) => n.group === 'week').length;
     const groupHead = (label: string, shownCount: number, total: number) => (
       <h3 className="flex items-center pt-3 type-control text-ink-2">
         {label}
         <span className="num ms-auto text-sm text-ink-3">{countText(shownCount, total, filtering)}</span>
       </h3>
+    );
+    const rows = (r: readonly Row[], anchor: number) => (
+      <GroupRows
+        rows={r}
+        code={code}
+        selected={selected}
+        onToggle={toggle}
+        anchor={anchor >= 0 && !scrolled.current ? { index: anchor, ref: weekAnchor } : null}
+      />
     );
     list =
       shown.length === 0 ? (
@@ -306,53 +397,25 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
         />
       ) : (
         <div className="flex flex-col">
-          {shown.some((n) => n.group === 'week') ? (
+          {weekShown ? (
             <section aria-label="By week">
-              {groupHead(
-                'By week',
-                shown.filter((n) => n.group === 'week').length,
-                notes.filter((n) => n.group === 'week').length,
-              )}
-              <ul>
-                {weeks.map((w) => {
-                  const all = byWeek.get(w)!;
-                  const here = all.filter((n) => noteMatches(n, query));
-                  if (filtering && here.length === 0) return null;
-                  return (
-                    <Fold
-                      key={w}
-                      id={`week:${w}`}
-                      label={`Week ${w}`}
-                      count={countText(here.length, all.length, filtering)}
-                      open={isOpenGroup(`week:${w}`)}
-                      onToggle={toggle}
-                      anchor={weekAnchor(w)}
-                    >
-                      {here.map((n) => (
-                        <NoteLink key={n.path} code={code} note={n} selected={n.path === selected} />
-                      ))}
-                    </Fold>
-                  );
-                })}
-              </ul>
+              {groupHead('By week', weekShown, notes.length - others.length - revision.length)}
+              {rows(weekRows, anchorRow)}
             </section>
           ) : null}
-          {nodeCount(tree) ? (
+          {tree.count ? (
             <section aria-label="Other notes">
-              {groupHead('Other notes', nodeCount(tree), others.length)}
-              <ul>{renderNode(tree, allTree)}</ul>
+              {groupHead('Other notes', tree.count, others.length)}
+              {rows(otherRows, -1)}
             </section>
           ) : null}
-          {revision.some((n) => noteMatches(n, query)) ? (
+          {revisionShown.length ? (
             <section aria-label="Revision">
-              {groupHead('Revision', revision.filter((n) => noteMatches(n, query)).length, revision.length)}
-              <ul>
-                {revision
-                  .filter((n) => noteMatches(n, query))
-                  .map((n) => (
-                    <NoteLink key={n.path} code={code} note={n} selected={n.path === selected} />
-                  ))}
-              </ul>
+              {groupHead('Revision', revisionShown.length, revision.length)}
+              {rows(
+                revisionShown.map((n) => noteRow(n, 0)),
+                -1,
+              )}
             </section>
           ) : null}
         </div>

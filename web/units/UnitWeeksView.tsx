@@ -134,7 +134,7 @@ function WeekRow({
   );
 }
 
-function NotesWithoutWeek({ notes, code }: { notes: UnitNote[]; code: string }) {
+function NotesWithoutWeek({ notes, code }: { notes: readonly UnitNote[]; code: string }) {
   const loose = notes.filter((n) => n.week === null);
   if (loose.length === 0) return <p className="py-2 text-sm text-ink-3">None.</p>;
   return (
@@ -159,7 +159,7 @@ export function WeeksCard({
   unit: Unit;
   today: Date;
   materials: MaterialsState;
-  notes: UnitNote[];
+  notes: readonly UnitNote[];
   cardWeeks: ReadonlySet<number>;
   onRetry?: () => void;
 }) {
@@ -262,7 +262,7 @@ function ThisWeekCard({
 }: {
   unit: Unit;
   data: ZazValue;
-  notes: UnitNote[];
+  notes: readonly UnitNote[];
   materials: MaterialsState;
 }) {
   const sessionExists = useSlot('sessionExists');
@@ -334,7 +334,7 @@ function LooseNotesCard({ unit, data }: { unit: Unit; data: ZazValue }) {
   );
 }
 
-function notesOf(load: Load<UnitNotes>): UnitNote[] {
+function notesOf(load: Load<UnitNotes>): readonly UnitNote[] {
   return load.phase === 'ready' && load.value.folder ? load.value.notes : [];
 }
 
@@ -373,8 +373,8 @@ export function weeksWithNotesText(notes: readonly UnitNote[]): string {
   return `${lectures} lecture and ${tutorials} tutorial weeks with notes`;
 }
 
-async function readAllUnitNotes(codes: readonly string[]): Promise<Map<string, UnitNote[]>> {
-  const out = new Map<string, UnitNote[]>();
+async function readAllUnitNotes(codes: readonly string[]): Promise<Map<string, readonly UnitNote[]>> {
+  const out = new Map<string, readonly UnitNote[]>();
   for (const code of codes) {
     const read = await readUnitNotes(code);
     out.set(code, read.folder ? read.notes : []);

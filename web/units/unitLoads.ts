@@ -66,13 +66,25 @@ export async function readUnitMaterials(code: string, force = false): Promise<Un
   return { tree, newFiles, downloaded };
 }
 
-export type UnitNotes = { folder: false } | { folder: true; notes: UnitNote[] };
+export type UnitNotes = { folder: false } | { folder: true; notes: readonly UnitNote[] };
+
+// A unit's notes of one index, worked out once: each of a unit's pages asks again at every visit,
+// and an index is reused until a note changes. Shared, so never changed by a reader.
+const heldUnitNotes = new WeakMap<object, Map<string, readonly UnitNote[]>>();
+
+function unitNotesOfIndex(index: Awaited<ReturnType<typeof notesIndex>>, code: string) {
+  let units = heldUnitNotes.get(index);
+  if (!units) heldUnitNotes.set(index, (units = new Map()));
+  let notes = units.get(code);
+  if (!notes) units.set(code, (notes = unitNotesOf(index.notes.values(), code)));
+  return notes;
+}
 
 export async function readUnitNotes(code: string, force = false): Promise<UnitNotes> {
   if ((await vaultRoot()) === null) return { folder: false };
   try {
     const index = await notesIndex({ force });
-    return { folder: true, notes: unitNotesOf(index.notes.values(), code) };
+    return { folder: true, notes: unitNotesOfIndex(index, code) };
   } catch (e) {
     // The folder can vanish between the two reads.
     if (messageOf(e) === noNotesFolderText) return { folder: false };

@@ -145,12 +145,24 @@ export function earlierWeeks(anchor: number | null): number[] {
   return Array.from({ length: anchor - 2 }, (_, i) => i + 1);
 }
 
+// What a note is found by, lower-cased once per note: a filter runs over every note at each key.
+const matchTexts = new WeakMap<UnitNote, string[]>();
+
+function matchTextsOf(note: UnitNote): string[] {
+  let texts = matchTexts.get(note);
+  if (!texts) {
+    const weekTexts =
+      note.week === null ? [] : [`week ${note.week}`, `week ${String(note.week).padStart(2, '0')}`];
+    texts = [note.title, note.folder, ...weekTexts].map((t) => t.toLowerCase());
+    matchTexts.set(note, texts);
+  }
+  return texts;
+}
+
 export function noteMatches(note: UnitNote, query: string): boolean {
   const q = query.trim().toLowerCase();
   if (!q) return true;
-  const weekTexts =
-    note.week === null ? [] : [`week ${note.week}`, `week ${String(note.week).padStart(2, '0')}`];
-  return [note.title, note.folder, ...weekTexts].some((t) => t.toLowerCase().includes(q));
+  return matchTextsOf(note).some((t) => t.includes(q));
 }
 
 export const manyNotes = 24;

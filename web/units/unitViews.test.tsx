@@ -309,3 +309,24 @@ describe('notes groups open by default', () => {
     expect(opened).toEqual(open);
   });
 });
+
+describe('a unit with many notes', () => {
+  test('the list draws only the rows near the view, filtered or not, and counts them all', async () => {
+    const s = await openSemester({ notes: false });
+    s.vault.settings.set('vaultPath', s.vault.vault);
+    for (let i = 0; i < 300; i++)
+      s.vault.put(`MERQ3243/Reading/Part ${i % 3}/n${i}.md`, `# Note ${i}\n\nRead.\n`);
+    semester = s;
+    at('/units/MERQ3243/notes', <UnitNotesView unit={unitOf(s.data, 'MERQ3243')} />);
+    const other = within(await screen.findByRole('region', { name: 'Other notes' }));
+    // Folded by default: the folder and its three parts' folds, no note.
+    expect(other.getByText('Reading').closest('button')!.textContent).toBe('Reading300');
+    fireEvent.change(screen.getByLabelText('Filter notes'), { target: { value: 'note' } });
+    expect(other.getByRole('heading').textContent).toBe('Other notes300 of 300');
+    const drawn = other.getAllByRole('link');
+    expect(drawn.length).toBeGreaterThan(0);
+    expect(drawn.length).toBeLessThan(60);
+    fireEvent.change(screen.getByLabelText('Filter notes'), { target: { value: 'note 299' } });
+    expect(other.getAllByRole('link').map((a) => a.textContent)).toEqual(['Note 299']);
+  });
+});

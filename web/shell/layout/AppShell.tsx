@@ -25,7 +25,7 @@ import { useStudyView } from '../studyView';
 import { TabBar } from '../tabs/TabBar';
 import { useAssistantHeld, useAssistantOpen } from './assistantOpen';
 import { ShellBackground } from './Background';
-import { materialProps } from './materials';
+import { materialProps, useScrollingFlag } from './materials';
 import { ScrollEdge, useScrollEdge } from './ScrollEdge';
 import { ShellActionsContext, type ShellActions } from './shellActions';
 import { ConnectionStatusLink, WeekLabel } from './StatusItems';
@@ -185,6 +185,8 @@ export function AppShell() {
 
   // The page scrolls inside its own column, so the rail and the bar never repaint with it.
   const column = useRef<HTMLDivElement>(null);
+  const shell = useRef<HTMLDivElement>(null);
+  useScrollingFlag(column, shell);
   useEffect(() => {
     if (column.current) column.current.scrollTop = 0;
   }, [pathname]);
@@ -236,6 +238,7 @@ export function AppShell() {
   return (
     <ShellActionsContext.Provider value={actions}>
       <div
+        ref={shell}
         data-slot="app-shell"
         className="grid h-screen grid-cols-1 overflow-hidden bg-ground [--chrome-top:calc(3rem+var(--titlebar-h))] md:grid-cols-[var(--side-w)_minmax(0,1fr)] md:[--chrome-top:3rem]"
         style={{ '--side-w': holdOn || !pinned ? '64px' : '220px' } as CSSProperties}

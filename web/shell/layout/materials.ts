@@ -1,3 +1,4 @@
+import { useEffect, type RefObject } from 'react';
 import { cn } from '../../ui/cn';
 
 export type MaterialKind = 'rail' | 'bar' | 'panel' | 'drawer' | 'sheet' | 'popover' | 'toast';
@@ -34,4 +35,35 @@ export function materialProps(
   extra?: string,
 ): { className: string; 'data-material': MaterialKind } {
   return { className: cn(classOf(kind), extra), 'data-material': kind };
+}
+
+/** How long after the last scrolled frame the materials blur again. */
+export const scrollSettleMs = 150;
+
+/**
+ * Marks `flagged` with `data-scrolling` while `scroller` scrolls: the materials stop blurring for
+ * as long (surfaces.css), since every frame would blur again all that passes under them. Set on
+ * the element itself, so a scrolled frame renders nothing.
+ */
+export function useScrollingFlag(
+  scroller: RefObject<HTMLElement | null>,
+  flagged: RefObject<HTMLElement | null>,
+): void {
+  useEffect(() => {
+    const el = scroller.current;
+    const target = flagged.current;
+    if (!el || !target) return;
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    const onScroll = () => {
+      if (!target.hasAttribute('data-scrolling')) target.setAttribute('data-scrolling', '');
+      clearTimeout(settle);
+      settle = setTimeout(() => target.removeAttribute('data-scrolling'), scrollSettleMs);
+    };
+    el.addEventListener('scroll', onScroll, { passive: true });
+    return () => {
+      el.removeEventListener('scroll', onScroll);
+      clearTimeout(settle);
+      target.removeAttribute('data-scrolling');
+    };
+  }, [scroller, flagged]);
 }
