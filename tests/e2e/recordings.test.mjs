@@ -45,10 +45,11 @@ async function record(s, { answerQuitAfter } = {}) {
     const ipc = window.__LUMORA_IPC__;
     // The app's recorder host answers a quit at once when it records nothing itself: its answer
     // is held back, so this page's answer (or none) is the only one the back end gets.
-    const send = window.fetch.bind(window);
+    const handler = window.webkit.messageHandlers.lumora;
+    const send = handler.postMessage.bind(handler);
     let ours = false;
-    window.fetch = (url, init) =>
-      String(url).endsWith('/recording_quit_done') && !ours ? new Promise(() => {}) : send(url, init);
+    handler.postMessage = (message) =>
+      message[1] === 'recording_quit_done' && !ours ? new Promise(() => {}) : send(message);
     window.__seen = [];
     const answerAfter = arguments[0];
     if (answerAfter !== null) {
