@@ -139,6 +139,10 @@ export const platformWords = {
     macos: 'Dictation is restricted on this Mac.',
     linux: 'Dictation is restricted on this computer.',
   },
+  notSentNothingLeft: {
+    macos: 'Not sent. Nothing left this Mac.',
+    linux: 'Not sent. Nothing left this computer.',
+  },
   micUnavailable: {
     macos: "The microphone isn't available on this Mac",
     linux: "The microphone isn't available on this computer",

@@ -7,6 +7,7 @@ import { forgetAttachments } from '../../assistant/attachments/attachments';
 import { aiBlockText } from '../../assistant/policy';
 import type { RecorderView } from '../../shell/contracts/sessions';
 import { redirectLegacyPath } from '../../shell/paths';
+import { words } from '../../platform/words';
 import {
   isTargetFresh,
   moveReferences,
@@ -51,7 +52,7 @@ import {
   type SnapshotInput,
 } from './mirror';
 
-export const notSentText = 'Not sent. Nothing left this Mac.';
+export const notSentText = words.notSentNothingLeft;
 export const attachFailedText = 'That file could not be attached';
 export const notFiledText = 'That line could not be filed';
 
