@@ -106,8 +106,8 @@ describe('the welcome tour and the films in Chromium', () => {
       assert.ok(Math.abs(ring.y - (item.y - 6)) < 1.5, `${id}: ring top ${ring.y} for item ${item.y}`);
       await page.screenshot({ path: join(screens, `04-${id}.png`) });
     }
-    // The Vessa and AI-settings steps are left out: these test pages have neither page.
-    assert.match(await callout(page).locator('span').first().textContent(), /^11 of 12$/);
+    // The AI-settings step is left out: these test pages have no such page.
+    assert.match(await callout(page).locator('span').first().textContent(), /^12 of 13$/);
 
     await page.keyboard.press('ArrowRight');
     await callout(page).filter({ hasText: "That's the tour" }).waitFor();
