@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { chatNote } from './fixtures/chatNotes.mjs';
+import { chatNote } from './fixtures/noteFiles.mjs';
 import { notesHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'brain');

@@ -106,9 +106,7 @@ test('a practice exam is written from the notes, marked, and cards are drafted a
   assert.equal(drafted.message, undefined, drafted.message);
   assert.equal(drafted.path, 'BIOL1010/Revise/practice-follow-up.md');
   assert.deepEqual(drafted.fronts, ['What is osmosis?', 'What does hypertonic mean?']);
-  const today = await s.eval(
-    `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
-  );
+  const today = await s.today();
   assert.deepEqual(drafted.due, [today, today]);
   const file = join(notes, drafted.path);
   assert.ok(existsSync(file));

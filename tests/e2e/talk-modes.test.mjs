@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { studySetNote } from './fixtures/noteFiles.mjs';
 import { notesHome, Session } from './webdriver.mjs';
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
@@ -15,21 +16,9 @@ const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens
 const page = (talk) => `#/study/BIOL1010?week=3&mode=talk&talk=${talk}`;
 
 const { home } = notesHome({
-  'BIOL1010/Revise/directions.md': [
-    '---',
-    'tags: [revise, flashcards, biol1010]',
-    'unit: BIOL1010',
-    'created: 2026-03-02',
-    '---',
-    '',
-    '# Directions',
-    '',
-    '## Cards',
-    '',
-    '### Which way, and how far?',
-    'Forward ten meters',
-    '',
-  ].join('\n'),
+  'BIOL1010/Revise/directions.md': studySetNote('Directions', [
+    ['Which way, and how far?', 'Forward ten meters'],
+  ]),
 });
 let s;
 
@@ -77,10 +66,6 @@ const shot = async (name) => {
   writeFileSync(join(screens, `${name}.png`), await s.screenshot());
 };
 const stored = (key) => s.eval(`JSON.parse(localStorage.getItem(${JSON.stringify(key)}) || '{}')`);
-const today = () =>
-  s.eval(
-    `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
-  );
 
 test('memorise learns a pasted line out loud, keeps the run, and checks the whole thing', async () => {
   await open('memorise', 'Memorise');
@@ -147,7 +132,7 @@ test('the spoken quiz asks the due card, marks the answer and grades it into the
   const schedules = Object.values(await stored('lumora-revise-sr'));
   assert.equal(schedules.length, 1, JSON.stringify(schedules));
   assert.ok([1, 3, 4].includes(schedules[0].lastGrade), JSON.stringify(schedules));
-  assert.ok(schedules[0].due > (await today()), JSON.stringify(schedules));
+  assert.ok(schedules[0].due > (await s.today()), JSON.stringify(schedules));
   assert.ok((await textOf('Quiz me')).includes('Nothing is due in BIOL1010 today.'));
 });
 

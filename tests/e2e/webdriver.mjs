@@ -181,6 +181,13 @@ export class Session {
     );
   }
 
+  /** The page's local date, as YYYY-MM-DD. */
+  async today() {
+    return this.eval(
+      `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
+    );
+  }
+
   /** Calls a command through the same bridge the web layer uses. */
   async invoke(cmd, args) {
     return this.run(
