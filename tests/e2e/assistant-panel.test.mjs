@@ -2,62 +2,27 @@
 // question answered as it streams from a mock provider, an answer stopped part way, a file
 // attached from the box, and the welcome tour's assistant targets present.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startKeyring } from './keyring.mjs';
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { mockProvider, startWithKey, streamAnswer } from './services.mjs';
+import { notesHome } from './webdriver.mjs';
 
-const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
-const opening =
-  event('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
-  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } });
-const delta = (text) => event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } });
-const closing =
-  event('content_block_stop', { index: 0 }) +
-  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
-  event('message_stop', {});
 const screens = join(process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens'), 'assistant-panel');
 const answer = ['Osmosis is water moving', ' across a membrane', ' towards more solute.'];
 
 // A question with "long" in it gets an answer that would run for a minute.
-function mockAnthropic() {
+async function mockAnthropic() {
   const requests = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (d) => (body += d));
-    req.on('end', () => {
-      const seen = { body: JSON.parse(body), text: body, closedAt: null };
-      requests.push(seen);
-      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-      res.on('close', () => {
-        if (!res.writableFinished) seen.closedAt = Date.now();
-      });
-      const last = seen.body.messages.at(-1);
-      const asked = JSON.stringify(last?.content ?? '');
-      if (!asked.includes('long')) {
-        const pieces = (opening + answer.map(delta).join('') + closing).match(/[\s\S]{1,41}/g);
-        const next = () => (pieces.length ? res.write(pieces.shift(), () => setTimeout(next, 5)) : res.end());
-        next();
-        return;
-      }
-      res.write(opening);
-      let n = 0;
-      const timer = setInterval(() => {
-        if (res.destroyed || n >= 1500) {
-          clearInterval(timer);
-          if (!res.destroyed) res.end(closing);
-          return;
-        }
-        n += 1;
-        res.write(delta(`word${n} `));
-      }, 40);
-    });
+  const mock = await mockProvider((body, res, { text }) => {
+    const seen = { body, text };
+    requests.push(seen);
+    const asked = JSON.stringify(body.messages.at(-1)?.content ?? '');
+    streamAnswer(res, seen, answer, { long: asked.includes('long') });
   });
-  return { server, requests };
+  return { ...mock, requests };
 }
 
 // Helpers the page runs: the panel's box filled the way typing fills it, and a wait.
@@ -84,29 +49,15 @@ const helpers = `
 `;
 
 describe('the assistant panel in the app', () => {
-  const home = freshHome();
-  const notes = join(home.HOME, 'Documents', 'Lumora');
+  const { home } = notesHome();
   let keyring;
   let mock;
   let s;
 
   before(async () => {
-    keyring = await startKeyring();
-    mock = mockAnthropic();
-    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
-    mkdirSync(notes, { recursive: true });
-    mkdirSync(appDataDir(home), { recursive: true });
-    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
-    s = await Session.start({
-      home: {
-        ...home,
-        DBUS_SESSION_BUS_ADDRESS: keyring.address,
-        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${mock.server.address().port}`,
-      },
-    });
+    mock = await mockAnthropic();
+    ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
-    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
     await s.run(
       `localStorage.setItem('lumora-tour', JSON.stringify({ how: 'skipped' })); location.hash = '#/calendar'; location.reload(); return true;`,
     );

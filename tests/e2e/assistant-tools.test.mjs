@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
+import { platformAnswer } from './services.mjs';
 import { pageScript } from './pageScript.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
@@ -115,14 +116,9 @@ describe('a question that needs the tools, in the real app', () => {
 
   before(async () => {
     platform = createHttps((req, res) => {
-      const [path, query = ''] = req.url.replace(/^\/api\/v1\//, '').split('?');
-      const key =
-        path === 'announcements'
-          ? `announcements ${new URLSearchParams(query).get('context_codes[]')}`
-          : path;
-      const body = canvas[key];
-      res.writeHead(body === undefined ? 404 : 200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify(body ?? { errors: [{ message: 'not found' }] }));
+      const { status, body } = platformAnswer(canvas, req.url);
+      res.writeHead(status, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(body));
     });
     await new Promise((r) => platform.listen(0, '127.0.0.1', r));
     provider = mockProvider(now);

@@ -1,57 +1,22 @@
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { startKeyring } from './keyring.mjs';
-import { freshHome, Session } from './webdriver.mjs';
+import { mockProvider, startWithKey, streamAnswer } from './services.mjs';
+import { freshHome } from './webdriver.mjs';
 import { pageScript } from './pageScript.mjs';
-
-const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
-const opening = (model) =>
-  event('message_start', { message: { id: 'msg_1', model, content: [] } }) +
-  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } });
-const delta = (text) => event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } });
-const closing =
-  event('content_block_stop', { index: 0 }) +
-  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
-  event('message_stop', {});
 
 const answer = ['Osmosis is water moving', ' across a membrane', ' towards more solute.'];
 
 // Anthropic's Messages API on 127.0.0.1. A question with "long" gets an answer that would run for
 // a minute, so a test can see when the page's Stop closes the connection.
-function mockAnthropic() {
+async function mockAnthropic() {
   const requests = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (d) => (body += d));
-    req.on('end', () => {
-      const seen = { url: req.url, headers: req.headers, body: JSON.parse(body), closedAt: null, deltas: 0 };
-      requests.push(seen);
-      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-      res.on('close', () => {
-        if (!res.writableFinished) seen.closedAt = Date.now();
-      });
-      if (!body.includes('long')) {
-        const stream = opening('claude-sonnet-5') + answer.map(delta).join('') + closing;
-        const pieces = stream.match(/[\s\S]{1,41}/g);
-        const next = () => (pieces.length ? res.write(pieces.shift(), () => setTimeout(next, 3)) : res.end());
-        next();
-        return;
-      }
-      res.write(opening('claude-sonnet-5'));
-      const timer = setInterval(() => {
-        if (res.destroyed || seen.deltas >= 1500) {
-          clearInterval(timer);
-          if (!res.destroyed) res.end(closing);
-          return;
-        }
-        seen.deltas += 1;
-        res.write(delta(`word${seen.deltas} `));
-      }, 40);
-    });
+  const mock = await mockProvider((body, res, { req, text }) => {
+    const seen = { url: req.url, headers: req.headers, body };
+    requests.push(seen);
+    streamAnswer(res, seen, answer, { long: text.includes('long'), gapMs: 3 });
   });
-  return { server, requests };
+  return { ...mock, requests };
 }
 
 const turnScript = () => pageScript('agentTurn.ts', 'lumoraAgentTurn');
@@ -65,13 +30,9 @@ describe('a question to Vessa in the app', () => {
 
   before(async () => {
     const script = await turnScript();
-    keyring = await startKeyring();
-    mock = mockAnthropic();
-    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
-    s = await Session.start({ home: { ...home, DBUS_SESSION_BUS_ADDRESS: keyring.address } });
-    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
-    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
-    base = `http://127.0.0.1:${mock.server.address().port}`;
+    mock = await mockAnthropic();
+    base = mock.base;
+    ({ s, keyring } = await startWithKey(home));
     assert.equal(await s.run(`${script}; return typeof window.agentTurn.ask;`), 'function');
   });
   after(async () => {

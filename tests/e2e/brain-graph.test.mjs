@@ -3,66 +3,38 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { chatNote } from './fixtures/noteFiles.mjs';
+import { notesHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'brain');
-
-const chat = (title, updated, turns) =>
-  [
-    '---',
-    'tags: [chat, tavelo]',
-    `title: ${JSON.stringify(title)}`,
-    'units: [COMP1000]',
-    `created: ${updated}`,
-    `updated: ${updated}`,
-    `turns: ${turns.length}`,
-    'generated_by: lumora-ai',
-    '---',
-    '',
-    `# ${title}`,
-    '',
-    ...turns.flatMap(([who, text]) => [who === 'user' ? '## You' : '## Vessa', '', text, '']),
-  ].join('\n');
 
 describe('the Graph and Chats tabs of Brain in the real app', () => {
   let s;
 
   before(async () => {
-    const home = freshHome();
-    const notes = join(home.HOME, 'Documents', 'Lumora');
-    const files = {
+    const { home } = notesHome({
       'Welcome.md': '# Welcome\n\nStart with [[Stacks]].\n',
       'Loose idea.md': '# Loose idea\n\nNothing linked.\n',
       'comp1000/Week 1/Stacks.md': '# Stacks\n\nSee [[Queues]] and [[Lists]]. Also [[Stacks]] itself.\n',
       'comp1000/Week 1/Queues.md': '# Queues\n\nThe opposite of [[Stacks]].\n',
       'comp1000/Lists.md': '# Lists\n\nLinked lists.\n',
-      'Chats/2026-03-10-stack-questions.md': chat('Stack questions', '2026-03-10T03:00:00.000Z', [
+      'Chats/2026-03-10-stack-questions.md': chatNote('Stack questions', '2026-03-10T03:00:00.000Z', [
         ['user', 'How does a stack differ from a queue?'],
         ['assistant', 'A stack is last in, first out.'],
       ]),
-      'Chats/2026-03-09-sorting.md': chat('Sorting algorithms', '2026-03-09T03:00:00.000Z', [
+      'Chats/2026-03-09-sorting.md': chatNote('Sorting algorithms', '2026-03-09T03:00:00.000Z', [
         ['user', 'Compare merge sort and quicksort.'],
         ['assistant', 'Merge sort is stable; quicksort partitions around a pivot.'],
       ]),
-    };
-    for (const [path, text] of Object.entries(files)) {
-      mkdirSync(dirname(join(notes, path)), { recursive: true });
-      writeFileSync(join(notes, path), text);
-    }
-    const data = appDataDir(home);
-    mkdirSync(data, { recursive: true });
-    writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    });
     s = await Session.start({ home });
   });
   after(async () => {
     await s?.stop();
   });
-
-  const seen = (text, ms = 15000) =>
-    s.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
 
   test('the graph shows the folder links and opens a note from the most linked list', async () => {
     await s.run(`location.hash = '#/brain?tab=graph'; return true;`);
@@ -106,13 +78,13 @@ describe('the Graph and Chats tabs of Brain in the real app', () => {
     await s.waitFor(`location.hash.includes('note=comp1000')`);
     const query = await s.eval(`location.hash.split('?')[1]`);
     assert.deepEqual(Object.fromEntries(new URLSearchParams(query)), { note: 'comp1000/Week 1/Queues.md' });
-    await seen('The opposite of');
+    await s.waitForText('The opposite of');
   });
 
   test('the chat history lists, searches and reopens chats', async () => {
     await s.run(`location.hash = '#/brain?tab=chats'; return true;`);
-    await seen('Pick up where you left off');
-    await seen('Sorting algorithms');
+    await s.waitForText('Pick up where you left off');
+    await s.waitForText('Sorting algorithms');
     const rows = () => s.eval(`[...document.querySelectorAll('tr[data-chat]')].map((r) => r.dataset.chat)`);
     assert.deepEqual(await rows(), ['2026-03-10-stack-questions', '2026-03-09-sorting']);
 
@@ -129,13 +101,13 @@ describe('the Graph and Chats tabs of Brain in the real app', () => {
     await search('pivot');
     await s.waitFor(`document.querySelectorAll('tr[data-chat]').length === 1`);
     assert.deepEqual(await rows(), ['2026-03-09-sorting']);
-    await seen('1 of 2');
+    await s.waitForText('1 of 2');
     await search('queue stack');
     await s.waitFor(
       `[...document.querySelectorAll('tr[data-chat]')].map((r) => r.dataset.chat).join() === '2026-03-10-stack-questions'`,
     );
     await search('nothing like this');
-    await seen('No chat matches that search.');
+    await s.waitForText('No chat matches that search.');
     await search('');
     await s.waitFor(`document.querySelectorAll('tr[data-chat]').length === 2`);
 

@@ -3,14 +3,13 @@
 // a mock provider, and shows the answer the main window mirrors back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startKeyring } from './keyring.mjs';
-import { freshHome, Session } from './webdriver.mjs';
+import { mockProvider, startWithKey, textStream } from './services.mjs';
+import { freshHome } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -40,30 +39,16 @@ function shoot(w, name) {
 }
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
-const sse = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
 const answerText = 'Your **Essay** for MERQ3243 is next. See [your deadlines](/deadlines).';
 
 // Anthropic's Messages API on 127.0.0.1, answering every question with the same short text.
-function mockProvider() {
+async function mockAnswers() {
   const questions = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (d) => (body += d));
-    req.on('end', () => {
-      const last = JSON.parse(body).messages.at(-1);
-      questions.push(JSON.stringify(last.content));
-      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-      res.end(
-        sse('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
-          sse('content_block_start', { index: 0, content_block: { type: 'text', text: '' } }) +
-          sse('content_block_delta', { index: 0, delta: { type: 'text_delta', text: answerText } }) +
-          sse('content_block_stop', { index: 0 }) +
-          sse('message_delta', { delta: { stop_reason: 'end_turn' } }) +
-          sse('message_stop', {}),
-      );
-    });
+  const mock = await mockProvider((body, res) => {
+    questions.push(JSON.stringify(body.messages.at(-1).content));
+    res.end(textStream(answerText));
   });
-  return { server, questions };
+  return { ...mock, questions };
 }
 
 describe('the companion surfaces in the real app', () => {
@@ -78,19 +63,9 @@ describe('the companion surfaces in the real app', () => {
       ipc.listen(event, (e) => window.__heard.push({ event, payload: e.payload }));
     return true;`;
   before(async () => {
-    keyring = await startKeyring();
-    mock = mockProvider();
-    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
-    s = await Session.start({
-      home: {
-        ...home,
-        DBUS_SESSION_BUS_ADDRESS: keyring.address,
-        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${mock.server.address().port}`,
-      },
-    });
+    mock = await mockAnswers();
+    ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
-    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
     // One deadline of the student's own, for the main window to mirror as next up.
     await s.run(`
       localStorage.setItem('lumora-manual', JSON.stringify([

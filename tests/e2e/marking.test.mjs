@@ -3,23 +3,13 @@
 // log and the acknowledgement show it. There is no workspace page yet, so a page script calls the
 // workspace run the page will call.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startKeyring } from './keyring.mjs';
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { mockProvider, startWithKey, textStream } from './services.mjs';
+import { notesHome } from './webdriver.mjs';
 import { pageScript } from './pageScript.mjs';
-
-const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
-const answer = (text) =>
-  event('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
-  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } }) +
-  event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } }) +
-  event('content_block_stop', { index: 0 }) +
-  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
-  event('message_stop', {});
 
 const draft =
   '# Essay\n\nThe results show a steady rise over the decade. Three studies agree on the cause.\n';
@@ -53,27 +43,21 @@ const reply = (n) =>
   }) +
   '\n```';
 
-function mockAnthropic() {
+async function mockAnthropic() {
   const requests = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (d) => (body += d));
-    req.on('end', () => {
-      const n = requests.length;
-      requests.push({ at: Date.now(), body: JSON.parse(body) });
-      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-      // Each answer takes a moment, so the test can see the first one go alone.
-      setTimeout(() => res.end(answer(reply(n % 3))), 150);
-    });
+  const mock = await mockProvider((body, res) => {
+    const n = requests.length;
+    requests.push({ at: Date.now(), body });
+    // Each answer takes a moment, so the test can see the first one go alone.
+    setTimeout(() => res.end(textStream(reply(n % 3))), 150);
   });
-  return { server, requests };
+  return { ...mock, requests };
 }
 
 const markingScript = () => pageScript('marking.ts', 'lumoraMarking');
 
 describe('marking a workspace in the real app', () => {
-  const home = freshHome();
-  const notes = join(home.HOME, 'Documents', 'Lumora');
+  const { home, notes } = notesHome();
   let keyring;
   let mock;
   let s;
@@ -81,16 +65,9 @@ describe('marking a workspace in the real app', () => {
 
   before(async () => {
     const script = await markingScript();
-    keyring = await startKeyring();
-    mock = mockAnthropic();
-    await new Promise((r) => mock.server.listen(0, '127.0.0.1', r));
-    base = `http://127.0.0.1:${mock.server.address().port}`;
-    mkdirSync(notes, { recursive: true });
-    mkdirSync(appDataDir(home), { recursive: true });
-    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
-    s = await Session.start({ home: { ...home, DBUS_SESSION_BUS_ADDRESS: keyring.address } });
-    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
-    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
+    mock = await mockAnthropic();
+    base = mock.base;
+    ({ s, keyring } = await startWithKey(home));
     assert.equal(await s.run(`${script}; return typeof window.lumoraMarking.mark;`), 'function');
   });
   after(async () => {

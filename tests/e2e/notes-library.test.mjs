@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { appDataDir, notesHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'brain');
 
@@ -16,21 +16,14 @@ describe('notes import and the library in the real app', () => {
   let notes;
 
   before(async () => {
-    const home = freshHome();
-    notes = join(home.HOME, 'Documents', 'Lumora');
-    mkdirSync(notes, { recursive: true });
-    writeFileSync(join(notes, 'Welcome.md'), '# Welcome\n\nStart here.\n');
-    const data = appDataDir(home);
-    mkdirSync(data, { recursive: true });
-    writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    let home;
+    ({ home, notes } = notesHome({ 'Welcome.md': '# Welcome\n\nStart here.\n' }));
     s = await Session.start({ home });
   });
   after(async () => {
     await s?.stop();
   });
 
-  const seen = (text, ms = 15000) =>
-    s.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
   const clickButton = (text) =>
     s.run(
       `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] && !e.disabled);
@@ -40,9 +33,9 @@ describe('notes import and the library in the real app', () => {
 
   test('an import lands where the preview said, and each note is read, renamed and deleted', async () => {
     await s.run(`location.hash = '#/brain'; return true;`);
-    await seen('Welcome');
+    await s.waitForText('Welcome');
     assert.ok(await clickButton('Import notes'));
-    await seen('Choose files or a whole folder');
+    await s.waitForText('Choose files or a whole folder');
     // The files as the picker hands them over; the page builds them, since a native chooser
     // cannot be driven.
     await s.run(`
@@ -56,8 +49,8 @@ describe('notes import and the library in the real app', () => {
       input.files = dt.files;
       input.dispatchEvent(new Event('change', { bubbles: true }));
       return true;`);
-    await seen('Needs a unit');
-    await seen('1 file left out');
+    await s.waitForText('Needs a unit');
+    await s.waitForText('1 file left out');
     // The file with no unit code goes nowhere until the student says so.
     await s.run(`
       const select = document.querySelector('select[aria-label="Unit for ideas.md"]');
@@ -65,7 +58,7 @@ describe('notes import and the library in the real app', () => {
       set.call(select, '\\u0000none');
       select.dispatchEvent(new Event('change', { bubbles: true }));
       return true;`);
-    await seen('no unit, as you chose');
+    await s.waitForText('no unit, as you chose');
     const preview = await s.eval(
       `Object.fromEntries([...document.querySelectorAll('li[data-path]')].map((li) => [li.dataset.path, li.querySelector('[data-testid=destination]').textContent]))`,
     );
@@ -78,7 +71,7 @@ describe('notes import and the library in the real app', () => {
     mkdirSync(screens, { recursive: true });
     writeFileSync(join(screens, 'import-preview.png'), await s.screenshot());
     assert.ok(await clickButton('Import 3'));
-    await seen('3 files imported');
+    await s.waitForText('3 files imported');
     const lecture = readFileSync(
       join(notes, 'COMP1000/Lectures/Week 03/Imported - COMP1000 Week 3 lecture.md'),
       'utf8',
@@ -114,7 +107,7 @@ describe('notes import and the library in the real app', () => {
       `[...document.querySelectorAll('nav[aria-label=Shelves] button')].find((b) => b.textContent.startsWith('To sort')).click(); return true;`,
     );
     await s.run(`document.querySelector('[data-path="Notes/Imported/ideas.md"]').click(); return true;`);
-    await seen('A thing to look up.');
+    await s.waitForText('A thing to look up.');
 
     assert.ok(await clickButton('Rename'));
     await s.run(`
@@ -124,7 +117,7 @@ describe('notes import and the library in the real app', () => {
       input.dispatchEvent(new Event('input', { bubbles: true }));
       input.form.requestSubmit();
       return true;`);
-    await seen('Renamed to Ideas to chase');
+    await s.waitForText('Renamed to Ideas to chase');
     assert.ok(!existsSync(join(notes, 'Notes/Imported/ideas.md')));
     assert.equal(
       readFileSync(join(notes, 'Notes/Imported/Ideas to chase.md'), 'utf8'),
@@ -133,9 +126,9 @@ describe('notes import and the library in the real app', () => {
 
     await s.waitFor(`document.querySelector('article')?.dataset.path === 'Notes/Imported/Ideas to chase.md'`);
     assert.ok(await clickButton('Delete'));
-    await seen('is removed from your notes folder');
+    await s.waitForText('is removed from your notes folder');
     assert.ok(await clickButton('Delete note'));
-    await seen('Deleted Ideas');
+    await s.waitForText('Deleted Ideas');
     assert.ok(!existsSync(join(notes, 'Notes/Imported/Ideas to chase.md')));
     assert.ok(existsSync(join(notes, 'Welcome.md')), 'nothing else is touched');
   });
@@ -150,17 +143,16 @@ describe('deleting a recording note in the real app', () => {
   async function deleteIn(home, notes) {
     const s = await Session.start({ home });
     try {
-      const seen = (t) => s.waitFor(`document.body.innerText.includes(${JSON.stringify(t)})`, 15000);
       await s.run(`location.hash = '#/brain?note=' + encodeURIComponent(arguments[0]); return true;`, note);
-      await seen('welcome back');
+      await s.waitForText('welcome back');
       await s.run(
         `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Delete').click(); return true;`,
       );
-      await seen('This also deletes its audio.');
+      await s.waitForText('This also deletes its audio.');
       await s.run(
         `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Delete note').click(); return true;`,
       );
-      await seen('Deleted ABCD1234 Lecture');
+      await s.waitForText('Deleted ABCD1234 Lecture');
       assert.ok(!existsSync(join(notes, note)), 'the note is deleted');
       return await s.eval(
         `[...document.querySelectorAll('[role=status]')].map((e) => e.textContent).find((t) => t.startsWith('Deleted')) ?? ''`,
@@ -171,14 +163,8 @@ describe('deleting a recording note in the real app', () => {
   }
 
   function homeWithNote() {
-    const home = freshHome();
-    const notes = join(home.HOME, 'Documents', 'Lumora');
-    mkdirSync(join(notes, 'ABCD1234/Lectures/Week 03'), { recursive: true });
-    writeFileSync(join(notes, note), text);
-    const data = appDataDir(home);
-    mkdirSync(data, { recursive: true });
-    writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
-    return { home, notes, data };
+    const { home, notes } = notesHome({ [note]: text });
+    return { home, notes, data: appDataDir(home) };
   }
 
   test('its audio goes with it, and audio that cannot be removed is not claimed as deleted', async () => {

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startKeyring } from './keyring.mjs';
+import { platformAnswer } from './services.mjs';
 import { appDataDir, freshHome, Session } from './webdriver.mjs';
 
 const root = join(import.meta.dirname, '..', '..');
@@ -66,17 +67,12 @@ describe("Vessa's reminders in the real app", () => {
   before(async () => {
     mkdirSync(scratch, { recursive: true });
     platform = createServer((req, res) => {
-      const [path, query = ''] = req.url.replace(/^\/api\/v1\//, '').split('?');
-      const key =
-        path === 'announcements'
-          ? `announcements ${new URLSearchParams(query).get('context_codes[]')}`
-          : path;
-      const body = canvas[key];
+      const { path, status, body } = platformAnswer(canvas, req.url);
       // The platform answers a little after the stored timetable is read, as over a real network.
       setTimeout(
         () => {
-          res.writeHead(body === undefined ? 404 : 200, { 'Content-Type': 'application/json' });
-          res.end(JSON.stringify(body ?? { errors: [{ message: 'not found' }] }));
+          res.writeHead(status, { 'Content-Type': 'application/json' });
+          res.end(JSON.stringify(body));
         },
         path === 'courses' ? 2500 : 0,
       );

@@ -8,50 +8,27 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { studySetNote } from './fixtures/noteFiles.mjs';
+import { notesHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
-const home = freshHome();
-const notes = join(home.HOME, 'Documents', 'Lumora');
-
-const set = (title, cards, ai = false) =>
-  [
-    '---',
-    'tags: [revise, flashcards, biol1010]',
-    'unit: BIOL1010',
-    'created: 2026-03-02',
-    ...(ai ? ['generated_by: lumora-ai'] : []),
-    '---',
-    '',
-    `# ${title}`,
-    '',
-    '## Cards',
-    '',
-    ...cards.flatMap(([front, back]) => [`### ${front}`, back, '']),
-  ].join('\n');
+const { home } = notesHome({
+  'BIOL1010/Revise/week-03-osmosis.md': studySetNote('Week 03 osmosis', [
+    ['What is osmosis?', 'Water moving across a membrane towards more solute.'],
+    ['What does hypertonic mean?', 'More solute outside the cell.'],
+  ]),
+  'BIOL1010/Revise/membranes.md': studySetNote(
+    'Membranes',
+    [['What is a lipid bilayer?', 'Two layers of phospholipids.']],
+    true,
+  ),
+  'BIOL1010/Lectures/Week 02/notes.md':
+    '# Membranes\n\nA membrane is a lipid bilayer.\n\n## Transport proteins\n\nChannels and carriers.\n',
+});
 
 let s;
 before(async () => {
   mkdirSync(screens, { recursive: true });
-  mkdirSync(join(notes, 'BIOL1010', 'Revise'), { recursive: true });
-  writeFileSync(
-    join(notes, 'BIOL1010', 'Revise', 'week-03-osmosis.md'),
-    set('Week 03 osmosis', [
-      ['What is osmosis?', 'Water moving across a membrane towards more solute.'],
-      ['What does hypertonic mean?', 'More solute outside the cell.'],
-    ]),
-  );
-  writeFileSync(
-    join(notes, 'BIOL1010', 'Revise', 'membranes.md'),
-    set('Membranes', [['What is a lipid bilayer?', 'Two layers of phospholipids.']], true),
-  );
-  mkdirSync(join(notes, 'BIOL1010', 'Lectures', 'Week 02'), { recursive: true });
-  writeFileSync(
-    join(notes, 'BIOL1010', 'Lectures', 'Week 02', 'notes.md'),
-    '# Membranes\n\nA membrane is a lipid bilayer.\n\n## Transport proteins\n\nChannels and carriers.\n',
-  );
-  mkdirSync(appDataDir(home), { recursive: true });
-  writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
   s = await Session.start({ home });
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   await s.run(`location.hash = '#/revise'; return true;`);
@@ -68,10 +45,6 @@ const press = (name) =>
     name,
   );
 const schedules = () => s.eval(`JSON.parse(localStorage.getItem('lumora-revise-sr') || '{}')`);
-const today = () =>
-  s.eval(
-    `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
-  );
 const text = (selector) => s.eval(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
 
 test("the assistant's card is approved, then today's cards are reviewed by keyboard and move on", async () => {
@@ -85,7 +58,7 @@ test("the assistant's card is approved, then today's cards are reviewed by keybo
   assert.ok(await press('Start review'));
   await s.waitFor('!!document.querySelector("section[aria-label=Review]")');
   assert.match(await s.eval('location.hash'), /^#\/revise\?review=1$/);
-  const day = await today();
+  const day = await s.today();
   const fronts = [];
   for (const [reveal, grade] of [
     [' ', '3'],

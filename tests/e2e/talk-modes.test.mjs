@@ -8,39 +8,22 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { studySetNote } from './fixtures/noteFiles.mjs';
+import { notesHome, Session } from './webdriver.mjs';
 
 const goForward = '/usr/share/pocketsphinx/test/data/goforward.raw';
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens');
 const page = (talk) => `#/study/BIOL1010?week=3&mode=talk&talk=${talk}`;
 
-const home = freshHome();
-const notes = join(home.HOME, 'Documents', 'Lumora');
+const { home } = notesHome({
+  'BIOL1010/Revise/directions.md': studySetNote('Directions', [
+    ['Which way, and how far?', 'Forward ten meters'],
+  ]),
+});
 let s;
 
 before(async () => {
   mkdirSync(screens, { recursive: true });
-  mkdirSync(join(notes, 'BIOL1010', 'Revise'), { recursive: true });
-  writeFileSync(
-    join(notes, 'BIOL1010', 'Revise', 'directions.md'),
-    [
-      '---',
-      'tags: [revise, flashcards, biol1010]',
-      'unit: BIOL1010',
-      'created: 2026-03-02',
-      '---',
-      '',
-      '# Directions',
-      '',
-      '## Cards',
-      '',
-      '### Which way, and how far?',
-      'Forward ten meters',
-      '',
-    ].join('\n'),
-  );
-  mkdirSync(appDataDir(home), { recursive: true });
-  writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
   s = await Session.start({ home });
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   // The unit is one of the student's, as the Study page asks; its one assessment is handed in,
@@ -75,16 +58,6 @@ const press = (section, name) =>
   );
 const textOf = (section) =>
   s.eval(`document.querySelector('section[aria-label=${JSON.stringify(section)}]')?.textContent ?? ''`);
-const typeInto = (selector, text) =>
-  s.run(
-    `const field = document.querySelector(arguments[0]);
-     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
-     field.dispatchEvent(new Event('input', { bubbles: true }));
-     return true;`,
-    selector,
-    text,
-  );
 // The talk panel sits below the lecture's notes: it is scrolled into view for the picture.
 const shot = async (name) => {
   await s.run(
@@ -93,14 +66,10 @@ const shot = async (name) => {
   writeFileSync(join(screens, `${name}.png`), await s.screenshot());
 };
 const stored = (key) => s.eval(`JSON.parse(localStorage.getItem(${JSON.stringify(key)}) || '{}')`);
-const today = () =>
-  s.eval(
-    `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
-  );
 
 test('memorise learns a pasted line out loud, keeps the run, and checks the whole thing', async () => {
   await open('memorise', 'Memorise');
-  await typeInto('textarea[aria-label="Your script"]', 'Go forward ten meters.');
+  await s.fill('textarea[aria-label="Your script"]', 'Go forward ten meters.');
   await s.waitFor(
     `document.querySelector('section[aria-label="Memorise"]').textContent.includes('Start learning 1 line')`,
   );
@@ -163,14 +132,14 @@ test('the spoken quiz asks the due card, marks the answer and grades it into the
   const schedules = Object.values(await stored('lumora-revise-sr'));
   assert.equal(schedules.length, 1, JSON.stringify(schedules));
   assert.ok([1, 3, 4].includes(schedules[0].lastGrade), JSON.stringify(schedules));
-  assert.ok(schedules[0].due > (await today()), JSON.stringify(schedules));
+  assert.ok(schedules[0].due > (await s.today()), JSON.stringify(schedules));
   assert.ok((await textOf('Quiz me')).includes('Nothing is due in BIOL1010 today.'));
 });
 
 test('a rehearsal keeps time over two sections and reports what it heard', async () => {
   await open('present', 'Practice presentation');
   assert.ok((await textOf('Practice presentation')).includes('Just practising'));
-  await typeInto('section[aria-label="Practice presentation"] textarea', 'Intro 1');
+  await s.fill('section[aria-label="Practice presentation"] textarea', 'Intro 1');
   assert.equal(await press('Practice presentation', 'Start presenting'), true);
   await s.waitFor(
     `document.querySelector('section[aria-label="Practice presentation"] [aria-label="Elapsed"]') !== null`,

@@ -4,39 +4,21 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
+import { chatNote } from './fixtures/noteFiles.mjs';
+import { notesHome, Session } from './webdriver.mjs';
 
 const screens = process.env.LUMORA_SCREENSHOTS ?? join(tmpdir(), 'lumora-screens', 'vessa');
-
-const chat = (title, updated, project, turns) =>
-  [
-    '---',
-    'tags: [chat, tavelo]',
-    `title: ${JSON.stringify(title)}`,
-    'units: [COMP1000]',
-    `created: ${updated}`,
-    `updated: ${updated}`,
-    `turns: ${turns.length}`,
-    ...(project ? [`project: ${project}`] : []),
-    'generated_by: lumora-ai',
-    '---',
-    '',
-    `# ${title}`,
-    '',
-    ...turns.flatMap(([who, text]) => [who === 'user' ? '## You' : '## Vessa', '', text, '']),
-  ].join('\n');
 
 describe("Vessa's page in the real app", () => {
   let s;
   let notes;
 
   before(async () => {
-    const home = freshHome();
-    notes = join(home.HOME, 'Documents', 'Lumora');
-    const files = {
+    let home;
+    ({ home, notes } = notesHome({
       'Vessa/projects.json': JSON.stringify({
         v: 1,
         projects: [
@@ -54,35 +36,27 @@ describe("Vessa's page in the real app", () => {
         ],
       }),
       'Vessa/Projects/Essay plan/Knowledge/Outline.md': '# Outline\n\nThree parts.\n',
-      'Chats/2026-03-10-stack-questions.md': chat(
+      'Chats/2026-03-10-stack-questions.md': chatNote(
         'Stack questions',
         '2026-03-10T03:00:00.000Z',
-        'p-essay-plan-0a1b',
         [
           ['user', 'How does a stack differ from a queue?'],
           ['assistant', 'A stack is last in, first out.'],
         ],
+        'p-essay-plan-0a1b',
       ),
-      'Chats/2026-03-09-sorting.md': chat('Sorting algorithms', '2026-03-09T03:00:00.000Z', null, [
+      'Chats/2026-03-09-sorting.md': chatNote('Sorting algorithms', '2026-03-09T03:00:00.000Z', [
         ['user', 'Compare merge sort and quicksort.'],
         ['assistant', 'Merge sort is stable; quicksort partitions around a pivot.'],
       ]),
-    };
-    for (const [path, text] of Object.entries(files)) {
-      mkdirSync(dirname(join(notes, path)), { recursive: true });
-      writeFileSync(join(notes, path), text);
-    }
-    const data = appDataDir(home);
-    mkdirSync(data, { recursive: true });
-    writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
+    }));
     s = await Session.start({ home });
   });
   after(async () => {
     await s?.stop();
   });
 
-  const seen = (text, ms = 15000) =>
-    s.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
+  const seen = (text, ms) => s.waitForText(text, ms);
   const click = (selector, text) =>
     s.run(
       `const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1] || e.getAttribute('aria-label') === arguments[1]);
@@ -90,16 +64,7 @@ describe("Vessa's page in the real app", () => {
       selector,
       text,
     );
-  const fill = (selector, value) =>
-    s.run(
-      `const input = document.querySelector(arguments[0]);
-       const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, arguments[1]);
-       input.dispatchEvent(new Event('input', { bubbles: true }));
-       return true;`,
-      selector,
-      value,
-    );
+  const fill = (selector, value) => s.fill(selector, value);
 
   test('lists the chats in their groups and the projects', async () => {
     await s.run(`location.hash = '#/vessa'; return true;`);

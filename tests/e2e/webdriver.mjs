@@ -3,7 +3,7 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 const build = process.env.LUMORA_BUILD_DIR ?? join(process.cwd(), 'build');
 export const hostBinary = join(build, 'tests', 'lumora_e2e_host');
@@ -45,6 +45,22 @@ export function freshHome({ firstRun = false } = {}) {
     );
   }
   return home;
+}
+
+/**
+ * A fresh home whose notes folder holds `files` (a path inside the folder to its text) and is the
+ * app's notes folder; `settings` adds to what the app reads at start.
+ */
+export function notesHome(files = {}, settings = {}) {
+  const home = freshHome();
+  const notes = join(home.HOME, 'Documents', 'Lumora');
+  mkdirSync(notes, { recursive: true });
+  for (const [path, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(notes, path)), { recursive: true });
+    writeFileSync(join(notes, path), text);
+  }
+  writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes, ...settings }));
+  return { home, notes };
 }
 
 /** The state letter and parent of a process, or null when it is gone. */
@@ -145,6 +161,31 @@ export class Session {
       if (Date.now() > end) throw new Error(`timed out waiting for ${expr}`);
       await new Promise((r) => setTimeout(r, 50));
     }
+  }
+
+  /** Waits until the page shows `text` somewhere. */
+  async waitForText(text, ms = 15000) {
+    return this.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
+  }
+
+  /** Sets a text field's value the way typing does, so the page's own handlers hear it. */
+  async fill(selector, value) {
+    return this.run(
+      `const field = document.querySelector(arguments[0]);
+       const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
+       field.dispatchEvent(new Event('input', { bubbles: true }));
+       return true;`,
+      selector,
+      value,
+    );
+  }
+
+  /** The page's local date, as YYYY-MM-DD. */
+  async today() {
+    return this.eval(
+      `(() => { const d = new Date(); return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`,
+    );
   }
 
   /** Calls a command through the same bridge the web layer uses. */

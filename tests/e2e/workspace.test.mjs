@@ -2,22 +2,12 @@
 // rubric, writes and saves the draft, and marks it through a loopback mock provider that the app's
 // own stream command reaches; the run is saved in the workspace and shows in the use log.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startKeyring } from './keyring.mjs';
-import { appDataDir, freshHome, Session } from './webdriver.mjs';
-
-const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify({ type: name, ...data })}\n\n`;
-const answer = (text) =>
-  event('message_start', { message: { id: 'msg_1', model: 'claude-sonnet-5', content: [] } }) +
-  event('content_block_start', { index: 0, content_block: { type: 'text', text: '' } }) +
-  event('content_block_delta', { index: 0, delta: { type: 'text_delta', text } }) +
-  event('content_block_stop', { index: 0 }) +
-  event('message_delta', { delta: { stop_reason: 'end_turn' } }) +
-  event('message_stop', {});
+import { mockProvider, startWithKey, textStream } from './services.mjs';
+import { notesHome } from './webdriver.mjs';
 
 const reply = JSON.stringify({
   criteria: [
@@ -59,38 +49,20 @@ const helpers = `
 `;
 
 describe('the assignment workspace page in the real app', () => {
-  const home = freshHome();
-  const notes = join(home.HOME, 'Documents', 'Lumora');
+  const { home, notes } = notesHome();
   const requests = [];
   let keyring;
   let server;
   let s;
 
   before(async () => {
-    server = createServer((req, res) => {
-      let body = '';
-      req.on('data', (d) => (body += d));
-      req.on('end', () => {
-        requests.push(JSON.parse(body));
-        res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-        setTimeout(() => res.end(answer(reply)), 50);
-      });
+    const mock = await mockProvider((body, res) => {
+      requests.push(body);
+      setTimeout(() => res.end(textStream(reply)), 50);
     });
-    await new Promise((r) => server.listen(0, '127.0.0.1', r));
-    keyring = await startKeyring();
-    mkdirSync(notes, { recursive: true });
-    mkdirSync(appDataDir(home), { recursive: true });
-    writeFileSync(join(appDataDir(home), 'settings.json'), JSON.stringify({ vaultPath: notes }));
-    s = await Session.start({
-      home: {
-        ...home,
-        DBUS_SESSION_BUS_ADDRESS: keyring.address,
-        LUMORA_E2E_PROVIDER_BASE: `http://127.0.0.1:${server.address().port}`,
-      },
-    });
+    server = mock.server;
+    ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-    const set = await s.invoke('ai_key_set', { provider: 'anthropic', key: 'sk-ant-e2e' });
-    assert.equal(set.ok?.active, 'anthropic', JSON.stringify(set));
     await s.run(`
       localStorage.setItem('lumora-manual', JSON.stringify([
         { id: 'm1', unit: 'MERQ3243', name: 'Essay', weight: 30, due: new Date(Date.now() + 7 * 864e5).toISOString(), kind: 'assignment' },

@@ -1,6 +1,30 @@
 /** Bytes in a mebibyte. */
 export const MIB = 1_048_576;
 
+/** The words for zero to nineteen, by their value. */
+export const smallNumberWords: readonly string[] = [
+  'zero',
+  'one',
+  'two',
+  'three',
+  'four',
+  'five',
+  'six',
+  'seven',
+  'eight',
+  'nine',
+  'ten',
+  'eleven',
+  'twelve',
+  'thirteen',
+  'fourteen',
+  'fifteen',
+  'sixteen',
+  'seventeen',
+  'eighteen',
+  'nineteen',
+];
+
 export interface FormatNumberOptions {
   decimals?: number;
   signed?: boolean;

@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { CardStore } from './cardStore';
 import { acceptCards, gradeCardIn } from './cardStore';
 import {
@@ -16,12 +16,9 @@ import { cardKey, legacySetKey } from './keys';
 import { dayOf, newSchedule } from './schedule';
 import type { StudySet } from './studySet';
 import { parseScheduleMarker, parseWeekCards, weeklyCardCounts, type WeekCard } from './weekCards';
+import { fileTimeZone } from '../testing';
 
-const zone = process.env.TZ;
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone();
 
 const day = '2026-03-02';
 const set = (path: string, fronts: string[], over: Partial<StudySet> = {}): StudySet => ({

@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { TimetableEvent } from '../study/timetable/ics';
 import type { ExamSummary } from './examSchedule';
 import {
@@ -11,12 +11,9 @@ import {
   type PlanBlock,
 } from './examPlan';
 import type { KeptBlock } from './studyBlocks';
+import { fileTimeZone } from '../testing';
 
-const zone = process.env.TZ;
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone();
 
 const now = new Date(2026, 2, 18, 10);
 const all13 = Array.from({ length: 13 }, (_, i) => i + 1);

@@ -1,11 +1,8 @@
-import { afterAll, expect, it } from 'vitest';
+import { expect, it } from 'vitest';
 import { cardsDueGlance, revisionFeature, untilMidnight } from './feature';
+import { fileTimeZone } from '../testing';
 
-const zone = process.env.TZ;
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone();
 
 // The count moves to the next day's cards at the student's own midnight, a long or short day included.
 it.each([

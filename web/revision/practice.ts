@@ -1,5 +1,6 @@
 // Practice exams: the request to the assistant and the reading of its reply, the paper made from
 // note headings when the assistant is not used, and the marking of a paper.
+import { smallNumberWords } from '../lib/numbers';
 import { splitFrontmatter, splitLines } from '../notes/frontmatter';
 import type { Rubric, RubricCriterion } from '../notes/rubric/model';
 import { gradeBand, type GradeBand } from '../study/assessments/marks';
@@ -42,22 +43,6 @@ export const maxQuestionCount = 12;
 const marksWithoutCriterion = 10;
 const minutesPerMark = 1.2;
 
-const countWords = [
-  'zero',
-  'one',
-  'two',
-  'three',
-  'four',
-  'five',
-  'six',
-  'seven',
-  'eight',
-  'nine',
-  'ten',
-  'eleven',
-  'twelve',
-];
-
 /** A wanted count kept within its limits; a count too large to read is the most, not the default. */
 export function clampCount(count: unknown, fallback: number, min: number, max: number): number {
   if (typeof count !== 'number' || Number.isNaN(count)) return fallback;
@@ -77,7 +62,7 @@ export function practicePrompt(input: {
   const count = clampCount(input.count, defaultQuestionCount, 1, maxQuestionCount);
   const fence = materialFence(input.tag);
   return [
-    `Write ${countWords[count] ?? String(count)} practice questions for ${input.unit}, ${weeksPhrase(input.range)}, from my own notes below.`,
+    `Write ${smallNumberWords[count] ?? String(count)} practice questions for ${input.unit}, ${weeksPhrase(input.range)}, from my own notes below.`,
     [
       'Mix the weeks: never two questions in a row from the same week, and cover as many of the weeks as my notes allow.',
       'Ask me to explain, apply or compare, the way an exam does, not to recall a single word.',

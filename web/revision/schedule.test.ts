@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   addDays,
   cardDueText,
@@ -11,13 +11,10 @@ import {
   reviewMinutes,
   type CardSchedule,
 } from './schedule';
+import { fileTimeZone } from '../testing';
 
 const day0 = '2026-03-02';
-const zone = process.env.TZ;
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone();
 
 /** Grades a new card on each following day of the list, answering every schedule. */
 function run(grades: number[], start: CardSchedule = newSchedule(day0)): CardSchedule[] {

@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { Notice } from '../../notifications/notices';
 import {
   reminderCandidates,
@@ -7,14 +7,10 @@ import {
   type ReminderAssessment,
   type ReminderInputs,
 } from './texts';
+import { fileTimeZone } from '../../testing';
 
 // The student studies in Sydney; every date below is read on that clock.
-const zone = process.env.TZ;
-process.env.TZ = 'Australia/Sydney';
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone('Australia/Sydney');
 
 const minute = 60_000;
 const now = new Date(2026, 2, 18, 9, 0);

@@ -1,14 +1,10 @@
-import { afterAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { Notice } from '../../notifications/notices';
 import { createReminderTick, seedWaitMs, type ReminderSources } from './tick';
 import type { ReminderAssessment, ReminderClass } from './texts';
+import { fileTimeZone } from '../../testing';
 
-const zone = process.env.TZ;
-process.env.TZ = 'Australia/Sydney';
-afterAll(() => {
-  if (zone === undefined) delete process.env.TZ;
-  else process.env.TZ = zone;
-});
+fileTimeZone('Australia/Sydney');
 
 const minute = 60_000;
 

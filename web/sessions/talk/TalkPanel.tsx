@@ -6,13 +6,19 @@ import { useAiPolicy } from '../../assistant/policy';
 import { cn } from '../../ui/cn';
 import { weekCall } from './calls';
 import { QuizMe } from './cards/QuizMe';
-import { activeTalkChoice, shownGroups, type TalkChoiceId, type TalkGroupId } from './choices';
+import {
+  activeTalkChoice,
+  shownGroups,
+  type TalkChoiceId,
+  type TalkGroupId,
+  type TalkModeProps,
+} from './choices';
 import { Memorise } from './memorise/Memorise';
 import { PresentationRehearsal } from './rehearse/PresentationRehearsal';
 import { SpokenCall } from './SpokenCall';
 import { weekMaterial } from './weekMaterial';
 
-type TalkModeView = (props: { unit: string; week: number; onLive: (live: boolean) => void }) => ReactNode;
+type TalkModeView = (props: TalkModeProps) => ReactNode;
 
 const modeViews: Record<Exclude<TalkChoiceId, 'explain' | 'teachback'>, TalkModeView> = {
   memorise: Memorise,

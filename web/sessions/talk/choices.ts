@@ -3,6 +3,13 @@
 export type TalkGroupId = 'learn' | 'memorise' | 'practice';
 export type TalkChoiceId = 'explain' | 'teachback' | 'memorise' | 'present' | 'quiz';
 
+/** What the panel hands the open mode's view; `onLive` hears when a call starts and ends. */
+export interface TalkModeProps {
+  unit: string;
+  week: number;
+  onLive?: (live: boolean) => void;
+}
+
 export interface TalkChoice {
   id: TalkChoiceId;
   title: string;

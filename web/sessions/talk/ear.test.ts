@@ -1,30 +1,15 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { Ear } from './ear';
-import { fakeEarDictation } from './testing';
+import { fakeClock, fakeEarDictation } from './testing';
 
-let now = 0;
-async function pass(ms: number) {
-  now += ms;
-  await vi.advanceTimersByTimeAsync(ms);
-}
+const { now, pass } = fakeClock(10_000);
 
 function setup() {
   const dictation = fakeEarDictation();
   const heard: [string, number, number][] = [];
-  const ear = new Ear(
-    (t, a, b) => heard.push([t, a, b]),
-    2000,
-    dictation,
-    () => now,
-  );
+  const ear = new Ear((t, a, b) => heard.push([t, a, b]), 2000, dictation, now);
   return { dictation, heard, ear };
 }
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  now = 10_000;
-});
-afterEach(() => vi.useRealTimers());
 
 describe('the ear', () => {
   it('hands over one word after two seconds of quiet, and stops listening', async () => {

@@ -17,6 +17,22 @@ export function useOnce<T>(make: () => T): T {
   return ref.current;
 }
 
+/** Whether this computer can hear speech; null until it has said. */
+export function useSpeechAvailability(): Availability | null {
+  const [availability, setAvailability] = useState<Availability | null>(null);
+  useEffect(() => {
+    let live = true;
+    speechApi.availability().then(
+      (a) => live && setAvailability(a),
+      () => live && setAvailability('not_supported'),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return availability;
+}
+
 export function useEar(onDone: EarDone, quietMs = 2000) {
   const ear = useOnce(() => new Ear(onDone, quietMs));
   ear.onDone = onDone;
@@ -92,20 +108,10 @@ export function useSpokenChat(
 export function useTalk(source: AnswerSource) {
   const loop = useOnce(() => new TalkLoop(source, new speak(readVoicePrefs)));
   const s = useSyncExternalStore(loop.subscribe, loop.get, loop.get);
-  const [availability, setAvailability] = useState<Availability | null>(null);
+  const availability = useSpeechAvailability();
   loop.setSource(source);
   useEffect(() => loop.update());
-  useEffect(() => {
-    let live = true;
-    speechApi.availability().then(
-      (a) => live && setAvailability(a),
-      () => live && setAvailability('not_supported'),
-    );
-    return () => {
-      live = false;
-      loop.dispose();
-    };
-  }, [loop]);
+  useEffect(() => () => loop.dispose(), [loop]);
   const toning = s.phase === 'thinking' && s.reply === '';
   useEffect(() => (toning ? thinkingTone() : undefined), [toning]);
   return {

@@ -1,10 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { AgentEvent, AgentTurnResult } from '../../assistant/agent/loop';
 import type { AgentInput } from '../../assistant/agent/request';
 import { Ear } from './ear';
 import { Speaker } from './speaker';
 import { callMessages, SpokenChat, type RunTurn } from './spokenChat';
-import { fakeEarDictation, fakeVoice } from './testing';
+import { fakeClock, fakeEarDictation, fakeVoice } from './testing';
 
 /** A provider that answers each request with the next scripted reply, in the pieces given. */
 function scriptedProvider(replies: (string[] | Error)[]) {
@@ -37,11 +37,7 @@ function scriptedProvider(replies: (string[] | Error)[]) {
   return { run, inputs, stream, pending };
 }
 
-let now = 0;
-async function pass(ms: number) {
-  now += ms;
-  await vi.advanceTimersByTimeAsync(ms);
-}
+const { now, pass } = fakeClock(50_000);
 
 function setup(replies: (string[] | Error)[], ready = false) {
   const dictation = fakeEarDictation();
@@ -55,23 +51,12 @@ function setup(replies: (string[] | Error)[], ready = false) {
   };
   const chat = new SpokenChat("Let's start. Ask me to explain something.", {
     run,
-    ear: new Ear(
-      () => {},
-      2000,
-      dictation,
-      () => now,
-    ),
+    ear: new Ear(() => {}, 2000, dictation, now),
     speaker: new Speaker(voice),
-    clock: () => now,
+    clock: now,
   });
   return { chat, dictation, voice, provider };
 }
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  now = 50_000;
-});
-afterEach(() => vi.useRealTimers());
 
 describe('a spoken call', () => {
   it('runs two turns hands-free with the voice not ready, and judges the student turn', async () => {

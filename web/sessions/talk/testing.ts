@@ -1,5 +1,6 @@
 // Stand-ins for the spoken modes' tests: a recogniser the test speaks into and a voice that is
 // either not ready (every stream finishes at once) or plays when told.
+import { afterEach, beforeEach, vi } from 'vitest';
 import type { DictationOptions, Segment } from '../dictation';
 import type { SpeakOptions, VoiceStream } from '../../voice';
 import type { EarDictation } from './ear';
@@ -61,4 +62,24 @@ export function fakeVoice(ready = false): FakeVoice {
     close: () => {},
   };
   return v;
+}
+
+/**
+ * Fake timers for every test of the file, and a clock that starts each test at `start`; `pass`
+ * moves the clock and the timers together.
+ */
+export function fakeClock(start: number) {
+  let time = start;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    time = start;
+  });
+  afterEach(() => vi.useRealTimers());
+  return {
+    now: () => time,
+    async pass(ms: number) {
+      time += ms;
+      await vi.advanceTimersByTimeAsync(ms);
+    },
+  };
 }

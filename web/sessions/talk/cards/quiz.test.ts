@@ -1,14 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { Ear } from '../ear';
 import { Speaker } from '../speaker';
-import { fakeEarDictation, fakeVoice } from '../testing';
+import { fakeClock, fakeEarDictation, fakeVoice } from '../testing';
 import { SpokenQuiz, verdictLine } from './quiz';
 
-let now = 0;
-async function pass(ms: number) {
-  now += ms;
-  await vi.advanceTimersByTimeAsync(ms);
-}
+const { now, pass } = fakeClock(1000);
 
 const cards = [
   { key: 'k1', front: 'What do mitochondria do?', back: 'Mitochondria produce ATP' },
@@ -26,12 +22,7 @@ function setup(assistant: string | null | Error = null) {
   const graded: [string, number][] = [];
   const asked: string[] = [];
   const quiz = new SpokenQuiz({
-    ear: new Ear(
-      () => {},
-      2000,
-      dictation,
-      () => now,
-    ),
+    ear: new Ear(() => {}, 2000, dictation, now),
     speaker: new Speaker(voice),
     grade: (key, g) => graded.push([key, g]),
     askAssistant: async (card, said) => {
@@ -48,12 +39,6 @@ async function answer(d: ReturnType<typeof fakeEarDictation>, text: string) {
   d.say(text);
   await pass(2300);
 }
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  now = 1000;
-});
-afterEach(() => vi.useRealTimers());
 
 describe('the spoken quiz', () => {
   it('asks each card, marks what was heard and grades it into the schedule', async () => {

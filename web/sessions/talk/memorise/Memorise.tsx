@@ -6,6 +6,7 @@ import { Button } from '../../../ui/button';
 import { Textarea } from '../../../ui/field';
 import { SegmentedControl } from '../../../ui/segmented';
 import { plural } from '../../../lib/text';
+import type { TalkModeProps } from '../choices';
 import { useOnce } from '../hooks';
 import { AlertLine, CallButton, MicNotice, TalkAvatar, VoiceNotice } from '../parts';
 import { weekMaterial } from '../weekMaterial';
@@ -63,15 +64,7 @@ const percent = (score: number) => `${Math.round(score * 100)}% word for word`;
 
 type Practice = 'lines' | 'whole';
 
-export function Memorise({
-  unit,
-  week,
-  onLive,
-}: {
-  unit: string;
-  week: number;
-  onLive?: (live: boolean) => void;
-}) {
+export function Memorise({ unit, week, onLive }: TalkModeProps) {
   const stored = useMemo(() => readMemorise(unit), [unit]);
   const [text, setText] = useState(stored?.text ?? '');
   const [run, setRun] = useState<MemoriseRun | null>(stored?.run ?? null);

@@ -1,16 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { Ear } from '../ear';
 import { Speaker } from '../speaker';
-import { fakeEarDictation, fakeVoice } from '../testing';
+import { fakeClock, fakeEarDictation, fakeVoice } from '../testing';
 import { newRun, type MemoriseRun } from './align';
 import { MemoriseDrill } from './drill';
 import { scriptLines } from './script';
 
-let now = 0;
-async function pass(ms: number) {
-  now += ms;
-  await vi.advanceTimersByTimeAsync(ms);
-}
+const { now, pass } = fakeClock(1000);
 
 function setup(text: string) {
   const lines = scriptLines(text);
@@ -21,12 +17,7 @@ function setup(text: string) {
     () => lines,
     { get: () => run, set: (r) => (run = r) },
     {
-      ear: new Ear(
-        () => {},
-        1800,
-        dictation,
-        () => now,
-      ),
+      ear: new Ear(() => {}, 1800, dictation, now),
       speaker: new Speaker(voice),
       wait: async () => {},
     },
@@ -39,12 +30,6 @@ async function say(d: ReturnType<typeof fakeEarDictation>, text: string, quiet =
   d.say(text);
   await pass(quiet);
 }
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  now = 1000;
-});
-afterEach(() => vi.useRealTimers());
 
 describe('memorise line by line', () => {
   it('reads new lines, fades the help as each is said right, and says when all are learnt', async () => {

@@ -1,6 +1,7 @@
 // How a spoken word is compared with a written one: the word as said (case, quotes, "&" and "%"
 // spelt out), numbers in their spoken forms, and a match that forgives spelling variants and a
 // slip of the recogniser in longer words.
+import { smallNumberWords } from '../../../lib/numbers';
 import { editDistance } from '../../../lib/text';
 
 const apostrophes = /[\u2018\u2019\u201B\u02BC\u2032\u00B4]/g;
@@ -27,28 +28,7 @@ export function spokenTokens(text: string): string[] {
     .filter((w) => w !== '');
 }
 
-const ones = [
-  'zero',
-  'one',
-  'two',
-  'three',
-  'four',
-  'five',
-  'six',
-  'seven',
-  'eight',
-  'nine',
-  'ten',
-  'eleven',
-  'twelve',
-  'thirteen',
-  'fourteen',
-  'fifteen',
-  'sixteen',
-  'seventeen',
-  'eighteen',
-  'nineteen',
-];
+const ones = smallNumberWords;
 const tens = ['', '', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty', 'ninety'];
 
 const twoDigits = (n: number): string[] =>

@@ -13,9 +13,9 @@ import { useZazOptional } from '../../../study/data/ZazProvider';
 import { Button } from '../../../ui/button';
 import { Input, Textarea } from '../../../ui/field';
 import { cn } from '../../../ui/cn';
-import { speechApi, type Availability } from '../../dictation';
 import { askForUnit, examinerCall } from '../calls';
-import { useOnce } from '../hooks';
+import type { TalkModeProps } from '../choices';
+import { useOnce, useSpeechAvailability } from '../hooks';
 import { AlertLine, CallButton, MicNotice, TalkAvatar } from '../parts';
 import { SpokenCall } from '../SpokenCall';
 import {
@@ -72,15 +72,7 @@ async function rubricText(choice: Choice): Promise<string | null> {
   }
 }
 
-export function PresentationRehearsal({
-  unit,
-  week,
-  onLive,
-}: {
-  unit: string;
-  week: number;
-  onLive?: (live: boolean) => void;
-}) {
+export function PresentationRehearsal({ unit, week, onLive }: TalkModeProps) {
   const zaz = useZazOptional();
   const assessments = useMemo(() => zaz?.assessments ?? [], [zaz?.assessments]);
   const choices = useMemo(() => rehearsalChoices(unit, assessments), [unit, assessments]);
@@ -89,7 +81,6 @@ export function PresentationRehearsal({
   const [minutes, setMinutes] = useState(defaultTargetMinutes);
   const [sectionsText, setSectionsText] = useState('');
   const [mode, setMode] = useState<Mode>('setup');
-  const [availability, setAvailability] = useState<Availability | null>(null);
   const [feedback, setFeedback] = useState<{ working: boolean; text: string | null; error: string | null }>({
     working: false,
     text: null,
@@ -100,17 +91,8 @@ export function PresentationRehearsal({
   const rehearsal = useOnce(() => new Rehearsal());
   const s = useStore(rehearsal.state);
 
-  useEffect(() => {
-    let live = true;
-    speechApi.availability().then(
-      (a) => live && setAvailability(a),
-      () => live && setAvailability('not_supported'),
-    );
-    return () => {
-      live = false;
-      rehearsal.dispose();
-    };
-  }, [rehearsal]);
+  const availability = useSpeechAvailability();
+  useEffect(() => () => rehearsal.dispose(), [rehearsal]);
   useEffect(() => onLive?.(s.running), [s.running, onLive]);
   useEffect(() => {
     if (!s.running) return;
