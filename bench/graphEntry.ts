@@ -1,3 +1,3 @@
-// The graph modules the layout benchmark bundles.
-export { buildGraph } from '../web/brain/graph/model';
-export { createLayout, settledAlpha } from '../web/brain/graph/layout';
+// The graph modules the graph benchmarks bundle.
+export { buildGraph, nodeRadius } from '../web/brain/graph/model';
+export { createLayout, fitView, settledAlpha } from '../web/brain/graph/layout';

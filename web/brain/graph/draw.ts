@@ -32,6 +32,20 @@ export function readColours(element: Element): GraphColours {
 
 const endOf = (end: string | GraphNode) => (typeof end === 'string' ? null : end);
 
+function segment(ctx: CanvasRenderingContext2D, a: GraphNode, b: GraphNode) {
+  ctx.beginPath();
+  ctx.moveTo(a.x ?? 0, a.y ?? 0);
+  ctx.lineTo(b.x ?? 0, b.y ?? 0);
+  ctx.stroke();
+}
+
+function disc(ctx: CanvasRenderingContext2D, n: GraphNode, r: number, colour: string) {
+  ctx.beginPath();
+  ctx.arc(n.x ?? 0, n.y ?? 0, r, 0, 2 * Math.PI);
+  ctx.fillStyle = colour;
+  ctx.fill();
+}
+
 /** The connected nodes whose titles show: the highest degrees, index order among equals. */
 export function labelledNodes(graph: Graph): Set<string> {
   return new Set(
@@ -57,9 +71,10 @@ export function drawGraph(
   ctx.fillRect(0, 0, size.width, size.height);
   ctx.setTransform(size.ratio * k, 0, 0, size.ratio * k, size.ratio * view.x, size.ratio * view.y);
 
+  // Each link is stroked as a path of its own: one path of every link, wider than a device
+  // pixel on a dense screen, costs the rasteriser far more than the links one by one.
   ctx.lineWidth = 1 / k;
   ctx.strokeStyle = colours.line;
-  ctx.beginPath();
   const hovered: [GraphNode, GraphNode][] = [];
   for (const link of graph.links) {
     const a = endOf(link.source);
@@ -69,19 +84,12 @@ export function drawGraph(
       hovered.push([a, b]);
       continue;
     }
-    ctx.moveTo(a.x ?? 0, a.y ?? 0);
-    ctx.lineTo(b.x ?? 0, b.y ?? 0);
+    segment(ctx, a, b);
   }
-  ctx.stroke();
   if (hovered.length) {
     ctx.lineWidth = 1.6 / k;
     ctx.strokeStyle = colours.ink2;
-    ctx.beginPath();
-    for (const [a, b] of hovered) {
-      ctx.moveTo(a.x ?? 0, a.y ?? 0);
-      ctx.lineTo(b.x ?? 0, b.y ?? 0);
-    }
-    ctx.stroke();
+    for (const [a, b] of hovered) segment(ctx, a, b);
   }
 
   // Cluster names above each cluster of two or more nodes.
@@ -105,16 +113,14 @@ export function drawGraph(
   }
 
   const showLabels = k > 0.55;
-  ctx.lineWidth = 1.5 / k;
-  ctx.strokeStyle = colours.surface;
+  // The ring a node stands on, 1.5 px wide, is a disc in the surface colour under the node's own
+  // disc: two fills draw the same as a fill and a stroke, in less time.
+  const ring = 0.75 / k;
   for (const n of graph.nodes) {
     const marked = n.id === marks.open || n.id === marks.hover;
     const r = (nodeRadius(n.degree) + (marked ? 2 : 0)) / k;
-    ctx.beginPath();
-    ctx.arc(n.x ?? 0, n.y ?? 0, r, 0, 2 * Math.PI);
-    ctx.fillStyle = marked ? colours.ink1 : colours.ink2;
-    ctx.fill();
-    ctx.stroke();
+    disc(ctx, n, r + ring, colours.surface);
+    disc(ctx, n, r - ring, marked ? colours.ink1 : colours.ink2);
   }
   ctx.textBaseline = 'top';
   for (const n of graph.nodes) {
