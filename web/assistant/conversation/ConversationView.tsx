@@ -176,7 +176,8 @@ export function ConversationView({ variant, open, header, home }: ConversationVi
   const pick = (text: string) => api.setDraft(text);
 
   let body: ReactNode;
-  if (!live) {
+  // A chat that has messages stays readable without a key; only an empty one asks for setup.
+  if (!live && api.chat.length === 0) {
     body = (
       <ChatHome
         live={false}
@@ -188,7 +189,7 @@ export function ConversationView({ variant, open, header, home }: ConversationVi
         navigate={navigate}
       />
     );
-  } else if (talk?.on) {
+  } else if (live && talk?.on) {
     const made = callStart === null ? null : callArtifact(api.artifacts, callStart);
     body = TalkStage ? (
       <div className="flex flex-1 flex-col items-center gap-4 overflow-y-auto p-4" data-slot="talk-view">
