@@ -1,6 +1,7 @@
 // Vessa's side panel in the real app: opened from a page with its button and with Ctrl+J, a
 // question answered as it streams from a mock provider, an answer stopped part way, a file
-// attached from the box, and the welcome tour's assistant targets present.
+// attached from the box, the welcome tour's assistant targets present, and the same conversation
+// carried on to Vessa's page, where it goes on.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -44,17 +45,72 @@ const helpers = `
     box().dispatchEvent(new Event('input', { bubbles: true }));
   };
   const enter = () => box().dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+  // The elements under root that scroll because their content runs past them, by their marker.
+  const scrollers = (root) =>
+    [root, ...root.querySelectorAll('*')]
+      .filter((el) => /auto|scroll/.test(getComputedStyle(el).overflowY) && el.scrollHeight > el.clientHeight + 1)
+      .map((el) => el.dataset.slot ?? (el.hasAttribute('data-vessa-conversation') ? 'vessa-conversation' : el.tagName));
   const buttonNamed = (name) =>
     [...panel().querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === name);
 `;
 
 describe('the assistant panel in the app', () => {
-  const { home } = notesHome();
+  const { home, notes } = notesHome();
   let keyring;
   let mock;
   let s;
 
   before(async () => {
+    mkdirSync(join(notes, 'Vessa', 'Projects', 'Essay plan', 'Knowledge'), { recursive: true });
+    writeFileSync(
+      join(notes, 'Vessa', 'projects.json'),
+      JSON.stringify({
+        v: 1,
+        projects: [
+          {
+            id: 'p-essay-plan-0a1b',
+            name: 'Essay plan',
+            description: 'The week 9 essay',
+            instructions: '',
+            folder: 'Vessa/Projects/Essay plan',
+            source: 'new',
+            unit: 'COMP1000',
+            created: '2026-03-01T00:00:00.000Z',
+            updated: '2026-03-01T00:00:00.000Z',
+          },
+        ],
+      }),
+    );
+    // Enough of the project's chats that its start page runs past the window.
+    mkdirSync(join(notes, 'Chats'), { recursive: true });
+    for (let n = 1; n <= 12; n++) {
+      const day = `2026-03-${String(n + 10).padStart(2, '0')}`;
+      writeFileSync(
+        join(notes, 'Chats', `${day}-draft-${n}.md`),
+        [
+          '---',
+          'tags: [chat]',
+          `title: "Draft ${n}"`,
+          `created: ${day}T03:00:00.000Z`,
+          `updated: ${day}T03:00:00.000Z`,
+          'turns: 2',
+          'project: p-essay-plan-0a1b',
+          'generated_by: lumora-ai',
+          '---',
+          '',
+          `# Draft ${n}`,
+          '',
+          '## You',
+          '',
+          `What should part ${n} of the essay cover?`,
+          '',
+          '## Vessa',
+          '',
+          'Its one claim and the evidence for it.',
+          '',
+        ].join('\n'),
+      );
+    }
     mock = await mockAnthropic();
     ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
@@ -225,5 +281,90 @@ describe('the assistant panel in the app', () => {
     assert.equal(r.next, 'panel');
     assert.equal(r.ask, true, r.rects);
     assert.equal(r.panel, true, r.rects);
+  });
+
+  test('"Open full page" carries the conversation on to the Vessa page, where it goes on', async () => {
+    const opened = await s.run(`${helpers}
+      location.hash = '#/calendar';
+      await wait(() => document.querySelector('[data-slot=page] h1')?.textContent === 'Calendar');
+      if (panel().hasAttribute('inert')) document.querySelector('[data-tour="nav-ask"]').click();
+      await wait(() => panel().style.transform === 'translateX(0%)');
+      // Frames come slowly under a virtual display; the picture waits for the panel to be drawn in place.
+      await new Promise((res) => setTimeout(res, 1000));
+      return { asked: [...panel().querySelectorAll('[data-message=user]')].map((m) => m.textContent) };`);
+    assert.equal(opened.__error, undefined, opened.__error);
+    assert.equal(opened.asked.length, 3, JSON.stringify(opened.asked));
+    mkdirSync(screens, { recursive: true });
+    writeFileSync(join(screens, 'panel-over-page.png'), await s.screenshot());
+
+    const before = mock.requests.length;
+    const r = await s.run(`${helpers}
+      const page = () => document.querySelector('[data-vessa-page] [data-slot=conversation][data-variant=page]');
+      buttonNamed('Open full page').click();
+      const pageBox = await wait(() => location.hash === '#/vessa' && page()?.querySelector('textarea'));
+      await wait(() => panel().hasAttribute('inert') && getComputedStyle(panel()).visibility === 'hidden');
+      const asked = [...page().querySelectorAll('[data-message=user]')].map((m) => m.textContent);
+      const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+      set.call(pageBox, 'And what is diffusion?');
+      pageBox.dispatchEvent(new Event('input', { bubbles: true }));
+      pageBox.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      const stopIn = (root) => [...root.querySelectorAll('button')].some((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === 'Stop');
+      await wait(() => [...page().querySelectorAll('[data-message=user]')].length === asked.length + 1);
+      const answer = await wait(() => {
+        const last = [...page().querySelectorAll('[data-message=ai]')].at(-1)?.textContent ?? '';
+        return last.includes('towards more solute.') && !stopIn(page()) ? last : null;
+      });
+      // Let the smooth scroll to the newest answer finish before measuring.
+      await new Promise((res) => setTimeout(res, 800));
+      const rect = (el) => { const b = el.getBoundingClientRect(); return { left: b.left, right: b.right, bottom: b.bottom }; };
+      const scroll = page().querySelector('[data-slot=conversation-scroll]');
+      return {
+        asked,
+        answer,
+        box: rect(page().querySelector('[data-slot=chat-box]')),
+        rail: rect(document.querySelector('[data-vessa-page] > aside')),
+        middle: rect(document.querySelector('[data-vessa-page] section[aria-label=Conversation]')),
+        height: window.innerHeight,
+        column: scrollers(document.querySelector('[data-slot=page-column]')).filter((n) => n === 'page-column'),
+        scrolling: scrollers(document.querySelector('[data-vessa-page] section[aria-label=Conversation]')),
+        atBottom: scroll.scrollHeight - scroll.scrollTop - scroll.clientHeight <= 2,
+      };`);
+    assert.equal(r.__error, undefined, r.__error);
+    assert.deepEqual(r.asked, opened.asked, 'the page shows the conversation the panel had');
+    assert.match(r.answer, /Osmosis is water moving across a membrane towards more solute\./);
+    assert.equal(mock.requests.length, before + 1);
+    const said = JSON.stringify(mock.requests.at(-1).body.messages);
+    assert.ok(said.includes('What is osmosis?') && said.includes('And what is diffusion?'), said);
+    // One scroll bar, the transcript's; the box sits at the foot of the window, clear of the rail.
+    assert.deepEqual(r.column, []);
+    assert.deepEqual(r.scrolling, ['conversation-scroll']);
+    assert.equal(r.atBottom, true, 'the newest answer is in view');
+    assert.ok(r.box.bottom <= r.height && r.box.bottom > r.height - 120, JSON.stringify(r));
+    assert.ok(r.rail.right <= r.middle.left + 1 && r.box.left >= r.middle.left, JSON.stringify(r));
+    writeFileSync(join(screens, 'vessa-page.png'), await s.screenshot());
+
+    const project = await s.run(`${helpers}
+      const page = () => document.querySelector('[data-vessa-page]');
+      page().querySelector('li[data-project="p-essay-plan-0a1b"] button').click();
+      const header = await wait(() => page().querySelector('[data-project-header="p-essay-plan-0a1b"]'));
+      const chats = await wait(() => page().querySelector('section[aria-label="Chats in this project"]'));
+      const composer = await wait(() => page().querySelector('[data-slot=conversation] [data-slot=chat-box]'));
+      await wait(() => page().querySelector('[data-project-overview="p-essay-plan-0a1b"]'));
+      await wait(() => chats.querySelectorAll('li').length === 12);
+      await new Promise((res) => setTimeout(res, 800));
+      return {
+        order: [header, composer, chats].map((el) => Math.round(el.getBoundingClientRect().top)),
+        gap: Math.round(chats.getBoundingClientRect().top - composer.closest('[data-slot=conversation]').getBoundingClientRect().bottom),
+        scrolling: scrollers(page().querySelector('section[aria-label=Conversation]')),
+      };`);
+    assert.equal(project.__error, undefined, project.__error);
+    // The heading, the home with its box, then the project's chats right under it, all in one scroll.
+    assert.ok(
+      project.order[0] < project.order[1] && project.order[1] < project.order[2],
+      JSON.stringify(project),
+    );
+    assert.ok(project.gap >= 0 && project.gap < 40, JSON.stringify(project));
+    assert.deepEqual(project.scrolling, ['vessa-conversation']);
+    writeFileSync(join(screens, 'vessa-project.png'), await s.screenshot());
   });
 });

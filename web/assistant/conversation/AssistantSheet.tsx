@@ -1,7 +1,7 @@
 // The side panel that slides in over any page: Vessa's conversation with a title row, Escape to
 // close, focus given back on closing, and the request another page queued handed to the chat.
 import { useEffect, useRef } from 'react';
-import { useNavigate } from 'react-router';
+import { useLocation, useNavigate } from 'react-router';
 import { Maximize2, SquarePen, X } from 'lucide-react';
 import type { AssistantSheetProps } from '../../shell/contracts/assistant';
 import { useAiAllowed, useAssistantQueue } from '../../shell/layout/assistantOpen';
@@ -30,6 +30,16 @@ function Sheet({ open, onClose, progress, anchor }: AssistantSheetProps) {
   const { queued, take } = useAssistantQueue();
   const panel = useRef<HTMLElement | null>(null);
   useFollowPage();
+
+  // The Vessa page holds the same conversation, so arriving there puts the panel away.
+  const { pathname } = useLocation();
+  const isOpen = useRef(open);
+  useEffect(() => {
+    isOpen.current = open;
+  }, [open]);
+  useEffect(() => {
+    if (pathname === paths.vessa() && isOpen.current) onClose();
+  }, [pathname, onClose]);
 
   const receive = api.receive;
   useEffect(() => {

@@ -176,7 +176,7 @@ export function ConversationView({ variant, open, header, home }: ConversationVi
   const pick = (text: string) => api.setDraft(text);
 
   let body: ReactNode;
-  // A saved chat reopened before AI is set up still reads; only a new one asks for the setup.
+  // A chat that has messages stays readable without a key; only an empty one asks for setup.
   if (!live && api.chat.length === 0) {
     body = (
       <ChatHome

@@ -14,6 +14,7 @@ import { reloadAiPolicy, setAiForUnit, setNoAiMode, useAiPolicy, isNoAiMode } fr
 import type { AssistantApi } from '../controller';
 import { AssistantComposer, composerNotice, composerPlaceholder } from './AssistantComposer';
 import { AssistantSheet } from './AssistantSheet';
+import { ConversationView } from './ConversationView';
 import { answerToOf } from './source';
 
 afterEach(() => {
@@ -205,6 +206,27 @@ describe('the side panel', () => {
     expect(api!.draft).toBe('');
   });
 
+  test('moving to the Vessa page closes the panel', async () => {
+    const { rerender } = render(
+      <Tree at="/calendar">
+        <Opener />
+      </Tree>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    const panel = document.getElementById('agent-panel')!;
+    await waitFor(() => expect(panel).not.toHaveAttribute('aria-hidden'));
+    rerender(
+      <Tree at="/calendar">
+        <Opener />
+        <Go to="/vessa" />
+      </Tree>,
+    );
+    await waitFor(() => expect(where).toBe('/vessa'));
+    await waitFor(() =>
+      expect(document.getElementById('agent-panel')).toHaveAttribute('aria-hidden', 'true'),
+    );
+  });
+
   test('the chat follows the page: a unit week, kept on the Vessa page, ignored inside a Vessa project', async () => {
     const { rerender } = render(
       <Tree at="/units/qxwv1001/weeks/3">
@@ -234,6 +256,26 @@ describe('the side panel', () => {
     await waitFor(() => expect(where).toBe('/units/QXWV1001/files'));
     expect(api!.scope).toMatchObject({ kind: 'project', dir: 'Vessa/Thesis' });
   });
+});
+
+describe('the conversation view', () => {
+  test.each(['page', 'panel'] as const)(
+    'without a key an empty chat asks for setup, and a chat with messages stays readable (%s)',
+    async (variant) => {
+      render(
+        <Tree at="/vessa">
+          <ConversationView variant={variant} open />
+        </Tree>,
+      );
+      expect(screen.getByText('Vessa is not set up yet')).toBeInTheDocument();
+      expect(screen.queryByRole('textbox')).toBeNull();
+      await act(async () => void (await api!.ask('What is osmosis?')));
+      expect(await screen.findByText('What is osmosis?')).toBeInTheDocument();
+      // The answer's own note says what is missing, under the question it belongs to.
+      expect(screen.getByRole('note')).toHaveTextContent(/Add your own AI key in Settings/);
+      expect(screen.getByRole('textbox')).toBeInTheDocument();
+    },
+  );
 });
 
 describe('the spoken conversation follows the chat', () => {

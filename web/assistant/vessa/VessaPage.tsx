@@ -1,7 +1,7 @@
 // The Vessa page: the rail of projects and chats, the conversation, and the side panel beside it.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { Button } from '../../ui';
+import { Button, cn } from '../../ui';
 import { useZazOptional } from '../../study/data/ZazProvider';
 import { noAiHiddenText, readPanelWidth, readRailOpen, saveRailOpen } from '../../shell/assistantPrefs';
 import { useStudyView } from '../../shell/studyView';
@@ -294,7 +294,10 @@ function VessaLayout({ conversation }: VessaPageProps) {
               onEdit={() => setForm({ project: api.project })}
             />
           ) : null}
-          {conversation}
+          {/* Above a project's chats the home keeps its own height, so the list scrolls with it. */}
+          <div className={cn('flex min-h-0 flex-col', emptyProjectChat ? 'flex-none' : 'flex-1')}>
+            {conversation}
+          </div>
           {emptyProjectChat ? (
             <section aria-label="Chats in this project" className="mt-4 flex flex-col gap-1">
               <h2 className="type-label text-ink-3">Chats in this project</h2>
