@@ -173,6 +173,11 @@ export function AppShell() {
       } else if (key === 'j') {
         if (!hasPanel) return;
         e.preventDefault();
+        // As the avatar button does: on Vessa's page the page's own box takes the question.
+        if (pathname === '/vessa') {
+          document.querySelector<HTMLTextAreaElement>('[data-slot=conversation] textarea')?.focus();
+          return;
+        }
         const focused = document.activeElement as HTMLElement | null;
         const inPanel = focused?.closest('#agent-panel');
         const usable = focused && focused !== document.body && !inPanel ? focused : null;
@@ -181,7 +186,7 @@ export function AppShell() {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [hasPanel, toggleAssistant]);
+  }, [hasPanel, toggleAssistant, pathname]);
 
   // The page scrolls inside its own column, so the rail and the bar never repaint with it.
   const column = useRef<HTMLDivElement>(null);

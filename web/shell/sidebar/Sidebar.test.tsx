@@ -62,7 +62,19 @@ const features = [
       { path: '/units/:code', element: <p>Unit page</p> },
     ],
   }),
-  page('vessa', 'Vessa', '/vessa', 'Vessa page', { hidden: true }),
+  page('vessa', 'Vessa', '/vessa', 'Vessa page', {
+    hidden: true,
+    routes: [
+      {
+        path: '/vessa',
+        element: (
+          <div data-slot="conversation">
+            <textarea aria-label="Ask" />
+          </div>
+        ),
+      },
+    ],
+  }),
   page('settings', 'Settings', '/settings/connections', 'Settings page', {
     hidden: true,
     routes: [{ path: '/settings/:section', element: <p>Settings page</p> }],
@@ -164,6 +176,13 @@ describe('the assistant in the sidebar', () => {
     within(rail()).getByRole('link', { name: 'Calendar' }).focus();
     fireEvent.keyDown(window, { key: 'j', ctrlKey: true });
     expect(screen.getByTestId('sheet')).toHaveAttribute('data-anchor', 'Calendar');
+  });
+
+  test("on Vessa's page Cmd+J puts the caret in the page's box and leaves the panel shut", () => {
+    renderRoutes('/vessa', features);
+    fireEvent.keyDown(window, { key: 'j', metaKey: true });
+    expect(screen.getByRole('textbox', { name: 'Ask' })).toHaveFocus();
+    expect(screen.getByTestId('sheet')).toHaveAttribute('data-open', 'no');
   });
 
   test('with No-AI mode on there is no avatar, no Vessa group, and Cmd+J does nothing', async () => {
