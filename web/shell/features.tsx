@@ -131,6 +131,22 @@ export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>
   return lazy(async () => ({ default: await load() }));
 }
 
+/**
+ * A part of a page whose code loads the first time it is shown; until then it draws nothing, and
+ * the rest of the page stays as it is.
+ */
+export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Part = lazyPage(load);
+  function LazyPart(props: P) {
+    return (
+      <Suspense fallback={null}>
+        <Part {...props} />
+      </Suspense>
+    );
+  }
+  return LazyPart;
+}
+
 /** Copies of the descriptors whose pages, hero and card each sit in a boundary of their own. */
 export function wrapFeatureRoutes<A extends AreaDescriptor>(areas: readonly A[]): A[] {
   return areas.map((a) => (isPage(a) ? wrapPage(a) : a));
