@@ -85,7 +85,8 @@ test('at the class time the Study page offers that class and starts its session'
   await s.run(`document.querySelector('[data-mode=lecture]').click(); return true;`);
   await s.waitFor(`location.hash === '#/study/MATH1131?week=${week}&mode=lecture'`);
   await s.waitFor(`!!document.querySelector('textarea[aria-label="My notes"]')`);
-  assert.equal(await s.eval(`!!document.querySelector('[data-slot=study-stage]')`), false);
+  // The address changes at once; the page it names is drawn when the router next renders.
+  await s.waitFor(`!document.querySelector('[data-slot=study-stage]')`);
   assert.equal(
     await s.eval(`document.querySelector('[data-testid=lecture-session] h1')?.textContent`),
     `Week ${week} lecture, MATH1131`,

@@ -3,13 +3,14 @@ import { createRoot } from 'react-dom/client';
 import { installScrollThumbs } from '../shell/scrollThumbs';
 import { surfaceParam } from '../companion/surface';
 import { firstScreenFonts } from '../ui/fonts';
+import { warmPages } from '../shell/features';
 
 /**
  * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
  * main application, whose areas start before it first renders. Either first renders once its
  * fonts have loaded (or a short deadline has passed), so no text flashes from one face to
- * another. A chunk that fails to load is announced by the module loader and rejects here; the
- * page then stays empty.
+ * another. Once drawn, the other pages' code loads in the background. A chunk that fails to load
+ * is announced by the module loader and rejects here; the page then stays empty.
  */
 export async function bootstrap(doc: Document = document): Promise<void> {
   installScrollThumbs(doc);
@@ -43,4 +44,6 @@ export async function bootstrap(doc: Document = document): Promise<void> {
       <App />
     </StrictMode>,
   );
+  // After the first screen is drawn, the other pages' code loads while the student reads it.
+  requestAnimationFrame(() => setTimeout(() => void warmPages(), 0));
 }

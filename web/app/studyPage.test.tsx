@@ -240,16 +240,16 @@ describe('the page of a unit', () => {
     expect(screen.getByLabelText('Folder to add to WXYZ5678').hasAttribute('webkitdirectory')).toBe(true);
   });
 
-  test('Talk with Vessa and Memorise open the spoken practice beside the notes', () => {
+  test('Talk with Vessa and Memorise open the spoken practice beside the notes', async () => {
     open('/study/WXYZ5678?mode=talk');
     const column = screen.getByRole('region', { name: 'Class document' });
-    expect(within(column).getByRole('region', { name: 'Talk with Vessa' })).toBeTruthy();
+    expect(await within(column).findByRole('region', { name: 'Talk with Vessa' })).toBeTruthy();
     expect(within(column).queryByRole('region', { name: 'Memorise' })).toBeNull();
     expect(screen.getByRole('textbox', { name: 'My notes' })).toBeTruthy();
     cleanup();
     open('/study/WXYZ5678?mode=memorise');
     const memorise = screen.getByRole('region', { name: 'Class document' });
-    expect(within(memorise).getByRole('region', { name: 'Memorise' })).toBeTruthy();
+    expect(await within(memorise).findByRole('region', { name: 'Memorise' })).toBeTruthy();
   });
 
   test('an automatic start says why, and Not now goes back where it came from', async () => {

@@ -1,9 +1,10 @@
 import { Brain } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import type { FeatureDescriptor, Glance } from '../shell/features';
+import { lazyPage, type FeatureDescriptor, type Glance } from '../shell/features';
 import { paths } from '../shell/paths';
 import { notesSummary } from '../notes';
-import { BrainPage } from './BrainPage';
+
+const BrainPage = lazyPage(() => import('./BrainPage').then((m) => m.BrainPage));
 
 function useNotesGlance(): readonly Glance[] {
   const [summary, setSummary] = useState<{ name: string; notes: number } | null>(null);

@@ -1,10 +1,12 @@
 import { ShieldCheck } from 'lucide-react';
-import type { AreaDescriptor, FeatureDescriptor } from '../shell/features';
+import { lazyPart, type AreaDescriptor, type FeatureDescriptor } from '../shell/features';
 import type { HelpSlots } from '../shell/contracts/help';
 import { paths } from '../shell/paths';
 import { helpDetails, supportContextLine } from './help';
-import { HelpPage } from './HelpPage';
-import { PrivacyPage } from './PrivacyPage';
+
+// Drawn only inside Settings, so their code loads there.
+const HelpPage = lazyPart(() => import('./HelpPage').then((m) => m.HelpPage));
+const PrivacyPage = lazyPart(() => import('./PrivacyPage').then((m) => m.PrivacyPage));
 
 /** Privacy is shown inside Settings; the registry lists it so search and titles can find it. */
 export const privacyFeature: FeatureDescriptor = {

@@ -1,4 +1,5 @@
-import type { AreaDescriptor } from '../shell/features';
+import { lazyPage, lazyPart, type AreaDescriptor } from '../shell/features';
+import type { SessionsSlots } from '../shell/contracts/sessions';
 import {
   claimClassAutoStart,
   classNotesLink,
@@ -16,10 +17,17 @@ import { RecorderHost } from './RecorderHost';
 import { RecordingPill } from './RecordingPill';
 import { sessionHasWork } from './sessionRecord';
 import { sessionStore } from './sessionStore';
-import { SessionWorkspace } from './SessionWorkspace';
-import { TalkPanel } from './talk/TalkPanel';
 import { WeekStatusLine } from './WeekStatusLine';
 import { micBusyText, speechAvailability, startDictation } from './dictation';
+
+// Drawn only on the Study page, so their code loads with it rather than before the first screen;
+// the talk pane opens beside a page already drawn, so it alone waits for its code.
+const SessionWorkspace: SessionsSlots['SessionWorkspace'] = lazyPage(() =>
+  import('./SessionWorkspace').then((m) => m.SessionWorkspace),
+);
+const TalkPanel: SessionsSlots['TalkPanel'] = lazyPart(() =>
+  import('./talk/TalkPanel').then((m) => m.TalkPanel),
+);
 
 /**
  * The study sessions, dictation and recordings: the workspace of one lecture or tutorial, the

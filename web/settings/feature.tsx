@@ -1,15 +1,16 @@
 import type { ReactNode } from 'react';
 import { Settings } from 'lucide-react';
-import { lazyPage, type FeatureDescriptor } from '../shell/features';
+import { lazyPage, lazyPart, type FeatureDescriptor } from '../shell/features';
 import { AiConnection } from './AiConnection';
 import { useAiKeyUnchecked, useAiTone } from '../assistant/aiKeys';
-import { AiPage } from './AiPage';
 import { ApplyIncognitoDefault, MemorySettings } from './MemorySettings';
 import { settingsPath } from './sections';
-import { VoicePanel } from './VoicePanel';
 import { WidgetFileWriter } from './WidgetFileWriter';
 
 const SettingsPage = lazyPage(() => import('./SettingsPage').then((m) => m.SettingsPage));
+// Sections drawn only inside Settings load with it.
+const AiPage = lazyPart(() => import('./AiPage').then((m) => m.AiPage));
+const VoicePanel = lazyPart(() => import('./VoicePanel').then((m) => m.VoicePanel));
 
 /** The Settings page as the feature registry lists it: hidden from the navigation, one route. */
 export const settingsFeature: FeatureDescriptor = {

@@ -123,12 +123,46 @@ export function guardComponent<P extends object>(
   return Guarded;
 }
 
+const pageLoads: (() => Promise<unknown>)[] = [];
+
 /**
  * A page whose code loads the first time it is shown, so the first screen waits only for its own
  * page; the frame stays drawn meanwhile.
  */
 export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
-  return lazy(async () => ({ default: await load() }));
+  let pending: Promise<ComponentType<P>> | undefined;
+  // A load that failed is tried again the next time, so a warm-up that failed costs nothing.
+  const once = () =>
+    (pending ??= load().catch((e: unknown) => {
+      pending = undefined;
+      throw e;
+    }));
+  pageLoads.push(once);
+  return lazy(async () => ({ default: await once() }));
+}
+
+/**
+ * Loads the code of every lazy page and part not loaded yet, one after another, so a page opened
+ * later draws without waiting for it. Called once the first screen is up.
+ */
+export async function warmPages(): Promise<void> {
+  for (const load of pageLoads.slice()) await load().catch(() => undefined);
+}
+
+/**
+ * A part of a page whose code loads the first time it is shown; until then it draws nothing, and
+ * the rest of the page stays as it is.
+ */
+export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Part = lazyPage(load);
+  function LazyPart(props: P) {
+    return (
+      <Suspense fallback={null}>
+        <Part {...props} />
+      </Suspense>
+    );
+  }
+  return LazyPart;
 }
 
 /** Copies of the descriptors whose pages, hero and card each sit in a boundary of their own. */

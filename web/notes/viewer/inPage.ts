@@ -1,5 +1,4 @@
 // The files the page reads itself: text and Markdown, comma- or tab-separated tables, pictures.
-import * as XLSX from '@e965/xlsx';
 import { extensionOf, type FileKind } from '../classify';
 import { viewerSheetColumns, viewerSheetRows, viewerTextChars } from '../extract/limits';
 import { decodeText } from '../extract/text';
@@ -75,7 +74,9 @@ export function textDocument(bytes: Uint8Array, kind: FileKind): ViewerDocument 
   return { type: 'text', markdown: truncated ? text.slice(0, viewerTextChars) : text, truncated };
 }
 
-export function sheetDocument(bytes: Uint8Array, name: string): ViewerDocument {
+/** The table reader is large and only tables need it, so it loads with the first one opened. */
+export async function sheetDocument(bytes: Uint8Array, name: string): Promise<ViewerDocument> {
+  const XLSX = await import('@e965/xlsx');
   const book = XLSX.read(decodeText(bytes), {
     type: 'string',
     FS: extensionOf(name) === 'tsv' ? '\t' : ',',
