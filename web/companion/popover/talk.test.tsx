@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, test } from 'vitest';
+import { words } from '../../platform/words';
 import type { AnswerSource, Talk } from '../../shell/contracts/sessions';
 import { createRegistry, RegistryContext } from '../../shell/registry';
 import { installFakeBridge } from '../../testing';
@@ -122,8 +123,8 @@ describe('talking with Vessa from the popover', () => {
     fireEvent.click(screen.getByRole('button', { name: 'On the call' }));
     expect(p.sent('vessa://intent')).toContainEqual({ kind: 'open', to: '/vessa' });
 
-    await p.emit('vessa://said', { text: 'Not sent. Nothing left this Mac.' });
-    expect(seen.failed).toEqual(['Not sent. Nothing left this Mac.']);
+    await p.emit('vessa://said', { text: words.notSentNothingLeft });
+    expect(seen.failed).toEqual([words.notSentNothingLeft]);
 
     Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
     act(() => void document.dispatchEvent(new Event('visibilitychange')));

@@ -46,7 +46,7 @@ describe('the spoken quiz', () => {
     const done = quiz.start(cards);
     await answer(dictation, 'the mitochondria make ATP');
     await answer(dictation, 'nineteen forty five');
-    // The third back has more key words than the Mac checks, and the assistant may not be asked.
+    // The third back has more key words than the computer checks, and the assistant may not be asked.
     await answer(dictation, 'water goes in');
     expect(quiz.state.get()).toMatchObject({
       phase: 'listening',
@@ -71,7 +71,7 @@ describe('the spoken quiz', () => {
     expect(quiz.state.get()).toMatchObject({ live: false, phase: 'idle', lastCount: 3 });
   });
 
-  it("takes the assistant's verdict when the Mac cannot decide, and falls back when it fails", async () => {
+  it("takes the assistant's verdict when the computer cannot decide, and falls back when it fails", async () => {
     const marked = setup('VERDICT: right\nSpot on.');
     const first = marked.quiz.start([cards[2]]);
     await answer(marked.dictation, 'water crosses the membrane towards the solute');
