@@ -114,11 +114,10 @@ describe('the assistant panel in the app', () => {
     mock = await mockAnthropic();
     ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-    await s.run(
-      `localStorage.setItem('lumora-tour', JSON.stringify({ how: 'skipped' })); location.hash = '#/calendar'; location.reload(); return true;`,
+    await s.reload(
+      `localStorage.setItem('lumora-tour', JSON.stringify({ how: 'skipped' })); location.hash = '#/calendar';`,
+      '!!document.querySelector("[data-slot=app-shell]") && location.hash === "#/calendar"',
     );
-    await new Promise((r) => setTimeout(r, 300));
-    await s.waitFor('!!document.querySelector("[data-slot=app-shell]") && location.hash === "#/calendar"');
   });
   after(async () => {
     await s?.stop();

@@ -67,14 +67,11 @@ describe('the companion surfaces in the real app', () => {
     ({ s, keyring } = await startWithKey(home, { LUMORA_E2E_PROVIDER_BASE: mock.base }));
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
     // One deadline of the student's own, for the main window to mirror as next up.
-    await s.run(`
+    await s.reload(`
       localStorage.setItem('lumora-manual', JSON.stringify([
         { id: 'm1', unit: 'MERQ3243', name: 'Essay', weight: 30, due: new Date(Date.now() + 30 * 3600e3).toISOString(), kind: 'assignment' },
       ]));
-      location.reload();
-      return true;`);
-    await sleep(300);
-    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+    `);
     // The microphone hears a recording of "go forward ten meters"; the popover asks whether there is
     // one when it first opens.
     assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });

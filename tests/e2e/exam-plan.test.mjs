@@ -29,8 +29,6 @@ const seed = `
     { id: 'm2', unit: 'MATH1131', name: 'Problem set', weight: 15, due: at(11, 9), kind: 'assignment' },
     { id: 'm3', unit: 'COMP1000', name: 'Final exam', weight: 50, due: at(21, 9), kind: 'exam' },
   ]));
-  location.reload();
-  return true;
 `;
 
 let s;
@@ -38,9 +36,7 @@ before(async () => {
   mkdirSync(screens, { recursive: true });
   s = await Session.start();
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-  await s.run(seed);
-  await new Promise((r) => setTimeout(r, 300));
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  await s.reload(seed);
   await s.run(`location.hash = '#/calendar'; return true;`);
   await s.waitFor('!!document.querySelector("[data-slot=calendar-page]")');
 });

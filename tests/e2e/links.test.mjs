@@ -25,8 +25,6 @@ const seed = `
     { id: 'm1', unit: 'COMP1000', name: 'Lab report', weight: 10, due: day(3, 17), kind: 'assignment' },
     { id: 'm2', unit: 'COMP1000', name: 'Final exam', weight: 50, due: day(40, 9), kind: 'exam' },
   ]));
-  location.reload();
-  return true;
 `;
 
 const starts = [
@@ -62,9 +60,7 @@ let s;
 before(async () => {
   s = await Session.start();
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-  await s.run(seed);
-  await new Promise((r) => setTimeout(r, 300));
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  await s.reload(seed);
 });
 after(async () => {
   await s?.stop();

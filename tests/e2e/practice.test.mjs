@@ -116,10 +116,9 @@ test('a practice exam is written from the notes, marked, and cards are drafted a
 
   // The Revise page lists the set, and its kept cards are due today. The page script wrote the set
   // behind the app's back, so the app starts again rather than wait out its notes index.
-  await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
-  await s.waitFor(
+  await s.reload(
+    `location.hash = '#/revise';`,
     `!!document.querySelector('[role=grid][aria-label="Study sets"]')?.textContent.includes('Practice follow-up')`,
-    15000,
   );
   await s.waitFor(`document.body.textContent.includes('2 cards due today')`);
 });
@@ -183,10 +182,9 @@ test('after an import the study-set button offers the imported texts, and its se
   assert.match(text, /What is osmosis\?/);
 
   // On Revise the cards wait for the student, none of them scheduled yet.
-  await s.run(`location.hash = '#/revise'; location.reload(); return true;`);
-  await s.waitFor(
+  await s.reload(
+    `location.hash = '#/revise';`,
     `!!document.querySelector('[aria-label="Cards to approve"]')?.textContent.includes('COMP1000 imported notes')`,
-    15000,
   );
   await s.waitFor(`document.body.textContent.includes('2 cards due today')`);
 });

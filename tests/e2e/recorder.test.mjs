@@ -44,15 +44,11 @@ describe('recording from the pill in the real app', () => {
   test('a lecture recorded from the pill ends in its week note with the transcript, and its audio plays', async () => {
     // One unit the student takes, from an assessment of their own.
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 20000);
-    await s.run(`
+    await s.reload(`
       localStorage.setItem('lumora-manual', JSON.stringify([
         { id: 'manual:e2e', unit: 'ABCD1234', name: 'Essay', kind: 'assignment', due: '2027-03-19T01:00:00.000Z', weight: 20 },
       ]));
-      location.reload();
-      return true;
     `);
-    await new Promise((r) => setTimeout(r, 300));
-    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 20000);
     assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
     await s.waitFor(`document.querySelector('button[aria-label="Record"]') !== null`, 20000);
     await s.eval(`document.querySelector('button[aria-label="Record"]').click()`);

@@ -112,7 +112,7 @@ describe("Vessa's reminders in the real app", () => {
 
   // Stores the timetable's classes and opens the page again, a new page lifetime over the same install.
   async function reopen(classes) {
-    await s.run(
+    await s.reload(
       `localStorage.setItem('lumora-timetable', ${JSON.stringify(
         JSON.stringify({
           events: classes,
@@ -123,11 +123,8 @@ describe("Vessa's reminders in the real app", () => {
           },
         }),
       )});
-      location.reload();
-      return true;`,
+    `,
     );
-    await sleep(500);
-    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 20_000);
   }
 
   const lecture = {

@@ -92,8 +92,7 @@ test("the assistant's card is approved, then today's cards are reviewed by keybo
   assert.deepEqual(stored.map((x) => x.lastGrade).sort(), [1, 4, 5]);
 
   // The address keeps the review across a reload; with nothing due it says so.
-  await s.run(`location.reload(); return true;`);
-  await s.waitFor(`document.body.textContent.includes('Nothing is due right now.')`, 20000);
+  await s.reload('', `document.body.textContent.includes('Nothing is due right now.')`);
   await s.keys('\uE00C');
   await s.waitFor(`location.hash === '#/revise'`);
   await s.waitFor(`document.body.textContent.includes('Nothing due today')`);
@@ -109,15 +108,13 @@ const answeredWrong = `[...document.querySelectorAll('[data-slot=stat]')].find((
 
 test('a paper from the note headings is marked on the Practice tab and the miss counts in Coverage', async () => {
   // A deadline gives the student the unit.
-  await s.run(
+  await s.reload(
     `localStorage.setItem('lumora-manual', JSON.stringify([
        { id: 'm1', unit: 'BIOL1010', name: 'Final exam', weight: 50, due: new Date(Date.now() + 30 * 864e5).toISOString(), kind: 'exam' },
      ]));
-     location.hash = '#/revise?unit=BIOL1010&tab=coverage';
-     location.reload();
-     return true;`,
+     location.hash = '#/revise?unit=BIOL1010&tab=coverage';`,
+    `!!(${answeredWrong})`,
   );
-  await s.waitFor(`!!(${answeredWrong})`, 20000);
   const before = Number(await s.eval(answeredWrong));
 
   assert.ok(await openTab('Practice'));

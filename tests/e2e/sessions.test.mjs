@@ -54,15 +54,11 @@ describe('a lecture session in the real app', () => {
     s = await Session.start({ home });
     await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
     // The class is one of the student's units, as the Study page that hosts it asks.
-    await s.run(`
+    await s.reload(`
       localStorage.setItem('lumora-manual', JSON.stringify([
         { id: 'm1', unit: 'COMP1000', name: 'Lab report', weight: 10, due: null, kind: 'assignment' },
       ]));
-      location.reload();
-      return true;
     `);
-    await new Promise((r) => setTimeout(r, 300));
-    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   });
   after(async () => {
     await s?.stop();
@@ -158,7 +154,8 @@ describe('a lecture session in the real app', () => {
     const week = join(notes, 'COMP1000', 'Lectures', 'Week 04');
     mkdirSync(week, { recursive: true });
     writeFileSync(join(week, 'slides.pdf'), textPdf(['Entropy', 'Enthalpy', 'Gibbs']));
-    await s.run(`
+    await s.reload(
+      `
       localStorage.setItem('lumora-notes', JSON.stringify({
         'COMP1000|lecture|4': {
           unit: 'COMP1000', kind: 'lecture', week: 4,
@@ -166,14 +163,9 @@ describe('a lecture session in the real app', () => {
         },
       }));
       location.hash = '#/units/COMP1000/weeks/4';
-      location.reload();
-      return true;
-    `);
-    await new Promise((r) => setTimeout(r, 300));
-    // The viewer in the page tells the workspace how many slides the deck has.
-    await s.waitFor(
+    `,
+      // The viewer in the page tells the workspace how many slides the deck has.
       `document.querySelector('[data-testid="page-counter"]')?.textContent === 'Slide 1 of 3'`,
-      20000,
     );
     await s.run(typeInto('My notes', 'Entropy rises'));
     const key = (init) => `

@@ -33,8 +33,6 @@ const seed = `
     { id: 'a2', unit: 'MATH1131', name: 'Problem set', weight: 15, due: new Date(now.getTime() + 3 * 86400000).toISOString(), kind: 'assignment' },
   ]));
   localStorage.setItem('lumora-study-last', 'COMP1000');
-  location.reload();
-  return true;
 `;
 
 let s;
@@ -42,9 +40,7 @@ before(async () => {
   mkdirSync(screens, { recursive: true });
   s = await Session.start();
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-  await s.run(seed);
-  await new Promise((r) => setTimeout(r, 300));
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  await s.reload(seed);
 });
 after(async () => {
   await s?.stop();

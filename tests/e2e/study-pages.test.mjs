@@ -37,8 +37,6 @@ const seed = `
     COMP1000: [{ id: 'w1', date: ymd(day(1)), start: '16:00', end: '17:30', unit: 'COMP1000',
       title: 'Prep Lab report', why: 'Due in 2 days', source: 'week', assessmentId: 'm1' }],
   }));
-  location.reload();
-  return true;
 `;
 
 let s;
@@ -46,9 +44,7 @@ before(async () => {
   mkdirSync(screens, { recursive: true });
   s = await Session.start();
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-  await s.run(seed);
-  await new Promise((r) => setTimeout(r, 300));
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  await s.reload(seed);
 });
 after(async () => {
   await s?.stop();

@@ -28,16 +28,12 @@ before(async () => {
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   // The unit is one of the student's, as the Study page asks; its one assessment is handed in,
   // so the rehearsal has none to pick.
-  await s.run(`
+  await s.reload(`
     localStorage.setItem('lumora-manual', JSON.stringify([
       { id: 'b1', unit: 'BIOL1010', name: 'Field report', weight: 20, due: null, kind: 'assignment' },
     ]));
     localStorage.setItem('lumora-status', JSON.stringify({ b1: 'submitted' }));
-    location.reload();
-    return true;
   `);
-  await new Promise((r) => setTimeout(r, 300));
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   assert.deepEqual(await s.invoke('test_speech_source', { source: `file:${goForward}` }), { ok: null });
 });
 after(async () => {

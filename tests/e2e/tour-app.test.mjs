@@ -29,8 +29,7 @@ test('after setup the tour opens once by itself on Today, and Escape leaves it f
   await s.waitFor(`!document.querySelector('[data-tour-overlay]')`);
   assert.equal(JSON.parse(await s.eval(`localStorage.getItem('lumora-tour')`)).how, 'skipped');
 
-  await s.eval('(location.reload(), true)');
-  await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
+  await s.reload();
   await new Promise((r) => setTimeout(r, 1500));
   assert.equal(await s.eval(`!!document.querySelector('[data-tour-overlay]')`), false);
 });

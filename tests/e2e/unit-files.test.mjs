@@ -84,7 +84,7 @@ describe('a unit’s files in the real app', () => {
     );
 
   test('the modules list, and a page item saved whole into the tutorial folder', async () => {
-    await s.eval(`(location.hash = '#/units/MERQ3243/files', location.reload(), true)`);
+    await s.reload(`location.hash = '#/units/MERQ3243/files';`);
     await seen('7 modules · 13 items');
     await seen('9 never downloaded on this computer.');
     await click('button', 'Week 3: Price discovery');

@@ -163,6 +163,16 @@ export class Session {
     }
   }
 
+  /**
+   * Runs `body` (storage to seed, an address to open) and reloads the page, then waits until the
+   * new document is up. The mark set on the old document keeps the wait from passing on the page
+   * being unloaded, which can take a while on a loaded machine.
+   */
+  async reload(body = '', ready = '!!document.querySelector("[data-slot=app-shell]")', ms = 20000) {
+    await this.run(`window.__beforeReload = true; ${body}\n; location.reload(); return true;`);
+    await this.waitFor(`!window.__beforeReload && (${ready})`, ms);
+  }
+
   /** Waits until the page shows `text` somewhere. */
   async waitForText(text, ms = 15000) {
     return this.waitFor(`document.body.innerText.includes(${JSON.stringify(text)})`, ms);
