@@ -2,15 +2,17 @@ import type { ComponentType, ReactNode } from 'react';
 import { HashRouter } from 'react-router';
 import { ErrorBoundary } from '../shell/ErrorBoundary';
 import { appFeatures } from './featureList';
-import { AppRoutes } from '../shell/routes';
+import { AppRoutes, startOnToday } from '../shell/routes';
 import { createRegistry, RegistryContext, startAreas, type Registry } from '../shell/registry';
 
 /** The registry of the product, made once from the feature list. */
 export const appRegistry: Registry = createRegistry(appFeatures);
 
-/** Runs each area's start once, before the first render. */
+/** Runs each area's start once, before the first render, then moves the start page to Today. */
 export function startApp(registry: Registry = appRegistry): void {
   startAreas(registry);
+  // Only now: the first-run check reads the start page the student opened.
+  startOnToday();
 }
 
 /** Every area's provider around the children, the first area of the list outermost. */

@@ -2,6 +2,7 @@
 // state of the connections, and the wizard opening by itself on a first run.
 import { isDesktopApp } from '../bridge';
 import { loadStore } from '../lib/settingsFile';
+import { isStartFragment } from '../shell/paths';
 import { connectionStatus, type StudyServices } from '../study/data/connectionStatus';
 import {
   offlineLive,
@@ -66,7 +67,6 @@ export async function loadSetupLive(timetable: boolean, services: StudyServices)
   };
 }
 
-const startFragments = new Set(['', '#', '#/']);
 // The app's own first redirect from the start page lands here; it is not the student moving.
 const ownRedirect = '#/today';
 
@@ -84,12 +84,12 @@ export function openWizardIfNew(services: StudyServices): Promise<void> {
 async function firstRunCheck(services: StudyServices): Promise<void> {
   if (!isDesktopApp()) return;
   const at = window.location.hash;
-  if (!startFragments.has(at)) return;
+  if (!isStartFragment(at)) return;
   try {
     const [record, live] = await Promise.all([readOnboarding(), loadSetupLive(storedTimetable(), services)]);
     if (!shouldOpenWizard(record, live)) return;
     const now = window.location.hash;
-    if (now !== at && !startFragments.has(now) && now !== ownRedirect) return;
+    if (now !== at && !isStartFragment(now) && now !== ownRedirect) return;
     window.location.hash = '/wizard';
   } catch {
     // Stay on the start page.

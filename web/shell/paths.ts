@@ -18,6 +18,9 @@ export function isUnitCodeStrict(text: string | null | undefined): text is strin
 
 export const isUnitRouteCode = isUnitCode;
 
+/** A location fragment of the start page, before the app has sent it anywhere. */
+export const isStartFragment = (hash: string) => hash === '' || hash === '#' || hash === '#/';
+
 /** A route path without its trailing slashes; the root stays "/". */
 export const trimPath = (path: string) => path.replace(/\/+$/, '') || '/';
 

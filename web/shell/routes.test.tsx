@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { Link } from 'react-router';
 import { describe, expect, test } from 'vitest';
 import { location, page, renderRoutes } from '../testing/shell';
+import { startOnToday } from './routes';
 
 const today = page('today', 'Today', '/today');
 const study = page('study', 'Study', '/study');
@@ -52,5 +53,23 @@ describe('routes', () => {
     renderRoutes('/wizard', [today, wizard]);
     expect(screen.getByText('Setup page')).toBeInTheDocument();
     expect(screen.queryByRole('navigation', { name: 'Main' })).toBeNull();
+  });
+});
+
+describe('the start page before the first render', () => {
+  test.each([
+    ['', '#/today'],
+    ['#', '#/today'],
+    ['#/', '#/today'],
+    ['#/calendar', '#/calendar'],
+    ['#/settings/nonsense', '#/settings/nonsense'],
+  ])('%o becomes %o, query and history entry kept', (hash, after) => {
+    window.history.replaceState({ kept: 1 }, '', `/index.html?q=1${hash}`);
+    const length = window.history.length;
+    startOnToday(window);
+    expect(window.location.search).toBe('?q=1');
+    expect(window.location.hash).toBe(after);
+    expect(window.history.state).toEqual({ kept: 1 });
+    expect(window.history.length).toBe(length);
   });
 });

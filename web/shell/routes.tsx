@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Navigate, Route, Routes, useLocation } from 'react-router';
 import type { FeatureDescriptor } from './features';
 import { AppProviders } from './layout/AppProviders';
-import { legacyRedirect } from './paths';
+import { isStartFragment, legacyRedirect, paths } from './paths';
 import { useSlots } from './registry';
 import { currentClassOf, useStudyView } from './studyView';
 
@@ -44,6 +44,16 @@ const routesOf = (features: readonly FeatureDescriptor[]) =>
       <Route key={`${f.id}:${r.path}`} path={r.path} element={<LegacyGate>{r.element}</LegacyGate>} />
     )),
   );
+
+/**
+ * Sends the start page to Today before the first render, where its fallback route would send it
+ * after, so the first screen is drawn once.
+ */
+export function startOnToday(win: Window = window): void {
+  const { pathname, search, hash } = win.location;
+  if (isStartFragment(hash))
+    win.history.replaceState(win.history.state, '', `${pathname}${search}#${paths.today()}`);
+}
 
 /** The route switch: fullscreen pages alone, every other page inside the app shell. */
 export function AppRoutes({ features }: { features: readonly FeatureDescriptor[] }) {
