@@ -114,6 +114,71 @@ describe('the built page in Chromium', () => {
     await context.close();
   });
 
+  test("before the code runs the window shows the frame's ground, rail and mark, then the frame itself in one step", async () => {
+    const firstScreen = () =>
+      page.evaluate(() => {
+        const el = document.getElementById('first-screen');
+        if (!el || getComputedStyle(el).display === 'none') return null;
+        const box = (e) => {
+          const r = e.getBoundingClientRect();
+          return [r.left, r.top, r.width, r.height];
+        };
+        return {
+          ground: getComputedStyle(el).backgroundColor,
+          rail: box(el.querySelector('.first-screen-rail')),
+          mark: box(el.querySelector('img')),
+        };
+      });
+    let page;
+    // With the scripts held back only the page's own first picture shows, in the mode the app paints.
+    for (const [theme, scheme, ground] of [
+      [undefined, 'light', 'rgb(246, 246, 248)'],
+      [undefined, 'dark', 'rgb(17, 18, 25)'],
+      ['light', 'dark', 'rgb(246, 246, 248)'],
+      ['dark', 'light', 'rgb(17, 18, 25)'],
+    ]) {
+      const context = await chromium.browser.newContext({
+        colorScheme: scheme,
+        viewport: { width: 1100, height: 700 },
+      });
+      if (theme) await context.addInitScript(`localStorage.setItem('lumora-theme', '${theme}')`);
+      await context.route('**/assets/*.js', (route) => route.abort());
+      page = await context.newPage();
+      await page.goto(`${chromium.server.origin}/index.html`);
+      await page.waitForFunction(() => document.querySelector('#first-screen img')?.complete);
+      const shown = await firstScreen();
+      assert.equal(shown?.ground, ground, `${theme} on ${scheme}`);
+      assert.deepEqual(shown.rail, [0, 0, 220, 700]);
+      await context.close();
+      if (theme || scheme === 'dark') continue;
+      // The real frame draws its mark where the first picture had it, and the picture is gone in the
+      // same change that put the frame in, so no blank frame comes between.
+      const real = await chromium.browser.newContext({ viewport: { width: 1100, height: 700 } });
+      await real.addInitScript(`(() => {
+        new MutationObserver((_, observer) => {
+          if (document.getElementById('first-screen') || !document.body) return;
+          observer.disconnect();
+          window.__rootWhenGone = document.getElementById('root')?.childElementCount ?? 0;
+        }).observe(document, { childList: true, subtree: true });
+      })();`);
+      const app = await real.newPage();
+      await app.goto(`${chromium.server.origin}/index.html`);
+      const logo = app.locator('[data-slot=sidebar-rail] img');
+      await logo.waitFor();
+      const box = await logo.boundingBox();
+      assert.deepEqual([box.x, box.y, box.width, box.height], shown.mark);
+      assert.ok((await app.evaluate(() => window.__rootWhenGone)) > 0);
+      await real.close();
+    }
+    // A companion window is too small for the frame and shows nothing of it.
+    const small = await chromium.browser.newContext({ viewport: { width: 360, height: 520 } });
+    await small.route('**/assets/*.js', (route) => route.abort());
+    page = await small.newPage();
+    await page.goto(`${chromium.server.origin}/index.html?surface=popover`);
+    assert.equal(await firstScreen(), null);
+    await small.close();
+  });
+
   test('with the shell bridge the page asks the shell whether its window is fullscreen', async () => {
     // A viewport as large as the screen counts as covering it; only then is the shell asked.
     const { page, context } = await open({

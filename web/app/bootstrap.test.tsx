@@ -40,6 +40,16 @@ test.each(['', '?surface=Orb', '?surface=tray'])('%o mounts the main application
   expect(document.getElementById('root')).toHaveTextContent('main application');
 });
 
+test.each([
+  ['', 'main application'],
+  ['?surface=orb', ''],
+])('%o takes the static first screen away as it draws', async (query, text) => {
+  document.body.innerHTML = '<div id="first-screen"></div><div id="root"></div>';
+  await boot(query);
+  expect(document.getElementById('first-screen')).toBeNull();
+  expect(document.getElementById('root')).toHaveTextContent(text);
+});
+
 test('the scroll thumbs are installed first', async () => {
   await boot('');
   expect(document.documentElement).toHaveAttribute('data-scroll-thumbs');

@@ -1,9 +1,18 @@
-import { StrictMode } from 'react';
+import { StrictMode, useLayoutEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installScrollThumbs } from '../shell/scrollThumbs';
 import { surfaceParam } from '../companion/surface';
 import { firstScreenFonts } from '../ui/fonts';
 import { warmPages } from '../shell/features';
+
+/** The page's static first picture, shown until the real frame is drawn over it. */
+const dropFirstScreen = (doc: Document) => doc.getElementById('first-screen')?.remove();
+
+/** Takes the static first picture away in the commit that draws the real frame, so no frame is blank. */
+function FirstScreenDrawn({ doc }: { doc: Document }) {
+  useLayoutEffect(() => dropFirstScreen(doc), [doc]);
+  return null;
+}
 
 /**
  * Starts the page: the scroll thumbs, then a companion surface when the query names one, else the
@@ -24,6 +33,7 @@ export async function bootstrap(doc: Document = document): Promise<void> {
       import('../ui/styles.css'),
       firstScreenFonts(doc),
     ]);
+    dropFirstScreen(doc);
     companion.mount(surface, doc, theme.ThemeProvider, talk ? [talk.talkFeature] : []);
     return;
   }
@@ -42,6 +52,7 @@ export async function bootstrap(doc: Document = document): Promise<void> {
   createRoot(root).render(
     <StrictMode>
       <App />
+      <FirstScreenDrawn doc={doc} />
     </StrictMode>,
   );
   // After the first screen is drawn, the other pages' code loads while the student reads it.
