@@ -20,14 +20,15 @@ test("the app's window shows the booted page in the app's fonts and tokens", asy
     await document.fonts.load('28px "Source Serif 4"');
     return {
       thumbs: document.documentElement.hasAttribute('data-scroll-thumbs'),
-      sheets: [...document.styleSheets].map((x) => new URL(x.href).pathname.replace(/-[\\w-]+\\.css$/, '.css')),
+      // The build's own sheets without their content hash.
+      sheets: [...document.styleSheets].map((x) => new URL(x.href).pathname.replace(/^(\\/assets\\/\\w+)-[\\w-]+\\.css$/, '$1.css')),
       titleFont: getComputedStyle(name).fontFamily,
       geist: document.fonts.check('16px Geist'),
       serif: document.fonts.check('28px "Source Serif 4"'),
       ink: getComputedStyle(name).color,
     };
   `);
-  assert.deepEqual(r.sheets, ['/fonts.css', '/assets/styles.css']);
+  assert.deepEqual(r.sheets, ['/fonts.css', '/first-screen.css', '/assets/styles.css']);
   assert.equal(r.thumbs, true);
   assert.match(r.titleFont, /^Geist/);
   assert.equal(r.geist, true);
