@@ -18,23 +18,32 @@ const fcp = `
   return e ? performance.timeOrigin + e.startTime : null;
 `;
 
-async function waitForPaint(read) {
+// The page's static first screen gives way to the app's own frame; the first look that finds the
+// frame in place (looks are 25 ms apart, so the figure is late by up to that).
+const frame = `
+  const up = document.querySelector('[data-slot=app-shell]') && !document.getElementById('first-screen');
+  return up ? performance.timeOrigin + performance.now() : null;
+`;
+
+async function waitForPaint(read, what = 'first contentful paint') {
   for (let i = 0; i < 400; i++) {
     const v = await read().catch(() => null);
     if (typeof v === 'number') return v;
     await new Promise((r) => setTimeout(r, 25));
   }
-  throw new Error('no first contentful paint');
+  throw new Error(`no ${what}`);
 }
 
-async function launches(start) {
+async function launches(start, { withFrame = false } = {}) {
   const times = [];
+  const frames = [];
   for (let i = 0; i < runs; i++) {
     const view = await start();
     times.push((await waitForPaint(() => view.run(fcp))) - view.launchedAt);
+    if (withFrame) frames.push((await waitForPaint(() => view.run(frame), 'frame')) - view.launchedAt);
     await view.stop();
   }
-  return median(times);
+  return withFrame ? { paint: median(times), frame: median(frames) } : median(times);
 }
 
 async function bare() {
@@ -48,7 +57,10 @@ async function bare() {
   });
 }
 
-const app = () => launches(() => startBare({ binary: hostBinary, env: { ...process.env, ...freshHome() } }));
+const app = () =>
+  launches(() => startBare({ binary: hostBinary, env: { ...process.env, ...freshHome() } }), {
+    withFrame: true,
+  });
 
 function scripts() {
   const dir = join(process.cwd(), 'dist', 'assets');
@@ -60,12 +72,15 @@ function scripts() {
 }
 
 const bareMs = await bare();
-const appMs = await app();
+const { paint: appMs, frame: frameMs } = await app();
 const { count, largest } = scripts();
 console.log(`first contentful paint from launch, median of ${runs} launches`);
 console.log(`app        ${appMs.toFixed(0).padStart(6)} ms`);
 console.log(`bare view  ${bareMs.toFixed(0).padStart(6)} ms`);
 console.log(`ratio      ${(appMs / bareMs).toFixed(2).padStart(6)} x   goal <= 1.30 x`);
+console.log(
+  `app frame  ${frameMs.toFixed(0).padStart(6)} ms  (the app's own frame in place of the first screen)`,
+);
 console.log(
   `scripts    ${count} chunks, the largest ${(largest / 1024).toFixed(0)} KiB (one chunk held every page: 934 KB)`,
 );
