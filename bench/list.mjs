@@ -1,5 +1,6 @@
 // Deadlines with 10,000 assessments in the real app: the time from opening the page to its first
-// row drawn, the nodes in the list, and the frame rate while it scrolls, the first time (code not
+// row drawn, on a first visit (the page's code fetched but never run) and on a second, the nodes
+// in the list, and the frame rate while it scrolls, the first time (code not
 // yet compiled, layers not yet made) and again; beside a plain list of the same length in a bare
 // WebKitGTK window, scrolled the same way. Run under a display (bench/README.md).
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -57,7 +58,7 @@ async function app() {
   await s.run(seed);
   await new Promise((r) => setTimeout(r, 300));
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 30000);
-  const first = await s.run(`
+  const open = `
     const start = performance.now();
     location.hash = '#/deadlines';
     for (;;) {
@@ -66,12 +67,21 @@ async function app() {
       if (performance.now() - start > 60000) throw new Error('no row');
     }
     return performance.now() - start;
+  `;
+  const first = await s.run(open);
+  // Back to Today and in again: the page's code has run once, the study data is the same.
+  await s.run(`
+    location.hash = '#/today';
+    while (document.querySelector('[data-slot=data-grid]')) await new Promise((r) => requestAnimationFrame(r));
+    return true;
   `);
+  await new Promise((r) => setTimeout(r, 1000));
+  const again = await s.run(open);
   const nodes = await s.eval(`document.querySelector('[data-slot=data-grid]').querySelectorAll('*').length`);
   const fps = await s.run(scrollScript);
   const warm = await s.run(scrollScript);
   await s.stop();
-  return { first, nodes, fps, warm };
+  return { first, again, nodes, fps, warm };
 }
 
 async function bare() {
@@ -101,12 +111,12 @@ async function bare() {
 const b = await bare();
 const a = await app();
 const row = (name, x) =>
-  `${name.padEnd(12)}${x.first.toFixed(0).padStart(8)} ms${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
+  `${name.padEnd(12)}${x.first.toFixed(0).padStart(8)} ms${x.again === undefined ? ' '.repeat(11) : `${x.again.toFixed(0).padStart(8)} ms`}${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
 console.log(
-  `a list of ${count.toLocaleString('en')} rows: first screen, nodes in the list, scrolling the first time and again`,
+  `a list of ${count.toLocaleString('en')} rows: first screen on a first visit and on a second, nodes in the list, scrolling the first time and again`,
 );
 console.log(row('Deadlines', a));
 console.log(row('bare list', b));
 console.log(
-  `first screen goal < 200 ms; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list the first time, ${(a.warm / b.warm).toFixed(2)} x again; goal >= 0.90 x`,
+  `first screen goal < 200 ms on both visits; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list the first time, ${(a.warm / b.warm).toFixed(2)} x again; goal >= 0.90 x`,
 );
