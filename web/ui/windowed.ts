@@ -19,7 +19,6 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
 interface Place {
   scroller: HTMLElement | null;
   rect: { width: number; height: number };
-  offset: number;
 }
 
 export interface WindowedList {
@@ -63,7 +62,6 @@ export function useWindowedList(
         rect: found
           ? { width: found.clientWidth, height: found.clientHeight }
           : { width: window.innerWidth, height: window.innerHeight },
-        offset: found ? found.scrollTop : window.scrollY,
       });
   });
 
@@ -75,7 +73,7 @@ export function useWindowedList(
     scrollMargin: top,
     // The scroller's size and place as found, so the first rows drawn are those in its view.
     initialRect: place?.rect,
-    initialOffset: place?.offset,
+    initialOffset: place ? () => (scroller ? scroller.scrollTop : window.scrollY) : undefined,
     // A row not laid out yet (or hidden) keeps its estimate rather than counting as empty.
     measureElement: (el: Element) => el.getBoundingClientRect().height || estimateSize,
   };
