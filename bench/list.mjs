@@ -1,7 +1,9 @@
 // Deadlines with 10,000 assessments in the real app: the time from opening the page to its first
-// row drawn, the nodes in the list, and the frame rate while it scrolls, the first time (code not
-// yet compiled, layers not yet made) and again; beside a plain list of the same length in a bare
-// WebKitGTK window, scrolled the same way. Run under a display (bench/README.md).
+// row drawn, opened while the app is still starting (its code not fetched yet), on a first visit
+// once it has started (the code fetched but never run) and on a second; the nodes in the list;
+// and the frame rate while it scrolls, the first time (code not yet compiled, layers not yet made)
+// and again; beside a plain list of the same length in a bare WebKitGTK window, scrolled the same
+// way. Run under a display (bench/README.md).
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -51,27 +53,65 @@ const scrollScript = `
   return frames / ((performance.now() - start) / 1000);
 `;
 
-async function app() {
+// Opens Deadlines from Today and answers the time until its first row is drawn.
+const openDeadlines = `
+  const start = performance.now();
+  location.hash = '#/deadlines';
+  for (;;) {
+    await new Promise((r) => requestAnimationFrame(r));
+    if (document.querySelector('[data-slot=data-grid] [role=rowgroup] [role=row]')) break;
+    if (performance.now() - start > 60000) throw new Error('no row');
+  }
+  return performance.now() - start;
+`;
+
+// Waits until the app has finished starting: a second of frames with none held back over 100 ms
+// (the first screen drawn and the other pages' code fetched), or 20 seconds.
+const settle = `
+  const start = performance.now();
+  let last = start;
+  let calm = start;
+  while (performance.now() - start < 20000 && last - calm < 1000) {
+    await new Promise((r) => requestAnimationFrame(r));
+    const t = performance.now();
+    if (t - last > 100) calm = t;
+    last = t;
+  }
+  return true;
+`;
+
+/** The app on Today with the seeded study data, as soon as its frame is there. */
+async function started() {
   const s = await Session.start();
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
   await s.run(seed);
   await new Promise((r) => setTimeout(r, 300));
   await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 30000);
-  const first = await s.run(`
-    const start = performance.now();
-    location.hash = '#/deadlines';
-    for (;;) {
-      await new Promise((r) => requestAnimationFrame(r));
-      if (document.querySelector('[data-slot=data-grid] [role=rowgroup] [role=row]')) break;
-      if (performance.now() - start > 60000) throw new Error('no row');
-    }
-    return performance.now() - start;
+  return s;
+}
+
+async function app() {
+  // Opened the moment the frame appears, while the app is still starting.
+  const early = await started();
+  const atStart = await early.run(openDeadlines);
+  await early.stop();
+
+  const s = await started();
+  await s.run(settle);
+  const first = await s.run(openDeadlines);
+  // Back to Today and in again: the page's code has run once, the study data is the same.
+  await s.run(`
+    location.hash = '#/today';
+    while (document.querySelector('[data-slot=data-grid]')) await new Promise((r) => requestAnimationFrame(r));
+    return true;
   `);
+  await new Promise((r) => setTimeout(r, 1000));
+  const again = await s.run(openDeadlines);
   const nodes = await s.eval(`document.querySelector('[data-slot=data-grid]').querySelectorAll('*').length`);
   const fps = await s.run(scrollScript);
   const warm = await s.run(scrollScript);
   await s.stop();
-  return { first, nodes, fps, warm };
+  return { atStart, first, again, nodes, fps, warm };
 }
 
 async function bare() {
@@ -100,13 +140,14 @@ async function bare() {
 
 const b = await bare();
 const a = await app();
+const ms = (v) => (v === undefined ? ' '.repeat(11) : `${v.toFixed(0).padStart(8)} ms`);
 const row = (name, x) =>
-  `${name.padEnd(12)}${x.first.toFixed(0).padStart(8)} ms${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
+  `${name.padEnd(12)}${ms(x.atStart)}${ms(x.first)}${ms(x.again)}${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
 console.log(
-  `a list of ${count.toLocaleString('en')} rows: first screen, nodes in the list, scrolling the first time and again`,
+  `a list of ${count.toLocaleString('en')} rows: first screen while the app starts, on a first visit once started and on a second; nodes in the list; scrolling the first time and again`,
 );
 console.log(row('Deadlines', a));
 console.log(row('bare list', b));
 console.log(
-  `first screen goal < 200 ms; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list the first time, ${(a.warm / b.warm).toFixed(2)} x again; goal >= 0.90 x`,
+  `first screen goal < 200 ms on a first visit and a second; scrolling ${(a.fps / b.fps).toFixed(2)} x the bare list the first time, ${(a.warm / b.warm).toFixed(2)} x again; goal >= 0.90 x`,
 );

@@ -1,8 +1,12 @@
 // Units taught under more than one code: ask which stream the student is in, once per unit.
+import { remember } from '../lib/memo';
 import { Button } from '../ui';
 import { joinAnd } from '../study/assessments/assessmentEdits';
 import { crossListQuestions, type CrossListQuestion } from '../study/assessments/assessments';
 import type { ZazValue } from '../study/data/ZazProvider';
+
+// Today and Deadlines both ask: the questions are worked out once for each change of the data.
+const asked = remember<CrossListQuestion[]>();
 
 export function crossListText(q: CrossListQuestion, compact: boolean): string {
   const has = q.count === 1 ? `${q.unit} has a deadline` : `${q.unit} has ${q.count} deadlines`;
@@ -19,7 +23,9 @@ export function CrossListQuestions({
   data: Pick<ZazValue, 'assessments' | 'notMine' | 'setStreams' | 'toast'>;
   compact?: boolean;
 }) {
-  const questions = crossListQuestions(data.assessments, data.notMine);
+  const questions = asked([data.assessments, data.notMine], () =>
+    crossListQuestions(data.assessments, data.notMine),
+  );
   if (questions.length === 0) return null;
   return (
     <div className="flex flex-col gap-2">

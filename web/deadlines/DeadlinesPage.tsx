@@ -43,7 +43,7 @@ import {
   markText,
   matches,
   nextDue,
-  sortRows,
+  rowsInOrder,
   startFilters,
   statusFilterLabels,
   statusToast,
@@ -104,11 +104,7 @@ export function DeadlinesView({
   const syncing = data.live.state === 'syncing';
 
   const shown = useMemo(
-    () =>
-      sortRows(
-        rows.filter((r) => matches(r, filters, now, view === 'list', ruleOf)),
-        filters.status,
-      ),
+    () => rowsInOrder(rows, filters.status).filter((r) => matches(r, filters, now, view === 'list', ruleOf)),
     // The AI-allowed filter reads the live policy.
     [rows, filters, now, view, policy, ruleOf],
   );
@@ -118,9 +114,9 @@ export function DeadlinesView({
   const editRow = (row: DeadlineRow) =>
     setForm({ kind: row.assessment.manual ? 'own' : 'platform', id: row.id });
   const formRow = form ? (rows.find((r) => r.id === form.id) ?? null) : null;
-  const next = nextDue(rows, now);
+  const next = useMemo(() => nextDue(rows, now), [rows, now]);
   const extra = extraFilterCount(filters, view);
-  const unitCodes = [...new Set(rows.map((r) => r.assessment.unit))].sort();
+  const unitCodes = useMemo(() => [...new Set(rows.map((r) => r.assessment.unit))].sort(), [rows]);
 
   const changeStatus = (row: DeadlineRow, status: AssessmentStatus) => {
     data.setStatus(row.id, status);
@@ -194,7 +190,11 @@ export function DeadlinesView({
     },
   ];
 
-  const summary = syncing ? '' : summaryLine(rows, shown.length, filters, now);
+  const summaryText = useMemo(
+    () => summaryLine(rows, shown.length, filters, now),
+    [rows, shown.length, filters, now],
+  );
+  const summary = syncing ? '' : summaryText;
 
   let content;
   if (rows.length === 0) {

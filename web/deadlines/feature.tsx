@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import { ListChecks } from 'lucide-react';
 import { lazyPage, type FeatureDescriptor, type Glance } from '../shell/features';
 import { paths } from '../shell/paths';
@@ -12,10 +12,13 @@ const DeadlinesPage = lazyPage(() => import('./DeadlinesPage').then((m) => m.Dea
 
 const noData = { assessments: [], units: [] };
 
+const noRows: never[] = [];
+
 function useDueThisWeek() {
   const data = useZazOptional();
   const rows = useDeadlineRows(data ?? noData);
-  return data ? dueThisWeek(rows, data.today) : [];
+  const today = data?.today;
+  return useMemo(() => (today ? dueThisWeek(rows, today) : noRows), [rows, today]);
 }
 
 export const deadlinesFeature: FeatureDescriptor = {

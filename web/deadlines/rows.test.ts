@@ -3,6 +3,7 @@ import type { Assessment } from '../study/assessments/assessments';
 import { buildRows, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
 import {
   boardMove,
+  dueInNext7,
   dueThisWeek,
   extraFilterCount,
   keyboardMoveTarget,
@@ -82,6 +83,17 @@ describe('order and filters', () => {
 
 describe('due texts', () => {
   const one = (over: Partial<Assessment>) => buildRows([a({ id: 'x', ...over })], [])[0];
+  it.each([
+    ['yesterday at 23:59', at(3, 23, 59), false],
+    ['today at midnight', at(4, 0, 0), true],
+    ['in seven days at 23:59', at(11, 23, 59), true],
+    ['in eight days at midnight', at(12, 0, 0), false],
+  ])('counts one due %s among the next 7 days: %s', (_, due, counted) => {
+    expect(dueInNext7(one({ due }), now)).toBe(counted);
+    expect(dueInNext7(one({ due }), new Date(2026, 2, 4, 23, 59))).toBe(counted);
+    expect(dueInNext7(one({ due, status: 'submitted' }), now)).toBe(false);
+  });
+
   it('counts a 23:59 deadline seen at 09:00 among those due in 48 h', () => {
     expect(summaryLine([one({ due: at(4, 23, 59) })], 1, startFilters, now)).toContain('1 due in 48 h');
   });

@@ -1,10 +1,10 @@
 // The Deadlines page's filters, order, summary and board moves over the deadline rows of the
 // study data.
-import { dueInfo, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
+import { dueUrgency, hoursUntil, statusLabels, type AiRule, type AssessmentStatus } from '../ui';
 import type { Assessment, AssessmentKind } from '../study/assessments/assessments';
 import { numberText } from '../study/assessments/assessmentEdits';
 import { assessmentKinds } from '../study/assessments/assessments';
-import { daysBetween } from '../study/terms/dates';
+import { addDays, startOfDay } from '../study/terms/dates';
 import { isOpen, isSat, shownStatus, type DeadlineRow } from '../study/assessments/deadlineRows';
 import { ownRuleOf, type RuleOf } from '../study/assessments/aiRules';
 
@@ -37,9 +37,12 @@ export const startFilters: Filters = {
 
 const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
+const isLatestFirst = (status: StatusFilter) =>
+  status === 'done' || status === 'submitted' || status === 'marked';
+
 /** List order: soonest first, undated last; ties by weight, unit and name. Done views show the latest first. */
 export function sortRows(rows: readonly DeadlineRow[], status: StatusFilter = 'open'): DeadlineRow[] {
-  const latestFirst = status === 'done' || status === 'submitted' || status === 'marked';
+  const latestFirst = isLatestFirst(status);
   return [...rows].sort((x, y) => {
     if (x.due && !y.due) return -1;
     if (!x.due && y.due) return 1;
@@ -55,11 +58,41 @@ export function sortRows(rows: readonly DeadlineRow[], status: StatusFilter = 'o
   });
 }
 
+type Ordered = WeakMap<readonly DeadlineRow[], readonly DeadlineRow[]>;
+const ordered: { soonest: Ordered; latest: Ordered } = { soonest: new WeakMap(), latest: new WeakMap() };
+
+/**
+ * The rows in list order, sorted once for each list of rows (the study data's rows are one list
+ * until the data changes); a filter keeps the order, so what is shown needs no sort of its own.
+ */
+export function rowsInOrder(
+  rows: readonly DeadlineRow[],
+  status: StatusFilter = 'open',
+): readonly DeadlineRow[] {
+  const held = isLatestFirst(status) ? ordered.latest : ordered.soonest;
+  let sorted = held.get(rows);
+  if (!sorted) {
+    sorted = sortRows(rows, status);
+    held.set(rows, sorted);
+  }
+  return sorted;
+}
+
+// From the start of today to the start of the eighth day on: the next 7 calendar days, worked
+// out once for each `now` rather than for each row.
+let week: { now: number; from: number; to: number } | null = null;
+const next7Of = (now: Date) => {
+  if (week?.now !== now.getTime())
+    week = { now: now.getTime(), from: startOfDay(now).getTime(), to: addDays(now, 8).getTime() };
+  return week;
+};
+
 /** Open, dated and 0 to 7 calendar days ahead. */
 export function dueInNext7(row: DeadlineRow, now: Date): boolean {
   if (!isOpen(row, now) || !row.due) return false;
-  const days = daysBetween(now, row.due);
-  return days >= 0 && days <= 7;
+  const { from, to } = next7Of(now);
+  const at = row.due.getTime();
+  return at >= from && at < to;
 }
 
 const aiAllowedRules = new Set<AiRule>(['limited', 'allowed-acknowledge', 'allowed']);
@@ -115,22 +148,30 @@ export function summaryLine(rows: readonly DeadlineRow[], shown: number, f: Filt
   if (rows.length === 0) return '';
   const parts: string[] = [];
   const filtered = !isStartState(f);
-  const open = rows.filter((r) => isOpen(r, now));
+  // One pass over every row: the counts, and no date text for any of them.
+  let open = 0;
+  let week = 0;
+  let urgent = 0;
+  let doing = 0;
+  for (const r of rows) {
+    if (!isOpen(r, now)) continue;
+    open += 1;
+    if (dueInNext7(r, now)) week += 1;
+    if (r.due && dueUrgency(hoursUntil(r.due, now)) === 'urgent') urgent += 1;
+    if (r.assessment.status === 'doing') doing += 1;
+  }
   if (filtered) parts.push(`${shown} of ${rows.length}`);
-  else if (open.length === 0) return 'Nothing left this semester';
-  else parts.push(`${open.length} left this semester`);
-  const week = rows.filter((r) => dueInNext7(r, now)).length;
+  else if (open === 0) return 'Nothing left this semester';
+  else parts.push(`${open} left this semester`);
   if (!filtered || week > 0) parts.push(`${week} in the next 7 days`);
-  const urgent = open.filter((r) => r.due && dueInfo(r.due, now).urgency === 'urgent').length;
   if (urgent > 0) parts.push(`${urgent} due in 48 h`);
-  const doing = open.filter((r) => r.assessment.status === 'doing').length;
   if (doing > 0) parts.push(`${doing} in progress`);
   return parts.join(' · ');
 }
 
 /** The first open row that is not an exam, in list order. */
 export function nextDue(rows: readonly DeadlineRow[], now: Date): DeadlineRow | null {
-  return sortRows(rows).find((r) => isOpen(r, now) && r.kind !== 'exam') ?? null;
+  return rowsInOrder(rows).find((r) => isOpen(r, now) && r.kind !== 'exam') ?? null;
 }
 
 export const weightText = (a: Pick<Assessment, 'hurdle' | 'weight'>) =>
@@ -180,7 +221,7 @@ export const statusToast = (a: Pick<Assessment, 'unit' | 'name'>, status: Assess
 
 /** Badge and glance: the rows due within the next 7 days, in list order. */
 export function dueThisWeek(rows: readonly DeadlineRow[], now: Date): DeadlineRow[] {
-  return sortRows(rows.filter((r) => dueInNext7(r, now)));
+  return rowsInOrder(rows).filter((r) => dueInNext7(r, now));
 }
 
 /** The face of a row's status: a sat exam reads Done, an open row past its time Overdue. */

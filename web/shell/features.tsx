@@ -2,7 +2,7 @@
 // router, the sidebar badges, the tab titles, the search palette and the Today page; its slots
 // are what it lends the frame and other areas. The registry is built from the list once and
 // handed down the tree, so nothing reads a slot before the list exists.
-import { lazy, Suspense, type ComponentType, type ReactNode } from 'react';
+import { createElement, lazy, Suspense, useState, type ComponentType, type ReactNode } from 'react';
 import type { AiUseSlots } from './contracts/aiUse';
 import type { AppearanceSlots } from './contracts/appearance';
 import type { AssistantSlots } from './contracts/assistant';
@@ -131,14 +131,25 @@ const pageLoads: (() => Promise<unknown>)[] = [];
  */
 export function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
   let pending: Promise<ComponentType<P>> | undefined;
+  let loaded: ComponentType<P> | undefined;
   // A load that failed is tried again the next time, so a warm-up that failed costs nothing.
   const once = () =>
-    (pending ??= load().catch((e: unknown) => {
-      pending = undefined;
-      throw e;
-    }));
+    (pending ??= load().then(
+      (component) => (loaded = component),
+      (e: unknown) => {
+        pending = undefined;
+        throw e;
+      },
+    ));
   pageLoads.push(once);
-  return lazy(async () => ({ default: await once() }));
+  const Lazy = lazy(async () => ({ default: await once() }));
+  // Code already loaded draws at once: suspending on it would show the fallback and hold the page
+  // back for the reveal delay. Each mount keeps the way it started, so it is never drawn anew.
+  function Page(props: P) {
+    const [ready] = useState(() => loaded);
+    return ready ? createElement(ready, props) : <Lazy {...props} />;
+  }
+  return Page;
 }
 
 /**

@@ -45,6 +45,35 @@ describe('a long grid', () => {
     expect(screen.getByRole('grid', { name: 'Long' })).toHaveAttribute('aria-rowcount', '10001');
   });
 
+  test("in a scrolling pane a long grid draws the rows in the pane's view, and looks the pane up once", () => {
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      return this.dataset.testid === 'pane' ? 500 : 0;
+    });
+    const styles = vi.spyOn(window, 'getComputedStyle');
+    const grid = (selected: string | null) => (
+      <div data-testid="pane" style={{ overflowY: 'auto' }}>
+        <DataGrid
+          label="Long"
+          columns={columns}
+          rows={rowsOf(10_000)}
+          rowKey={(r) => r.id}
+          selectedKey={selected}
+        />
+      </div>
+    );
+    const { rerender } = render(grid(null));
+    // 500 px of 50 px rows, and the overscan of 8 below.
+    expect(drawn()).toEqual(rowsOf(18).map((r) => r.name));
+    const looked = styles.mock.calls.length;
+    rerender(grid('r1'));
+    rerender(grid('r2'));
+    expect(styles.mock.calls.length).toBe(looked);
+    height.mockRestore();
+    styles.mockRestore();
+  });
+
   test('in a long grid the keys still move the focus and Enter opens; End asks the page to scroll', () => {
     const scroll = vi.spyOn(window, 'scrollTo');
     const onOpen = vi.fn();

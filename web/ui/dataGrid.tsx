@@ -1,6 +1,6 @@
 // A keyboard grid: one row in the tab order, arrows or j/k to move, Enter or Space to open. A long
 // grid draws only the rows near the view (web/ui/windowed.ts).
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { cn } from './cn';
 import { useWindowedList, windowedFrom } from './windowed';
 
@@ -19,6 +19,7 @@ export interface DataGridProps<R> {
   label: string;
   columns: readonly GridColumn<R>[];
   rows: readonly R[];
+  /** The row's own key, read once for each list of rows. */
   rowKey: (row: R) => string;
   onOpen?: (row: R) => void;
   selectedKey?: string | null;
@@ -55,10 +56,14 @@ export function DataGrid<R>({ label, columns, rows, rowKey, onOpen, selectedKey,
   const [focused, setFocused] = useState<string | null>(null);
   const body = useRef<HTMLDivElement>(null);
   const focusNext = useRef<string | null>(null);
-  const keys = rows.map(rowKey);
+  // A row's key is a fact of the row, and callers hand a new `rowKey` each render: the keys are
+  // made once for each list of rows, not for every scrolled frame.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const keys = useMemo(() => rows.map(rowKey), [rows]);
+  const held = useMemo(() => new Set(keys), [keys]);
   const tabKey =
-    (focused && keys.includes(focused) ? focused : null) ??
-    (selectedKey && keys.includes(selectedKey) ? selectedKey : null) ??
+    (focused && held.has(focused) ? focused : null) ??
+    (selectedKey && held.has(selectedKey) ? selectedKey : null) ??
     keys[0];
   const template = columns
     .map((c) => (typeof c.width === 'number' ? `${c.width}px` : (c.width ?? 'minmax(0,1fr)')))

@@ -17,6 +17,9 @@ export const dueUrgencyClass: Record<DueUrgency, string> = {
   none: 'text-ink-3',
 };
 
+/** Hours from `now` to `due`, below zero once it has passed. */
+export const hoursUntil = (due: Date, now: Date): number => (due.getTime() - now.getTime()) / HOUR;
+
 const validDate = (d: Date | string | number | null | undefined): Date | null => {
   if (d === null || d === undefined || d === '') return null;
   const date = d instanceof Date ? d : new Date(d);
@@ -33,7 +36,7 @@ const calendarDays = (from: Date, to: Date) => {
 export function dueText(due: Date | string | number | null | undefined, now: Date = new Date()): string {
   const date = validDate(due);
   if (!date) return 'no due date';
-  const hours = (date.getTime() - now.getTime()) / HOUR;
+  const hours = hoursUntil(date, now);
   if (hours < 0) {
     const late = -hours;
     if (late < 1) return 'overdue';
@@ -60,7 +63,7 @@ export interface DueInfo {
 
 export function dueInfo(due: Date | string | number | null | undefined, now: Date = new Date()): DueInfo {
   const date = validDate(due);
-  const hours = date ? (date.getTime() - now.getTime()) / HOUR : Infinity;
+  const hours = date ? hoursUntil(date, now) : Infinity;
   const urgency = dueUrgency(hours);
   return {
     date,

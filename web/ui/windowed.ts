@@ -16,6 +16,11 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
   return null;
 }
 
+interface Place {
+  scroller: HTMLElement | null;
+  rect: { width: number; height: number };
+}
+
 export interface WindowedList {
   windowed: boolean;
   items: VirtualItem[];
@@ -33,40 +38,53 @@ export function useWindowedList(
 ): WindowedList {
   const windowed = count >= windowedFrom;
   const [top, setTop] = useState(0);
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  // The element that scrolls the rows (null for the window), looked up once the list is in the
+  // page: reading each parent's style after every render would recalculate the page's styles.
+  // Until then no row is drawn, so the rows are made once, for the view they start in.
+  const [place, setPlace] = useState<Place | null>(null);
 
-  // Which element scrolls the rows and where they start in it. Measured after every render, since
-  // anything above may move them; an unchanged value renders nothing.
+  // Where the rows start in their scroller. Measured after every render, since anything above may
+  // move them; an unchanged value renders nothing.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const el = body.current;
     if (!el || !windowed) return;
-    const found = scrollerOf(el);
+    const found = place ? place.scroller : scrollerOf(el);
     const next = Math.round(
       found
         ? el.getBoundingClientRect().top - found.getBoundingClientRect().top + found.scrollTop
         : el.getBoundingClientRect().top + window.scrollY,
     );
-    setScroller((held) => (held === found ? held : found));
     setTop((held) => (held === next ? held : next));
+    if (!place)
+      setPlace({
+        scroller: found,
+        rect: found
+          ? { width: found.clientWidth, height: found.clientHeight }
+          : { width: window.innerWidth, height: window.innerHeight },
+      });
   });
 
+  const scroller = place?.scroller ?? null;
   const options = {
     count,
     estimateSize: () => estimateSize,
     overscan,
     scrollMargin: top,
+    // The scroller's size and place as found, so the first rows drawn are those in its view.
+    initialRect: place?.rect,
+    initialOffset: place ? () => (scroller ? scroller.scrollTop : window.scrollY) : undefined,
     // A row not laid out yet (or hidden) keeps its estimate rather than counting as empty.
     measureElement: (el: Element) => el.getBoundingClientRect().height || estimateSize,
   };
-  const inWindow = useWindowVirtualizer({ ...options, enabled: windowed && !scroller });
+  const inWindow = useWindowVirtualizer({ ...options, enabled: windowed && !!place && !scroller });
   const inPane = useVirtualizer({
     ...options,
     getScrollElement: () => scroller,
     enabled: windowed && !!scroller,
   });
   const virtual = scroller ? inPane : inWindow;
-  const items = windowed ? virtual.getVirtualItems() : [];
+  const items = windowed && place ? virtual.getVirtualItems() : [];
   return {
     windowed,
     items,

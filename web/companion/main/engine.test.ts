@@ -466,4 +466,52 @@ describe('the next-up snapshot and the notch', () => {
     expect(r.all('vessa://next-up')).toHaveLength(published + 1);
     expect(r.all('vessa://desk').length).toBeGreaterThan(1);
   });
+
+  test('the snapshot and the day follow each change of the data they are made of, and only that', () => {
+    const quiz = { id: 'a2', unit: 'CHEM1002', name: 'Quiz', due: '2026-03-12T00:00:00Z', status: 'todo' };
+    const r = rig({ assessments: [quiz] });
+    const snaps = () => r.all<NextUpSnapshot>('vessa://next-up');
+    const days = () => r.bridge.callsTo('vessa_notch_publish');
+    const [snapsAt, daysAt] = [snaps().length, days().length];
+
+    // The same data handed in anew, as every render does: nothing is sent again.
+    r.set({ route: '/deadlines', blocks: [], events: [], assessments: [quiz] });
+    expect([snaps().length, days().length]).toEqual([snapsAt, daysAt]);
+
+    const report = {
+      id: 'a3',
+      unit: 'BIOL1001',
+      name: 'Report',
+      due: '2026-03-11T00:00:00Z',
+      status: 'todo',
+    };
+    r.set({ assessments: [quiz, report] });
+    expect(
+      snaps()
+        .at(-1)!
+        .due!.map((d) => d.title),
+    ).toEqual(['Report', 'Quiz']);
+    expect(days()).toHaveLength(daysAt + 1);
+
+    r.set({
+      blocks: [{ date: '2026-03-10', start: '14:00', end: '15:00', title: 'Revise', unit: 'CHEM1002' }],
+    });
+    expect(
+      snaps()
+        .at(-1)!
+        .today!.map((i) => i.title),
+    ).toEqual(['Revise']);
+    r.set({
+      blocks: [{ date: '2026-03-10', start: '16:00', end: '17:00', title: 'Revise', unit: 'CHEM1002' }],
+    });
+    expect(Date.parse(snaps().at(-1)!.today![0].start)).toBe(new Date(2026, 2, 10, 16, 0).getTime());
+
+    r.set({ now: t0 + 3 * 24 * 60 * minute });
+    expect(
+      snaps()
+        .at(-1)!
+        .due!.map((d) => d.title),
+    ).toEqual(['Report', 'Quiz']);
+    expect(snaps().at(-1)!.today).toEqual([]);
+  });
 });

@@ -18,7 +18,8 @@ import {
   type ReferenceTarget,
 } from '../../study/materials/references';
 import type { TimetableEvent } from '../../study/timetable/ics';
-import { companionDay, localDateTimeMs, stableKey } from '../agenda';
+import { remember } from '../../lib/memo';
+import { companionDay, localDateTimeMs, stableKey, type NotchContent } from '../agenda';
 import {
   forgetDroppedFile,
   homeOffer,
@@ -35,6 +36,7 @@ import {
   type Appearance,
   type Held,
   type Intent,
+  type NextUpSnapshot,
   type NotchStatus,
   type ProposalAnswer,
   type SaidLine,
@@ -95,6 +97,9 @@ export interface CompanionDeps {
   clock(): number;
 }
 
+/** A list as a memo input: itself, or one key for every empty list (a fresh `[]` each render). */
+const listKey = (list: readonly unknown[]) => (list.length ? list : 'empty');
+
 const message = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 
 export class CompanionEngine {
@@ -111,6 +116,9 @@ export class CompanionEngine {
   private sent = { snapshot: '', chat: '', desk: '', notch: '', recording: '' };
   private recorderSeen = { saved: 0, error: null as string | null };
   private disposed = false;
+  // The snapshot and the notch's day read every assessment; most updates change neither.
+  private keptSnapshot = remember<NextUpSnapshot>();
+  private keptDay = remember<NotchContent>();
 
   constructor(private readonly deps: CompanionDeps) {
     this.refs = deps.readRefs();
@@ -192,14 +200,18 @@ export class CompanionEngine {
   private snapshot() {
     const i = this.inputs;
     if (!i) return null;
-    return nextUpSnapshot({
-      now: new Date(i.now),
-      name: i.name,
-      loading: i.loading,
-      events: i.events,
-      blocks: i.blocks,
-      assessments: i.assessments,
-    });
+    return this.keptSnapshot(
+      [i.now, i.name, i.loading, listKey(i.events), stableKey(i.blocks), i.assessments],
+      () =>
+        nextUpSnapshot({
+          now: new Date(i.now),
+          name: i.name,
+          loading: i.loading,
+          events: i.events,
+          blocks: i.blocks,
+          assessments: i.assessments,
+        }),
+    );
   }
 
   private publishAll(again: boolean) {
@@ -227,16 +239,31 @@ export class CompanionEngine {
       },
       publishDesk,
     );
-    const content = companionDay({
-      now: i.now,
-      events: i.events,
-      blocks: i.blocks,
-      assessments: i.assessments,
-      units: i.units.map((u) => u.code),
-      unit: target.unit,
-      ask: i.assistant.live && !aiBlockText(target.unit),
-      recording: notchRecording(i.recorder, i.now),
-    });
+    const ask = i.assistant.live && !aiBlockText(target.unit);
+    const recording = notchRecording(i.recorder, i.now);
+    const content = this.keptDay(
+      [
+        i.now,
+        listKey(i.events),
+        stableKey(i.blocks),
+        i.assessments,
+        stableKey(i.units.map((u) => u.code)),
+        target.unit,
+        ask,
+        stableKey(recording),
+      ],
+      () =>
+        companionDay({
+          now: i.now,
+          events: i.events,
+          blocks: i.blocks,
+          assessments: i.assessments,
+          units: i.units.map((u) => u.code),
+          unit: target.unit,
+          ask,
+          recording,
+        }),
+    );
     // The notch content is the main window's own; asking again does not resend it.
     if (stableKey(content) !== this.sent.notch) {
       this.sent.notch = stableKey(content);

@@ -180,11 +180,14 @@ export function nextUpSnapshot(input: SnapshotInput): NextUpSnapshot {
         ];
       }),
   ].sort((a, b) => Date.parse(a.start) - Date.parse(b.start));
+  // Each date is read once, and only the six shown get their link.
   const due: DueEntry[] = input.assessments
-    .filter((a) => a.due && open(a.status) && Number.isFinite(Date.parse(a.due)))
-    .map((a) => ({ title: a.name, unit: a.unit, at: a.due as string, to: paths.deadlines(a.id) }))
-    .sort((a, b) => Date.parse(a.at) - Date.parse(b.at))
-    .slice(0, 6);
+    .filter((a) => a.due && open(a.status))
+    .map((a) => ({ a, at: Date.parse(a.due as string) }))
+    .filter((d) => Number.isFinite(d.at))
+    .sort((x, y) => x.at - y.at)
+    .slice(0, 6)
+    .map(({ a }) => ({ title: a.name, unit: a.unit, at: a.due as string, to: paths.deadlines(a.id) }));
   const name = input.name?.trim().split(/\s+/)[0] || null;
   return { name, next, loading: input.loading, today, due };
 }

@@ -4,6 +4,7 @@
 
 import { isDesktopApp } from '../../bridge';
 import { createStore, type Store } from '../../lib/store';
+import { remember } from '../../lib/memo';
 import type { AssessmentStatus, UnitColour } from '../../ui';
 import {
   isKind,
@@ -312,32 +313,22 @@ export function createStudyData(
   };
 
   // The merge runs again only when one of its inputs changed, not for a toast or a new day.
-  let merged: { input: unknown[]; value: Merged } | null = null;
-  const mergedOf = (s: StudyState): Merged => {
-    const input = [
-      s.platformUnits,
-      s.platform,
-      s.manual,
-      s.overrides,
-      s.statuses,
-      s.notMine,
-      s.past,
-      s.timetable,
-    ];
-    if (merged && input.every((x, i) => x === merged!.input[i])) return merged.value;
-    const value = mergeStudyData({
-      units: s.platformUnits,
-      platform: s.platform,
-      manual: s.manual,
-      overrides: s.overrides,
-      statuses: s.statuses,
-      notMine: s.notMine,
-      past: s.past,
-      classUnits: s.timetable?.events.flatMap((e) => (e.unit ? [e.unit] : [])),
-    });
-    merged = { input, value };
-    return value;
-  };
+  const merged = remember<Merged>();
+  const mergedOf = (s: StudyState): Merged =>
+    merged(
+      [s.platformUnits, s.platform, s.manual, s.overrides, s.statuses, s.notMine, s.past, s.timetable],
+      () =>
+        mergeStudyData({
+          units: s.platformUnits,
+          platform: s.platform,
+          manual: s.manual,
+          overrides: s.overrides,
+          statuses: s.statuses,
+          notMine: s.notMine,
+          past: s.past,
+          classUnits: s.timetable?.events.flatMap((e) => (e.unit ? [e.unit] : [])),
+        }),
+    );
   // A new lock check only for new overrides; it reads the platform's status as it is when asked.
   let lock: { overrides: StudyState['overrides']; check: (id: string) => string | null } | null = null;
   const statusLockOf = (overrides: StudyState['overrides']) => {
