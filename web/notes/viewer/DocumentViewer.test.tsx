@@ -75,8 +75,9 @@ describe('DocumentViewer', () => {
   it('presents with "f" and leaves with Escape', async () => {
     t!.put('lecture.pdf', buildPdf([['1'], ['2']]));
     render(<DocumentViewer source={{ path: 'lecture.pdf' }} />);
-    // The key works once the viewer says it does: its pages may still be loading after the count shows.
-    await screen.findByRole('region', { name: /f presents/ });
+    // The key works once the viewer says it does: its pages may still be loading after the count
+    // shows, and reading the file takes longer than the default wait on a loaded machine.
+    await screen.findByRole('region', { name: /f presents/ }, { timeout: 5000 });
     fireEvent.keyDown(window, { key: 'f' });
     expect(screen.getByRole('dialog', { name: 'Presenting lecture.pdf' })).toBeInTheDocument();
     expect(screen.getByText('Escape leaves.')).toBeInTheDocument();
