@@ -16,7 +16,7 @@ import { everyPage, weekSeed, weekStorage } from './seed.mjs';
 
 const settleMs = 8_000;
 const dwellMs = 1_500;
-const loops = 5;
+const loops = Number(process.env.LOOPS ?? 5);
 const collect = process.argv.includes('--collect');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
