@@ -1,20 +1,10 @@
 // A bare WebKitGTK window (the system's MiniBrowser) under WebKitWebDriver, the baseline the
 // app's figures are set beside.
 import { spawn } from 'node:child_process';
-import { createServer } from 'node:net';
+
+import { freePort } from '../tests/e2e/webdriver.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const srv = createServer();
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
-    srv.on('error', reject);
-  });
-}
 
 async function request(base, method, path, body) {
   const res = await fetch(base + path, {

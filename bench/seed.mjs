@@ -6,8 +6,8 @@ export const seenTour = `
 
 // The data the page benchmarks start from: one unit with a lecture and a tutorial this week, so
 // the timetable counts as connected, the connections diagram has a path that flows and the
-// pages draw something.
-export const weekSeed = `
+// pages draw something. A script that fills the page's local storage.
+export const weekStorage = `
   ${seenTour}
   const day = (offset, h) => {
     const d = new Date();
@@ -22,6 +22,31 @@ export const weekSeed = `
     ],
     source: { kind: 'file', label: 'week.ics', importedAt: new Date().toISOString() },
   }));
+`;
+
+/** The same data put in by a driver script, which reloads the page to start from it. */
+export const weekSeed = `
+  ${weekStorage}
   location.reload();
   return true;
 `;
+
+// Every page a student can open from the frame, in one unit of the seed.
+export const everyPage = [
+  '/today',
+  '/calendar',
+  '/deadlines',
+  '/revise',
+  '/brain',
+  '/study',
+  '/study/COMP1000',
+  '/vessa',
+  '/units',
+  '/units/COMP1000',
+  '/units/COMP1000/weeks',
+  '/units/COMP1000/weeks/1',
+  '/units/COMP1000/assessments',
+  '/units/COMP1000/files',
+  '/units/COMP1000/notes',
+  ...['connections', 'general', 'vessa', 'ai', 'memory', 'privacy', 'help'].map((s) => `/settings/${s}`),
+];

@@ -8,7 +8,8 @@ import { dirname, join } from 'node:path';
 const build = process.env.LUMORA_BUILD_DIR ?? join(process.cwd(), 'build');
 export const hostBinary = join(build, 'tests', 'lumora_e2e_host');
 
-function freePort() {
+/** A port on the loopback that nothing listens on now. */
+export function freePort() {
   return new Promise((resolve, reject) => {
     const srv = createServer();
     srv.listen(0, '127.0.0.1', () => {
