@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useSearchParams } from 'react-router';
 import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVariants, cn } from '../ui';
-import { MarkdownView, readNote, vaultFileExists } from '../notes';
+import { MarkdownView, readNote, useNotesGeneration, vaultFileExists } from '../notes';
 import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import type { Unit } from '../study/data/studyMerge';
@@ -232,7 +232,10 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
   const [params, setParams] = useSearchParams();
   const selected = params.get('note');
   const askedWeek = teachingWeek(params.get('week'));
-  const { load, retry } = useLoad((force) => readUnitNotes(code, force), code);
+  // A change to the notes folder, the app's own or one made outside it, lists the notes again in
+  // place, folds and filter as they were.
+  const generation = useNotesGeneration();
+  const { load, retry } = useLoad((force) => readUnitNotes(code, force), code, true, generation);
   const [query, setQuery] = useState('');
   const [toggled, setToggled] = useState<Map<string, boolean>>(new Map());
   const scrolled = useRef(false);

@@ -1,6 +1,6 @@
 // What a unit's pages read: its course materials from the learning platform and its notes from
 // the notes folder, each as one load with its own loading, error and retry.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { noNotesFolderText, notesIndex, vaultRoot } from '../notes';
 import {
   pendingCanvasFiles,
@@ -16,31 +16,45 @@ import { messageOf } from '../lib/errorText';
 export type Load<T> =
   { phase: 'loading' } | { phase: 'ready'; value: T } | { phase: 'error'; message: string };
 
-/** Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped. */
+/**
+ * Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped.
+ * A new `refresh` value reads again quietly: what is shown stays until the new answer arrives, and
+ * a failed quiet read leaves it as it was.
+ */
 export function useLoad<T>(
   read: (force: boolean) => Promise<T>,
   key: string,
   enabled = true,
+  refresh: unknown = null,
 ): { load: Load<T>; retry: () => void } {
   const [attempt, setAttempt] = useState(0);
   const [load, setLoad] = useState<Load<T>>({ phase: 'loading' });
+  const shown = useRef<{ key: string; attempt: number; phase: Load<T>['phase'] } | null>(null);
   useEffect(() => {
-    if (!enabled) return;
+    if (!enabled) {
+      shown.current = null;
+      return;
+    }
+    const held = shown.current;
+    const quiet = held !== null && held.key === key && held.attempt === attempt && held.phase !== 'loading';
     let gone = false;
-    setLoad({ phase: 'loading' });
-    read(attempt > 0).then(
-      (value) => {
-        if (!gone) setLoad({ phase: 'ready', value });
-      },
+    const answer = (next: Load<T>) => {
+      if (gone) return;
+      shown.current = { key, attempt, phase: next.phase };
+      setLoad(next);
+    };
+    if (!quiet) answer({ phase: 'loading' });
+    read(quiet ? false : attempt > 0).then(
+      (value) => answer({ phase: 'ready', value }),
       (e) => {
-        if (!gone) setLoad({ phase: 'error', message: messageOf(e) });
+        if (!quiet) answer({ phase: 'error', message: messageOf(e) });
       },
     );
     return () => {
       gone = true;
     };
     // `read` is keyed by `key`: a new closure for the same key reads the same thing.
-  }, [key, attempt, enabled]);
+  }, [key, attempt, enabled, refresh]);
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   return { load, retry };
 }
