@@ -18,8 +18,9 @@ export type Load<T> =
 
 /**
  * Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped.
- * A new `refresh` value reads again quietly: what is shown stays until the new answer arrives, and
- * a failed quiet read leaves it as it was.
+ * A new `refresh` value reads again quietly: what is shown stays until the new answer arrives, a
+ * failed quiet read leaves it as it was, and a read already under way is not given up, so changes
+ * arriving faster than reads finish still let each answer show.
  */
 export function useLoad<T>(
   read: (force: boolean) => Promise<T>,
@@ -29,32 +30,38 @@ export function useLoad<T>(
 ): { load: Load<T>; retry: () => void } {
   const [attempt, setAttempt] = useState(0);
   const [load, setLoad] = useState<Load<T>>({ phase: 'loading' });
-  const shown = useRef<{ key: string; attempt: number; phase: Load<T>['phase'] } | null>(null);
-  useEffect(() => {
-    if (!enabled) {
-      shown.current = null;
-      return;
+  // Reads are numbered. An answer shows unless a later read has shown, or the key or the attempt
+  // changed after it began (`floor`).
+  const reads = useRef({ started: 0, floor: 0, shown: 0 });
+  const begin = (force: boolean, quiet: boolean) => {
+    const r = reads.current;
+    const id = ++r.started;
+    if (!quiet) {
+      r.floor = id;
+      setLoad({ phase: 'loading' });
     }
-    const held = shown.current;
-    const quiet = held !== null && held.key === key && held.attempt === attempt && held.phase !== 'loading';
-    let gone = false;
-    const answer = (next: Load<T>) => {
-      if (gone) return;
-      shown.current = { key, attempt, phase: next.phase };
+    const show = (next: Load<T>) => {
+      if (id < r.floor || id <= r.shown) return;
+      r.shown = id;
       setLoad(next);
     };
-    if (!quiet) answer({ phase: 'loading' });
-    read(quiet ? false : attempt > 0).then(
-      (value) => answer({ phase: 'ready', value }),
+    read(force).then(
+      (value) => show({ phase: 'ready', value }),
       (e) => {
-        if (!quiet) answer({ phase: 'error', message: messageOf(e) });
+        if (!quiet) show({ phase: 'error', message: messageOf(e) });
       },
     );
-    return () => {
-      gone = true;
-    };
+  };
+  useEffect(() => {
+    if (enabled) begin(attempt > 0, false);
     // `read` is keyed by `key`: a new closure for the same key reads the same thing.
-  }, [key, attempt, enabled, refresh]);
+  }, [key, attempt, enabled]); // eslint-disable-line react-hooks/exhaustive-deps
+  const seen = useRef(refresh);
+  useEffect(() => {
+    if (Object.is(seen.current, refresh)) return;
+    seen.current = refresh;
+    if (enabled) begin(false, true);
+  }, [refresh]); // eslint-disable-line react-hooks/exhaustive-deps
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   return { load, retry };
 }
