@@ -243,7 +243,7 @@ describe('notes', () => {
     await notesAt('MERQ3243');
     fireEvent.change(await screen.findByLabelText('Filter notes'), { target: { value: 'chapter' } });
     const other = within(screen.getByRole('region', { name: 'Other notes' }));
-    expect(other.getByText('1 of 3')).toBeTruthy();
+    expect(other.getByRole('heading').textContent).toBe('Other notes1 of 2');
     expect(screen.queryByRole('region', { name: 'By week' })).toBeNull();
     fireEvent.change(screen.getByLabelText('Filter notes'), { target: { value: 'zebra' } });
     expect(screen.getByText('No notes match')).toBeTruthy();
@@ -257,13 +257,13 @@ describe('notes', () => {
     const filter = await screen.findByLabelText('Filter notes');
     fireEvent.change(filter, { target: { value: 'chapter' } });
     const other = within(screen.getByRole('region', { name: 'Other notes' }));
-    expect(other.getByText('1 of 3')).toBeTruthy();
+    expect(other.getByRole('heading').textContent).toBe('Other notes1 of 2');
     semester!.vault.put('MERQ3243/Notes/Chapter 3.md', '# Chapter 3\n\nRead.\n');
     act(() => invalidateNotesIndex());
     // The list stays up while it reads again.
     expect(other.getByText('Chapter 2')).toBeTruthy();
     expect(await other.findByText('Chapter 3')).toBeTruthy();
-    expect(other.getByText('2 of 4')).toBeTruthy();
+    expect(other.getByRole('heading').textContent).toBe('Other notes2 of 3');
     expect((screen.getByLabelText('Filter notes') as HTMLInputElement).value).toBe('chapter');
   });
 
