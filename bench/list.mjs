@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { Session } from '../tests/e2e/webdriver.mjs';
 import { startBare } from './bare.mjs';
+import { scrollScript as scrollFrames } from './scroll.mjs';
 import { seenTour } from './seed.mjs';
 
 const count = 10_000;
@@ -35,23 +36,7 @@ const seed = `
   return true;
 `;
 
-// Scrolls the page a step each frame and counts the frames drawn.
-const scrollScript = `
-  const root = document.querySelector('[data-slot=page-column]') ?? document.scrollingElement;
-  root.scrollTop = 0;
-  await new Promise((r) => requestAnimationFrame(r));
-  const start = performance.now();
-  let frames = 0;
-  let dir = 1;
-  while (performance.now() - start < ${scrollMs}) {
-    await new Promise((r) => requestAnimationFrame(r));
-    frames++;
-    if (root.scrollTop + root.clientHeight >= root.scrollHeight - 2) dir = -1;
-    if (root.scrollTop <= 0) dir = 1;
-    root.scrollTop += 40 * dir;
-  }
-  return frames / ((performance.now() - start) / 1000);
-`;
+const scrollScript = scrollFrames(scrollMs);
 
 // Opens Deadlines from Today and answers the time until its first row is drawn.
 const openDeadlines = `

@@ -1,33 +1,15 @@
 // A unit's Notes view with 10,000 notes in the real app: ready after a reload (cold) and on a
 // second visit (warm), and a filter keystroke; beside a plain read of the same files from disk
 // and a plain filter of the same titles in the page. Run under a display (bench/README.md).
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { appDataDir, freshHome, Session } from '../tests/e2e/webdriver.mjs';
-import { seenTour } from './seed.mjs';
+import { Session } from '../tests/e2e/webdriver.mjs';
+import { notesFolderHome } from './notesFolder.mjs';
+import { unitSeed } from './seed.mjs';
 
 const count = 10_000;
-const filler = 'Cells divide by mitosis; the phases are prophase, metaphase, anaphase and telophase. '.repeat(
-  8,
-);
-
-const home = freshHome();
-const notes = join(home.HOME, 'Documents', 'Lumora');
-const unit = join(notes, 'COMP1000');
-mkdirSync(unit, { recursive: true });
-writeFileSync(join(unit, '_unit.md'), '# COMP1000\n');
-for (let i = 0; i < count; i++) {
-  const dir = join(unit, 'Notes', `Topic ${i % 100}`);
-  if (i < 100) mkdirSync(dir, { recursive: true });
-  writeFileSync(
-    join(dir, `Note ${i}.md`),
-    `# Note ${i}\n\nSee [[Note ${(i + 1) % count}]] #tag${i % 50}\n\n${filler}\n`,
-  );
-}
-const data = appDataDir(home);
-mkdirSync(data, { recursive: true });
-writeFileSync(join(data, 'settings.json'), JSON.stringify({ vaultPath: notes }));
+const { home, unit } = notesFolderHome(count);
 
 // A plain read: every note's bytes from disk, nothing parsed.
 function plainRead() {
@@ -38,17 +20,6 @@ function plainRead() {
       bytes += readFileSync(join(unit, 'Notes', topic, name)).length;
   return { ms: performance.now() - start, bytes };
 }
-
-const seed = `
-  ${seenTour}
-  const day = new Date(); day.setHours(17, 0, 0, 0);
-  localStorage.setItem('lumora-manual', JSON.stringify([
-    { id: 'm1', unit: 'COMP1000', name: 'Essay', weight: 40, due: day.toISOString(), kind: 'assignment' },
-  ]));
-  location.hash = '#/today';
-  location.reload();
-  return true;
-`;
 
 const ready = (path) => `
   const start = performance.now();
@@ -94,7 +65,7 @@ const plainFilter = `
 const disk = plainRead();
 const s = await Session.start({ home });
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")');
-await s.run(seed);
+await s.run(unitSeed);
 await new Promise((r) => setTimeout(r, 300));
 await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 30000);
 const cold = await s.run(ready('#/units/COMP1000/notes'));

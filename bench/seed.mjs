@@ -50,3 +50,15 @@ export const everyPage = [
   '/units/COMP1000/notes',
   ...['connections', 'general', 'vessa', 'ai', 'memory', 'privacy', 'help'].map((s) => `/settings/${s}`),
 ];
+
+// One assessment in COMP1000, the unit the notes benchmarks' folder holds, then Today.
+export const unitSeed = `
+  ${seenTour}
+  const day = new Date(); day.setHours(17, 0, 0, 0);
+  localStorage.setItem('lumora-manual', JSON.stringify([
+    { id: 'm1', unit: 'COMP1000', name: 'Essay', weight: 40, due: day.toISOString(), kind: 'assignment' },
+  ]));
+  location.hash = '#/today';
+  location.reload();
+  return true;
+`;

@@ -220,7 +220,7 @@ describe('unit pages over the fixture semester', () => {
     await page.getByText('Chapter 1 done.', { exact: false }).first().waitFor();
     await shot(page, '5-notes');
     await page.getByLabel('Filter notes').fill('chapter');
-    await sees(page, '1 of 3');
+    await sees(page, '1 of 2');
     await shot(page, '5-notes-filtered');
     await context.close();
     ({ page, context } = await open('/units/STAT2010/notes'));

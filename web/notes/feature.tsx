@@ -2,6 +2,7 @@ import type { AreaDescriptor } from '../shell/features';
 import { notesSummary, searchNotes } from './notesIndex';
 import { NoteView } from './viewer/NoteView';
 import { ImportHost, importNotesFor } from './import/host';
+import { NotesFolderWatch } from './folderWatch';
 import { ImportNotes } from './import/ImportNotes';
 import { paths } from '../shell/paths';
 import {
@@ -22,12 +23,12 @@ import {
 
 /**
  * The notes folder: the palette's search over notes, the folder's summary, unit workspaces, and
- * the document viewer and note renderer every page shows files with, and the import of notes
- * from the computer.
+ * the document viewer and note renderer every page shows files with, the import of notes from the
+ * computer, and the watch that tells the index of changes made outside the app.
  */
 export const notesFeature: AreaDescriptor = {
   id: 'notes',
-  frameBackground: [ImportHost],
+  frameBackground: [ImportHost, NotesFolderWatch],
   slots: {
     importNotes: importNotesFor,
     ImportNotes,

@@ -42,7 +42,7 @@ export type {
   NotesSettings,
 } from './platform';
 export type { SearchHit } from './search';
-export { invalidateNotesIndex } from './stale';
+export { invalidateNotesIndex, useNotesGeneration } from './stale';
 export { readNoteTool, searchNotesTool } from './tools';
 export {
   deleteNote,

@@ -10,7 +10,8 @@ import {
 import { alwaysIndexed, includeWarning, insideFolder, parseInclude } from './include';
 import { buildLinkGraph } from './links';
 import { requireVaultRoot, storedInclude, vaultRoot } from './location';
-import { joinPath } from './paths';
+import { joinPath, skippedFolders } from './paths';
+import { stopWatchingNotesFolder, watchNotesFolder } from './folderWatch';
 import { notesPlatform, type NotesFs } from './platform';
 import { searchIndex, type SearchHit } from './search';
 import { notesGeneration } from './stale';
@@ -34,7 +35,6 @@ export interface NotesIndex {
   includeWarning?: string;
 }
 
-const skippedFolders = new Set(['node_modules', '_builds', 'dist', 'build', '__pycache__', 'venv']);
 const maxNoteBytes = 1_048_576;
 const readsInFlight = 16;
 const cacheMs = 15_000;
@@ -258,6 +258,7 @@ let inFlight: Build | null = null;
 
 /** Forgets the cache and any build in flight (a new platform was connected). */
 export function resetNotesIndex(): void {
+  stopWatchingNotesFolder();
   cached = null;
   lender = null;
   inFlight = null;
@@ -267,6 +268,7 @@ export function resetNotesIndex(): void {
 export async function notesIndex(options: { force?: boolean } = {}): Promise<NotesIndex> {
   const { fs } = notesPlatform();
   const root = await requireVaultRoot();
+  watchNotesFolder(fs, root);
   const include = await storedInclude();
   const key = `${root}\n${include}`;
   const generation = notesGeneration();

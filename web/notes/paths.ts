@@ -20,6 +20,16 @@ export const importExtensions = [
   '.gif',
 ] as const;
 
+/** Folders the index never enters, beside hidden ones. */
+export const skippedFolders: ReadonlySet<string> = new Set([
+  'node_modules',
+  '_builds',
+  'dist',
+  'build',
+  '__pycache__',
+  'venv',
+]);
+
 /** Joins two paths; an absolute second part stands on its own. */
 export function joinPath(a: string, b: string): string {
   if (b.startsWith('/')) return b;

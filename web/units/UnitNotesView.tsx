@@ -1,9 +1,9 @@
 // A unit's notes from the notes folder: by week, the other folders as a tree, and revision, with a
 // filter and a reading pane for the note chosen in the address.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useSearchParams } from 'react-router';
 import { Button, EmptyState, Input, Section, Skeleton, SkeletonCard, buttonVariants, cn } from '../ui';
-import { MarkdownView, readNote, vaultFileExists } from '../notes';
+import { MarkdownView, readNote, useNotesGeneration, vaultFileExists } from '../notes';
 import { noteMissingText } from '../notes/errors';
 import { paths, teachingWeek } from '../shell/paths';
 import type { Unit } from '../study/data/studyMerge';
@@ -32,6 +32,54 @@ function Indent({ depth, children }: { depth: number; children: ReactNode }) {
   for (let i = 0; i < depth; i++) out = <div className="ms-3 border-s border-line ps-3">{out}</div>;
   return <>{out}</>;
 }
+
+// One drawn row. While the list scrolls only the rows entering the view are new, so the rest are
+// skipped rather than drawn again.
+const ListRow = memo(function ListRow({
+  row,
+  index,
+  code,
+  current,
+  onToggle,
+  rowRef,
+}: {
+  row: Row;
+  index: number;
+  code: string;
+  current: boolean;
+  onToggle: (id: string) => void;
+  rowRef?: (el: HTMLLIElement | null) => void;
+}) {
+  if (row.kind === 'note')
+    return (
+      <li ref={rowRef} data-index={index}>
+        <Indent depth={row.depth}>
+          <Link
+            to={paths.unitNotes(code, row.note.path, row.note.week)}
+            aria-current={current ? 'page' : undefined}
+            className={cn('block truncate py-1 text-sm', current && 'font-semibold')}
+          >
+            {row.note.title}
+          </Link>
+        </Indent>
+      </li>
+    );
+  return (
+    <li ref={rowRef} data-index={index} data-group={row.id}>
+      <Indent depth={row.depth}>
+        <button
+          type="button"
+          aria-expanded={row.open}
+          onClick={() => onToggle(row.id)}
+          className="flex w-full items-center gap-2 py-1.5 text-left"
+        >
+          <span className="text-ink">{row.label}</span>
+          <span className="num ms-auto text-sm text-ink-3">{row.count}</span>
+        </button>
+      </Indent>
+    </li>
+  );
+});
 
 function GroupRows({
   rows,
@@ -62,41 +110,18 @@ function GroupRows({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [windowed, anchorIndex]);
 
-  const draw = (row: Row, index: number, measure?: (el: Element | null) => void) => {
-    const ref = (el: HTMLLIElement | null) => {
-      measure?.(el);
-      if (index === anchorIndex && !windowed) anchorRef?.(el);
-    };
-    if (row.kind === 'note')
-      return (
-        <li key={row.note.path} ref={ref} data-index={index}>
-          <Indent depth={row.depth}>
-            <Link
-              to={paths.unitNotes(code, row.note.path, row.note.week)}
-              aria-current={row.note.path === selected ? 'page' : undefined}
-              className={cn('block truncate py-1 text-sm', row.note.path === selected && 'font-semibold')}
-            >
-              {row.note.title}
-            </Link>
-          </Indent>
-        </li>
-      );
-    return (
-      <li key={row.id} ref={ref} data-index={index} data-group={row.id}>
-        <Indent depth={row.depth}>
-          <button
-            type="button"
-            aria-expanded={row.open}
-            onClick={() => onToggle(row.id)}
-            className="flex w-full items-center gap-2 py-1.5 text-left"
-          >
-            <span className="text-ink">{row.label}</span>
-            <span className="num ms-auto text-sm text-ink-3">{row.count}</span>
-          </button>
-        </Indent>
-      </li>
-    );
-  };
+  // A windowed list measures each row it draws; a whole list hands the anchor row its element.
+  const draw = (row: Row, index: number, measure?: (el: Element | null) => void) => (
+    <ListRow
+      key={row.kind === 'note' ? row.note.path : row.id}
+      row={row}
+      index={index}
+      code={code}
+      current={row.kind === 'note' && row.note.path === selected}
+      onToggle={onToggle}
+      rowRef={measure ?? (index === anchorIndex ? anchorRef : undefined)}
+    />
+  );
   if (!windowed) return <ul ref={box}>{rows.map((row, i) => draw(row, i))}</ul>;
   return (
     <ul ref={box}>
@@ -232,7 +257,10 @@ export function UnitNotesView({ unit }: { unit: Unit }) {
   const [params, setParams] = useSearchParams();
   const selected = params.get('note');
   const askedWeek = teachingWeek(params.get('week'));
-  const { load, retry } = useLoad((force) => readUnitNotes(code, force), code);
+  // A change to the notes folder, the app's own or one made outside it, lists the notes again in
+  // place, folds and filter as they were.
+  const generation = useNotesGeneration();
+  const { load, retry } = useLoad((force) => readUnitNotes(code, force), code, true, generation);
   const [query, setQuery] = useState('');
   const [toggled, setToggled] = useState<Map<string, boolean>>(new Map());
   const scrolled = useRef(false);

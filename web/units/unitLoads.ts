@@ -1,6 +1,6 @@
 // What a unit's pages read: its course materials from the learning platform and its notes from
 // the notes folder, each as one load with its own loading, error and retry.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { noNotesFolderText, notesIndex, vaultRoot } from '../notes';
 import {
   pendingCanvasFiles,
@@ -16,31 +16,52 @@ import { messageOf } from '../lib/errorText';
 export type Load<T> =
   { phase: 'loading' } | { phase: 'ready'; value: T } | { phase: 'error'; message: string };
 
-/** Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped. */
+/**
+ * Runs `read` when enabled and again on retry; a read that finishes after a newer one is dropped.
+ * A new `refresh` value reads again quietly: what is shown stays until the new answer arrives, a
+ * failed quiet read leaves it as it was, and a read already under way is not given up, so changes
+ * arriving faster than reads finish still let each answer show.
+ */
 export function useLoad<T>(
   read: (force: boolean) => Promise<T>,
   key: string,
   enabled = true,
+  refresh: unknown = null,
 ): { load: Load<T>; retry: () => void } {
   const [attempt, setAttempt] = useState(0);
   const [load, setLoad] = useState<Load<T>>({ phase: 'loading' });
-  useEffect(() => {
-    if (!enabled) return;
-    let gone = false;
-    setLoad({ phase: 'loading' });
-    read(attempt > 0).then(
-      (value) => {
-        if (!gone) setLoad({ phase: 'ready', value });
-      },
+  // Reads are numbered. An answer shows unless a later read has shown, or the key or the attempt
+  // changed after it began (`floor`).
+  const reads = useRef({ started: 0, floor: 0, shown: 0 });
+  const begin = (force: boolean, quiet: boolean) => {
+    const r = reads.current;
+    const id = ++r.started;
+    if (!quiet) {
+      r.floor = id;
+      setLoad({ phase: 'loading' });
+    }
+    const show = (next: Load<T>) => {
+      if (id < r.floor || id <= r.shown) return;
+      r.shown = id;
+      setLoad(next);
+    };
+    read(force).then(
+      (value) => show({ phase: 'ready', value }),
       (e) => {
-        if (!gone) setLoad({ phase: 'error', message: messageOf(e) });
+        if (!quiet) show({ phase: 'error', message: messageOf(e) });
       },
     );
-    return () => {
-      gone = true;
-    };
+  };
+  useEffect(() => {
+    if (enabled) begin(attempt > 0, false);
     // `read` is keyed by `key`: a new closure for the same key reads the same thing.
-  }, [key, attempt, enabled]);
+  }, [key, attempt, enabled]); // eslint-disable-line react-hooks/exhaustive-deps
+  const seen = useRef(refresh);
+  useEffect(() => {
+    if (Object.is(seen.current, refresh)) return;
+    seen.current = refresh;
+    if (enabled) begin(false, true);
+  }, [refresh]); // eslint-disable-line react-hooks/exhaustive-deps
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   return { load, retry };
 }

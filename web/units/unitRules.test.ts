@@ -74,11 +74,13 @@ describe('notes of a unit', () => {
       { path: 'MERQ3243/Exam/Plan.md', title: 'Plan', mtime: 2, text: 'x' },
       { path: 'MERQ3243/Notes/Readings/Chapter 2.md', title: 'Chapter 2', mtime: 1, text: 'x' },
       { path: 'ACCT1101/Lectures/Week 01/notes.md', title: 'Other unit', mtime: 1, text: 'x' },
+      // The unit's hub, made when the unit is opened, is not one of its notes.
+      { path: 'MERQ3243/_unit.md', title: 'MERQ3243', mtime: 9, text: '# MERQ3243' },
     ],
     'MERQ3243',
   );
 
-  test('each note is placed in its week, revision or the other folders', () => {
+  test('each note is placed in its week, revision or the other folders, the hub left out', () => {
     expect(notes.map((n) => [n.path.slice(9), n.group, n.week, n.stream, n.folder])).toEqual([
       ['Exam/Plan.md', 'revision', null, null, 'Exam'],
       ['Lectures/Week 03/notes.md', 'week', 3, 'lecture', 'Lectures/Week 03'],

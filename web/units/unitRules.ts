@@ -4,6 +4,7 @@
 import type { CourseModule, MaterialsFolder, ModuleItem, ModuleItemType } from '../study/materials/materials';
 import { weekOfModuleName } from '../study/materials/materials';
 import { splitFrontmatter } from '../notes';
+import { UNIT_NOTE } from '../notes/workspaces/naming';
 import type { SessionStream } from '../shell/paths';
 
 /** Still to do: not yet handed in or marked. */
@@ -112,6 +113,8 @@ export function unitNotesOf(
   for (const n of notes) {
     if (!n.path.startsWith(prefix)) continue;
     const parts = n.path.slice(prefix.length).split('/');
+    // The unit's hub note is the folder's own, made when the unit is first opened: not a note.
+    if (parts.length === 1 && parts[0].toLowerCase() === UNIT_NOTE) continue;
     const dirs = parts.slice(0, -1);
     const stream = dirs[0] === 'Lectures' ? 'lecture' : dirs[0] === 'Tutorials' ? 'tutorial' : null;
     const w = stream && dirs[1] ? weekDir.exec(dirs[1]) : null;

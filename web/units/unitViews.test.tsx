@@ -1,8 +1,9 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { utimesSync } from 'node:fs';
 import type { ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, test } from 'vitest';
+import { invalidateNotesIndex } from '../notes';
 import { ok } from '../platform/testing/fakeCanvas';
 import type { ZazValue } from '../study/data/ZazProvider';
 import { openSemester, type Semester } from './testing/semesterFixture';
@@ -242,13 +243,28 @@ describe('notes', () => {
     await notesAt('MERQ3243');
     fireEvent.change(await screen.findByLabelText('Filter notes'), { target: { value: 'chapter' } });
     const other = within(screen.getByRole('region', { name: 'Other notes' }));
-    expect(other.getByText('1 of 3')).toBeTruthy();
+    expect(other.getByRole('heading').textContent).toBe('Other notes1 of 2');
     expect(screen.queryByRole('region', { name: 'By week' })).toBeNull();
     fireEvent.change(screen.getByLabelText('Filter notes'), { target: { value: 'zebra' } });
     expect(screen.getByText('No notes match')).toBeTruthy();
     expect(
       screen.getByText('Nothing in MERQ3243 matches that. Try a title, a week, or a folder name.'),
     ).toBeTruthy();
+  });
+
+  test('a note written while the list is open joins it in place, with the filter kept', async () => {
+    await notesAt('MERQ3243');
+    const filter = await screen.findByLabelText('Filter notes');
+    fireEvent.change(filter, { target: { value: 'chapter' } });
+    const other = within(screen.getByRole('region', { name: 'Other notes' }));
+    expect(other.getByRole('heading').textContent).toBe('Other notes1 of 2');
+    semester!.vault.put('MERQ3243/Notes/Chapter 3.md', '# Chapter 3\n\nRead.\n');
+    act(() => invalidateNotesIndex());
+    // The list stays up while it reads again.
+    expect(other.getByText('Chapter 2')).toBeTruthy();
+    expect(await other.findByText('Chapter 3')).toBeTruthy();
+    expect(other.getByRole('heading').textContent).toBe('Other notes2 of 3');
+    expect((screen.getByLabelText('Filter notes') as HTMLInputElement).value).toBe('chapter');
   });
 
   test.each([

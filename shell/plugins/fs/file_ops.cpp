@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "../args.hpp"
 #include "../atomic_file.hpp"
@@ -47,6 +48,11 @@ Result<stdfs::path> place(const App& app, const Invoke& call, const json& args, 
 namespace {
 
 using Answer = Result<json>;
+
+// One batch read answers at most this many files and this much text; the notes index asks for a
+// few hundred small notes at a time.
+constexpr std::size_t kMaxBatchPaths = 1000;
+constexpr std::uint64_t kMaxBatchBytes = std::uint64_t{64} << 20;
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -336,7 +342,8 @@ class Op {
 
   // Many small text files in one call: each path is judged and opened as `read_text_file` would,
   // and each answers on its own, so one unreadable file never fails the batch. A file whose size
-  // and modification time match what the caller already holds is not read again.
+  // and modification time match what the caller already holds is not read again. The call as a
+  // whole is bounded, so one answer never holds more than the process can hand the page at once.
   Answer read_text_files() {
     auto o = opts();
     if (!o) return Answer::failure(o.error());
@@ -349,7 +356,12 @@ class Op {
     const json known = args_.value("known", json::object());
     if (!known.is_object())
       return Answer::failure(invalid("known", call_, "expected sizes and times by path"));
+    if (list.size() > kMaxBatchPaths)
+      return Answer::failure(invalid("paths", call_,
+                                     "at most " + std::to_string(kMaxBatchPaths) +
+                                         " paths in one call; ask for the rest in another"));
     json out = json::array();
+    std::uint64_t left = kMaxBatchBytes;
     for (const auto& item : list) {
       if (!item.is_string())
         return Answer::failure(invalid("paths", call_, "expected a list of paths"));
@@ -357,20 +369,27 @@ class Op {
       json one = {{"path", written}};
       auto p = place(app_, call_, one, "path", o.value());
       if (!p) return Answer::failure(p.error());
-      out.push_back(read_one(p.value(), known.value(written, json()), max_bytes));
+      auto read = read_one(p.value(), known.value(written, json()), max_bytes, left);
+      if (!read)
+        return Answer::failure("couldn't read the files: more than " +
+                               std::to_string(kMaxBatchBytes >> 20) +
+                               " MiB of text in one call; read fewer at a time");
+      out.push_back(std::move(*read));
     }
     return out;
   }
 
-  json read_one(const stdfs::path& path, const json& known, double max_bytes) {
+  // One file of a batch; nothing when its text would take the batch past what is `left`.
+  std::optional<json> read_one(const stdfs::path& path, const json& known, double max_bytes,
+                               std::uint64_t& left) {
     auto walked = resolve(path, Follow::All);
     if (!walked || !fs_.scope().permits(walked->written, walked->real))
-      return {{"error", forbidden(path)}};
-    if (!walked->in_folder()) return {{"error", failed("read", path, walked->stopped)}};
+      return json{{"error", forbidden(path)}};
+    if (!walked->in_folder()) return json{{"error", failed("read", path, walked->stopped)}};
     struct stat st;
     if (::fstatat(walked->folder.get(), walked->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return {{"error", failed("read", path, errno)}};
-    if (protected_file(st)) return {{"error", forbidden(path)}};
+      return json{{"error", failed("read", path, errno)}};
+    if (protected_file(st)) return json{{"error", forbidden(path)}};
     json info = {{"isDirectory", S_ISDIR(st.st_mode)},
                  {"size", static_cast<std::uint64_t>(st.st_size)},
                  {"mtime", millis(st.st_mtim)}};
@@ -380,18 +399,22 @@ class Op {
       info["same"] = true;
       return info;
     }
+    if (static_cast<std::uint64_t>(st.st_size) > left) return std::nullopt;
     auto fd = open_file(walked.value(), O_RDONLY, "read");
-    if (!fd) return {{"error", fd.error()}};
+    if (!fd) return json{{"error", fd.error()}};
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
       ssize_t n = ::read(fd->get(), buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {{"error", failed("read", path, errno)}};
+      if (n < 0) return json{{"error", failed("read", path, errno)}};
       if (n == 0) break;
       text.append(buf, static_cast<std::size_t>(n));
+      // A file that grew since it was looked at counts as what was read.
+      if (text.size() > left) return std::nullopt;
     }
+    left -= text.size();
     info["text"] = well_formed(text);
     return info;
   }

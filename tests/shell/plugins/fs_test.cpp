@@ -158,6 +158,34 @@ TEST_F(FsTest, ABatchReadAnswersEachFileOnItsOwn) {
             "fs:allow-read-text-files");
 }
 
+TEST_F(FsTest, ABatchReadIsBoundedInPathsAndText) {
+  write(home.notes / "a.md", "# A\n");
+  json many = json::array();
+  for (int i = 0; i < 1001; ++i) many.push_back((home.notes / "a.md").string());
+  EXPECT_EQ(fs("read_text_files", {{"paths", many}}).error(),
+            "invalid args `paths` for command `read_text_files`: at most 1000 paths in one call; "
+            "ask for the rest in another");
+  many.erase(many.size() - 1);
+  EXPECT_EQ(fs("read_text_files", {{"paths", many}}).value().size(), 1000u);
+
+  // Two files whose texts together pass 64 MiB; sparse, so the disk holds next to nothing.
+  auto big = [&](const char* name, std::uintmax_t mib) {
+    write(home.notes / name, "");
+    stdfs::resize_file(home.notes / name, mib << 20);
+    return (home.notes / name).string();
+  };
+  json two = {big("one.md", 33), big("two.md", 32)};
+  EXPECT_EQ(fs("read_text_files", {{"paths", two}}).error(),
+            "couldn't read the files: more than 64 MiB of text in one call; read fewer at a time");
+  // Text the caller already holds is not answered, so it does not count.
+  auto first = fs("stat", {{"path", two[0]}}).value();
+  json known = {{two[0].get<std::string>(), {{"size", first["size"]}, {"mtime", first["mtime"]}}}};
+  auto out = fs("read_text_files", {{"paths", two}, {"known", known}});
+  ASSERT_FALSE(out.is_error()) << out.error();
+  EXPECT_TRUE(out.value()[0]["same"].get<bool>());
+  EXPECT_EQ(out.value()[1]["text"].get<std::string>().size(), std::size_t{32} << 20);
+}
+
 TEST_F(FsTest, RenamesAndRemovesCheckEverythingTheyMove) {
   write(home.notes / "a.md", "a");
   write(home.documents / "Taxes/return.pdf", "x");
