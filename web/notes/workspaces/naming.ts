@@ -1,6 +1,7 @@
 // Names inside the notes folder: file and folder segments, unit and week folders, and the text
 // cleaning every workspace file shares.
 import { VaultError } from '../errors';
+import { skippedFolders } from '../paths';
 
 /** A workspace failure; its message is a sentence shown to the student unchanged. */
 export class WorkspaceError extends VaultError {
@@ -23,18 +24,7 @@ export const MAX_BRAINSTORM = 60_000;
 export const AI_GENERATED_BY = 'lumora-ai';
 
 /** Top-level folders that hold the app's or other tools' files, never a unit (case matters). */
-export const notUnitFolders: readonly string[] = [
-  '_lumora',
-  '_tavelo',
-  'Chats',
-  'Memory',
-  'node_modules',
-  '_builds',
-  'dist',
-  'build',
-  '__pycache__',
-  'venv',
-];
+export const notUnitFolders: readonly string[] = ['_lumora', '_tavelo', 'Chats', 'Memory', ...skippedFolders];
 
 const controls = /[\u0000-\u001f\u007f-\u009f]/g;
 
