@@ -72,6 +72,9 @@ describe('the learning-platform commands in the real app', () => {
       JSON.stringify({ canvasBaseUrl: origin(site), vaultPath: notes }),
     );
     s = await Session.start({ home: { ...home, DBUS_SESSION_BUS_ADDRESS: keyring.address } });
+    // The page syncs with the platform as it starts if a token is stored: let it start before the
+    // tests store one, so the only requests they see are their own.
+    await s.waitFor('!!document.querySelector("[data-slot=app-shell]")', 20000);
     const identity = await s.invoke('test_canvas_platform', { port, hosts: [site, files] });
     platform.setSecureContext(identity.ok);
   });

@@ -68,10 +68,13 @@ after(async () => {
 
 const pathOf = (hash) => decodeURIComponent(hash.replace(/^#/, '').split('?')[0]);
 
-// A unit's week is studied on the Study page: its address under the unit hands over to it.
-const landsOn = (to) => {
+// A unit's week is studied on the Study page: its address under the unit hands over to it. The
+// Study page itself opens on one of the student's units.
+const landsOn = (to, landed) => {
   const week = /^\/units\/([^/]+)\/weeks\/\d+$/.exec(to);
-  return week ? `/study/${week[1]}` : to;
+  if (week) return landed === `/study/${week[1]}`;
+  if (to === '/study') return /^\/study\/[^/]+$/.test(landed);
+  return landed === to;
 };
 
 /** Goes to a route and answers where the window is once the router has settled. */
@@ -97,12 +100,12 @@ test('every link on every page opens a page', async () => {
   const dead = [];
   for (const start of starts) {
     const at = await visit(start);
-    assert.equal(pathOf(at), landsOn(pathOf(`#${start}`)), `${start} itself is a page`);
+    assert.ok(landsOn(pathOf(`#${start}`), pathOf(at)), `${start} itself is a page, not ${at}`);
     for (const to of await linksHere()) {
       if (checked.has(to)) continue;
       const landed = await visit(to);
       checked.set(to, landed);
-      if (pathOf(landed) !== landsOn(pathOf(`#${to}`))) dead.push(`${start}: ${to} → ${landed}`);
+      if (!landsOn(pathOf(`#${to}`), pathOf(landed))) dead.push(`${start}: ${to} → ${landed}`);
       await visit(start);
     }
   }
