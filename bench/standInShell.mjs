@@ -1,6 +1,7 @@
 // A stand-in for the desktop shell, for the built page in Chromium: the settings store of a
 // student who finished setup, and a read-only notes folder held in memory. Commands it does not
 // know fail as the shell's do for a missing command.
+import { bridgeOver, storeOver } from '../tests/e2e/browser.mjs';
 import { seenTour } from './seed.mjs';
 
 const vault = '/home/alex/Documents/Lumora';
@@ -40,14 +41,7 @@ export function standInShell(files, storage = '') {
       settings_defaults: () => ({ vaultPath: vault, quickModel: 'claude-sonnet-5', deepModel: 'claude-opus-5' }),
       secret_exists: () => false,
       ai_providers_status: () => ({ active: null, selected: null, providers: [] }),
-      'plugin:store|load': () => 1,
-      'plugin:store|get_store': () => 1,
-      'plugin:store|get': (a) => [store.has(a.key) ? store.get(a.key) : null, store.has(a.key)],
-      'plugin:store|has': (a) => store.has(a.key),
-      'plugin:store|set': (a) => { store.set(a.key, a.value); return null; },
-      'plugin:store|save': () => null,
-      'plugin:store|keys': () => [...store.keys()],
-      'plugin:store|entries': () => [...store.entries()],
+      ${storeOver('store')}
       'plugin:path|resolve_directory': () => '/home/alex/Documents',
       'plugin:fs|exists': (a) => files.has(a.path) || children.has(a.path),
       'plugin:fs|stat': (a) => info(a.path),
@@ -67,17 +61,6 @@ export function standInShell(files, storage = '') {
       // What the notch panel would show: nothing to draw here.
       vessa_notch_publish: () => null,
     };
-    let next = 1;
-    window.__LUMORA_IPC__ = {
-      async invoke(cmd, args, extra) {
-        if (cmd === 'plugin:event|emit') return null;
-        if (!(cmd in commands)) throw 'Command ' + cmd + ' not found';
-        return commands[cmd]({ ...(extra || {}), ...(args || {}) });
-      },
-      registerChannel() { return next++; },
-      dropChannel() {},
-      listen() { return next++; },
-      unlisten() {},
-    };
+    ${bridgeOver('commands')}
   })();`;
 }

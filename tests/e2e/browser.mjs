@@ -147,6 +147,45 @@ export function fakeBridge(answers = {}) {
   })();`;
 }
 
+/**
+ * Script text that stands in for the shell's bridge over `handlers`, an object of functions in the
+ * script's scope: a command it lacks fails as the shell's do for a missing command, and events the
+ * page emits come back to its listeners.
+ */
+export function bridgeOver(handlers) {
+  return `
+    const listeners = new Map();
+    let next = 1;
+    window.__LUMORA_IPC__ = {
+      async invoke(cmd, args, extra) {
+        if (cmd === 'plugin:event|emit') {
+          for (const [, l] of listeners) if (l.event === args.event) l.handler({ event: args.event, payload: args.payload });
+          return null;
+        }
+        if (!(cmd in ${handlers})) throw 'Command ' + cmd + ' not found';
+        return ${handlers}[cmd]({ ...(extra || {}), ...(args || {}) });
+      },
+      registerChannel() { return next++; },
+      dropChannel() {},
+      listen(event, handler) { const id = next++; listeners.set(id, { event, handler }); return id; },
+      unlisten(_e, id) { listeners.delete(id); },
+    };`;
+}
+
+/** Script text for the store plugin's commands over `store`, a Map in the script's scope. */
+export function storeOver(store) {
+  return `
+      'plugin:store|load': () => 1,
+      'plugin:store|get_store': () => 1,
+      'plugin:store|get': (a) => [${store}.has(a.key) ? ${store}.get(a.key) : null, ${store}.has(a.key)],
+      'plugin:store|has': (a) => ${store}.has(a.key),
+      'plugin:store|set': (a) => { ${store}.set(a.key, a.value); return null; },
+      'plugin:store|delete': (a) => ${store}.delete(a.key),
+      'plugin:store|save': () => null,
+      'plugin:store|keys': () => [...${store}.keys()],
+      'plugin:store|entries': () => [...${store}.entries()],`;
+}
+
 /** A bridge for a student who has finished setup, with a platform token and the fixture's platform. */
 export function semesterBridge(fixture) {
   return `(() => {
@@ -168,22 +207,7 @@ export function semesterBridge(fixture) {
       'plugin:store|set': ({ key, value }) => { store[key] = value; return null; },
       'plugin:store|save': () => null,
     };
-    const listeners = new Map();
-    let next = 1;
-    window.__LUMORA_IPC__ = {
-      async invoke(cmd, args) {
-        if (cmd === 'plugin:event|emit') {
-          for (const [, l] of listeners) if (l.event === args.event) l.handler({ event: args.event, payload: args.payload });
-          return null;
-        }
-        if (!(cmd in answers)) throw 'Command ' + cmd + ' not found';
-        return answers[cmd](args ?? {});
-      },
-      registerChannel() { return next++; },
-      dropChannel() {},
-      listen(event, handler) { const id = next++; listeners.set(id, { event, handler }); return id; },
-      unlisten(_e, id) { listeners.delete(id); },
-    };
+    ${bridgeOver('answers')}
   })();`;
 }
 

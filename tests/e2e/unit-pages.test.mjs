@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { chromiumSuite, watchProblems } from './browser.mjs';
+import { bridgeOver, chromiumSuite, storeOver, watchProblems } from './browser.mjs';
 
 const root = resolve(import.meta.dirname, '..', '..');
 const fixture = (name) =>
@@ -59,15 +59,7 @@ function shell({ canvas, files, vault }) {
       secret_exists: (a) => a.key === 'canvas_token',
       settings_defaults: () => ({ canvasBaseUrl: 'https://canvas.quenby.edu.au', vaultPath: vault }),
       ai_providers_status: () => ({ active: null, selected: null, providers: [] }),
-      'plugin:store|load': () => 1,
-      'plugin:store|get_store': () => 1,
-      'plugin:store|get': (a) => [store.has(a.key) ? store.get(a.key) : null, store.has(a.key)],
-      'plugin:store|has': (a) => store.has(a.key),
-      'plugin:store|set': (a) => { store.set(a.key, a.value); return null; },
-      'plugin:store|delete': (a) => store.delete(a.key),
-      'plugin:store|save': () => null,
-      'plugin:store|keys': () => [...store.keys()],
-      'plugin:store|entries': () => [...store.entries()],
+      ${storeOver('store')}
       'plugin:resources|close': () => null,
       'plugin:path|resolve_directory': (a) => (a.directory === 'Document' || a.directory === 'document' ? '/home/alex/Documents' : '/home/alex'),
       'plugin:fs|exists': (a) => files.has(a.path) || dirsOf().has(a.path),
@@ -97,19 +89,7 @@ function shell({ canvas, files, vault }) {
       'plugin:fs|watch': () => 1,
       'plugin:fs|unwatch': () => null,
     };
-    const listeners = new Map();
-    let next = 1;
-    window.__LUMORA_IPC__ = {
-      async invoke(cmd, args, extra) {
-        if (cmd === 'plugin:event|emit') return null;
-        if (!(cmd in commands)) throw 'Command ' + cmd + ' not found';
-        return commands[cmd]({ ...(extra || {}), ...(args || {}) });
-      },
-      registerChannel() { return next++; },
-      dropChannel() {},
-      listen(event, handler) { const id = next++; listeners.set(id, { event, handler }); return id; },
-      unlisten(_e, id) { listeners.delete(id); },
-    };
+    ${bridgeOver('commands')}
   })();`;
 }
 
