@@ -13,6 +13,6 @@ export function searchStatus(count: number): string {
   return count === 1 ? '1 match' : `${count} matches`;
 }
 
-/** The find shortcut: F with Cmd or Ctrl, never with Alt. */
+/** The find shortcut: F with the command or control key, never with Alt. */
 export const isFindKey = (e: { key: string; metaKey: boolean; ctrlKey: boolean; altKey: boolean }) =>
   (e.key === 'f' || e.key === 'F') && (e.metaKey || e.ctrlKey) && !e.altKey;

@@ -1,5 +1,5 @@
 // What the assistant lends: the side panel, the avatar button and glyph, No-AI mode, its memory
-// and the providers status. Without them the sidebar has no Vessa group and Cmd+J does nothing.
+// and the providers status. Without them the sidebar has no Vessa group and the J shortcut does nothing.
 import type { ComponentType, RefObject } from 'react';
 
 export interface AssistantSheetProps {

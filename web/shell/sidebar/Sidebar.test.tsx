@@ -160,7 +160,7 @@ describe('the rail', () => {
 });
 
 describe('the assistant in the sidebar', () => {
-  test('the avatar, the Vessa group with Ask Vessa, and Cmd+J anchored to the focused element', async () => {
+  test('the avatar, the Vessa group with Ask Vessa, and the J shortcut anchored to the focused element', async () => {
     const user = userEvent.setup();
     renderRoutes('/today', features);
     const group = within(rail()).getByRole('group', { name: 'Vessa' });
@@ -178,14 +178,14 @@ describe('the assistant in the sidebar', () => {
     expect(screen.getByTestId('sheet')).toHaveAttribute('data-anchor', 'Calendar');
   });
 
-  test("on Vessa's page Cmd+J puts the caret in the page's box and leaves the panel shut", () => {
+  test("on Vessa's page the J shortcut puts the caret in the page's box and leaves the panel shut", () => {
     renderRoutes('/vessa', features);
     fireEvent.keyDown(window, { key: 'j', metaKey: true });
     expect(screen.getByRole('textbox', { name: 'Ask' })).toHaveFocus();
     expect(screen.getByTestId('sheet')).toHaveAttribute('data-open', 'no');
   });
 
-  test('with No-AI mode on there is no avatar, no Vessa group, and Cmd+J does nothing', async () => {
+  test('with No-AI mode on there is no avatar, no Vessa group, and the J shortcut does nothing', async () => {
     state.noAi = true;
     renderRoutes('/today', features);
     expect(within(rail()).queryByRole('button', { name: 'Vessa' })).toBeNull();
