@@ -41,6 +41,12 @@ export async function startBare({ binary = miniBrowser, env = process.env } = {}
     driver,
     launchedAt,
     navigate: (url) => request(base, 'POST', `${at}/url`, { url }),
+    /** Sizes the window so its page gets `width` × `height`, whatever the browser's own bars take. */
+    async sizeView({ width, height }) {
+      await request(base, 'POST', `${at}/window/rect`, { width, height });
+      const [w, h] = await this.eval('[innerWidth, innerHeight]');
+      await request(base, 'POST', `${at}/window/rect`, { width: 2 * width - w, height: 2 * height - h });
+    },
     eval: (expr) => request(base, 'POST', `${at}/execute/sync`, { script: `return (${expr});`, args: [] }),
     /** Runs an async function body in the page, as the app's session does. */
     run: (body) =>

@@ -62,10 +62,11 @@ const app = () =>
     withFrame: true,
   });
 
+// The page's own chunks: workers (file extraction, PDF reading) load in their own thread, on demand.
 function scripts() {
   const dir = join(process.cwd(), 'dist', 'assets');
   const sizes = readdirSync(dir)
-    .filter((f) => f.endsWith('.js'))
+    .filter((f) => /\.m?js$/.test(f) && !/\.worker-/.test(f))
     .map((f) => statSync(join(dir, f)).size)
     .sort((a, b) => b - a);
   return { count: sizes.length, largest: sizes[0] };
@@ -82,5 +83,5 @@ console.log(
   `app frame  ${frameMs.toFixed(0).padStart(6)} ms  (the app's own frame in place of the first screen)`,
 );
 console.log(
-  `scripts    ${count} chunks, the largest ${(largest / 1024).toFixed(0)} KiB (one chunk held every page: 934 KB)`,
+  `scripts    ${count} page chunks, the largest ${(largest / 1024).toFixed(0)} KiB (one chunk held every page: 934 KB)`,
 );

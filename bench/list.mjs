@@ -93,13 +93,15 @@ async function app() {
   await new Promise((r) => setTimeout(r, 1000));
   const again = await s.run(openDeadlines);
   const nodes = await s.eval(`document.querySelector('[data-slot=data-grid]').querySelectorAll('*').length`);
+  const [width, height] = await s.eval('[innerWidth, innerHeight]');
   const fps = await s.run(scrollScript);
   const warm = await s.run(scrollScript);
   await s.stop();
-  return { atStart, first, again, nodes, fps, warm };
+  return { atStart, first, again, nodes, fps, warm, view: { width, height } };
 }
 
-async function bare() {
+// In a view as large as the app's: under software drawing a frame costs what its pixels cost.
+async function bare(size) {
   const dir = mkdtempSync(join(tmpdir(), 'lumora-bench-'));
   const page = join(dir, 'list.html');
   const rows = Array.from(
@@ -112,6 +114,7 @@ async function bare() {
     `<!doctype html><title>list</title><style>li{height:50px;border-bottom:1px solid #ddd}</style><ul>${rows}</ul>`,
   );
   const view = await startBare();
+  await view.sizeView(size);
   await view.navigate(`file://${page}`);
   const first = await view.eval(
     `(performance.getEntriesByName('first-contentful-paint')[0] || { startTime: NaN }).startTime`,
@@ -123,13 +126,13 @@ async function bare() {
   return { first, nodes, fps, warm };
 }
 
-const b = await bare();
 const a = await app();
+const b = await bare(a.view);
 const ms = (v) => (v === undefined ? ' '.repeat(11) : `${v.toFixed(0).padStart(8)} ms`);
 const row = (name, x) =>
   `${name.padEnd(12)}${ms(x.atStart)}${ms(x.first)}${ms(x.again)}${String(x.nodes).padStart(10)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
 console.log(
-  `a list of ${count.toLocaleString('en')} rows: first screen while the app starts, on a first visit once started and on a second; nodes in the list; scrolling the first time and again`,
+  `a list of ${count.toLocaleString('en')} rows: first screen while the app starts, on a first visit once started and on a second; nodes in the list; scrolling the first time and again (both views ${a.view.width} x ${a.view.height})`,
 );
 console.log(row('Deadlines', a));
 console.log(row('bare list', b));

@@ -32,14 +32,16 @@ async function app(count) {
   await s.waitFor(`!!${list}.querySelector('[data-index] a')`, 120000);
   await new Promise((r) => setTimeout(r, 500));
   const nodes = await s.eval(`${list}.querySelectorAll('*').length`);
+  const [width, height] = await s.eval('[innerWidth, innerHeight]');
   const fps = await s.run(scroll);
   const warm = await s.run(scroll);
   await s.stop();
-  return { nodes, fps, warm };
+  return { nodes, fps, warm, view: { width, height } };
 }
 
-// As many rows as the view lists: a fold for Notes, one for each topic, and the notes.
-async function bare(count) {
+// As many rows as the view lists: a fold for Notes, one for each topic, and the notes; in a view as
+// large as the app's, since under software drawing a frame costs what its pixels cost.
+async function bare(count, size) {
   const dir = mkdtempSync(join(tmpdir(), 'lumora-bench-'));
   const page = join(dir, 'notes.html');
   const rows = ['<li>Notes <span>100</span></li>'];
@@ -52,6 +54,7 @@ async function bare(count) {
     `<!doctype html><title>notes</title><style>li{height:30px}</style><ul>${rows.join('')}</ul>`,
   );
   const view = await startBare();
+  await view.sizeView(size);
   await view.navigate(`file://${page}`);
   const nodes = await view.eval(`document.querySelector('ul').querySelectorAll('*').length`);
   const fps = await view.run(scroll);
@@ -62,10 +65,12 @@ async function bare(count) {
 
 const row = (name, x) =>
   `${name.padEnd(14)}${String(x.nodes).padStart(8)} nodes${x.fps.toFixed(1).padStart(8)} fps${x.warm.toFixed(1).padStart(8)} fps`;
-console.log("a unit's Notes view, every fold open: nodes in the list, scrolling the first time and again");
+console.log(
+  "a unit's Notes view, every fold open: nodes in the list, scrolling the first time and again (the bare view as large as the app's)",
+);
 for (const count of counts) {
-  const b = await bare(count);
   const a = await app(count);
+  const b = await bare(count, a.view);
   const n = count.toLocaleString('en');
   console.log(row(`${n} notes`, a));
   console.log(row('bare list', b));

@@ -15,6 +15,7 @@
 #include "bridge_script.hpp"
 #include "gtk_tray.hpp"
 #include "gtk_window.hpp"
+#include "painter.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -504,6 +505,8 @@ std::unique_ptr<Platform> make_desktop_platform(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   // Placement, always-on-top and the global shortcut need X11.
   gdk_set_allowed_backends("x11");
+  // Read by the web processes when they start, so it is set before any view exists.
+  gtk::choose_painter();
   if (!gtk_init_check(&argc, &argv)) return nullptr;
   return std::make_unique<gtk::GtkPlatform>(automation);
 }

@@ -1,6 +1,7 @@
 // Vessa's face: a glyph below 24 pixels, else the full drawing that breathes, blinks and looks
 // towards the pointer. Its motion lives in avatar.css, keyed on the data attributes set here.
 import { useEffect, useId, useRef, useState } from 'react';
+import { useRecentInput } from '../../ui/activity';
 import { useMotionAllowed } from '../../ui/media';
 
 export type AvatarState = 'idle' | 'thinking' | 'listening' | 'working' | 'speaking' | 'happy';
@@ -49,6 +50,9 @@ export function VessaAvatar({
   const follows = !glyph && !still && motion;
   const ref = useRef<HTMLSpanElement | null>(null);
   const [paused, setPaused] = useState(false);
+  // Idle, it rests once the app is left alone; a state that shows work keeps moving.
+  const used = useRecentInput();
+  const resting = !used && state === 'idle' && !glyph && !still;
   const id = useId().replace(/:/g, '');
 
   useEffect(() => {
@@ -118,6 +122,7 @@ export function VessaAvatar({
       data-still={still || undefined}
       data-active={(still && active) || undefined}
       data-paused={paused || undefined}
+      data-resting={resting || undefined}
       style={{ width: size, height: size }}
     >
       <svg viewBox="0 0 32 32" width={size} height={size}>

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installMatchMedia } from '../../testing/media';
+import { restAfterMs } from '../../ui/activity';
 import { reducedMotionQuery } from '../../ui/motion';
 import { mayQuip, quipList, saidKey, takeQuip } from './quips';
 import { stepOfText, thinkingOrder, typingDelay } from './thinking';
@@ -181,6 +182,26 @@ describe('the avatar', () => {
       [...el.querySelectorAll('linearGradient stop')].slice(0, 4).map((s) => s.getAttribute('stop-color')),
     ).toEqual(['#4E1A24', '#8E2C3D', '#C24A5C', '#E9A383']);
     expect(el.querySelectorAll('.vessa-dots circle')).toHaveLength(3);
+  });
+
+  it('rests once the app is left alone, wakes on input, and keeps moving while it works', () => {
+    vi.useFakeTimers();
+    const { container, rerender } = render(<VessaAvatar size={28} />);
+    const el = container.querySelector('.vessa-avatar') as HTMLElement;
+    expect(el.dataset.resting).toBeUndefined();
+    act(() => vi.advanceTimersByTime(restAfterMs - 1000));
+    // Input part way keeps it moving for the whole rest time again.
+    fireEvent.keyDown(window, { key: 'a' });
+    act(() => vi.advanceTimersByTime(restAfterMs - 1));
+    expect(el.dataset.resting).toBeUndefined();
+    act(() => vi.advanceTimersByTime(1));
+    expect(el.dataset.resting).toBe('true');
+    fireEvent.pointerMove(window, { clientX: 10, clientY: 10 });
+    expect(el.dataset.resting).toBeUndefined();
+    act(() => vi.advanceTimersByTime(restAfterMs));
+    expect(el.dataset.resting).toBe('true');
+    rerender(<VessaAvatar size={28} state="thinking" />);
+    expect(el.dataset.resting).toBeUndefined();
   });
 
   it.each([
