@@ -40,9 +40,23 @@ after(async () => {
   await s?.stop();
 });
 
+// The Study page may draw the mode again as its unit's data arrives; what a step types goes into
+// the view once the same one has stayed for half a second.
 const open = async (talk, section) => {
   await s.run(`location.hash = ${JSON.stringify(page(talk))}; return true;`);
-  await s.waitFor(`!!document.querySelector('section[aria-label=${JSON.stringify(section)}]')`, 20000);
+  await s.waitFor(
+    `(() => {
+      const el = document.querySelector('section[aria-label=${JSON.stringify(section)}]');
+      if (!el) return false;
+      if (window.__openView !== el) {
+        window.__openView = el;
+        window.__openSince = performance.now();
+        return false;
+      }
+      return performance.now() - window.__openSince > 500;
+    })()`,
+    20000,
+  );
 };
 const press = (section, name) =>
   s.run(
