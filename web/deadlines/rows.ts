@@ -80,11 +80,11 @@ export function rowsInOrder(
 
 // From the start of today to the start of the eighth day on: the next 7 calendar days, worked
 // out once for each `now` rather than for each row.
-let week: { now: number; from: number; to: number } | null = null;
+let next7: { now: number; from: number; to: number } | null = null;
 const next7Of = (now: Date) => {
-  if (week?.now !== now.getTime())
-    week = { now: now.getTime(), from: startOfDay(now).getTime(), to: addDays(now, 8).getTime() };
-  return week;
+  if (next7?.now !== now.getTime())
+    next7 = { now: now.getTime(), from: startOfDay(now).getTime(), to: addDays(now, 8).getTime() };
+  return next7;
 };
 
 /** Open, dated and 0 to 7 calendar days ahead. */

@@ -27,25 +27,26 @@ export function changeReachesIndex(root: string, paths: readonly string[]): bool
   });
 }
 
-let following = 0;
-let watched: { root: string; stop: Promise<(() => void) | null> } | null = null;
+interface Watched {
+  root: string;
+  stop: Promise<(() => void) | null>;
+}
 
-function unwatch(): void {
+let following = 0;
+let watched: Watched | null = null;
+
+/** Stops the folder's watch (no one follows it, the platform changed, or the folder is gone). */
+export function stopWatchingNotesFolder(): void {
   const held = watched;
   watched = null;
   void held?.stop.then((stop) => stop?.());
 }
 
-/** Stops the folder's watch (the platform changed, or the folder is gone). */
-export function stopWatchingNotesFolder(): void {
-  unwatch();
-}
-
 /** Called by the index with the folder it reads: keeps the one watch on that folder. */
 export function watchNotesFolder(fs: NotesFs, root: string): void {
   if (following === 0 || watched?.root === root) return;
-  unwatch();
-  const here: { root: string; stop: Promise<(() => void) | null> } = {
+  stopWatchingNotesFolder();
+  const here: Watched = {
     root,
     stop: fs
       .watch(
@@ -68,7 +69,7 @@ export function followNotesFolder(): () => void {
   return () => {
     if (done) return;
     done = true;
-    if (--following === 0) unwatch();
+    if (--following === 0) stopWatchingNotesFolder();
   };
 }
 
